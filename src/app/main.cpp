@@ -1,0 +1,43 @@
+#include "mainwindow/frmMarvolen.h"
+#include "platform/DataFolder.h"
+#include "platform/Prompt.h"
+#include "platform/SingleInstance.h"
+#include "startup/ModPublic.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Marvolen"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QStringList args = QApplication::arguments().mid(1);
+    // --self-test: start, show the window and quit after half a second (the smoke test).
+    const bool selfTest = args.removeAll(QStringLiteral("--self-test")) > 0;
+
+    if (QFileInfo::exists(QStringLiteral(MARVOLEN_SHARE_DIR_BUILD)))
+        DataFolder::setSharePath(QStringLiteral(MARVOLEN_SHARE_DIR_BUILD));
+
+    SingleInstance instance;
+    const QString commandLine = args.join(QLatin1Char(' '));
+    if (instance.isFirst()) {
+        QString error;
+        if (!DataFolder::layOut(&error)) {
+            MsgBox(error, MsgBoxStyle::Critical, QStringLiteral("Marvolen-错误提示"));
+            return 1;
+        }
+    }
+    const bool goesOn = ModPublic::Main(commandLine, !instance.isFirst(), [] {
+        form<frmMarvolen>().show();
+        return true;
+    });
+    if (!goesOn)
+        return 0;
+    QObject::connect(&form<frmMarvolen>(), &QObject::destroyed, &app, &QApplication::quit);
+    if (selfTest)
+        QTimer::singleShot(500, &app, &QApplication::quit);
+    return app.exec();
+}

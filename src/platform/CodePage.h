@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The old program's "ANSI" text is code page 936 (GBK). Every routine defined on ANSI bytes goes through here.
+// Characters that GBK cannot hold become "?", as the old platform's conversion did.
+namespace CodePage {
+
+QByteArray toAnsi(QStringView text);
+QString fromAnsi(QByteArrayView bytes);
+
+// Byte offset in the ANSI form of text of the character at charPos (UTF-16 index); charPos may be text.size().
+qsizetype ansiOffset(QStringView text, qsizetype charPos);
+// UTF-16 index of the character whose ANSI bytes contain byteOffset.
+qsizetype charIndex(QStringView text, qsizetype byteOffset);
+
+} // namespace CodePage

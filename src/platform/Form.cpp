@@ -1,0 +1,43 @@
+#include "platform/Form.h"
+
+#include <QCloseEvent>
+
+Form::Form(QWidget *parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags)
+{ }
+
+Form::~Form() = default;
+
+void Form::load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    Form_Load();
+}
+
+bool Form::Unload()
+{
+    if (m_unloaded || m_unloading)
+        return true;
+    m_unloading = true;
+    bool cancel = false;
+    Form_QueryUnload(cancel);
+    if (!cancel)
+        Form_Unload(cancel);
+    m_unloading = false;
+    if (cancel)
+        return false;
+    m_unloaded = true;
+    hide();
+    deleteLater();
+    return true;
+}
+
+void Form::closeEvent(QCloseEvent *event)
+{
+    if (Unload())
+        event->accept();
+    else
+        event->ignore();
+}

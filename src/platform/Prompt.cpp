@@ -1,0 +1,92 @@
+#include "platform/Prompt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+Prompt *s_current = nullptr;
+
+struct ButtonSpec
+{
+    MsgBoxResult result;
+    const char *text;
+    QMessageBox::ButtonRole role;
+};
+
+QList<ButtonSpec> buttonsFor(int buttons)
+{
+    using R = MsgBoxResult;
+    switch (buttons) {
+    case MsgBoxStyle::OkCancel:
+        return { { R::Ok, "确定", QMessageBox::AcceptRole }, { R::Cancel, "取消", QMessageBox::RejectRole } };
+    case MsgBoxStyle::AbortRetryIgnore:
+        return { { R::Abort, "中止", QMessageBox::RejectRole },
+            { R::Retry, "重试", QMessageBox::AcceptRole },
+            { R::Ignore, "忽略", QMessageBox::AcceptRole } };
+    case MsgBoxStyle::YesNoCancel:
+        return { { R::Yes, "是", QMessageBox::YesRole },
+            { R::No, "否", QMessageBox::NoRole },
+            { R::Cancel, "取消", QMessageBox::RejectRole } };
+    case MsgBoxStyle::YesNo:
+        return { { R::Yes, "是", QMessageBox::YesRole }, { R::No, "否", QMessageBox::NoRole } };
+    case MsgBoxStyle::RetryCancel:
+        return { { R::Retry, "重试", QMessageBox::AcceptRole }, { R::Cancel, "取消", QMessageBox::RejectRole } };
+    default:
+        return { { R::Ok, "确定", QMessageBox::AcceptRole } };
+    }
+}
+} // namespace
+
+Prompt &Prompt::current()
+{
+    static QtPrompt qtPrompt;
+    return s_current ? *s_current : qtPrompt;
+}
+
+void Prompt::setCurrent(Prompt *prompt)
+{
+    s_current = prompt;
+}
+
+MsgBoxResult QtPrompt::show(const MsgBoxRequest &request)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(request.title);
+    box.setText(request.text);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    switch (request.icon()) {
+    case MsgBoxStyle::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgBoxStyle::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MsgBoxStyle::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgBoxStyle::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    const QList<ButtonSpec> specs = buttonsFor(request.buttons());
+    QList<QPushButton *> pushButtons;
+    for (const ButtonSpec &spec : specs)
+        pushButtons.append(box.addButton(QString::fromUtf8(spec.text), spec.role));
+    const int defaultIndex = request.defaultButton() / 256;
+    if (defaultIndex < pushButtons.size())
+        box.setDefaultButton(pushButtons[defaultIndex]);
+    // Closing the box with the window's close button counts as its cancelling answer, or the only one.
+    box.setEscapeButton(pushButtons.size() == 1 ? pushButtons.first() : pushButtons.last());
+    box.exec();
+    const int clicked = static_cast<int>(pushButtons.indexOf(static_cast<QPushButton *>(box.clickedButton())));
+    return clicked >= 0 ? specs[clicked].result : specs.last().result;
+}
+
+MsgBoxResult MsgBox(const QString &text, int style, const QString &title)
+{
+    return Prompt::current().show({ text, style, title });
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+// Every message box of the program goes through one Prompt, so that tests can script the answer and read what
+// was shown. The values follow the old runtime's message box constants.
+namespace MsgBoxStyle {
+inline constexpr int OkOnly = 0;
+inline constexpr int OkCancel = 1;
+inline constexpr int AbortRetryIgnore = 2;
+inline constexpr int YesNoCancel = 3;
+inline constexpr int YesNo = 4;
+inline constexpr int RetryCancel = 5;
+inline constexpr int Critical = 16;
+inline constexpr int Question = 32;
+inline constexpr int Exclamation = 48;
+inline constexpr int Information = 64;
+inline constexpr int DefaultButton1 = 0;
+inline constexpr int DefaultButton2 = 256;
+inline constexpr int DefaultButton3 = 512;
+} // namespace MsgBoxStyle
+
+enum class MsgBoxResult : int
+{
+    Ok = 1,
+    Cancel = 2,
+    Abort = 3,
+    Retry = 4,
+    Ignore = 5,
+    Yes = 6,
+    No = 7
+};
+
+struct MsgBoxRequest
+{
+    QString text;
+    int style = 0; // buttons + icon + default button
+    QString title;
+
+    int buttons() const { return style & 0x0F; }
+    int icon() const { return style & 0xF0; }
+    int defaultButton() const { return style & 0xF00; }
+};
+
+class Prompt
+{
+public:
+    virtual ~Prompt() = default;
+    virtual MsgBoxResult show(const MsgBoxRequest &request) = 0;
+
+    // The prompt MsgBox uses; nullptr restores the one that shows real message boxes.
+    static Prompt &current();
+    static void setCurrent(Prompt *prompt);
+};
+
+// Shows a modal Qt message box with Chinese button texts.
+class QtPrompt final : public Prompt
+{
+public:
+    MsgBoxResult show(const MsgBoxRequest &request) override;
+};
+
+MsgBoxResult MsgBox(
+    const QString &text, int style = MsgBoxStyle::OkOnly, const QString &title = QStringLiteral("Marvolen"));

@@ -1,0 +1,106 @@
+#include "platform/Runtime.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cfenv>
+#include <cmath>
+
+namespace {
+double s_dpiOverride = 0;
+
+double logicalDpi(bool horizontal)
+{
+    if (s_dpiOverride > 0)
+        return s_dpiOverride;
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const double dpi = horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY();
+        if (dpi > 0)
+            return dpi;
+    }
+    return 96.0;
+}
+} // namespace
+
+namespace Runtime {
+
+void DoEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+double twipsPerPixelX()
+{
+    return 1440.0 / logicalDpi(true);
+}
+
+double twipsPerPixelY()
+{
+    return 1440.0 / logicalDpi(false);
+}
+
+int twipsToPixelsX(double twips)
+{
+    return static_cast<int>(roundHalfEven(twips / twipsPerPixelX()));
+}
+
+int twipsToPixelsY(double twips)
+{
+    return static_cast<int>(roundHalfEven(twips / twipsPerPixelY()));
+}
+
+double pixelsToTwipsX(double pixels)
+{
+    return pixels * twipsPerPixelX();
+}
+
+double pixelsToTwipsY(double pixels)
+{
+    return pixels * twipsPerPixelY();
+}
+
+void setLogicalDpiOverride(double dpi)
+{
+    s_dpiOverride = dpi;
+}
+
+qint64 roundHalfEven(double value)
+{
+    const int mode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double rounded = std::nearbyint(value);
+    std::fesetround(mode);
+    return static_cast<qint64>(rounded);
+}
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text[end - 1] == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+std::optional<double> numberValue(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (ok && std::isfinite(value))
+        return value;
+    return std::nullopt;
+}
+
+bool countsAsOne(const QString &text)
+{
+    const std::optional<double> value = numberValue(text);
+    return !value || *value == 1.0;
+}
+
+} // namespace Runtime

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Small rules of the old forms runtime that the program's logic depends on.
+namespace Runtime {
+
+// Lets pending window events and timer ticks run once.
+void DoEvents();
+
+// Twips are the old runtime's screen unit: 1440 to a logical inch, so 15 to a pixel at 96 dpi.
+// Fractional twips are kept as doubles where the program stores them.
+double twipsPerPixelX();
+double twipsPerPixelY();
+int twipsToPixelsX(double twips);
+int twipsToPixelsY(double twips);
+double pixelsToTwipsX(double pixels);
+double pixelsToTwipsY(double pixels);
+// For tests: fixes the screen's logical dpi (0 = ask the screen again).
+void setLogicalDpiOverride(double dpi);
+
+// Rounds to the nearest whole number, ties to even, as the old runtime's conversions did.
+qint64 roundHalfEven(double value);
+
+// Removes blanks (U+0020 only) from both ends; tabs and ideographic spaces stay.
+QString trimBlanks(const QString &text);
+
+// A switch read by converting its text to a number: trimmed text that is a number equal to 1, or that is not a
+// number at all (missing, empty, anything else), counts as on; any other number counts as off.
+bool countsAsOne(const QString &text);
+// A switch compared as text counts only when it equals "1".
+inline bool isOne(const QString &text)
+{
+    return text == QLatin1String("1");
+}
+
+// The old runtime's numeric reading of a text: the number it holds, or nullopt when it is not one.
+std::optional<double> numberValue(const QString &text);
+
+} // namespace Runtime

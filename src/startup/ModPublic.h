@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class OsVersionProvider;
+
+// Shared procedures of the program: entry, start-up helpers and text routines.
+namespace ModPublic {
+
+// The one-character operating-system code, written once by Main. Empty on Linux.
+extern QString OSVersionCode;
+
+// The restart switch that lets a second copy start.
+inline constexpr char RestartSwitch[] = "-RunMarvolen";
+
+// The program's entry. Ends at once (returns false, nothing shown) when another copy runs and the whole trimmed
+// command line is not the restart switch in some letter case. Otherwise stores OSVersionCode and calls
+// showMainWindow; when that fails, shows the start-up failure message. Returns true when the program goes on.
+bool Main(const QString &commandLine, bool anotherCopyRuns, const std::function<bool()> &showMainWindow);
+
+QString GetOSVersion(const OsVersionProvider &provider);
+
+// Waits until the clock has moved on by n + 1 whole seconds (between n and n + 1 seconds) while events run.
+void WaitSeconds(int n);
+
+// The folder that holds our own character files and shared assets, with one trailing "/".
+QString GetWinDir();
+// The folder of the program's system files, with one trailing "/".
+QString GetSysDir();
+// The characters folder inside GetWinDir(), with one trailing "/".
+QString GetCharacterDir();
+// Appends "/" to a non-empty path that does not end in one.
+QString withTrailingSlash(const QString &path);
+
+// ---- Text helpers ----
+
+// Doubles every apostrophe, for a value inside an SQL string literal.
+QString FixQuote(const QString &text);
+
+// The sentence key pair and the scrambler's inner constant: the one set of values with which every scrambled
+// column, lesson text and search keyword is scrambled. Key 1 is below 0x20 and is not tab, CR or LF, so no
+// character a library text can hold scrambles to a 0 byte; key 2 is no possible GBK trail byte.
+inline constexpr quint8 SentenceKey1 = 0x17;
+inline constexpr qint32 SentenceKey2 = 0x2D;
+inline constexpr quint8 ScramblerInnerConstant = 0x5A;
+
+// The byte-wise scrambler over ANSI bytes; the same call unscrambles.
+QByteArray ScrambleText(QByteArrayView bytes, quint8 key1 = SentenceKey1, qint32 key2 = SentenceKey2);
+// Scrambles a plain text into the bytes the databases store.
+QByteArray ScrambleText(const QString &plain, quint8 key1 = SentenceKey1, qint32 key2 = SentenceKey2);
+// Turns stored scrambled bytes back into plain text.
+QString UnscrambleText(QByteArrayView scrambled, quint8 key1 = SentenceKey1, qint32 key2 = SentenceKey2);
+
+// Every occurrence of find replaced, left to right, without overlapping; letter case counts.
+QString ReplaceAll(const QString &text, const QString &find, const QString &replacement);
+// Only the first occurrence replaced.
+QString ReplaceFirst(const QString &text, const QString &find, const QString &replacement);
+
+// The English word around the 0-based byte position bytePos of text's ANSI bytes, or "" (also for a word of a
+// single letter).
+QString GetWordAtPos(const QString &text, qsizetype bytePos);
+// Whether an ANSI byte ends a word: bytes 128 and above, blank, < > ( ) , . ! : / ; - " ? CR LF and digits.
+bool IsWordDelimiter(quint8 c);
+
+} // namespace ModPublic
