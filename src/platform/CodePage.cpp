@@ -136,4 +136,30 @@ qsizetype charIndex(QStringView text, qsizetype byteOffset)
     return text.size();
 }
 
+QString leftBytes(QStringView text, qsizetype maxBytes)
+{
+    qsizetype bytes = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype len = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const ushort u = text[i].unicode();
+        const qsizetype charBytes = u < 0x80 ? 1 : toAnsi(text.mid(i, len)).size();
+        if (bytes + charBytes > maxBytes)
+            break;
+        bytes += charBytes;
+        i += len;
+    }
+    return text.left(i).toString();
+}
+
+QString leftChars(QStringView text, qsizetype maxChars)
+{
+    if (text.size() <= maxChars)
+        return text.toString();
+    qsizetype n = maxChars;
+    if (n > 0 && text[n - 1].isHighSurrogate())
+        --n;
+    return text.left(n).toString();
+}
+
 } // namespace CodePage

@@ -15,4 +15,9 @@ qsizetype ansiOffset(QStringView text, qsizetype charPos);
 // UTF-16 index of the character whose ANSI bytes contain byteOffset.
 qsizetype charIndex(QStringView text, qsizetype byteOffset);
 
+// The longest start of text whose ANSI form takes at most maxBytes bytes; never cuts inside a character.
+QString leftBytes(QStringView text, qsizetype maxBytes);
+// The first maxChars characters of text, never cutting a surrogate pair.
+QString leftChars(QStringView text, qsizetype maxChars);
+
 } // namespace CodePage

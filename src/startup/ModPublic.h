@@ -35,6 +35,21 @@ QString GetCharacterDir();
 // Appends "/" to a non-empty path that does not end in one.
 QString withTrailingSlash(const QString &path);
 
+// ---- Settings file ----
+
+// The settings file, config.ini in the data folder.
+QString SettingsFilePath();
+// The value of key in section, at most 127 bytes of it (whole characters), trimmed of blanks; "" when the file,
+// the section or the key is missing. Section and key names match without regard to letter case.
+QString ReadIni(const QString &section, const QString &key);
+// Writes at most the first 128 characters of value. False when the file cannot be written or the value holds a
+// line break.
+bool WriteIni(const QString &section, const QString &key, const QString &value);
+
+// Adds or removes the log-on auto-start entry of the program. False when that failed.
+bool SetAutoRun(QString *errorMessage = nullptr);
+bool ClearAutoRun(QString *errorMessage = nullptr);
+
 // ---- Text helpers ----
 
 // Doubles every apostrophe, for a value inside an SQL string literal.
