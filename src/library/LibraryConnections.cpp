@@ -1,0 +1,349 @@
+#include "library/LibraryConnections.h"
+
+#include "library/LibrarySchema.h"
+#include "platform/Prompt.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+using namespace LibrarySchema;
+
+const QString kSwapSuffix = QStringLiteral(".swap");
+
+// Moves source over target in one step (the target, if any, is replaced atomically).
+bool replaceFile(const QString &source, const QString &target, QString *errorMessage)
+{
+    std::error_code error;
+    std::filesystem::rename(
+        std::filesystem::path(source.toStdString()), std::filesystem::path(target.toStdString()), error);
+    if (error) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("无法把“%1”换成“%2”：%3")
+                                .arg(target, source, QString::fromLocal8Bit(error.message().c_str()));
+        return false;
+    }
+    return true;
+}
+
+bool fail(QString *errorMessage, const QString &message)
+{
+    if (errorMessage)
+        *errorMessage = message;
+    return false;
+}
+
+// A working copy of the delivered file under the swap name, opened with the old file attached as "old".
+bool openSwap(Connection &swap, const QString &delivered, const QString &installed, QString *errorMessage)
+{
+    const QString swapPath = installed + kSwapSuffix;
+    QFile::remove(swapPath);
+    if (!QFile::copy(delivered, swapPath))
+        return fail(errorMessage, QStringLiteral("无法复制更新文件“%1”。").arg(delivered));
+    QFile::setPermissions(swapPath, QFile::permissions(swapPath) | QFileDevice::WriteOwner);
+    if (!swap.open(swapPath, Connection::OpenMode::ExistingOnly, errorMessage))
+        return false;
+    return swap.execute(QStringLiteral("ATTACH DATABASE ?1 AS old"), { installed }, errorMessage);
+}
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// The columns both tables have, in the order of the new table, as an SQL list; empty when there is none.
+QString commonColumns(Connection &swap, const QString &table)
+{
+    const QStringList oldColumns = swap.columnNames(table, QStringLiteral("old"));
+    QStringList common;
+    for (const QString &column : swap.columnNames(table, QStringLiteral("main"))) {
+        if (oldColumns.contains(column, Qt::CaseInsensitive))
+            common.append(quoted(column));
+    }
+    return common.join(QLatin1String(", "));
+}
+
+} // namespace
+
+LibraryConnections::LibraryConnections(QString folder, QString downloadPage, OpenPage opener)
+    : m_folder(std::move(folder))
+    , m_downloadPage(std::move(downloadPage))
+    , m_openPage(std::move(opener))
+{
+    if (!m_openPage)
+        m_openPage = [](const QUrl &url) {
+            QDesktopServices::openUrl(url);
+        };
+}
+
+QString LibraryConnections::filePath(const char *name) const
+{
+    return m_folder + QLatin1Char('/') + QString::fromLatin1(name);
+}
+
+QString LibraryConnections::mainLibraryErrorText(const QString &description)
+{
+    return description
+        + QStringLiteral("\n数据库连接错误！请重新安装Marvolen最新版本。 按'确定'将到下载站下载。\n\n"
+                         "进入下载站页面后，将屏幕拉到最下面，可以看到类似 '本地下载'的字样，\n"
+                         "用鼠标选择一个即可下载，如果某个点无法下载，可以选择另外一个。");
+}
+
+QString LibraryConnections::voiceTextOldText()
+{
+    return QStringLiteral("您安装的的Marvolen资料是老版本的资料，真人语音和课文等资料将不能正常使用。\n"
+                          "请联系作者获取正确的资料！\n\n按 '确定' 继续运行Marvolen。");
+}
+
+QString LibraryConnections::myTextErrorText(const QString &description)
+{
+    return description + QStringLiteral("\n自定义库错误！请卸载Marvolen，然后重新安装Marvolen最新版本的完全安装版！");
+}
+
+bool LibraryConnections::openMain(QString *errorMessage)
+{
+    return m_cnMain.open(filePath(MainLibraryFile), Connection::OpenMode::ExistingOnly, errorMessage)
+        && registerFunctions(m_cnMain, errorMessage);
+}
+
+bool LibraryConnections::Connect2Mdb(QString *errorMessage)
+{
+    const QString mdb = filePath(MainLibraryFile);
+    const QString mvl = filePath(MainLibraryUpdateFile);
+    QFile::remove(mdb + kSwapSuffix); // left by an interrupted swap
+    m_cnMain.close();
+    QString error;
+    bool ok = false;
+    if (!QFileInfo::exists(mdb)) {
+        if (!QFileInfo::exists(mvl))
+            error = QStringLiteral("找不到数据库文件“%1”。").arg(mdb);
+        else
+            ok = replaceFile(mvl, mdb, &error) && openMain(&error);
+    } else if (!QFileInfo::exists(mvl)) {
+        ok = openMain(&error);
+    } else {
+        // An installed file that cannot be read at all is replaced like an old one: the delivered copy is there.
+        const bool current = m_cnMain.open(mdb, Connection::OpenMode::ExistingOnly)
+            && isAtLeast(readVersion(m_cnMain), MainLibraryMinimumVersion);
+        m_cnMain.close();
+        if (current)
+            ok = QFile::remove(mvl) && openMain(&error);
+        else
+            ok = replaceMainLibrary(&error) && openMain(&error);
+        if (!ok && error.isEmpty())
+            error = QStringLiteral("无法删除更新文件“%1”。").arg(mvl);
+    }
+    if (ok)
+        return true;
+    m_cnMain.close();
+    QFile::remove(mdb + kSwapSuffix);
+    if (errorMessage)
+        *errorMessage = error;
+    MsgBox(mainLibraryErrorText(error),
+        MsgBoxStyle::OkCancel | MsgBoxStyle::Information,
+        QStringLiteral("Marvolen错误提示"));
+    m_openPage(QUrl(m_downloadPage));
+    return false;
+}
+
+bool LibraryConnections::replaceMainLibrary(QString *errorMessage)
+{
+    const QString mdb = filePath(MainLibraryFile);
+    const QString mvl = filePath(MainLibraryUpdateFile);
+    {
+        Connection swap;
+        if (!openSwap(swap, mvl, mdb, nullptr)) {
+            // The old file cannot be attached (it is damaged): the delivered copy replaces it as it is.
+            swap.close();
+            QFile::remove(mdb + kSwapSuffix);
+            return replaceFile(mvl, mdb, errorMessage);
+        }
+        Transaction transaction(swap, errorMessage);
+        if (!transaction.isActive())
+            return false;
+        // The learner's dictation marks move to the same scenes of the new library; lesson mark rows the new
+        // library lacks move over whole.
+        const QStringList marks = { QStringLiteral("Marks"),
+            QStringLiteral("MaxMarks"),
+            QStringLiteral("MinMarks"),
+            QStringLiteral("AvgMarks"),
+            QStringLiteral("Times"),
+            QStringLiteral("Current"),
+            QStringLiteral("DictationFinished") };
+        const QStringList oldColumns = swap.columnNames(QStringLiteral("SmallScene"), QStringLiteral("old"));
+        const QStringList newColumns = swap.columnNames(QStringLiteral("SmallScene"), QStringLiteral("main"));
+        QStringList assignments;
+        for (const QString &column : marks) {
+            if (oldColumns.contains(column, Qt::CaseInsensitive) && newColumns.contains(column, Qt::CaseInsensitive))
+                assignments.append(QStringLiteral("%1 = o.%1").arg(quoted(column)));
+        }
+        if (!assignments.isEmpty()) {
+            const QString update = QStringLiteral(
+                "UPDATE main.SmallScene AS n SET %1 FROM old.SmallScene AS o "
+                "WHERE o.ChineseBigScene = n.ChineseBigScene AND o.ChineseSmallScene = n.ChineseSmallScene "
+                "AND o.ChineseBigScene <> ?1 AND COALESCE(o.Times, 0) <> 0")
+                                       .arg(assignments.join(QLatin1String(", ")));
+            if (!swap.execute(update, { VersionBigScene }, errorMessage))
+                return false;
+            const QString columns = commonColumns(swap, QStringLiteral("SmallScene"));
+            const QString insert = QStringLiteral(
+                "INSERT INTO main.SmallScene (%1) SELECT %1 FROM old.SmallScene AS o "
+                "WHERE substr(o.ChineseBigScene, 1, 3) = ?1 AND NOT EXISTS (SELECT 1 FROM main.SmallScene AS n "
+                "WHERE n.ChineseBigScene = o.ChineseBigScene AND n.ChineseSmallScene = o.ChineseSmallScene) "
+                "ORDER BY o.rowid")
+                                       .arg(columns);
+            if (!swap.execute(insert, { QStringLiteral("课文\\") }, errorMessage))
+                return false;
+        }
+        // The lesson cut last keeps playing after the swap.
+        const QString tempColumns = commonColumns(swap, QStringLiteral("TempSentence"));
+        if (!tempColumns.isEmpty()) {
+            if (!swap.executeScript(QStringLiteral("DELETE FROM main.TempSentence"), errorMessage)
+                || !swap.executeScript(
+                    QStringLiteral("INSERT INTO main.TempSentence (%1) SELECT %1 FROM old.TempSentence "
+                                   "ORDER BY rowid")
+                        .arg(tempColumns),
+                    errorMessage))
+                return false;
+        }
+        if (!transaction.commit(errorMessage))
+            return false;
+        swap.executeScript(QStringLiteral("DETACH DATABASE old"));
+    }
+    if (!replaceFile(mdb + kSwapSuffix, mdb, errorMessage))
+        return false;
+    if (!QFile::remove(mvl))
+        return fail(errorMessage, QStringLiteral("无法删除更新文件“%1”。").arg(mvl));
+    return true;
+}
+
+void LibraryConnections::Connect2Mvl2()
+{
+    m_voiceTextDataOld = false;
+    m_cnVoiceText.close();
+    if (!m_cnVoiceText.open(filePath(VoiceTextFile)) || !registerFunctions(m_cnVoiceText)) {
+        m_cnVoiceText.close();
+        m_voiceTextDataOld = true;
+        return;
+    }
+    if (!isAtLeast(readVersion(m_cnVoiceText), VoiceTextMinimumVersion)) {
+        m_voiceTextDataOld = true;
+        MsgBox(voiceTextOldText(), MsgBoxStyle::OkOnly | MsgBoxStyle::Information, QStringLiteral("Marvolen-提示"));
+    }
+}
+
+bool LibraryConnections::Connect2MyText(QString *errorMessage)
+{
+    const QString mdb = filePath(MyTextFile);
+    const QString mvl = filePath(MyTextUpdateFile);
+    QFile::remove(mdb + kSwapSuffix);
+    m_cnMyText.close();
+    QString error;
+    bool ok = false;
+    if (!QFileInfo::exists(mdb)) {
+        if (!QFileInfo::exists(mvl))
+            error = QStringLiteral("找不到数据库文件“%1”。").arg(mdb);
+        else
+            ok = replaceFile(mvl, mdb, &error) && m_cnMyText.open(mdb, Connection::OpenMode::ExistingOnly, &error);
+    } else if (!QFileInfo::exists(mvl)) {
+        ok = m_cnMyText.open(mdb, Connection::OpenMode::ExistingOnly, &error);
+    } else if (m_cnMyText.open(mdb, Connection::OpenMode::ExistingOnly, &error)) {
+        const auto current = m_cnMyText.query(
+            QStringLiteral("SELECT 1 FROM SmallScene WHERE ChineseBigScene = ?1 AND ChineseSmallScene = ?2"),
+            { VersionBigScene, MyTextCurrentVersion });
+        if (current && current->RecordCount() > 0) {
+            ok = QFile::remove(mvl);
+            if (!ok)
+                error = QStringLiteral("无法删除更新文件“%1”。").arg(mvl);
+        } else {
+            m_cnMyText.close();
+            ok = carryOverMyText(&error) && m_cnMyText.open(mdb, Connection::OpenMode::ExistingOnly, &error);
+        }
+    }
+    if (ok)
+        ok = registerFunctions(m_cnMyText, &error);
+    if (ok)
+        return true;
+    m_cnMyText.close();
+    QFile::remove(mdb + kSwapSuffix);
+    if (errorMessage)
+        *errorMessage = error;
+    MsgBox(myTextErrorText(error), MsgBoxStyle::OkOnly | MsgBoxStyle::Information, QStringLiteral("Marvolen"));
+    return false;
+}
+
+bool LibraryConnections::carryOverMyText(QString *errorMessage)
+{
+    const QString mdb = filePath(MyTextFile);
+    const QString mvl = filePath(MyTextUpdateFile);
+    {
+        Connection swap;
+        if (!openSwap(swap, mvl, mdb, errorMessage))
+            return false;
+        Transaction transaction(swap, errorMessage);
+        if (!transaction.isActive())
+            return false;
+        // The sample entries are left behind: the delivered file carries them already. Only the sample itself is
+        // left, so the learner's own scenes and articles are kept whatever they are called. "IS NOT" keeps rows
+        // whose names are empty (Null).
+        struct Step
+        {
+            QString table;
+            QString keep;
+            QVariantList parameters;
+        };
+        const QList<Step> steps = {
+            { QStringLiteral("BigScene"), QStringLiteral("ChineseBigScene IS NOT ?1"), { SampleBigScene } },
+            { QStringLiteral("BookType"), QStringLiteral("Book IS NOT ?1"), { SampleBookType } },
+            { QStringLiteral("Document"),
+                QStringLiteral("NOT (BookType IS ?1 AND Topic IS ?2)"),
+                { SampleBookType, SampleTopic } },
+            { QStringLiteral("Sentences"),
+                QStringLiteral("NOT (ChineseBigScene IS ?1 AND ChineseSmallScene IS ?2)"),
+                { SampleBigScene, SampleSmallScene } },
+            { QStringLiteral("SmallScene"),
+                QStringLiteral("NOT (ChineseBigScene IS ?1 AND ChineseSmallScene IS ?2) AND ChineseBigScene IS NOT ?3"),
+                { SampleBigScene, SampleSmallScene, VersionBigScene } },
+        };
+        for (const Step &step : steps) {
+            const QString columns = commonColumns(swap, step.table);
+            if (columns.isEmpty())
+                continue; // the old library has no such table
+            if (!swap.execute(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM old.%1 WHERE %3 ORDER BY rowid")
+                                  .arg(step.table, columns, step.keep),
+                    step.parameters,
+                    errorMessage))
+                return false;
+        }
+        // The result is a library of the current format even when the delivered file lacked the row, so that a
+        // later start never carries the rows over a second time.
+        const auto version = swap.query(
+            QStringLiteral("SELECT 1 FROM main.SmallScene WHERE ChineseBigScene = ?1 AND ChineseSmallScene = ?2"),
+            { VersionBigScene, MyTextCurrentVersion },
+            errorMessage);
+        if (!version)
+            return false;
+        if (version->RecordCount() == 0 && !writeVersion(swap, MyTextCurrentVersion, errorMessage))
+            return false;
+        if (!transaction.commit(errorMessage))
+            return false;
+        swap.executeScript(QStringLiteral("DETACH DATABASE old"));
+    }
+    if (!replaceFile(mdb + kSwapSuffix, mdb, errorMessage))
+        return false;
+    if (!QFile::remove(mvl))
+        return fail(errorMessage, QStringLiteral("无法删除更新文件“%1”。").arg(mvl));
+    return true;
+}
+
+void LibraryConnections::closeAll()
+{
+    m_cnMain.close();
+    m_cnVoiceText.close();
+    m_cnMyText.close();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/database/Connection.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+// Opens the three library databases of the data folder at start-up, after laying a delivered update file
+// (".mvl") into place where one waits: the main library replaces an older installed file (keeping the learner's
+// dictation marks and the last cut lesson); the learner's library receives the learner's rows from the old file.
+// Both swaps build the new file under a temporary name and move it into place in one step, so an interruption
+// leaves either the old state (and the next start does the work again) or the finished one, never duplicated or
+// lost rows. The main window keeps the three connections for the whole run.
+class LibraryConnections
+{
+public:
+    // Where the full installer can be downloaded; opened when the main library cannot be opened.
+    static inline const QString DefaultDownloadPage = QStringLiteral("https://marvolen.example/download.html");
+
+    using OpenPage = std::function<void(const QUrl &)>;
+
+    // folder: the data folder holding the databases. An empty opener opens pages in the default browser.
+    explicit LibraryConnections(QString folder, QString downloadPage = DefaultDownloadPage, OpenPage opener = {});
+
+    // Opens cnMain. On failure shows the database error message, opens the download page and returns false: the
+    // caller then ends the program.
+    bool Connect2Mdb(QString *errorMessage = nullptr);
+    // Opens cnVoiceText. A missing or unreadable file sets VoiceTextDataOld silently; a file older than 5.0.0
+    // sets it and tells the learner once. The caller disables the menu items that need the database.
+    void Connect2Mvl2();
+    // Opens cnMyText. On failure shows the learner's-library error message and returns false; the program goes on.
+    bool Connect2MyText(QString *errorMessage = nullptr);
+
+    // Closes the three connections (the main window's unload).
+    void closeAll();
+
+    Connection &cnMain() { return m_cnMain; }
+    Connection &cnVoiceText() { return m_cnVoiceText; }
+    Connection &cnMyText() { return m_cnMyText; }
+    bool VoiceTextDataOld() const { return m_voiceTextDataOld; }
+
+    QString filePath(const char *name) const;
+
+    // The message texts, exactly as shown.
+    static QString mainLibraryErrorText(const QString &description);
+    static QString voiceTextOldText();
+    static QString myTextErrorText(const QString &description);
+
+private:
+    bool openMain(QString *errorMessage);
+    bool replaceMainLibrary(QString *errorMessage);
+    bool carryOverMyText(QString *errorMessage);
+
+    QString m_folder;
+    QString m_downloadPage;
+    OpenPage m_openPage;
+    Connection m_cnMain;
+    Connection m_cnVoiceText;
+    Connection m_cnMyText;
+    bool m_voiceTextDataOld = false;
+};

@@ -1,0 +1,175 @@
+#include "library/LibrarySchema.h"
+
+#include "platform/database/Connection.h"
+#include "startup/ModPublic.h"
+
+#include <QStringList>
+
+namespace LibrarySchema {
+
+namespace {
+
+// Names are matched without regard to ASCII letter case, as the old database matched them; text columns are
+// TEXT or BLOB so that nothing numeric-looking is ever converted.
+const char kName[] = "TEXT COLLATE NOCASE";
+
+QString marksColumns()
+{
+    return QStringLiteral(
+        "Marks INTEGER, MaxMarks INTEGER, MinMarks INTEGER, AvgMarks REAL, Times INTEGER, \"Current\" INTEGER, "
+        "DictationFinished INTEGER");
+}
+
+QString bigSceneTable()
+{
+    return QStringLiteral("CREATE TABLE BigScene (Id TEXT, ChineseBigScene %1);\n").arg(QLatin1String(kName));
+}
+
+QString sentencesTable(bool scrambled, bool voiceBounds)
+{
+    const QString textType = scrambled ? QStringLiteral("BLOB") : QStringLiteral("TEXT");
+    return QStringLiteral("CREATE TABLE Sentences (OrderNo INTEGER, ChineseSmallScene %1, English %2, Chinese %2, "
+                          "ChineseBigScene %1%3);\n"
+                          "CREATE INDEX SentencesScene ON Sentences (ChineseBigScene, ChineseSmallScene);\n")
+        .arg(QLatin1String(kName),
+            textType,
+            voiceBounds ? QStringLiteral(", Voicefrom REAL, VoiceEnd REAL") : QString());
+}
+
+QString lessonTables()
+{
+    return QStringLiteral("CREATE TABLE Book (Book %1);\n"
+                          "CREATE TABLE LessonTexts (Book %1, Lesson %1, OrderNo INTEGER, texts BLOB);\n")
+        .arg(QLatin1String(kName));
+}
+
+QString tempSentenceTable()
+{
+    return QStringLiteral("CREATE TABLE TempSentence (OrderNo INTEGER, ChineseSmallScene %1, English BLOB, "
+                          "Chinese TEXT, ChineseBigScene %1);\n")
+        .arg(QLatin1String(kName));
+}
+
+QString script(Library library)
+{
+    const QString name = QLatin1String(kName);
+    switch (library) {
+    case Library::Main:
+        return bigSceneTable()
+            + QStringLiteral(
+                "CREATE TABLE SmallScene (ChineseBigScene %1, ChineseSmallScene %1, voicefile TEXT, %2);\n")
+                  .arg(name, marksColumns())
+            + sentencesTable(true, false) + tempSentenceTable() + lessonTables();
+    case Library::VoiceText:
+        return QStringLiteral("CREATE TABLE SmallScene (ChineseBigScene %1, ChineseSmallScene %1, %2);\n")
+                   .arg(name, marksColumns())
+            + sentencesTable(true, true) + lessonTables()
+            + QStringLiteral("CREATE TABLE mydict (english %1, chinese TEXT, engflag TEXT);\n"
+                             "CREATE INDEX mydictEnglish ON mydict (english);\n")
+                  .arg(name);
+    case Library::MyText:
+        return bigSceneTable()
+            + QStringLiteral("CREATE TABLE SmallScene (ChineseBigScene %1, ChineseSmallScene %1, %2);\n")
+                  .arg(name, marksColumns())
+            + sentencesTable(false, false)
+            + QStringLiteral("CREATE TABLE BookType (Book %1, Remark TEXT);\n"
+                             "CREATE TABLE Document (Id INTEGER, BookType %1, Topic %1, Text TEXT);\n")
+                  .arg(name);
+    }
+    return {};
+}
+
+QList<qint64> versionParts(const QString &version, bool *wellFormed)
+{
+    QList<qint64> parts;
+    bool ok = !version.trimmed().isEmpty();
+    for (const QString &part : version.trimmed().split(QLatin1Char('.'))) {
+        bool number = false;
+        const qint64 value = part.trimmed().toLongLong(&number);
+        ok = ok && number && value >= 0;
+        parts.append(number ? value : 0);
+    }
+    while (!parts.isEmpty() && parts.last() == 0)
+        parts.removeLast();
+    if (wellFormed)
+        *wellFormed = ok;
+    return parts;
+}
+
+} // namespace
+
+bool create(Connection &connection, Library library, QString *errorMessage)
+{
+    if (connection.executeScript(
+            QStringLiteral("BEGIN;\n") + script(library) + QStringLiteral("COMMIT;"), errorMessage))
+        return true;
+    if (connection.isInTransaction())
+        connection.executeScript(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+bool createTempSentence(Connection &connection, QString *errorMessage)
+{
+    if (connection.tableExists(QStringLiteral("TempSentence")))
+        return true;
+    return connection.executeScript(tempSentenceTable(), errorMessage);
+}
+
+bool registerFunctions(Connection &connection, QString *errorMessage)
+{
+    return connection.registerFunction(
+        QStringLiteral("unscramble"),
+        1,
+        [](const QVariantList &arguments) -> QVariant {
+            const QVariant &value = arguments.at(0);
+            if (value.isNull())
+                return {};
+            if (value.typeId() == QMetaType::QByteArray)
+                return ModPublic::UnscrambleText(value.toByteArray());
+            return value.toString(); // a plain text column stays as it is
+        },
+        errorMessage);
+}
+
+std::optional<QString> readVersion(Connection &connection, QString *errorMessage)
+{
+    const auto rs = connection.query(
+        QStringLiteral("SELECT ChineseSmallScene FROM SmallScene WHERE ChineseBigScene = ?1 ORDER BY rowid LIMIT 1"),
+        { VersionBigScene },
+        errorMessage);
+    if (!rs || rs->RecordCount() == 0)
+        return std::nullopt;
+    return rs->text(QStringLiteral("ChineseSmallScene"));
+}
+
+bool writeVersion(Connection &connection, const QString &version, QString *errorMessage)
+{
+    return connection.execute(
+        QStringLiteral("INSERT INTO SmallScene (ChineseBigScene, ChineseSmallScene) VALUES (?1, ?2)"),
+        { VersionBigScene, version },
+        errorMessage);
+}
+
+int compareVersions(const QString &a, const QString &b)
+{
+    const QList<qint64> left = versionParts(a, nullptr);
+    const QList<qint64> right = versionParts(b, nullptr);
+    for (qsizetype i = 0; i < qMax(left.size(), right.size()); ++i) {
+        const qint64 l = i < left.size() ? left.at(i) : 0;
+        const qint64 r = i < right.size() ? right.at(i) : 0;
+        if (l != r)
+            return l < r ? -1 : 1;
+    }
+    return 0;
+}
+
+bool isAtLeast(const std::optional<QString> &version, const QString &minimum)
+{
+    if (!version)
+        return false;
+    bool wellFormed = false;
+    versionParts(*version, &wellFormed);
+    return wellFormed && compareVersions(*version, minimum) >= 0;
+}
+
+} // namespace LibrarySchema

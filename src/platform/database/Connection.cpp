@@ -1,0 +1,387 @@
+#include "platform/database/Connection.h"
+
+#include <QFileInfo>
+
+#include <memory>
+#include <sqlite3.h>
+#include <utility>
+
+namespace {
+
+struct StatementDeleter
+{
+    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+int bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    if (value.isNull() && value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray)
+        return sqlite3_bind_null(statement, index);
+    switch (value.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob64(
+            statement, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(statement, index, value.toDouble());
+    default: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        return sqlite3_bind_text64(statement,
+            index,
+            utf8.constData(),
+            static_cast<sqlite3_uint64>(utf8.size()),
+            SQLITE_TRANSIENT,
+            SQLITE_UTF8);
+    }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qint64>(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column));
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(statement, column)));
+    }
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, column));
+        const int size = sqlite3_column_bytes(statement, column);
+        return QVariant(size > 0 ? QByteArray(data, size) : QByteArray(""));
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant sqliteValue(sqlite3_value *value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qint64>(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(value));
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        return QVariant(QString::fromUtf8(text, sqlite3_value_bytes(value)));
+    }
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_value_blob(value));
+        const int size = sqlite3_value_bytes(value);
+        return QVariant(size > 0 ? QByteArray(data, size) : QByteArray(""));
+    }
+    default:
+        return {};
+    }
+}
+
+void setResult(sqlite3_context *context, const QVariant &value)
+{
+    if (value.isNull() && value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray) {
+        sqlite3_result_null(context);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_result_blob64(context, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        sqlite3_result_int64(context, value.toLongLong());
+        return;
+    case QMetaType::Double:
+        sqlite3_result_double(context, value.toDouble());
+        return;
+    default: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        sqlite3_result_text64(
+            context, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        return;
+    }
+    }
+}
+
+void callScalarFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    const auto *function = static_cast<const Connection::ScalarFunction *>(sqlite3_user_data(context));
+    QVariantList arguments;
+    arguments.reserve(argc);
+    for (int i = 0; i < argc; ++i)
+        arguments.append(sqliteValue(argv[i]));
+    setResult(context, (*function)(arguments));
+}
+
+void destroyScalarFunction(void *function)
+{
+    delete static_cast<Connection::ScalarFunction *>(function);
+}
+
+} // namespace
+
+Connection::~Connection()
+{
+    close();
+}
+
+Connection::Connection(Connection &&other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr))
+    , m_path(std::move(other.m_path))
+    , m_lastError(std::move(other.m_lastError))
+{ }
+
+Connection &Connection::operator=(Connection &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_db = std::exchange(other.m_db, nullptr);
+        m_path = std::move(other.m_path);
+        m_lastError = std::move(other.m_lastError);
+    }
+    return *this;
+}
+
+bool Connection::fail(const QString &message, QString *errorMessage)
+{
+    m_lastError = message;
+    if (errorMessage)
+        *errorMessage = message;
+    return false;
+}
+
+QString Connection::sqliteMessage() const
+{
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+}
+
+bool Connection::open(const QString &path, OpenMode mode, QString *errorMessage)
+{
+    close();
+    if (mode == OpenMode::ExistingOnly && !QFileInfo(path).isFile())
+        return fail(QStringLiteral("找不到数据库文件“%1”。").arg(path), errorMessage);
+    int flags = SQLITE_OPEN_READWRITE;
+    if (mode == OpenMode::CreateIfMissing)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        return fail(QStringLiteral("无法打开数据库“%1”：%2").arg(path, why), errorMessage);
+    }
+    m_db = db;
+    m_path = path;
+    sqlite3_busy_timeout(m_db, 2000);
+    sqlite3_extended_result_codes(m_db, 1);
+    // Opening is lazy: read the schema now so that a file that is no database fails here, not at the first query.
+    char *error = nullptr;
+    if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString why = error ? QString::fromUtf8(error) : sqliteMessage();
+        sqlite3_free(error);
+        close();
+        return fail(QStringLiteral("无法打开数据库“%1”：%2").arg(path, why), errorMessage);
+    }
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        close();
+        return fail(QStringLiteral("数据库“%1”只能读取，不能写入。").arg(path), errorMessage);
+    }
+    m_lastError.clear();
+    return true;
+}
+
+void Connection::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+bool Connection::execute(const QString &sql, const QVariantList &parameters, QString *errorMessage)
+{
+    if (!query(sql, parameters, errorMessage))
+        return false;
+    return true;
+}
+
+bool Connection::executeScript(const QString &sql, QString *errorMessage)
+{
+    if (!m_db)
+        return fail(QStringLiteral("数据库没有打开。"), errorMessage);
+    char *error = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString why = error ? QString::fromUtf8(error) : sqliteMessage();
+        sqlite3_free(error);
+        return fail(QStringLiteral("数据库命令失败：%1").arg(why), errorMessage);
+    }
+    return true;
+}
+
+std::optional<RecordSet> Connection::query(const QString &sql, const QVariantList &parameters, QString *errorMessage)
+{
+    if (!m_db) {
+        fail(QStringLiteral("数据库没有打开。"), errorMessage);
+        return std::nullopt;
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &raw, &tail) != SQLITE_OK) {
+        fail(QStringLiteral("数据库命令失败：%1").arg(sqliteMessage()), errorMessage);
+        return std::nullopt;
+    }
+    Statement statement(raw);
+    if (!statement) { // only blanks or a comment
+        return RecordSet();
+    }
+    if (tail && *tail) {
+        for (const char *p = tail; *p; ++p) {
+            if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {
+                fail(QStringLiteral("数据库命令失败：一次只能执行一条语句。"), errorMessage);
+                return std::nullopt;
+            }
+        }
+    }
+    if (parameters.size() != sqlite3_bind_parameter_count(raw)) {
+        fail(QStringLiteral("数据库命令失败：参数个数不符（需要 %1 个，给了 %2 个）。")
+                 .arg(sqlite3_bind_parameter_count(raw))
+                 .arg(parameters.size()),
+            errorMessage);
+        return std::nullopt;
+    }
+    for (int i = 0; i < parameters.size(); ++i) {
+        if (bindValue(raw, i + 1, parameters.at(i)) != SQLITE_OK) {
+            fail(QStringLiteral("数据库命令失败：%1").arg(sqliteMessage()), errorMessage);
+            return std::nullopt;
+        }
+    }
+    const int columns = sqlite3_column_count(raw);
+    QStringList names;
+    names.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        names.append(QString::fromUtf8(sqlite3_column_name(raw, c)));
+    QList<QVariantList> rows;
+    for (;;) {
+        const int rc = sqlite3_step(raw);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW) {
+            fail(QStringLiteral("数据库命令失败：%1").arg(sqliteMessage()), errorMessage);
+            return std::nullopt;
+        }
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(columnValue(raw, c));
+        rows.append(std::move(row));
+    }
+    return RecordSet(std::move(names), std::move(rows));
+}
+
+bool Connection::registerFunction(
+    const QString &name, int argumentCount, ScalarFunction function, QString *errorMessage)
+{
+    if (!m_db)
+        return fail(QStringLiteral("数据库没有打开。"), errorMessage);
+    auto *holder = new ScalarFunction(std::move(function));
+    // SQLite owns the holder from here on, also when registration fails (it calls the destructor then).
+    const int rc = sqlite3_create_function_v2(m_db,
+        name.toUtf8().constData(),
+        argumentCount,
+        SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+        holder,
+        callScalarFunction,
+        nullptr,
+        nullptr,
+        destroyScalarFunction);
+    if (rc != SQLITE_OK)
+        return fail(QStringLiteral("数据库函数 %1 无法登记：%2").arg(name, sqliteMessage()), errorMessage);
+    return true;
+}
+
+bool Connection::tableExists(const QString &table, const QString &schema)
+{
+    return !columnNames(table, schema).isEmpty();
+}
+
+QStringList Connection::columnNames(const QString &table, const QString &schema)
+{
+    QStringList names;
+    const auto rs = query(QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2)"), { table, schema });
+    if (!rs)
+        return names;
+    RecordSet set = *rs;
+    for (set.MoveFirst(); !set.Eof(); set.MoveNext())
+        names.append(set.text(QStringLiteral("name")));
+    return names;
+}
+
+qint64 Connection::lastInsertRowId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+qint64 Connection::changes() const
+{
+    return m_db ? sqlite3_changes64(m_db) : 0;
+}
+
+bool Connection::isInTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+Transaction::Transaction(Connection &connection, QString *errorMessage)
+    : m_connection(connection)
+{
+    m_active = m_connection.executeScript(QStringLiteral("BEGIN IMMEDIATE"), errorMessage);
+}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+bool Transaction::commit(QString *errorMessage)
+{
+    if (!m_active) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("数据库事务没有开始。");
+        return false;
+    }
+    if (!m_connection.executeScript(QStringLiteral("COMMIT"), errorMessage)) {
+        rollback();
+        return false;
+    }
+    m_active = false;
+    return true;
+}
+
+void Transaction::rollback()
+{
+    if (m_active) {
+        m_active = false;
+        if (m_connection.isInTransaction())
+            m_connection.executeScript(QStringLiteral("ROLLBACK"));
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/database/RecordSet.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+struct sqlite3;
+
+// One open SQLite database file, standing in for a connection with a client-side cursor. Every value from
+// outside goes in as a bound parameter (QVariant: null -> NULL, QByteArray -> BLOB, integers and bool ->
+// INTEGER, double -> REAL, anything else -> TEXT), never spliced into the SQL text. Queries come back as
+// materialised RecordSets. Not copyable; the file is closed with the connection.
+class Connection
+{
+public:
+    enum class OpenMode
+    {
+        ExistingOnly, // a missing file is an error, never created
+        CreateIfMissing
+    };
+
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+    Connection(Connection &&other) noexcept;
+    Connection &operator=(Connection &&other) noexcept;
+
+    // Opens path read-write and checks that it is a database. Fails with a message for a missing file (in
+    // ExistingOnly mode), a file that is not a database, or one that cannot be written.
+    bool open(const QString &path, OpenMode mode = OpenMode::ExistingOnly, QString *errorMessage = nullptr);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+
+    // Runs one statement with bound parameters (? or ?NNN placeholders, in order).
+    bool execute(const QString &sql, const QVariantList &parameters = {}, QString *errorMessage = nullptr);
+    // Runs several statements without parameters (schema scripts).
+    bool executeScript(const QString &sql, QString *errorMessage = nullptr);
+    // Runs a query and materialises all its rows.
+    std::optional<RecordSet> query(
+        const QString &sql, const QVariantList &parameters = {}, QString *errorMessage = nullptr);
+
+    // Registers a deterministic scalar SQL function; argumentCount -1 takes any number. Arguments and the result
+    // use the same QVariant mapping as parameters and fields.
+    using ScalarFunction = std::function<QVariant(const QVariantList &arguments)>;
+    bool registerFunction(
+        const QString &name, int argumentCount, ScalarFunction function, QString *errorMessage = nullptr);
+
+    bool tableExists(const QString &table, const QString &schema = QStringLiteral("main"));
+    // Column names of a table in declaration order; empty when the table does not exist.
+    QStringList columnNames(const QString &table, const QString &schema = QStringLiteral("main"));
+    qint64 lastInsertRowId() const;
+    // Rows changed by the last statement.
+    qint64 changes() const;
+    bool isInTransaction() const;
+
+    // The message of the last failure, in the form errorMessage receives.
+    QString lastError() const { return m_lastError; }
+
+private:
+    bool fail(const QString &message, QString *errorMessage);
+    QString sqliteMessage() const;
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    QString m_lastError;
+};
+
+// A transaction that rolls back unless committed. Transactions do not nest: starting one inside another fails.
+class Transaction
+{
+public:
+    explicit Transaction(Connection &connection, QString *errorMessage = nullptr);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool isActive() const { return m_active; }
+    bool commit(QString *errorMessage = nullptr);
+    void rollback();
+
+private:
+    Connection &m_connection;
+    bool m_active = false;
+};

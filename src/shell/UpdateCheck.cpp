@@ -1,0 +1,210 @@
+#include "shell/UpdateCheck.h"
+
+#include "platform/Clock.h"
+#include "platform/Prompt.h"
+#include "platform/Runtime.h"
+#include "platform/Timer.h"
+#include "shell/PageOpener.h"
+#include "shell/VersionPage.h"
+#include "shell/WebAddresses.h"
+#include "startup/ModICMP.h"
+#include "startup/ModPublic.h"
+
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+Q_LOGGING_CATEGORY(lcUpdate, "marvolen.update")
+
+bool isSuccess(QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 200 && status < 300;
+}
+} // namespace
+
+IcmpNetworkTest::IcmpNetworkTest()
+    : m_probe(std::make_unique<NetworkProbe>())
+{
+    QObject::connect(m_probe.get(), &NetworkProbe::finished, m_probe.get(), [this](bool reachable, const QString &log) {
+        const Done done = std::move(m_done);
+        m_done = {};
+        if (done)
+            done(reachable, log);
+    });
+}
+
+IcmpNetworkTest::~IcmpNetworkTest() = default;
+
+void IcmpNetworkTest::start(const QString &address, Done done)
+{
+    if (m_probe->isRunning())
+        return;
+    m_done = std::move(done);
+    m_probe->start(address, 4);
+}
+
+bool IcmpNetworkTest::isRunning() const
+{
+    return m_probe->isRunning();
+}
+
+UpdateCheck::UpdateCheck(QObject *parent, Clock *clock, std::unique_ptr<NetworkTest> test)
+    : QObject(parent)
+    , m_clock(clock ? *clock : Clock::current())
+    , m_test(test ? std::move(test) : std::make_unique<IcmpNetworkTest>())
+    , m_programVersion(ProgramVersion::current())
+{
+    m_tmrEnglish_Read = new Timer(this, &m_clock);
+    m_tmrEnglish_Read->setEnabled(false);
+    m_tmrEnglish_Read->setInterval(RetryIntervalMs);
+    connect(m_tmrEnglish_Read, &Timer::timeout, this, &UpdateCheck::tmrEnglish_Read_Timer);
+    m_inet1 = new QNetworkAccessManager(this);
+}
+
+UpdateCheck::~UpdateCheck()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+}
+
+void UpdateCheck::start()
+{
+    m_tmrEnglish_Read->setEnabled(true);
+    attempt(false);
+}
+
+void UpdateCheck::tmrEnglish_Read_Timer()
+{
+    attempt(true);
+}
+
+void UpdateCheck::attempt(bool onTick)
+{
+    if (m_versionChecked)
+        return;
+    if (!Runtime::isOne(ModPublic::ReadIni(QStringLiteral("Options"), QStringLiteral("AutoVer"))))
+        return;
+    // The network test of an earlier attempt has not reported yet: that attempt goes on when it does.
+    if (m_attemptWaitsForPing)
+        return;
+    m_attemptWaitsForPing = true;
+    m_attemptOnTick = onTick;
+    PingServer();
+}
+
+void UpdateCheck::PingServer()
+{
+    if (m_test->isRunning())
+        return;
+    m_txtPing = m_clock.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral("\r\n");
+    m_test->start(WebAddresses::pingAddress(), [this](bool, const QString &log) {
+        m_txtPing += log;
+        // The result of this test, not of any earlier one: a network that went away counts as gone.
+        m_networkOk = m_txtPing.contains(QLatin1String("ip success"));
+        emit pingFinished();
+        continueAttempt();
+    });
+}
+
+void UpdateCheck::continueAttempt()
+{
+    if (!m_attemptWaitsForPing)
+        return;
+    m_attemptWaitsForPing = false;
+    if (!m_networkOk || m_versionChecked)
+        return;
+    // Also at start-up: one request at a time.
+    if (StillExecuting()) {
+        qCDebug(lcUpdate) << "an earlier request still runs; tick" << m_attemptOnTick;
+        return;
+    }
+    Execute(WebAddresses::versionPage());
+}
+
+bool UpdateCheck::StillExecuting() const
+{
+    return !m_reply.isNull();
+}
+
+void UpdateCheck::Execute(const QString &address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!ShellOpen::isWebAddress(url)) {
+        qCWarning(lcUpdate) << "the version page address is not an http or https address:" << address;
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setTransferTimeout(RequestTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    const VersionNumber own = ProgramVersion::current();
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+        QStringLiteral("Marvolen/%1.%2.%3").arg(own.major).arg(own.minor).arg(own.revision));
+    m_chunk.clear();
+    m_contentType.clear();
+    QNetworkReply *reply = m_inet1->get(request);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::readyRead, this, &UpdateCheck::replyReadyRead);
+    connect(reply, &QNetworkReply::finished, this, &UpdateCheck::replyFinished);
+}
+
+void UpdateCheck::replyReadyRead()
+{
+    QNetworkReply *reply = m_reply;
+    if (!reply)
+        return;
+    if (!isSuccess(reply)) {
+        reply->readAll();
+        return;
+    }
+    m_chunk += reply->read(VersionPage::ReadLimit - m_chunk.size());
+    if (m_chunk.size() < VersionPage::ReadLimit)
+        return;
+    // The rest of the page is never read: stop the transfer instead of holding a page of any size.
+    m_contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    Inet1_StateChanged(icResponseCompleted);
+}
+
+void UpdateCheck::replyFinished()
+{
+    QNetworkReply *reply = m_reply;
+    if (!reply)
+        return;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError || !isSuccess(reply)) {
+        qCDebug(lcUpdate) << "version page request failed:" << reply->errorString();
+        Inet1_StateChanged(icError);
+        return;
+    }
+    m_chunk += reply->read(VersionPage::ReadLimit - m_chunk.size());
+    m_contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    Inet1_StateChanged(icResponseCompleted);
+}
+
+void UpdateCheck::Inet1_StateChanged(int State)
+{
+    if (State != icResponseCompleted)
+        return;
+    m_versionChecked = true;
+    const VersionPage::Content content = VersionPage::parse(VersionPage::decode(m_chunk, m_contentType));
+    const auto message = VersionPage::message(content, m_programVersion, m_clock.now().date());
+    if (message) {
+        // The page's text goes into the box as plain text; it is never rendered as markup.
+        if (MsgBox(message->text, MsgBoxStyle::OkCancel | MsgBoxStyle::Information, message->title)
+            == MsgBoxResult::Ok) {
+            ShellOpen::openWebPage(message->page == VersionPage::Message::Page::Download ? WebAddresses::downloadPage()
+                                                                                         : WebAddresses::programPage());
+        }
+    }
+    emit versionPageHandled();
+}

@@ -1,0 +1,304 @@
+#include "library/LibraryConnections.h"
+
+#include "LibraryFixtures.h"
+#include "library/LibrarySchema.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace LibrarySchema;
+using LibraryFixtures::count;
+
+class LibraryConnectionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString file(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+    LibraryConnections connections()
+    {
+        return LibraryConnections(
+            m_dir.path(), QStringLiteral("https://download.example/full"), [this](const QUrl &url) {
+                m_opened.append(url);
+            });
+    }
+
+    // Which copy of the main library is open: the tag big scene it carries.
+    static bool carries(Connection &db, const QString &tag)
+    {
+        return count(db, QStringLiteral("SELECT * FROM BigScene WHERE ChineseBigScene = ?1"), { tag }) == 1;
+    }
+
+    QTemporaryDir m_dir;
+    ScriptedPrompt m_prompt;
+    QList<QUrl> m_opened;
+};
+
+TEST_F(LibraryConnectionsTest, DeliveredMainLibraryAloneIsRenamedIntoPlace)
+{
+    ASSERT_TRUE(LibraryFixtures::makeMainLibrary(file(MainLibraryUpdateFile), QString(), QStringLiteral("delivered")));
+    QFile stale(file(MainLibraryFile) + QStringLiteral(".swap")); // left by a swap that was cut short
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    auto c = connections();
+    ASSERT_TRUE(c.Connect2Mdb());
+    EXPECT_TRUE(carries(c.cnMain(), QStringLiteral("delivered"))); // no version test: an old-looking copy is used
+    EXPECT_FALSE(QFile::exists(file(MainLibraryUpdateFile)));
+    EXPECT_FALSE(stale.exists());
+    EXPECT_TRUE(m_prompt.shown().isEmpty());
+}
+
+TEST_F(LibraryConnectionsTest, DeliveredMainLibraryReplacesAnOlderInstalledOne)
+{
+    struct Case
+    {
+        QString installedVersion;
+        bool replaced;
+    };
+    const QList<Case> cases = { { QStringLiteral("4.5.9"), true },
+        { QString(), true }, // no version row
+        { QStringLiteral("4.6"), false },
+        { QStringLiteral("4.6.0"), false },
+        { QStringLiteral("4.10.0"), false }, // numbers, not digits run together
+        { QStringLiteral("4.0.60"), true },
+        { QStringLiteral("x.y"), true } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.installedVersion.toStdString());
+        ASSERT_TRUE(
+            LibraryFixtures::makeMainLibrary(file(MainLibraryFile), c.installedVersion, QStringLiteral("installed")));
+        ASSERT_TRUE(LibraryFixtures::makeMainLibrary(
+            file(MainLibraryUpdateFile), QStringLiteral("4.7.0"), QStringLiteral("delivered")));
+        auto connection = connections();
+        ASSERT_TRUE(connection.Connect2Mdb());
+        EXPECT_EQ(carries(connection.cnMain(), QStringLiteral("delivered")), c.replaced);
+        EXPECT_EQ(carries(connection.cnMain(), QStringLiteral("installed")), !c.replaced);
+        EXPECT_FALSE(QFile::exists(file(MainLibraryUpdateFile)));
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 1); // no temporary file left behind
+        connection.closeAll();
+    }
+}
+
+TEST_F(LibraryConnectionsTest, MainLibrarySwapKeepsMarksAndTheLastLesson)
+{
+    ASSERT_TRUE(
+        LibraryFixtures::makeMainLibrary(file(MainLibraryFile), QStringLiteral("4.5.0"), QStringLiteral("installed")));
+    {
+        Connection old;
+        ASSERT_TRUE(old.open(file(MainLibraryFile)));
+        ASSERT_TRUE(old.execute(
+            QStringLiteral("UPDATE SmallScene SET Marks = 80, MaxMarks = 90, MinMarks = 70, AvgMarks = 80.5, "
+                           "Times = 3, \"Current\" = 1, DictationFinished = 1 WHERE ChineseSmallScene = ?1"),
+            { QStringLiteral("问候语") }));
+        ASSERT_TRUE(
+            old.execute(QStringLiteral("INSERT INTO SmallScene (ChineseBigScene, ChineseSmallScene, Marks, Times) "
+                                       "VALUES (?1, ?2, 60, 1)"),
+                { QStringLiteral("课文\\初一课文"), QStringLiteral("UNIT 1") }));
+        ASSERT_TRUE(
+            old.execute(QStringLiteral("INSERT INTO TempSentence VALUES (0, 'UNIT 1', x'41', 'l', '初一课文')")));
+    }
+    ASSERT_TRUE(LibraryFixtures::makeMainLibrary(
+        file(MainLibraryUpdateFile), QStringLiteral("4.6.0"), QStringLiteral("delivered")));
+    auto c = connections();
+    ASSERT_TRUE(c.Connect2Mdb());
+    ASSERT_TRUE(carries(c.cnMain(), QStringLiteral("delivered")));
+    auto marks = c.cnMain().query(
+        QStringLiteral("SELECT * FROM SmallScene WHERE ChineseSmallScene = ?1"), { QStringLiteral("问候语") });
+    ASSERT_TRUE(marks && marks->RecordCount() == 1);
+    EXPECT_EQ(marks->Fields(QStringLiteral("marks")).toInt(), 80);
+    EXPECT_EQ(marks->Fields(QStringLiteral("AvgMarks")).toDouble(), 80.5);
+    EXPECT_EQ(marks->Fields(QStringLiteral("times")).toInt(), 3);
+    EXPECT_EQ(marks->Fields(QStringLiteral("DictationFinished")).toInt(), 1);
+    EXPECT_TRUE(c.cnMain()
+                    .query(QStringLiteral("SELECT * FROM SmallScene WHERE ChineseSmallScene = '告别'"))
+                    ->isNull(QStringLiteral("Marks")));
+    EXPECT_EQ(count(c.cnMain(),
+                  QStringLiteral("SELECT * FROM SmallScene WHERE ChineseBigScene = ?1 AND Marks = 60"),
+                  { QStringLiteral("课文\\初一课文") }),
+        1);
+    EXPECT_EQ(count(c.cnMain(), QStringLiteral("SELECT * FROM TempSentence")), 1);
+    EXPECT_EQ(readVersion(c.cnMain()), QStringLiteral("4.6.0"));
+}
+
+TEST_F(LibraryConnectionsTest, DamagedInstalledMainLibraryIsReplacedByTheDeliveredOne)
+{
+    QFile junk(file(MainLibraryFile));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(2048, 'j'));
+    junk.close();
+    ASSERT_TRUE(LibraryFixtures::makeMainLibrary(
+        file(MainLibraryUpdateFile), QStringLiteral("4.6.0"), QStringLiteral("delivered")));
+    auto c = connections();
+    ASSERT_TRUE(c.Connect2Mdb());
+    EXPECT_TRUE(carries(c.cnMain(), QStringLiteral("delivered")));
+    EXPECT_TRUE(m_prompt.shown().isEmpty());
+}
+
+TEST_F(LibraryConnectionsTest, NoMainLibraryShowsTheMessageOpensTheDownloadPageAndFails)
+{
+    m_prompt.answerNext(MsgBoxResult::Cancel);
+    auto c = connections();
+    QString error;
+    EXPECT_FALSE(c.Connect2Mdb(&error));
+    EXPECT_FALSE(c.cnMain().isOpen());
+    EXPECT_FALSE(QFile::exists(file(MainLibraryFile))); // opening never creates it
+    ASSERT_EQ(m_prompt.shown().size(), 1);
+    const MsgBoxRequest &box = m_prompt.shown().first();
+    EXPECT_EQ(box.title, QStringLiteral("Marvolen错误提示"));
+    EXPECT_EQ(box.style, MsgBoxStyle::OkCancel | MsgBoxStyle::Information);
+    EXPECT_TRUE(box.text.startsWith(error));
+    EXPECT_TRUE(
+        box.text.endsWith(QStringLiteral("\n数据库连接错误！请重新安装Marvolen最新版本。 按'确定'将到下载站下载。\n\n"
+                                         "进入下载站页面后，将屏幕拉到最下面，可以看到类似 '本地下载'的字样，\n"
+                                         "用鼠标选择一个即可下载，如果某个点无法下载，可以选择另外一个。")));
+    ASSERT_EQ(m_opened.size(), 1); // whichever button was pressed
+    EXPECT_EQ(m_opened.first(), QUrl(QStringLiteral("https://download.example/full")));
+}
+
+TEST_F(LibraryConnectionsTest, UnreadableMainLibraryFails)
+{
+    QFile junk(file(MainLibraryFile));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(2048, 'j'));
+    junk.close();
+    auto c = connections();
+    EXPECT_FALSE(c.Connect2Mdb());
+    EXPECT_EQ(m_prompt.shown().size(), 1);
+    EXPECT_EQ(m_opened.size(), 1);
+}
+
+TEST_F(LibraryConnectionsTest, VoiceTextDatabaseVersions)
+{
+    struct Case
+    {
+        QString version; // "-" : no file
+        bool old;
+        int messages;
+    };
+    const QList<Case> cases = { { QStringLiteral("4.9.9"), true, 1 },
+        { QStringLiteral("-"), true, 0 },
+        { QString(), true, 1 },
+        { QStringLiteral("5.0.0"), false, 0 },
+        { QStringLiteral("5.0"), false, 0 },
+        { QStringLiteral("5.1.2"), false, 0 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version.toStdString());
+        QFile::remove(file(VoiceTextFile));
+        if (c.version != QStringLiteral("-")) {
+            ASSERT_TRUE(LibraryFixtures::makeVoiceText(file(VoiceTextFile), c.version));
+        }
+        m_prompt.clear();
+        auto connection = connections();
+        connection.Connect2Mvl2();
+        EXPECT_EQ(connection.VoiceTextDataOld(), c.old);
+        ASSERT_EQ(m_prompt.shown().size(), c.messages);
+        if (c.messages) {
+            EXPECT_EQ(m_prompt.shown().first().title, QStringLiteral("Marvolen-提示"));
+            EXPECT_EQ(m_prompt.shown().first().style, MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
+            EXPECT_EQ(m_prompt.shown().first().text, LibraryConnections::voiceTextOldText());
+        }
+    }
+    EXPECT_FALSE(QFile::exists(file(MyTextFile)));
+}
+
+TEST_F(LibraryConnectionsTest, CurrentLearnersLibraryDropsTheDeliveredCopy)
+{
+    ASSERT_TRUE(LibraryFixtures::makeMyText(file(MyTextFile), MyTextCurrentVersion, true, true));
+    ASSERT_TRUE(LibraryFixtures::makeMyText(file(MyTextUpdateFile), MyTextCurrentVersion, true, false));
+    auto c = connections();
+    ASSERT_TRUE(c.Connect2MyText());
+    EXPECT_FALSE(QFile::exists(file(MyTextUpdateFile)));
+    EXPECT_EQ(count(c.cnMyText(), QStringLiteral("SELECT * FROM Sentences")), 4);
+}
+
+TEST_F(LibraryConnectionsTest, OldLearnersLibraryIsCarriedOverOnceAndNothingIsLost)
+{
+    ASSERT_TRUE(LibraryFixtures::makeMyText(file(MyTextFile), QString(), true, true));
+    ASSERT_TRUE(LibraryFixtures::makeMyText(file(MyTextUpdateFile), MyTextCurrentVersion, true, false));
+    for (int start = 0; start < 2; ++start) { // a second start changes nothing
+        auto c = connections();
+        ASSERT_TRUE(c.Connect2MyText());
+        Connection &db = c.cnMyText();
+        EXPECT_FALSE(QFile::exists(file(MyTextUpdateFile)));
+        EXPECT_EQ(
+            count(db, QStringLiteral("SELECT * FROM BigScene WHERE ChineseBigScene = ?1"), { SampleBigScene }), 1);
+        EXPECT_EQ(count(db, QStringLiteral("SELECT * FROM BookType WHERE Book = ?1"), { SampleBookType }), 1);
+        EXPECT_EQ(count(db, QStringLiteral("SELECT * FROM Document WHERE Topic = ?1"), { SampleTopic }), 1);
+        EXPECT_EQ(
+            count(db, QStringLiteral("SELECT * FROM SmallScene WHERE ChineseBigScene = ?1"), { VersionBigScene }), 1);
+        // Every row of the learner's own, the small scene that shares the sample's name included.
+        auto mine = db.query(QStringLiteral("SELECT * FROM Sentences WHERE ChineseBigScene = ?1 ORDER BY rowid"),
+            { QStringLiteral("tom's WORDS") });
+        ASSERT_TRUE(mine);
+        ASSERT_EQ(mine->RecordCount(), 3);
+        EXPECT_EQ(mine->text(QStringLiteral("English")), QStringLiteral("It's mine."));
+        mine->MoveNext();
+        EXPECT_EQ(mine->text(QStringLiteral("English")), QStringLiteral("007"));
+        EXPECT_EQ(count(db,
+                      QStringLiteral("SELECT * FROM SmallScene WHERE ChineseBigScene = ?1"),
+                      { QStringLiteral("Tom's words") }),
+            2);
+        EXPECT_EQ(count(db, QStringLiteral("SELECT * FROM Sentences")), 4);
+        EXPECT_EQ(count(db, QStringLiteral("SELECT * FROM Document")), 2);
+        EXPECT_TRUE(m_prompt.shown().isEmpty());
+    }
+}
+
+TEST_F(LibraryConnectionsTest, FailedCarryOverLeavesBothFilesForTheNextStart)
+{
+    ASSERT_TRUE(LibraryFixtures::makeMyText(file(MyTextFile), QString(), true, true));
+    QFile junk(file(MyTextUpdateFile));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(2048, 'j'));
+    junk.close();
+    {
+        auto c = connections();
+        EXPECT_FALSE(c.Connect2MyText());
+        ASSERT_EQ(m_prompt.shown().size(), 1);
+        EXPECT_EQ(m_prompt.shown().first().title, QStringLiteral("Marvolen"));
+        EXPECT_TRUE(m_prompt.shown().first().text.endsWith(
+            QStringLiteral("\n自定义库错误！请卸载Marvolen，然后重新安装Marvolen最新版本的完全安装版！")));
+        EXPECT_FALSE(c.cnMyText().isOpen());
+    }
+    EXPECT_TRUE(QFile::exists(file(MyTextFile)));
+    EXPECT_TRUE(QFile::exists(file(MyTextUpdateFile)));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 2);
+
+    // A good delivered copy arrives: the next start carries the rows over.
+    ASSERT_TRUE(QFile::remove(file(MyTextUpdateFile)));
+    ASSERT_TRUE(LibraryFixtures::makeMyText(file(MyTextUpdateFile), MyTextCurrentVersion, true, false));
+    auto c = connections();
+    ASSERT_TRUE(c.Connect2MyText());
+    EXPECT_EQ(count(c.cnMyText(), QStringLiteral("SELECT * FROM Sentences")), 4);
+}
+
+TEST_F(LibraryConnectionsTest, DeliveredLearnersLibraryWithoutVersionRowGetsOne)
+{
+    ASSERT_TRUE(LibraryFixtures::makeMyText(file(MyTextFile), QString(), false, true));
+    ASSERT_TRUE(LibraryFixtures::makeMyText(file(MyTextUpdateFile), QString(), true, false));
+    {
+        auto c = connections();
+        ASSERT_TRUE(c.Connect2MyText());
+    }
+    // Even so, a delivered copy that turns up again later is not merged a second time.
+    ASSERT_TRUE(LibraryFixtures::makeMyText(file(MyTextUpdateFile), QString(), true, false));
+    auto c = connections();
+    ASSERT_TRUE(c.Connect2MyText());
+    EXPECT_EQ(count(c.cnMyText(), QStringLiteral("SELECT * FROM Sentences")), 4);
+}
+
+TEST_F(LibraryConnectionsTest, MissingLearnersLibraryShowsItsMessage)
+{
+    auto c = connections();
+    EXPECT_FALSE(c.Connect2MyText());
+    EXPECT_EQ(m_prompt.shown().size(), 1);
+    EXPECT_FALSE(QFile::exists(file(MyTextFile)));
+}
+
+} // namespace
