@@ -1,0 +1,191 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/characters/CharacterDefinition.h"
+#include "platform/characters/CharacterRequest.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class CharacterBalloon;
+class SpeechVoice;
+struct VoiceChannel;
+
+// The balloon settings of a character, reached as Balloon().
+class CharacterBalloonProperties
+{
+public:
+    quint32 Style() const { return m_style; }
+    void setStyle(quint32 style);
+
+private:
+    friend class Character;
+    quint32 m_style = 0x0220000D;
+    std::function<void()> m_changed;
+};
+
+// One animated character: a frameless, translucent, always-on-top window that the learner can drag. Speech,
+// thoughts, animations, moves, showing and hiding are requests queued per character and carried out one after
+// the other; properties (position, size, balloon style) take effect at once.
+class Character : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Cause
+    {
+        User,
+        Program
+    };
+
+    Character(const QString &characterId, CharacterDefinition definition, VoiceChannel &voice, Clock &clock);
+    ~Character() override;
+
+    QString characterId() const { return m_id; }
+    QString Name() const { return m_definition.name; }
+    QString Description() const { return m_definition.description; }
+    QStringList AnimationNames() const { return m_definition.animationNames(); }
+    const CharacterDefinition &definition() const { return m_definition; }
+
+    // Screen pixels. Setting them moves or resizes the character at once; a negative Left parks it off screen.
+    int Left() const { return geometry().x(); }
+    void setLeft(int left);
+    int Top() const { return geometry().y(); }
+    void setTop(int top);
+    int Width() const { return geometry().width(); }
+    void setWidth(int width);
+    int Height() const { return geometry().height(); }
+    void setHeight(int height);
+
+    // 0x409 English, 0x804 Chinese: picks the voice the character speaks with.
+    int LanguageID() const { return m_languageId; }
+    void setLanguageID(int languageId) { m_languageId = languageId; }
+    CharacterBalloonProperties &Balloon() { return m_balloonProperties; }
+    bool SoundEffectsOn() const { return m_soundEffectsOn; }
+    void setSoundEffectsOn(bool on) { m_soundEffectsOn = on; }
+    bool AutoPopupMenu() const { return m_autoPopupMenu; }
+    void setAutoPopupMenu(bool on) { m_autoPopupMenu = on; }
+    QString TTSModeID() const { return m_ttsModeId; }
+    void setTTSModeID(const QString &id) { m_ttsModeId = id; }
+    // True once a Show has run and until a Hide runs (also while parked off screen).
+    bool Visible() const { return m_shown; }
+
+    // Queued requests; each returns its request object at once.
+    CharacterRequestPtr Show(bool fast = false);
+    CharacterRequestPtr Hide(bool fast = false);
+    // Glides to (x, y) in speedMs milliseconds; 0 jumps.
+    CharacterRequestPtr MoveTo(int x, int y, int speedMs = 1000);
+    // Plays the named animation (any letter case); an unknown name fails the request.
+    CharacterRequestPtr Play(const QString &animation);
+    // Speaks text in a speech balloon; leading speed and volume tags steer the voice and are not spoken.
+    CharacterRequestPtr Speak(const QString &text);
+    // Shows text in a thought balloon, silently.
+    CharacterRequestPtr Think(const QString &text);
+    // Later requests of this character wait until request (of another character) has finished.
+    CharacterRequestPtr Wait(const CharacterRequestPtr &request);
+    // Ends what the character is doing and drops everything queued; showing and hiding are not dropped.
+    void Stop();
+    // Ends or drops one request.
+    void Stop(const CharacterRequestPtr &request);
+    void StopAll() { Stop(); }
+
+    // State for the preview and tests.
+    CharacterPose currentPose() const;
+    bool isBusy() const { return m_current != nullptr || !m_queue.empty(); }
+    bool isAnimating() const { return m_frameTask != 0; }
+    bool isBalloonShown() const;
+    QString balloonText() const;
+    CharacterBalloon *balloonWindow() const { return m_balloon.get(); }
+    void setIdleBlinking(bool on);
+
+    // Called by the voice channel.
+    void voiceWordReached(int position, int length);
+    void voiceFinished();
+    void voiceFailed();
+    void voiceTakenOver();
+
+signals:
+    // Buttons: 1 left, 2 right, 4 middle; shift: 1 Shift, 2 Ctrl, 4 Alt; x, y in screen pixels.
+    void clicked(int button, int shift, int x, int y);
+    void doubleClicked(int button, int shift, int x, int y);
+    void dragStarted(int button, int shift, int x, int y);
+    void dragCompleted(int button, int shift, int x, int y);
+    void moved(int x, int y, Character::Cause cause);
+    void shownBy(Character::Cause cause);
+    void hiddenBy(Character::Cause cause);
+    void requestStarted(const CharacterRequestPtr &request);
+    void requestCompleted(const CharacterRequestPtr &request);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Action;
+
+    CharacterRequestPtr enqueue(std::unique_ptr<Action> action);
+    void kick();
+    void startNext();
+    void finishCurrent(CharacterRequest::State status, const QString &description = {});
+    void interrupt(Action &action);
+    void scheduleFrame();
+    void frame();
+    void startSpeech(Action &action);
+    void showBalloon(int kind, const QString &text);
+    void hideBalloon();
+    void armBalloonAutoHide(qint64 delayMs);
+    void updateBalloonPlacement();
+    void revealSpeech(qsizetype length);
+    void scheduleIdleBlink();
+    void setShownNow(bool shown, Cause cause);
+
+    QString m_id;
+    CharacterDefinition m_definition;
+    VoiceChannel &m_voice;
+    Clock &m_clock;
+    std::unique_ptr<CharacterBalloon> m_balloon;
+    CharacterBalloonProperties m_balloonProperties;
+
+    int m_languageId;
+    bool m_soundEffectsOn = false;
+    bool m_autoPopupMenu = true;
+    QString m_ttsModeId;
+    bool m_shown = false;
+
+    std::deque<std::unique_ptr<Action>> m_queue;
+    std::unique_ptr<Action> m_current;
+    quint64 m_nextRequestId = 1;
+    CharacterPose m_pose; // where the figure is when no action moves it
+    CharacterPose m_fromPose; // where the current action started
+    qint64 m_actionStart = 0;
+    Clock::TaskId m_kickTask = 0;
+    Clock::TaskId m_frameTask = 0;
+    Clock::TaskId m_actionTask = 0;
+    Clock::TaskId m_balloonTask = 0;
+    Clock::TaskId m_blinkTask = 0;
+    qint64 m_blinkUntil = -1;
+    bool m_idleBlinking = true;
+
+    // Mouse state: the press, whether it turned into a drag, and a click a double click already answered.
+    Qt::MouseButton m_pressButton = Qt::NoButton;
+    QPoint m_pressGlobal;
+    QPoint m_pressOrigin;
+    bool m_dragging = false;
+    bool m_swallowRelease = false;
+};
+
+// The speech voice the characters share: one speaks at a time, and the one that speaks gets its events.
+struct VoiceChannel
+{
+    SpeechVoice *voice = nullptr;
+    QPointer<Character> owner;
+};

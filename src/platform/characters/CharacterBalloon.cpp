@@ -1,0 +1,178 @@
+#include "platform/characters/CharacterBalloon.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPadX = 14;
+constexpr int kPadY = 10;
+constexpr int kTail = 22; // room for the tail (speech) or the trail of bubbles (thought)
+constexpr int kMargin = 4; // outline and shadow
+constexpr int kMaxLines = 8;
+
+} // namespace
+
+CharacterBalloon::CharacterBalloon()
+    : QWidget(nullptr,
+        Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus
+            | Qt::NoDropShadowWindowHint)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_font = QFont(QStringLiteral("WenQuanYi Micro Hei"));
+    m_font.setPixelSize(15);
+    setFont(m_font);
+}
+
+CharacterBalloon::~CharacterBalloon() = default;
+
+void CharacterBalloon::setContent(Kind kind, const QString &text, quint32 style)
+{
+    m_kind = kind;
+    m_text = text;
+    m_text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    m_text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    m_shown = kind == Thought ? -1 : 0;
+
+    const QFontMetrics metrics(m_font);
+    // The style's characters a line count Latin letters; a Chinese character takes the room of two.
+    const int perLine = std::clamp(charactersPerLineOf(style), 12, 60);
+    const int wrapWidth = perLine * metrics.horizontalAdvance(QLatin1Char('n'));
+    QRect bounds = metrics.boundingRect(QRect(0, 0, wrapWidth, 10000), Qt::TextWordWrap | Qt::AlignLeft, m_text);
+    const int minLines = std::clamp(linesOf(style), 1, kMaxLines);
+    int height = std::max(bounds.height(), minLines * metrics.lineSpacing());
+    height = std::min(height, kMaxLines * metrics.lineSpacing());
+    int width = (style & SizeToText) ? bounds.width() : std::max(bounds.width(), wrapWidth * 2 / 3);
+    width = std::max(width, metrics.horizontalAdvance(QStringLiteral("MMMM")));
+    m_textSize = QSize(width, height);
+    const int extra = kind == Thought ? 10 : 0;
+    resize(m_textSize.width() + 2 * (kPadX + kMargin) + extra,
+        m_textSize.height() + 2 * (kPadY + kMargin) + kTail + extra);
+    update();
+}
+
+void CharacterBalloon::setShownLength(qsizetype length)
+{
+    if (length == m_shown)
+        return;
+    m_shown = length;
+    update();
+}
+
+QString CharacterBalloon::shownText() const
+{
+    return m_shown < 0 ? m_text : m_text.left(m_shown);
+}
+
+void CharacterBalloon::placeBeside(const QRect &characterRect)
+{
+    const QScreen *screen = QGuiApplication::screenAt(characterRect.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+
+    // The balloon sits over the upper part of the figure, a little to the side of its head.
+    int x = characterRect.center().x() - width() / 2;
+    x = std::clamp(x, area.left(), std::max(area.left(), area.right() - width()));
+    int y = characterRect.top() + characterRect.height() / 8 - height();
+    m_tailDown = y >= area.top();
+    if (!m_tailDown)
+        y = characterRect.bottom() - characterRect.height() / 6;
+    m_tailX = std::clamp(characterRect.center().x() - x, kMargin + kPadX, width() - kMargin - kPadX);
+    move(x, y);
+    update();
+}
+
+QRectF CharacterBalloon::bubbleRect() const
+{
+    QRectF r = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    if (m_tailDown)
+        r.setBottom(r.bottom() - kTail);
+    else
+        r.setTop(r.top() + kTail);
+    return r;
+}
+
+void CharacterBalloon::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor fill(0xff, 0xfd, 0xf4);
+    const QColor ink(0x4a, 0x3a, 0x30);
+    const QRectF bubble = bubbleRect();
+    const double tipY = m_tailDown ? height() - kMargin : kMargin;
+    const double baseY = m_tailDown ? bubble.bottom() : bubble.top();
+
+    QPainterPath shape;
+    if (m_kind == Speech) {
+        shape.addRoundedRect(bubble, 14, 14);
+        QPainterPath tail;
+        const double tx = std::clamp(m_tailX, bubble.left() + 24, bubble.right() - 24);
+        tail.moveTo(tx - 10, baseY + (m_tailDown ? -2 : 2));
+        tail.quadTo(tx - 2, (baseY + tipY) / 2, tx + 4, tipY);
+        tail.quadTo(tx + 4, (baseY + tipY) / 2, tx + 10, baseY + (m_tailDown ? -2 : 2));
+        tail.closeSubpath();
+        shape = shape.united(tail);
+    } else {
+        // A cloud: a rounded body with puffs along its edge, and a trail of bubbles towards the head.
+        const QRectF core = bubble.adjusted(6, 6, -6, -6);
+        shape.addRoundedRect(core, 18, 18);
+        const int puffsX = std::max(2, static_cast<int>(core.width() / 28));
+        const int puffsY = std::max(1, static_cast<int>(core.height() / 26));
+        for (int i = 0; i <= puffsX; ++i) {
+            const double x = core.left() + core.width() * i / puffsX;
+            QPainterPath puff;
+            puff.addEllipse(QPointF(x, core.top() + 2), 12, 9);
+            puff.addEllipse(QPointF(x, core.bottom() - 2), 12, 9);
+            shape = shape.united(puff);
+        }
+        for (int i = 0; i <= puffsY; ++i) {
+            const double y = core.top() + core.height() * i / puffsY;
+            QPainterPath puff;
+            puff.addEllipse(QPointF(core.left() + 1, y), 9, 11);
+            puff.addEllipse(QPointF(core.right() - 1, y), 9, 11);
+            shape = shape.united(puff);
+        }
+    }
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 40));
+    p.drawPath(shape.translated(1.5, 2));
+    p.setBrush(fill);
+    p.setPen(QPen(ink, 1.8));
+    p.drawPath(shape);
+
+    if (m_kind == Thought) {
+        const double tx = std::clamp(m_tailX, bubble.left() + 10, bubble.right() - 10);
+        const double dir = m_tailDown ? 1 : -1;
+        const double radii[] = { 5.0, 3.5, 2.2 };
+        for (int i = 0; i < 3; ++i) {
+            const QPointF c(tx + (i - 1) * 4, baseY + dir * (5 + i * 6.5));
+            p.drawEllipse(c, radii[i], radii[i]);
+        }
+    }
+
+    p.setPen(QColor(0x2d, 0x23, 0x1c));
+    p.setFont(m_font);
+    const QRectF textRect(bubble.left() + kPadX + (m_kind == Thought ? 5 : 0),
+        bubble.top() + kPadY + (m_kind == Thought ? 5 : 0),
+        m_textSize.width(),
+        m_textSize.height());
+    const QString shown = shownText();
+    // When a long speech outgrows the balloon, the newest lines stay in sight.
+    const QFontMetrics metrics(m_font);
+    const QRect needed = metrics.boundingRect(QRect(0, 0, m_textSize.width(), 100000), Qt::TextWordWrap, shown);
+    p.save();
+    p.setClipRect(textRect);
+    const double overflow = std::max(0, needed.height() - m_textSize.height());
+    p.drawText(textRect.adjusted(0, -overflow, 0, 0), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, shown);
+    p.restore();
+}

@@ -1,0 +1,572 @@
+#include "platform/characters/CharacterFigure.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+using P = CharacterPose;
+
+constexpr double kPi = std::numbers::pi;
+
+double rad(double degrees)
+{
+    return degrees * kPi / 180.0;
+}
+
+struct Ink
+{
+    QColor outline;
+    double width;
+};
+
+void fillShape(QPainter &p, const QPainterPath &path, const QBrush &brush, const Ink &ink)
+{
+    p.setPen(QPen(ink.outline, ink.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(brush);
+    p.drawPath(path);
+}
+
+void fillEllipse(QPainter &p, QPointF centre, double rx, double ry, const QBrush &brush, const Ink &ink)
+{
+    QPainterPath path;
+    path.addEllipse(centre, rx, ry);
+    fillShape(p, path, brush, ink);
+}
+
+// A limb drawn as a thick stroke with an outline: outline first, then the colour inside it.
+void limb(QPainter &p, const QList<QPointF> &points, double thickness, const QColor &colour, const Ink &ink)
+{
+    QPainterPath path(points.first());
+    for (qsizetype i = 1; i < points.size(); ++i)
+        path.lineTo(points[i]);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(ink.outline, thickness + 2 * ink.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(path);
+    p.setPen(QPen(colour, thickness, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(path);
+}
+
+// Where an arm hanging from shoulder ends: raise is measured from hanging straight down, outwards; bend turns the
+// forearm further up. side is -1 for the arm on the viewer's left, 1 for the right.
+QPointF armPoint(QPointF from, double length, double angleDegrees, int side)
+{
+    const double a = rad(angleDegrees);
+    return from + QPointF(side * std::sin(a) * length, std::cos(a) * length);
+}
+
+void drawEye(QPainter &p, QPointF c, double rx, double ry, const P &pose, const Ink &ink, bool happyWhenClosed)
+{
+    const double open = std::clamp(pose[P::Eyes], 0.0, 1.4);
+    if (open < 0.18) {
+        // Closed: a lash line, curved up like a smile when the figure is pleased.
+        QPainterPath lid;
+        const double bow = happyWhenClosed && pose[P::Smile] > 0.5 ? -ry * 0.7 : ry * 0.35;
+        lid.moveTo(c + QPointF(-rx, 0));
+        lid.quadTo(c + QPointF(0, bow), c + QPointF(rx, 0));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(ink.outline, ink.width * 1.3, Qt::SolidLine, Qt::RoundCap));
+        p.drawPath(lid);
+        return;
+    }
+    const double h = ry * std::min(open, 1.0) + ry * std::max(0.0, open - 1.0) * 0.5;
+    fillEllipse(p, c, rx * (open > 1.0 ? 1.0 + (open - 1.0) * 0.3 : 1.0), h, Qt::white, ink);
+    const QPointF look(pose[P::LookX] * rx * 0.45, pose[P::LookY] * h * 0.4);
+    const double pr = std::min(rx, h) * 0.62;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x2b, 0x1d, 0x16));
+    p.drawEllipse(c + look, pr, pr * std::min(1.0, h / ry + 0.1));
+    p.setBrush(Qt::white);
+    p.drawEllipse(c + look + QPointF(-pr * 0.35, -pr * 0.4), pr * 0.32, pr * 0.32);
+}
+
+void drawProp(QPainter &p,
+    const QString &prop,
+    QPointF handL,
+    QPointF handR,
+    QPointF overHead,
+    QPointF chest,
+    const Ink &ink,
+    const CharacterDefinition &d)
+{
+    if (prop.isEmpty())
+        return;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    if (prop == QLatin1String("book")) {
+        // An open book held in both hands.
+        const QPointF c = (handL + handR) / 2 + QPointF(0, -3);
+        QPainterPath cover;
+        cover.addRoundedRect(QRectF(c.x() - 17, c.y() - 10, 34, 20), 2, 2);
+        fillShape(p, cover, d.colour(QStringLiteral("book"), QColor(0xc0, 0x39, 0x2b)), ink);
+        for (int side : { -1, 1 }) {
+            QPainterPath page;
+            page.moveTo(c + QPointF(0, -8));
+            page.quadTo(c + QPointF(side * 8, -11), c + QPointF(side * 15, -8));
+            page.lineTo(c + QPointF(side * 15, 7));
+            page.quadTo(c + QPointF(side * 8, 4), c + QPointF(0, 7));
+            page.closeSubpath();
+            fillShape(p, page, QColor(0xfd, 0xfa, 0xf0), { ink.outline, ink.width * 0.7 });
+            p.setPen(QPen(QColor(0x9a, 0x8f, 0x80), 0.6));
+            for (int line = 0; line < 3; ++line)
+                p.drawLine(c + QPointF(side * 3, -3 + line * 3.5), c + QPointF(side * 12, -3.5 + line * 3.5));
+        }
+    } else if (prop == QLatin1String("paper") || prop == QLatin1String("pen")) {
+        const QPointF c = chest + QPointF(-4, 6);
+        QPainterPath sheet;
+        sheet.addRect(QRectF(c.x() - 12, c.y() - 9, 22, 16));
+        fillShape(p, sheet, QColor(0xff, 0xfe, 0xf6), { ink.outline, ink.width * 0.7 });
+        p.setPen(QPen(QColor(0x5d, 0x8a, 0xc8), 0.7));
+        for (int line = 0; line < 3; ++line)
+            p.drawLine(c + QPointF(-9, -5 + line * 4), c + QPointF(6 - line * 3, -5 + line * 4));
+        if (prop == QLatin1String("pen")) {
+            p.save();
+            p.translate(handR);
+            p.rotate(35);
+            QPainterPath pen;
+            pen.addRoundedRect(QRectF(-1.6, -13, 3.2, 13), 1, 1);
+            fillShape(p, pen, QColor(0xf1, 0xc4, 0x0f), { ink.outline, ink.width * 0.6 });
+            QPainterPath nib;
+            nib.moveTo(-1.6, 0);
+            nib.lineTo(1.6, 0);
+            nib.lineTo(0, 3.5);
+            nib.closeSubpath();
+            fillShape(p, nib, QColor(0x34, 0x2a, 0x22), { ink.outline, ink.width * 0.4 });
+            p.restore();
+        }
+    } else if (prop == QLatin1String("magnifier")) {
+        p.save();
+        p.translate(handR);
+        p.rotate(-30);
+        limb(p, { QPointF(0, 2), QPointF(0, -8) }, 2.6, QColor(0x8e, 0x5a, 0x32), ink);
+        QPainterPath lens;
+        lens.addEllipse(QPointF(0, -15), 7.5, 7.5);
+        fillShape(p, lens, QColor(200, 235, 255, 150), { ink.outline, ink.width * 1.2 });
+        p.setPen(QPen(QColor(255, 255, 255, 220), 1.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(-5, -20, 8, 8), 90 * 16, 70 * 16);
+        p.restore();
+    } else if (prop == QLatin1String("bulb")) {
+        const QPointF c = overHead;
+        QRadialGradient glow(c, 14);
+        glow.setColorAt(0, QColor(255, 240, 120, 200));
+        glow.setColorAt(1, QColor(255, 240, 120, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawEllipse(c, 14, 14);
+        fillEllipse(p, c, 6, 6.5, QColor(0xff, 0xe0, 0x4d), ink);
+        QPainterPath base;
+        base.addRect(QRectF(c.x() - 3, c.y() + 5.5, 6, 4));
+        fillShape(p, base, QColor(0x9e, 0xa7, 0xad), ink);
+        p.setPen(QPen(QColor(0xf3, 0x9c, 0x12), 1.0, Qt::SolidLine, Qt::RoundCap));
+        for (int i = -2; i <= 2; ++i) {
+            const double a = rad(i * 35.0);
+            p.drawLine(
+                c + QPointF(std::sin(a) * 9, -std::cos(a) * 9), c + QPointF(std::sin(a) * 12, -std::cos(a) * 12));
+        }
+    } else if (prop == QLatin1String("question") || prop == QLatin1String("exclaim")) {
+        font.setPixelSize(17);
+        font.setBold(true);
+        QPainterPath glyph;
+        const QString mark = prop == QLatin1String("question") ? QStringLiteral("?") : QStringLiteral("!");
+        glyph.addText(overHead + QPointF(8, 4), font, mark);
+        fillShape(p,
+            glyph,
+            prop == QLatin1String("question") ? QColor(0x8e, 0x44, 0xad) : QColor(0xe7, 0x4c, 0x3c),
+            { ink.outline, ink.width * 0.6 });
+    } else if (prop == QLatin1String("star")) {
+        for (const QPointF &offset : { QPointF(-22, 6), QPointF(20, -2), QPointF(2, -8) }) {
+            const QPointF c = overHead + offset;
+            QPainterPath star;
+            for (int i = 0; i < 10; ++i) {
+                const double r = i % 2 == 0 ? 5.5 : 2.2;
+                const double a = rad(i * 36.0);
+                const QPointF pt = c + QPointF(std::sin(a) * r, -std::cos(a) * r);
+                if (i == 0)
+                    star.moveTo(pt);
+                else
+                    star.lineTo(pt);
+            }
+            star.closeSubpath();
+            fillShape(p, star, QColor(0xff, 0xd1, 0x3b), { ink.outline, ink.width * 0.5 });
+        }
+    } else if (prop == QLatin1String("heart")) {
+        const QPointF c = overHead + QPointF(14, 2);
+        QPainterPath heart;
+        heart.moveTo(c + QPointF(0, 6));
+        heart.cubicTo(c + QPointF(-9, -1), c + QPointF(-5, -9), c + QPointF(0, -4));
+        heart.cubicTo(c + QPointF(5, -9), c + QPointF(9, -1), c + QPointF(0, 6));
+        fillShape(p, heart, QColor(0xff, 0x6b, 0x8b), { ink.outline, ink.width * 0.6 });
+    } else if (prop == QLatin1String("note")) {
+        font.setPixelSize(15);
+        QPainterPath glyph;
+        glyph.addText(overHead + QPointF(10, 4), font, QString(QChar(0x266A)));
+        fillShape(p, glyph, QColor(0x29, 0x80, 0xb9), { ink.outline, ink.width * 0.4 });
+    } else if (prop == QLatin1String("tear") || prop == QLatin1String("sweat")) {
+        const QPointF tearAt = chest + (d.figure == QLatin1String("bird") ? QPointF(-12, -14) : QPointF(-9, -26));
+        const QPointF c = prop == QLatin1String("tear") ? tearAt : overHead + QPointF(4, 22);
+        QPainterPath drop;
+        drop.moveTo(c + QPointF(0, -4.5));
+        drop.cubicTo(c + QPointF(3.5, 0), c + QPointF(3.5, 3.5), c + QPointF(0, 3.5));
+        drop.cubicTo(c + QPointF(-3.5, 3.5), c + QPointF(-3.5, 0), c + QPointF(0, -4.5));
+        fillShape(p, drop, QColor(0x85, 0xc1, 0xe9), { ink.outline, ink.width * 0.5 });
+    }
+    Q_UNUSED(handL);
+}
+
+void paintPerson(QPainter &p, const CharacterDefinition &d, const P &pose, double canvasH)
+{
+    const Ink ink { d.colour(QStringLiteral("outline"), QColor(0x3b, 0x2a, 0x20)), 1.3 };
+    const QColor skin = d.colour(QStringLiteral("skin"), QColor(0xf6, 0xd0, 0xa8));
+    const QColor hair = d.colour(QStringLiteral("hair"), QColor(0x5b, 0x3a, 0x29));
+    const QColor shirt = d.colour(QStringLiteral("shirt"), QColor(0x2e, 0x86, 0xc1));
+    const QColor collar = d.colour(QStringLiteral("collar"), QColor(0xfd, 0xfe, 0xfe));
+    const QColor trousers = d.colour(QStringLiteral("trousers"), QColor(0x34, 0x49, 0x5e));
+    const QColor shoes = d.colour(QStringLiteral("shoes"), QColor(0x6e, 0x3b, 0x1f));
+    const double ground = canvasH - 3;
+
+    // Legs and shoes stay on the ground while the body above them bobs.
+    for (int side : { -1, 1 }) {
+        const double x = 50 + side * 8;
+        limb(p, { QPointF(x, ground - 24 + pose[P::BodyY] * 0.5), QPointF(x, ground - 6) }, 9, trousers, ink);
+        QPainterPath shoe;
+        shoe.addRoundedRect(QRectF(x - 6 + side * 2, ground - 7, 12, 6.5), 3.2, 3.2);
+        fillShape(p, shoe, shoes, ink);
+    }
+
+    p.save();
+    p.translate(0, pose[P::BodyY]);
+    const QPointF neck(50, ground - 56);
+    p.translate(50, ground - 24);
+    p.rotate(pose[P::Lean]);
+    p.translate(-50, -(ground - 24));
+
+    const QPointF shoulderL(33, ground - 50), shoulderR(67, ground - 50);
+    const QPointF elbowL = armPoint(shoulderL, 14, pose[P::ArmL], -1);
+    const QPointF handL = armPoint(elbowL, 15, pose[P::ArmL] + pose[P::ElbowL], -1);
+    const QPointF elbowR = armPoint(shoulderR, 14, pose[P::ArmR], 1);
+    const QPointF handR = armPoint(elbowR, 15, pose[P::ArmR] + pose[P::ElbowR], 1);
+    // Arms that fold across the body (holding a book, a hand to the chin) come over the head as well.
+    const bool armsInFront = std::abs(pose[P::ElbowL]) > 50 || std::abs(pose[P::ElbowR]) > 50;
+
+    auto drawArms = [&] {
+        limb(p, { shoulderL, elbowL, handL }, 8.5, shirt, ink);
+        limb(p, { shoulderR, elbowR, handR }, 8.5, shirt, ink);
+        fillEllipse(p, handL, 4.6, 4.6, skin, ink);
+        fillEllipse(p, handR, 4.6, 4.6, skin, ink);
+    };
+    // Torso: a soft jumper with a shirt collar.
+    QPainterPath torso;
+    torso.moveTo(36, ground - 55);
+    torso.cubicTo(26, ground - 52, 27, ground - 30, 30, ground - 21);
+    torso.quadTo(50, ground - 16, 70, ground - 21);
+    torso.cubicTo(73, ground - 30, 74, ground - 52, 64, ground - 55);
+    torso.closeSubpath();
+    QLinearGradient jumper(30, ground - 55, 70, ground - 20);
+    jumper.setColorAt(0, shirt.lighter(115));
+    jumper.setColorAt(1, shirt.darker(110));
+    fillShape(p, torso, jumper, ink);
+    p.setPen(QPen(shirt.darker(130), 0.9));
+    for (int i = 0; i < 4; ++i)
+        p.drawLine(QPointF(33 + i * 11.5, ground - 23), QPointF(33 + i * 11.5, ground - 20));
+    QPainterPath collarPath;
+    collarPath.moveTo(42, ground - 56);
+    collarPath.lineTo(50, ground - 47);
+    collarPath.lineTo(58, ground - 56);
+    collarPath.lineTo(53, ground - 57);
+    collarPath.lineTo(50, ground - 53);
+    collarPath.lineTo(47, ground - 57);
+    collarPath.closeSubpath();
+    fillShape(p, collarPath, collar, ink);
+    if (!armsInFront)
+        drawArms();
+
+    // Head, tilted around the neck, turning a little towards where it looks.
+    p.save();
+    p.translate(neck);
+    p.rotate(pose[P::HeadTilt]);
+    p.translate(-neck);
+    const double turn = pose[P::LookX] * 3.5;
+    const double nod = pose[P::LookY] * 2.0;
+    const QPointF head(50, ground - 80);
+
+    for (int side : { -1, 1 })
+        fillEllipse(p, head + QPointF(side * 25.5 - turn * 0.4, 3), 4, 5.5, skin, ink);
+    QRadialGradient face(head + QPointF(-6, -8), 34);
+    face.setColorAt(0, skin.lighter(108));
+    face.setColorAt(1, skin.darker(104));
+    fillEllipse(p, head, 25.5, 25, face, ink);
+
+    // Hair: a rounded cap with a friendly swoop over the forehead.
+    QPainterPath hairPath;
+    hairPath.moveTo(head + QPointF(-25.5, 2));
+    hairPath.cubicTo(head + QPointF(-29, -22), head + QPointF(-10, -33), head + QPointF(4, -29));
+    hairPath.cubicTo(head + QPointF(22, -30), head + QPointF(30, -16), head + QPointF(25.5, 1));
+    hairPath.cubicTo(head + QPointF(22, -8), head + QPointF(17, -13), head + QPointF(10 + turn, -13));
+    hairPath.cubicTo(head + QPointF(2 + turn, -9), head + QPointF(-8 + turn, -17), head + QPointF(-12 + turn, -11));
+    hairPath.cubicTo(head + QPointF(-18, -7), head + QPointF(-22, -4), head + QPointF(-25.5, 2));
+    hairPath.closeSubpath();
+    fillShape(p, hairPath, hair, ink);
+
+    const QPointF faceCentre = head + QPointF(turn, 4 + nod);
+    // Cheeks.
+    const double blush = std::clamp(0.35 + pose[P::Blush] * 0.65, 0.0, 1.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xff, 0x8a, 0x8a, static_cast<int>(110 * blush)));
+    p.drawEllipse(faceCentre + QPointF(-14, 6), 5, 3.2);
+    p.drawEllipse(faceCentre + QPointF(14, 6), 5, 3.2);
+
+    // Eyes and brows.
+    for (int side : { -1, 1 }) {
+        const QPointF eye = faceCentre + QPointF(side * 9, -4);
+        drawEye(p, eye, 4.2, 5.4, pose, ink, true);
+        const double lift = pose[P::Brows] * 2.6;
+        const double slant = pose[P::Brows] < 0 ? -pose[P::Brows] * 2.2 : 0.0;
+        QPainterPath brow;
+        brow.moveTo(eye + QPointF(-side * 4.5, -8.5 - lift - slant));
+        brow.quadTo(eye + QPointF(0, -11 - lift), eye + QPointF(side * 4.5, -8.5 - lift + slant * 0.6));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(hair.darker(120), 1.9, Qt::SolidLine, Qt::RoundCap));
+        p.drawPath(brow);
+    }
+    // Round glasses make him the friendly tutor.
+    if (d.palette.contains(QStringLiteral("glasses"))) {
+        const QColor frame = d.colour(QStringLiteral("glasses"), QColor(0x4a, 0x3b, 0x30));
+        p.setBrush(QColor(255, 255, 255, 35));
+        p.setPen(QPen(frame, 1.2));
+        p.drawEllipse(faceCentre + QPointF(-9, -4), 7, 6.8);
+        p.drawEllipse(faceCentre + QPointF(9, -4), 7, 6.8);
+        p.drawLine(faceCentre + QPointF(-2, -5), faceCentre + QPointF(2, -5));
+    }
+    // Nose.
+    p.setPen(QPen(skin.darker(135), 1.1, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath nose;
+    nose.moveTo(faceCentre + QPointF(0.5, 1));
+    nose.quadTo(faceCentre + QPointF(2.4, 4), faceCentre + QPointF(-0.5, 4.4));
+    p.drawPath(nose);
+
+    // Mouth: a smile or frown that opens as the figure talks.
+    const QPointF mouth = faceCentre + QPointF(0, 10);
+    const double open = std::clamp(pose[P::Mouth], 0.0, 1.0);
+    const double smile = std::clamp(pose[P::Smile], -1.0, 1.0);
+    const double halfWidth = 5.5 + smile * 1.2;
+    if (open > 0.06) {
+        QPainterPath m;
+        m.moveTo(mouth + QPointF(-halfWidth, -smile * 1.2));
+        m.quadTo(mouth + QPointF(0, smile * 1.8 - 0.8), mouth + QPointF(halfWidth, -smile * 1.2));
+        m.quadTo(mouth + QPointF(0, 2 + open * 9 + smile * 1.5), mouth + QPointF(-halfWidth, -smile * 1.2));
+        fillShape(p, m, QColor(0x8e, 0x2c, 0x2c), { ink.outline, ink.width * 0.9 });
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xf1, 0x7d, 0x85));
+        p.drawEllipse(mouth + QPointF(0, 1 + open * 5.5), halfWidth * 0.5, 1 + open * 1.8);
+    } else {
+        QPainterPath m;
+        m.moveTo(mouth + QPointF(-halfWidth, -smile * 1.5));
+        m.quadTo(mouth + QPointF(0, smile * 4.5), mouth + QPointF(halfWidth, -smile * 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(ink.outline, 1.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawPath(m);
+    }
+    p.restore(); // head
+
+    if (armsInFront)
+        drawArms();
+    drawProp(p, pose.prop, handL, handR, head + QPointF(20, -30), neck + QPointF(0, 14), ink, d);
+    p.restore(); // body
+}
+
+void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double canvasH)
+{
+    const Ink ink { d.colour(QStringLiteral("outline"), QColor(0x2c, 0x3e, 0x50)), 1.3 };
+    const QColor feathers = d.colour(QStringLiteral("feathers"), QColor(0x5d, 0xad, 0xe2));
+    const QColor belly = d.colour(QStringLiteral("belly"), QColor(0xfd, 0xf2, 0xc4));
+    const QColor beak = d.colour(QStringLiteral("beak"), QColor(0xf5, 0x9e, 0x2b));
+    const QColor wing = d.colour(QStringLiteral("wing"), feathers.darker(118));
+    const QColor crest = d.colour(QStringLiteral("crest"), QColor(0xf3, 0x6b, 0x6b));
+    const double ground = canvasH - 4;
+
+    // Feet stay on the ground unless the bird hops clear of it.
+    const double lift = std::min(0.0, pose[P::BodyY] + 2);
+    for (int side : { -1, 1 }) {
+        const QPointF foot(50 + side * 9, ground + lift);
+        p.setPen(QPen(beak.darker(115), 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(foot + QPointF(0, -9), foot);
+        for (int toe = -1; toe <= 1; ++toe)
+            p.drawLine(foot, foot + QPointF(toe * 3.5 + side * 0.8, 1.5 - std::abs(toe) * 0.8));
+    }
+
+    p.save();
+    p.translate(0, pose[P::BodyY]);
+    p.translate(50, ground - 10);
+    p.rotate(pose[P::Lean]);
+    p.translate(-50, -(ground - 10));
+
+    const QPointF body(50, ground - 38);
+    // Tail feathers behind the body.
+    QPainterPath tail;
+    tail.moveTo(body + QPointF(20, 16));
+    tail.cubicTo(body + QPointF(36, 22), body + QPointF(42, 14), body + QPointF(44, 6));
+    tail.cubicTo(body + QPointF(38, 12), body + QPointF(32, 10), body + QPointF(26, 8));
+    tail.closeSubpath();
+    fillShape(p, tail, wing, ink);
+
+    // Crest: three little feathers that bob with the head.
+    p.save();
+    p.translate(body);
+    p.rotate(pose[P::HeadTilt] * 0.6);
+    for (int i = -1; i <= 1; ++i) {
+        QPainterPath feather;
+        const QPointF base(i * 4.5, -27);
+        feather.moveTo(base + QPointF(-2.2, 2));
+        feather.cubicTo(base + QPointF(-3 + i * 3, -7),
+            base + QPointF(i * 6, -11 + std::abs(i) * 2),
+            base + QPointF(i * 6 + 1, -11 + std::abs(i) * 2));
+        feather.cubicTo(base + QPointF(2 + i * 3, -6), base + QPointF(2.2, -1), base + QPointF(2.2, 2));
+        feather.closeSubpath();
+        fillShape(p, feather, crest, ink);
+    }
+    p.restore();
+
+    // The round body, lit from the upper left.
+    QRadialGradient plumage(body + QPointF(-10, -12), 42);
+    plumage.setColorAt(0, feathers.lighter(125));
+    plumage.setColorAt(1, feathers.darker(108));
+    fillEllipse(p, body, 30, 29, plumage, ink);
+    p.setPen(Qt::NoPen);
+    p.setBrush(belly);
+    p.drawEllipse(body + QPointF(0, 11), 19, 15);
+
+    // Wings: raise measured from folded against the body, outwards.
+    auto drawWing = [&](int side, double raise) {
+        p.save();
+        p.translate(body + QPointF(side * 24, 2));
+        p.rotate(side * -raise * 0.95);
+        QPainterPath w;
+        w.moveTo(0, -5);
+        w.cubicTo(side * 10, -2, side * 12, 14, side * 4, 22);
+        w.cubicTo(side * 2, 17, side * -1, 16, side * -2, 19);
+        w.cubicTo(side * -5, 10, side * -5, 0, 0, -5);
+        w.closeSubpath();
+        fillShape(p, w, wing, ink);
+        p.setPen(QPen(wing.darker(125), 0.8, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(side * 3, 8), QPointF(side * 5, 16));
+        p.restore();
+    };
+    drawWing(-1, pose[P::ArmL]);
+    drawWing(1, pose[P::ArmR]);
+    const auto wingTip = [&](int side, double raise) {
+        const double a = rad(side * -raise * 0.95);
+        const QPointF tip(side * 4, 22);
+        return body + QPointF(side * 24, 2)
+            + QPointF(tip.x() * std::cos(a) - tip.y() * std::sin(a), tip.x() * std::sin(a) + tip.y() * std::cos(a));
+    };
+
+    // Face, turning towards where the bird looks.
+    p.save();
+    p.translate(body + QPointF(0, -6));
+    p.rotate(pose[P::HeadTilt]);
+    p.translate(-(body + QPointF(0, -6)));
+    const QPointF face = body + QPointF(pose[P::LookX] * 4, -6 + pose[P::LookY] * 2.5);
+
+    const double blush = std::clamp(0.45 + pose[P::Blush] * 0.55, 0.0, 1.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xff, 0x84, 0x9c, static_cast<int>(120 * blush)));
+    p.drawEllipse(face + QPointF(-15, 6), 4.5, 2.8);
+    p.drawEllipse(face + QPointF(15, 6), 4.5, 2.8);
+
+    for (int side : { -1, 1 }) {
+        const QPointF eye = face + QPointF(side * 9, -3);
+        drawEye(p, eye, 5.2, 6.4, pose, ink, true);
+        const double raise = pose[P::Brows] * 2.4;
+        const double slant = pose[P::Brows] < 0 ? -pose[P::Brows] * 2.5 : 0.0;
+        // Soft arched brows, the inner ends a touch higher: friendly rather than cross.
+        QPainterPath brow;
+        brow.moveTo(eye + QPointF(-side * 4, -10.6 - raise - slant));
+        brow.quadTo(eye + QPointF(-side * 0.5, -12.2 - raise - slant * 0.5), eye + QPointF(side * 3.5, -10.0 - raise));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(ink.outline, 1.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawPath(brow);
+    }
+
+    // Beak: the lower half drops as the bird talks.
+    const double open = std::clamp(pose[P::Mouth], 0.0, 1.0);
+    const QPointF b = face + QPointF(0, 5);
+    QPainterPath lower;
+    lower.moveTo(b + QPointF(-4.5, 1));
+    lower.quadTo(b + QPointF(0, 4 + open * 7), b + QPointF(4.5, 1));
+    lower.closeSubpath();
+    if (open > 0.05) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x9b, 0x2d, 0x30));
+        QPainterPath inside;
+        inside.moveTo(b + QPointF(-4, 1));
+        inside.quadTo(b + QPointF(0, 3 + open * 6), b + QPointF(4, 1));
+        inside.closeSubpath();
+        p.drawPath(inside);
+    }
+    fillShape(p, lower, beak.darker(108), ink);
+    QPainterPath upper;
+    upper.moveTo(b + QPointF(-5.5, 1 - open));
+    upper.quadTo(b + QPointF(0, -6), b + QPointF(5.5, 1 - open));
+    upper.quadTo(b + QPointF(0, 4.5 - open * 1.5), b + QPointF(-5.5, 1 - open));
+    fillShape(p, upper, beak, ink);
+    if (pose[P::Smile] < -0.3) {
+        p.setPen(QPen(ink.outline, 1.0, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(b + QPointF(-6, 2), b + QPointF(-8, 4));
+        p.drawLine(b + QPointF(6, 2), b + QPointF(8, 4));
+    }
+    p.restore(); // face
+
+    drawProp(p,
+        pose.prop,
+        wingTip(-1, pose[P::ArmL]),
+        wingTip(1, pose[P::ArmR]),
+        body + QPointF(22, -40),
+        body + QPointF(0, 14),
+        ink,
+        d);
+    p.restore(); // body
+}
+
+} // namespace
+
+void CharacterFigure::paint(
+    QPainter &painter, const QRectF &target, const CharacterDefinition &definition, const CharacterPose &pose)
+{
+    const double canvasW = 100.0;
+    const double canvasH = 100.0 * definition.height / definition.width;
+    const double unit = std::min(target.width() / canvasW, target.height() / canvasH);
+    if (unit <= 0)
+        return;
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(target.center().x() - canvasW * unit / 2, target.bottom() - canvasH * unit);
+    painter.scale(unit, unit);
+
+    // A soft shadow on the ground, shrinking as the figure leaves it.
+    const double scale = std::max(0.0, pose[P::Scale]);
+    const double hop = std::max(0.0, -pose[P::BodyY]);
+    QRadialGradient shadow(QPointF(50, canvasH - 3), 26);
+    shadow.setColorAt(0, QColor(0, 0, 0, static_cast<int>(70 * std::min(1.0, scale))));
+    shadow.setColorAt(1, QColor(0, 0, 0, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(shadow);
+    const double shadowWidth = std::max(0.0, (26 - hop * 0.4) * scale);
+    painter.drawEllipse(QPointF(50, canvasH - 3), shadowWidth, shadowWidth * 0.18);
+
+    // Showing and hiding grow from and shrink to the feet.
+    painter.translate(50, canvasH);
+    painter.scale(scale, scale);
+    painter.translate(-50, -canvasH);
+    if (scale > 0.01) {
+        if (definition.figure == QLatin1String("bird"))
+            paintBird(painter, definition, pose, canvasH);
+        else
+            paintPerson(painter, definition, pose, canvasH);
+    }
+    painter.restore();
+}

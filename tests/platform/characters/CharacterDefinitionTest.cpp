@@ -1,0 +1,127 @@
+#include "platform/characters/CharacterDefinition.h"
+
+#include "platform/characters/CharacterFigure.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString shipped(const char *name)
+{
+    return QDir(QStringLiteral(MARVOLEN_CHARACTER_SOURCE_DIR)).filePath(QString::fromLatin1(name));
+}
+
+TEST(CharacterDefinition, ShippedCharactersHaveEveryAnimationTheProgramAsksFor)
+{
+    const QStringList required { "Greet",
+        "Wave",
+        "Read",
+        "Write",
+        "Think",
+        "Search",
+        "Explain",
+        "Congratulate",
+        "Pleased",
+        "Sad",
+        "Surprised",
+        "Confused",
+        "LookLeft",
+        "LookRight",
+        "LookUp",
+        "LookDown",
+        "GestureLeft",
+        "GestureRight",
+        "Idle",
+        "Blink",
+        "Show",
+        "Hide" };
+    for (const char *file : { "Benoit.acs", "Birdie.acs" }) {
+        QString error;
+        const auto definition = CharacterDefinition::load(shipped(file), &error);
+        ASSERT_TRUE(definition) << file << ": " << error.toStdString();
+        EXPECT_GE(definition->animations.size(), 20) << file;
+        for (const QString &name : required)
+            EXPECT_NE(definition->animation(name.toLower()), nullptr) << file << " lacks " << name.toStdString();
+        for (const CharacterAnimation &animation : definition->animations) {
+            EXPECT_GE(animation.durationMs(), 100) << animation.name.toStdString();
+            EXPECT_LE(animation.durationMs(), 6000) << animation.name.toStdString();
+        }
+    }
+    EXPECT_EQ(CharacterDefinition::load(shipped("Benoit.acs"))->name, QStringLiteral("Benoit"));
+    EXPECT_EQ(CharacterDefinition::load(shipped("Birdie.acs"))->name, QStringLiteral("Birdie"));
+}
+
+TEST(CharacterDefinition, BrokenFilesAreRefusedWithAMessage)
+{
+    const char *broken[] = {
+        "not json at all",
+        R"({"format":"something-else","name":"X","animations":[{"name":"A","frames":[{"ms":10}]}]})",
+        R"({"format":"marvolen-character","name":"","animations":[{"name":"A","frames":[{"ms":10}]}]})",
+        R"({"format":"marvolen-character","name":"X","animations":[]})",
+        R"({"format":"marvolen-character","name":"X","animations":[{"name":"A","frames":[{"ms":-5}]}]})",
+        R"({"format":"marvolen-character","name":"X","animations":[{"name":"A","frames":[{"ms":10,"nose":3}]}]})",
+        R"({"format":"marvolen-character","name":"X","animations":[{"name":"A","frames":[]},{"name":"a","frames":[]}]})",
+        R"({"format":"marvolen-character","name":"X","width":100000,"animations":[{"name":"A","frames":[]}]})",
+    };
+    for (const char *json : broken) {
+        QString error;
+        EXPECT_FALSE(CharacterDefinition::fromJson(QByteArray(json), &error)) << json;
+        EXPECT_FALSE(error.isEmpty()) << json;
+    }
+}
+
+TEST(CharacterDefinition, KeyframesCarryForwardAndEaseBetweenPoses)
+{
+    const auto definition = CharacterDefinition::fromJson(QByteArray(R"({"format":"marvolen-character","name":"X",
+        "rest":{"armR":10},
+        "animations":[{"name":"Lift","frames":[{"ms":100,"armR":110,"prop":"book"},{"ms":100,"mouth":1},
+                                               {"ms":100,"rest":true}]}]})"));
+    ASSERT_TRUE(definition);
+    const CharacterAnimation &lift = definition->animations.first();
+    EXPECT_EQ(lift.durationMs(), 300);
+    EXPECT_DOUBLE_EQ(lift.poseAt(definition->rest, 0)[CharacterPose::ArmR], 10);
+    EXPECT_DOUBLE_EQ(lift.poseAt(definition->rest, 50)[CharacterPose::ArmR], 60);
+    // The second keyframe keeps the raised arm and the book of the first.
+    const CharacterPose second = lift.poseAt(definition->rest, 200);
+    EXPECT_DOUBLE_EQ(second[CharacterPose::ArmR], 110);
+    EXPECT_DOUBLE_EQ(second[CharacterPose::Mouth], 1);
+    EXPECT_EQ(second.prop, QStringLiteral("book"));
+    const CharacterPose end = lift.poseAt(definition->rest, 1000);
+    EXPECT_DOUBLE_EQ(end[CharacterPose::ArmR], 10);
+    EXPECT_TRUE(end.prop.isEmpty());
+}
+
+TEST(CharacterFigure, EveryPoseOfBothCharactersDrawsInsideItsWindow)
+{
+    for (const char *file : { "Benoit.acs", "Birdie.acs" }) {
+        const auto definition = CharacterDefinition::load(shipped(file));
+        ASSERT_TRUE(definition);
+        for (const CharacterAnimation &animation : definition->animations) {
+            for (int percent : { 30, 70 }) {
+                QImage image(definition->width, definition->height, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                CharacterFigure::paint(painter,
+                    QRectF(image.rect()),
+                    *definition,
+                    animation.poseAt(definition->rest, animation.durationMs() * percent / 100));
+                painter.end();
+                // Something is drawn (the Show and Hide animations may be nearly invisible at some moments).
+                int opaque = 0;
+                for (int y = 0; y < image.height(); y += 2) {
+                    for (int x = 0; x < image.width(); x += 2)
+                        opaque += qAlpha(image.pixel(x, y)) > 128;
+                }
+                if (animation.name != QLatin1String("Show") && animation.name != QLatin1String("Hide")) {
+                    EXPECT_GT(opaque, 500) << file << " " << animation.name.toStdString();
+                }
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,430 @@
+#include "platform/characters/CharacterService.h"
+
+#include "platform/Clock.h"
+#include "platform/characters/CharacterBalloon.h"
+#include "platform/characters/SpeechTags.h"
+#include "support/FakeSpeechVoice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kC1 = QStringLiteral("Character1");
+const QString kC2 = QStringLiteral("Character2");
+
+class CharacterServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Clock::setCurrent(&clock);
+        folder = dir.filePath(QStringLiteral("characters"));
+        QDir().mkpath(folder);
+        for (const char *file : { "Benoit.acs", "Birdie.acs" }) {
+            const QString name = QString::fromLatin1(file);
+            ASSERT_TRUE(QFile::copy(
+                QDir(QStringLiteral(MARVOLEN_CHARACTER_SOURCE_DIR)).filePath(name), QDir(folder).filePath(name)));
+        }
+        service = std::make_unique<CharacterService>(folder, &voice, &clock);
+        service->setIdleBlinking(false);
+    }
+
+    void TearDown() override
+    {
+        service.reset();
+        Clock::setCurrent(nullptr);
+    }
+
+    Character *loadBoth()
+    {
+        QString error;
+        EXPECT_TRUE(service->Load(kC1, QStringLiteral("Benoit.acs"), &error)) << error.toStdString();
+        EXPECT_TRUE(service->Load(kC2, QStringLiteral("Birdie.acs"), &error)) << error.toStdString();
+        return service->character(kC1);
+    }
+
+    // Runs the clock until the request is done, a frame at a time, at most limitMs.
+    bool runUntilDone(const CharacterRequestPtr &request, qint64 limitMs = 20000)
+    {
+        for (qint64 t = 0; t <= limitMs && !request->isDone(); t += 20)
+            clock.advance(20);
+        return request->isDone();
+    }
+
+    void sendMouse(QWidget *w, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &event);
+    }
+
+    VirtualClock clock;
+    QTemporaryDir dir;
+    QString folder;
+    FakeSpeechVoice voice;
+    std::unique_ptr<CharacterService> service;
+};
+
+TEST_F(CharacterServiceTest, LoadsByBareNameAndListsTheFolder)
+{
+    Character *benoit = loadBoth();
+    ASSERT_NE(benoit, nullptr);
+    EXPECT_EQ(benoit->Name(), QStringLiteral("Benoit"));
+    EXPECT_EQ(service->character(kC2)->Name(), QStringLiteral("Birdie"));
+    EXPECT_GE(benoit->AnimationNames().size(), 20);
+    EXPECT_EQ(service->characterFiles(), (QStringList { "Benoit.acs", "Birdie.acs" }));
+    EXPECT_EQ(service->fileOf(kC2), QStringLiteral("Birdie.acs"));
+    EXPECT_FALSE(benoit->Visible());
+}
+
+TEST_F(CharacterServiceTest, RefusesNamesThatLeaveTheFolderAndFilesThatAreNotCharacters)
+{
+    QFile outside(dir.filePath(QStringLiteral("outside.acs")));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write(QFile(QDir(folder).filePath(QStringLiteral("Benoit.acs"))).fileName().toUtf8());
+    outside.close();
+    ASSERT_TRUE(QFile::copy(QDir(folder).filePath(QStringLiteral("Benoit.acs")), outside.fileName() + ".real"));
+    ASSERT_TRUE(QFile::link(outside.fileName() + ".real", QDir(folder).filePath(QStringLiteral("link.acs"))));
+    QFile broken(QDir(folder).filePath(QStringLiteral("broken.acs")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("MZ\x90\x00 not a character");
+    broken.close();
+
+    const char *names[] = { "../outside.acs",
+        "sub/Benoit.acs",
+        "..\\outside.acs",
+        "..",
+        "",
+        ".",
+        "/etc/passwd",
+        "C:Benoit.acs",
+        "missing.acs",
+        "link.acs",
+        "broken.acs" };
+    for (const char *name : names) {
+        QString error;
+        EXPECT_FALSE(service->Load(kC1, QString::fromLatin1(name), &error)) << name;
+        EXPECT_FALSE(error.isEmpty()) << name;
+        EXPECT_EQ(service->character(kC1), nullptr) << name;
+    }
+}
+
+TEST_F(CharacterServiceTest, AnIdentifierOrAFileIsNeverTakenTwice)
+{
+    QString error;
+    ASSERT_TRUE(service->Load(kC1, QStringLiteral("Benoit.acs")));
+    EXPECT_FALSE(service->Load(kC1, QStringLiteral("Birdie.acs"), &error));
+    EXPECT_FALSE(service->Load(kC2, QStringLiteral("Benoit.acs"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    service->Unload(kC1);
+    EXPECT_EQ(service->character(kC1), nullptr);
+    EXPECT_TRUE(service->Load(kC2, QStringLiteral("Benoit.acs"), &error)) << error.toStdString();
+}
+
+TEST_F(CharacterServiceTest, ShowMoveAndPlayRunAsQueuedRequestsThatComplete)
+{
+    Character *c = loadBoth();
+    QSignalSpy completed(service.get(), &CharacterService::requestCompleted);
+    QSignalSpy shown(service.get(), &CharacterService::shown);
+    QSignalSpy moved(service.get(), &CharacterService::moved);
+
+    c->setLeft(100);
+    c->setTop(200);
+    EXPECT_EQ(c->Left(), 100);
+    EXPECT_EQ(c->Top(), 200);
+    const CharacterRequestPtr show = c->Show(true);
+    // Nothing runs inside the call: the caller holds the request before anything about it is reported.
+    EXPECT_EQ(show->Status(), CharacterRequest::Pending);
+    clock.advance(0);
+    EXPECT_EQ(show->Status(), CharacterRequest::Complete);
+    EXPECT_TRUE(c->Visible());
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_EQ(shown.count(), 1);
+
+    const CharacterRequestPtr glide = c->MoveTo(300, 240, 1000);
+    const CharacterRequestPtr wave = c->Play(QStringLiteral("wave"));
+    const CharacterRequestPtr unknown = c->Play(QStringLiteral("NoSuchAnimation"));
+    clock.advance(500);
+    EXPECT_EQ(glide->Status(), CharacterRequest::InProgress);
+    EXPECT_GT(c->Left(), 100);
+    EXPECT_LT(c->Left(), 300);
+    EXPECT_EQ(wave->Status(), CharacterRequest::Pending);
+    ASSERT_TRUE(runUntilDone(glide));
+    EXPECT_EQ(c->Left(), 300);
+    EXPECT_EQ(c->Top(), 240);
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.first().at(0).toString(), kC1);
+    ASSERT_TRUE(runUntilDone(wave));
+    EXPECT_EQ(wave->Status(), CharacterRequest::Complete);
+    ASSERT_TRUE(runUntilDone(unknown));
+    EXPECT_EQ(unknown->Status(), CharacterRequest::Failed);
+    EXPECT_FALSE(unknown->Description().isEmpty());
+    EXPECT_EQ(completed.count(), 4);
+
+    const CharacterRequestPtr hide = c->Hide();
+    ASSERT_TRUE(runUntilDone(hide));
+    EXPECT_FALSE(c->Visible());
+    EXPECT_FALSE(c->isVisible());
+}
+
+TEST_F(CharacterServiceTest, RequestsOfOneCharacterRunOneAfterTheOther)
+{
+    Character *c = loadBoth();
+    c->Show(true);
+    clock.advance(0);
+    QStringList order;
+    QObject::connect(
+        service.get(), &CharacterService::requestStarted, service.get(), [&](const CharacterRequestPtr &r) {
+            order << QStringLiteral("start %1").arg(r->ID());
+        });
+    QObject::connect(
+        service.get(), &CharacterService::requestCompleted, service.get(), [&](const CharacterRequestPtr &r) {
+            order << QStringLiteral("end %1").arg(r->ID());
+        });
+    const CharacterRequestPtr think = c->Think(QStringLiteral("我在想..."));
+    const CharacterRequestPtr play = c->Play(QStringLiteral("Think"));
+    const CharacterRequestPtr speak = c->Speak(QStringLiteral("\\Spd=140\\One two three"));
+    clock.advance(0);
+    EXPECT_EQ(c->balloonText(), QStringLiteral("我在想..."));
+    EXPECT_EQ(c->balloonWindow()->kind(), CharacterBalloon::Thought);
+    EXPECT_TRUE(voice.spoken().isEmpty());
+    ASSERT_TRUE(runUntilDone(play));
+    EXPECT_TRUE(think->isDone());
+    clock.advance(0);
+    EXPECT_EQ(speak->Status(), CharacterRequest::InProgress);
+    voice.finishSpeaking();
+    EXPECT_EQ(speak->Status(), CharacterRequest::Complete);
+    auto ids = [](const CharacterRequestPtr &r) {
+        return QStringList { QStringLiteral("start %1").arg(r->ID()), QStringLiteral("end %1").arg(r->ID()) };
+    };
+    EXPECT_EQ(order, ids(think) + ids(play) + ids(speak));
+}
+
+TEST_F(CharacterServiceTest, SpeechPrefixesSteerTheVoiceAndAreNeverSpoken)
+{
+    Character *c = loadBoth();
+    c->Show(true);
+    c->setLanguageID(0x409);
+    const CharacterRequestPtr speak = c->Speak(QStringLiteral("\\Spd=220\\Nice to meet you."));
+    clock.advance(0);
+    ASSERT_EQ(voice.spoken(), QStringList { QStringLiteral("Nice to meet you.") });
+    EXPECT_EQ(voice.rate(), SpeechTags::rateForSpeed(220));
+    EXPECT_EQ(voice.volume(), 100);
+    EXPECT_EQ(voice.voice(), QStringLiteral("en"));
+    // The words appear as they are heard.
+    EXPECT_TRUE(c->isBalloonShown());
+    EXPECT_EQ(c->balloonText(), QString());
+    emit voice.wordReached(0, 4);
+    EXPECT_EQ(c->balloonText(), QStringLiteral("Nice"));
+    voice.finishSpeaking();
+    EXPECT_EQ(speak->Status(), CharacterRequest::Complete);
+    EXPECT_EQ(c->balloonText(), QStringLiteral("Nice to meet you."));
+
+    // Silent forms: the balloon shows the text at the speaking pace, the voice says nothing.
+    for (const QString &text : { QStringLiteral("\\Spd=140\\\\Vol=1\\Quiet please"),
+             QStringLiteral("\\Spd=140\\\\<volume level='0'>\\Quiet please") }) {
+        const qsizetype before = voice.spoken().size();
+        const CharacterRequestPtr silent = c->Speak(text);
+        clock.advance(0);
+        EXPECT_EQ(voice.spoken().size(), before) << text.toStdString();
+        EXPECT_EQ(silent->Status(), CharacterRequest::InProgress);
+        ASSERT_TRUE(runUntilDone(silent));
+        EXPECT_EQ(silent->Status(), CharacterRequest::Complete);
+        EXPECT_EQ(c->balloonText(), QStringLiteral("Quiet please"));
+    }
+
+    // A Chinese character speaks with a Chinese voice when one is installed.
+    c->setLanguageID(0x804);
+    c->Speak(QStringLiteral("你好"));
+    clock.advance(0);
+    EXPECT_EQ(voice.voice(), QStringLiteral("cmn"));
+    EXPECT_EQ(voice.spoken().last(), QStringLiteral("你好"));
+}
+
+TEST_F(CharacterServiceTest, WithTheBalloonOffTheWordsAreOnlyHeard)
+{
+    Character *c = loadBoth();
+    c->Show(true);
+    c->Balloon().setStyle(0x021C000A);
+    const CharacterRequestPtr speak = c->Speak(QStringLiteral("Hello"));
+    clock.advance(0);
+    EXPECT_FALSE(c->isBalloonShown());
+    EXPECT_EQ(voice.spoken().last(), QStringLiteral("Hello"));
+    voice.finishSpeaking();
+    EXPECT_EQ(speak->Status(), CharacterRequest::Complete);
+}
+
+TEST_F(CharacterServiceTest, AParkedCharacterIsHeardButItsBalloonStaysOutOfSight)
+{
+    Character *c = loadBoth();
+    c->setLeft(-320);
+    c->setTop(-320);
+    c->Show(true);
+    const CharacterRequestPtr speak = c->Speak(QStringLiteral("\\Spd=140\\Where am I?"));
+    clock.advance(0);
+    EXPECT_TRUE(c->Visible());
+    EXPECT_FALSE(c->isBalloonShown());
+    EXPECT_EQ(voice.spoken().last(), QStringLiteral("Where am I?"));
+    // Brought back on screen, its balloon comes along.
+    c->setLeft(100);
+    c->setTop(300);
+    EXPECT_TRUE(c->isBalloonShown());
+    voice.finishSpeaking();
+    EXPECT_EQ(speak->Status(), CharacterRequest::Complete);
+}
+
+TEST_F(CharacterServiceTest, StopEndsTheCurrentRequestAndDropsTheQueue)
+{
+    Character *c = loadBoth();
+    c->Show(true);
+    const CharacterRequestPtr speak = c->Speak(QStringLiteral("A long sentence"));
+    const CharacterRequestPtr play = c->Play(QStringLiteral("Wave"));
+    const CharacterRequestPtr think = c->Think(QStringLiteral("..."));
+    clock.advance(0);
+    ASSERT_EQ(speak->Status(), CharacterRequest::InProgress);
+    QSignalSpy completed(service.get(), &CharacterService::requestCompleted);
+    const int stopsBefore = voice.stopCount();
+    c->Stop();
+    for (const auto &r : { speak, play, think })
+        EXPECT_EQ(r->Status(), CharacterRequest::Interrupted);
+    EXPECT_EQ(completed.count(), 3);
+    EXPECT_GT(voice.stopCount(), stopsBefore);
+    EXPECT_FALSE(c->isBusy());
+    EXPECT_FALSE(c->isBalloonShown());
+    // A late end of the cut speech changes nothing.
+    voice.finishSpeaking();
+    EXPECT_EQ(speak->Status(), CharacterRequest::Interrupted);
+
+    // Showing and hiding are never dropped: a character stopped before it appeared still appears.
+    Character *c2 = service->character(kC2);
+    const CharacterRequestPtr appear = c2->Show();
+    const CharacterRequestPtr chatter = c2->Play(QStringLiteral("Wave"));
+    c2->Stop();
+    EXPECT_EQ(chatter->Status(), CharacterRequest::Interrupted);
+    ASSERT_TRUE(runUntilDone(appear));
+    EXPECT_EQ(appear->Status(), CharacterRequest::Complete);
+    EXPECT_TRUE(c2->Visible());
+
+    // Stopping one queued request leaves the others.
+    const CharacterRequestPtr first = c->Play(QStringLiteral("Blink"));
+    const CharacterRequestPtr second = c->Play(QStringLiteral("Wave"));
+    c->Stop(second);
+    EXPECT_EQ(second->Status(), CharacterRequest::Interrupted);
+    ASSERT_TRUE(runUntilDone(first));
+    EXPECT_EQ(first->Status(), CharacterRequest::Complete);
+}
+
+TEST_F(CharacterServiceTest, ACharacterWaitsForTheOthersRequest)
+{
+    Character *c1 = loadBoth();
+    Character *c2 = service->character(kC2);
+    c1->Show(true);
+    c2->Show(true);
+    const CharacterRequestPtr first = c1->Speak(QStringLiteral("\\Spd=140\\\\Vol=1\\Hello, Birdie."));
+    c2->Wait(first);
+    const CharacterRequestPtr reply = c2->Play(QStringLiteral("Wave"));
+    clock.advance(500);
+    EXPECT_EQ(first->Status(), CharacterRequest::InProgress);
+    EXPECT_EQ(reply->Status(), CharacterRequest::Pending);
+    ASSERT_TRUE(runUntilDone(first));
+    clock.advance(0);
+    EXPECT_EQ(reply->Status(), CharacterRequest::InProgress);
+    ASSERT_TRUE(runUntilDone(reply));
+
+    // Waiting for a request that is already over does not hold anything up.
+    const CharacterRequestPtr done = c2->Wait(first);
+    clock.advance(0);
+    EXPECT_EQ(done->Status(), CharacterRequest::Complete);
+}
+
+TEST_F(CharacterServiceTest, OneSharedVoiceCutsTheEarlierSpeaker)
+{
+    Character *c1 = loadBoth();
+    Character *c2 = service->character(kC2);
+    const CharacterRequestPtr a = c1->Speak(QStringLiteral("First"));
+    clock.advance(0);
+    const CharacterRequestPtr b = c2->Speak(QStringLiteral("Second"));
+    clock.advance(0);
+    EXPECT_EQ(a->Status(), CharacterRequest::Interrupted);
+    EXPECT_EQ(b->Status(), CharacterRequest::InProgress);
+    voice.finishSpeaking();
+    EXPECT_EQ(b->Status(), CharacterRequest::Complete);
+}
+
+TEST_F(CharacterServiceTest, MouseEventsArriveWithTheIdentifierButtonAndScreenPosition)
+{
+    Character *c = loadBoth();
+    c->setLeft(200);
+    c->setTop(150);
+    c->Show(true);
+    clock.advance(0);
+    QSignalSpy clicked(service.get(), &CharacterService::clicked);
+    QSignalSpy doubleClicked(service.get(), &CharacterService::doubleClicked);
+    QSignalSpy dragStarted(service.get(), &CharacterService::dragStarted);
+    QSignalSpy dragCompleted(service.get(), &CharacterService::dragCompleted);
+
+    const QPoint at(40, 60);
+    sendMouse(c, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+    sendMouse(c, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).toString(), kC1);
+    EXPECT_EQ(clicked.at(0).at(1).toInt(), 2);
+    EXPECT_EQ(clicked.at(0).at(3).toInt(), c->mapToGlobal(at).x());
+    EXPECT_EQ(clicked.at(0).at(4).toInt(), c->mapToGlobal(at).y());
+
+    // A double click reports the click of its first press, then the double click, and no second click.
+    sendMouse(c, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(c, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    sendMouse(c, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(c, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(clicked.count(), 2);
+    EXPECT_EQ(clicked.at(1).at(1).toInt(), 1);
+    ASSERT_EQ(doubleClicked.count(), 1);
+    EXPECT_EQ(doubleClicked.at(0).at(1).toInt(), 1);
+
+    // Dragging moves the window and is no click.
+    const QPoint origin = c->pos();
+    sendMouse(c, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(c, QEvent::MouseMove, at + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(dragStarted.count(), 1);
+    sendMouse(c, QEvent::MouseButtonRelease, at + QPoint(30, 20) - QPoint(30, 20), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(dragCompleted.count(), 1);
+    EXPECT_EQ(c->pos(), origin + QPoint(30, 20));
+    EXPECT_EQ(clicked.count(), 2);
+}
+
+TEST_F(CharacterServiceTest, AnIdleCharacterRunsNoTimer)
+{
+    Character *c1 = loadBoth();
+    Character *c2 = service->character(kC2);
+    c1->Show();
+    c2->Show();
+    c1->Speak(QStringLiteral("\\Vol=1\\Hi"));
+    const CharacterRequestPtr last = c2->Play(QStringLiteral("Congratulate"));
+    ASSERT_TRUE(runUntilDone(last));
+    clock.advance(10000);
+    EXPECT_FALSE(c1->isBusy());
+    EXPECT_FALSE(c1->isAnimating());
+    EXPECT_FALSE(c2->isAnimating());
+    // Balloons have gone by themselves and nothing is left to run.
+    EXPECT_FALSE(c1->isBalloonShown());
+    EXPECT_EQ(clock.pendingCount(), 0);
+}
+
+TEST_F(CharacterServiceTest, UnloadingInterruptsWhatWasQueued)
+{
+    Character *c = loadBoth();
+    const CharacterRequestPtr play = c->Play(QStringLiteral("Wave"));
+    service->Unload(kC1);
+    EXPECT_EQ(play->Status(), CharacterRequest::Interrupted);
+    EXPECT_EQ(service->character(kC1), nullptr);
+    clock.advance(5000);
+}
+
+} // namespace
