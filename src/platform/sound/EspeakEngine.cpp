@@ -1,0 +1,244 @@
+#include "platform/sound/EspeakEngine.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <espeak-ng/speak_lib.h>
+
+namespace {
+
+QMutex s_lock;
+bool s_initialised = false;
+int s_sampleRate = 0;
+
+struct SynthesisContext
+{
+    std::vector<short> samples;
+    std::vector<espeak_EVENT> words;
+    const std::atomic<bool> *cancel = nullptr;
+};
+SynthesisContext *s_context = nullptr;
+
+int synthCallback(short *wav, int count, espeak_EVENT *events)
+{
+    SynthesisContext *context = s_context;
+    if (!context)
+        return 1;
+    if (wav && count > 0)
+        context->samples.insert(context->samples.end(), wav, wav + count);
+    for (espeak_EVENT *e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
+        if (e->type == espeakEVENT_WORD && e->length > 0)
+            context->words.push_back(*e);
+    }
+    return context->cancel && context->cancel->load() ? 1 : 0;
+}
+
+// Must be called with s_lock held.
+bool initialise(QString *errorMessage)
+{
+    if (s_initialised)
+        return true;
+    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+    if (rate <= 0) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("语音引擎无法启动，请检查 espeak-ng 是否已安装。");
+        return false;
+    }
+    espeak_SetSynthCallback(synthCallback);
+    s_sampleRate = rate;
+    s_initialised = true;
+    return true;
+}
+
+struct VoiceEntry
+{
+    VoiceInfo info;
+    QStringList languages;
+};
+
+// Must be called with s_lock held.
+QList<VoiceEntry> listVoices()
+{
+    QList<VoiceEntry> result;
+    const espeak_VOICE **list = espeak_ListVoices(nullptr);
+    for (int i = 0; list && list[i]; ++i) {
+        const espeak_VOICE *v = list[i];
+        VoiceEntry entry;
+        // languages: repeated (priority byte, zero-terminated name), ending with a zero byte.
+        for (const char *p = v->languages; p && *p; p += std::strlen(p + 1) + 2)
+            entry.languages.append(QString::fromUtf8(p + 1));
+        entry.info.id = QString::fromUtf8(v->identifier ? v->identifier : "");
+        const QString name = QString::fromUtf8(v->name ? v->name : "");
+        entry.info.language = entry.languages.value(0);
+        entry.info.description =
+            entry.info.language.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, entry.info.language);
+        if (!entry.info.id.isEmpty())
+            result.append(entry);
+    }
+    std::stable_sort(result.begin(), result.end(), [](const VoiceEntry &a, const VoiceEntry &b) {
+        return a.info.language < b.info.language;
+    });
+    return result;
+}
+
+} // namespace
+
+namespace EspeakEngine {
+
+// The voice list never changes while the program runs. It is kept apart from the engine's lock so that asking
+// for it does not wait for a long synthesis on another thread.
+static QList<VoiceEntry> cachedVoices(QString *errorMessage)
+{
+    static QMutex cacheLock;
+    static QList<VoiceEntry> cache;
+    static bool cached = false;
+    QMutexLocker cacheLocker(&cacheLock);
+    if (!cached) {
+        QMutexLocker locker(&s_lock);
+        if (!initialise(errorMessage))
+            return {};
+        cache = listVoices();
+        cached = true;
+    }
+    return cache;
+}
+
+QList<VoiceInfo> voices(QString *errorMessage)
+{
+    QList<VoiceInfo> result;
+    for (const VoiceEntry &entry : cachedVoices(errorMessage))
+        result.append(entry.info);
+    return result;
+}
+
+std::optional<QString> resolveVoice(const QString &idNameOrLanguage)
+{
+    const QList<VoiceEntry> all = cachedVoices(nullptr);
+    const QString wanted = idNameOrLanguage.trimmed();
+    if (wanted.isEmpty())
+        return std::nullopt;
+    for (const VoiceEntry &e : all) {
+        if (e.info.id.compare(wanted, Qt::CaseInsensitive) == 0)
+            return e.info.id;
+    }
+    for (const VoiceEntry &e : all) {
+        if (e.info.description.compare(wanted, Qt::CaseInsensitive) == 0
+            || e.info.description.startsWith(wanted + QStringLiteral(" ("), Qt::CaseInsensitive))
+            return e.info.id;
+    }
+    for (const VoiceEntry &e : all) {
+        if (e.info.language.compare(wanted, Qt::CaseInsensitive) == 0)
+            return e.info.id;
+    }
+    for (const VoiceEntry &e : all) {
+        if (e.languages.contains(wanted, Qt::CaseInsensitive))
+            return e.info.id;
+    }
+    return std::nullopt;
+}
+
+int wordsPerMinute(int rate)
+{
+    const int r = std::clamp(rate, -10, 10);
+    const double bound = r >= 0 ? espeakRATE_MAXIMUM : espeakRATE_MINIMUM;
+    const double wpm = espeakRATE_NORMAL * std::pow(bound / espeakRATE_NORMAL, std::abs(r) / 10.0);
+    return static_cast<int>(std::lround(wpm));
+}
+
+std::optional<Utterance> synthesise(
+    const QString &text, const QString &voiceId, int wpm, const std::atomic<bool> *cancel, QString *errorMessage)
+{
+    auto noContent = [&] {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("没有可朗读的内容。");
+        return std::nullopt;
+    };
+    if (text.trimmed().isEmpty())
+        return noContent();
+
+    QMutexLocker locker(&s_lock);
+    if (!initialise(errorMessage))
+        return std::nullopt;
+    if (espeak_SetVoiceByName(voiceId.toUtf8().constData()) != EE_OK) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("找不到语音：%1").arg(voiceId);
+        return std::nullopt;
+    }
+    espeak_SetParameter(espeakRATE, std::clamp(wpm, espeakRATE_MINIMUM, espeakRATE_MAXIMUM), 0);
+    espeak_SetParameter(espeakVOLUME, 100, 0);
+    espeak_SetParameter(espeakPUNCTUATION, espeakPUNCT_NONE, 0);
+
+    SynthesisContext context;
+    context.cancel = cancel;
+    s_context = &context;
+    const QByteArray utf8 = text.toUtf8();
+    const espeak_ERROR result = espeak_Synth(utf8.constData(),
+        static_cast<size_t>(utf8.size()) + 1,
+        0,
+        POS_CHARACTER,
+        0,
+        espeakCHARS_UTF8,
+        nullptr,
+        nullptr);
+    s_context = nullptr;
+    if (cancel && cancel->load())
+        return std::nullopt;
+    if (result != EE_OK) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("语音合成失败。");
+        return std::nullopt;
+    }
+    if (context.words.empty())
+        return noContent();
+
+    // espeak counts text positions in code points from 1; the interface counts UTF-16 units from 0.
+    std::vector<int> utf16At;
+    utf16At.reserve(static_cast<size_t>(text.size()) + 1);
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate())
+            continue;
+        utf16At.push_back(i);
+    }
+    utf16At.push_back(static_cast<int>(text.size()));
+    const int codePoints = static_cast<int>(utf16At.size()) - 1;
+
+    Utterance utterance;
+    utterance.audio.sampleRate = s_sampleRate;
+    utterance.audio.channels = 1;
+    utterance.audio.samples.resize(context.samples.size());
+    std::transform(context.samples.begin(), context.samples.end(), utterance.audio.samples.begin(), [](short s) {
+        return static_cast<float>(s) / 32768.0f;
+    });
+    qint64 lastFrame = 0;
+    int lastEnd = -1;
+    for (const espeak_EVENT &e : context.words) {
+        const int start = std::clamp(e.text_position - 1, 0, codePoints);
+        const int end = std::clamp(start + e.length, start, codePoints);
+        const int position = utf16At[static_cast<size_t>(start)];
+        // espeak sometimes reports one word twice, or a part of the word before; the listener hears it once.
+        if (position < lastEnd)
+            continue;
+        SpokenWord word;
+        word.position = position;
+        word.length = utf16At[static_cast<size_t>(end)] - position;
+        // espeak reports a contraction such as "I'd" as its first part only; the listener hears one word.
+        int stop = position + word.length;
+        while (stop + 1 < text.size() && (text.at(stop) == u'\'' || text.at(stop) == QChar(0x2019))
+            && text.at(stop + 1).isLetter()) {
+            stop += 2;
+            while (stop < text.size() && text.at(stop).isLetterOrNumber())
+                ++stop;
+        }
+        word.length = stop - position;
+        word.frame = std::max<qint64>(lastFrame, e.sample);
+        lastFrame = word.frame;
+        lastEnd = std::max(position + word.length, position + 1);
+        utterance.words.push_back(word);
+    }
+    return utterance;
+}
+
+} // namespace EspeakEngine

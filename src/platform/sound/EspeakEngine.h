@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/SpeechVoice.h"
+#include "platform/sound/WaveFile.h"
+
+#include <atomic>
+#include <optional>
+#include <vector>
+
+// One word of a synthesised text: where it stands in the text (UTF-16 index and length) and the sample at which it
+// starts sounding.
+struct SpokenWord
+{
+    int position = 0;
+    int length = 0;
+    qint64 frame = 0;
+};
+
+// A synthesised text: mono PCM at the engine's rate plus its word marks.
+struct Utterance
+{
+    PcmAudio audio;
+    std::vector<SpokenWord> words;
+};
+
+// The process's single espeak-ng instance. espeak-ng keeps one global state, so every call goes through here and
+// is serialised by one lock; any thread may call. Text is always synthesised as plain text (no SSML, no phoneme
+// input), so markup or control sequences in it are spoken or skipped, never obeyed.
+namespace EspeakEngine {
+
+// Installed voices sorted by language (so Mandarin comes before the other Chinese voices).
+QList<VoiceInfo> voices(QString *errorMessage = nullptr);
+// Finds a voice by identifier, name or language, in that order (case-insensitive). Returns its identifier.
+std::optional<QString> resolveVoice(const QString &idNameOrLanguage);
+
+// Old speech-API rate (-10..10, 0 normal) to espeak words per minute: each step is a constant ratio, as in the old
+// API, from 80 wpm at -10 through 175 at 0 to 450 at 10.
+int wordsPerMinute(int rate);
+
+// Synthesises text with the voice (identifier) at the rate in words per minute. Fails with a Chinese message for an
+// unknown voice, an engine that cannot start, or a text with nothing to speak. Setting cancel aborts the synthesis
+// (the result is then std::nullopt without a message).
+std::optional<Utterance> synthesise(const QString &text,
+    const QString &voiceId,
+    int wordsPerMinute,
+    const std::atomic<bool> *cancel = nullptr,
+    QString *errorMessage = nullptr);
+
+} // namespace EspeakEngine

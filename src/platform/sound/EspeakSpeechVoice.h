@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/SpeechVoice.h"
+#include "platform/sound/SoundMixer.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+struct Utterance;
+
+// A speech voice on espeak-ng. Each text is synthesised to PCM off the UI thread and then played through the
+// mixer as a speech source; word events are raised when the mixer plays the word's first sample, so they follow
+// what is heard, not what is synthesised.
+class EspeakSpeechVoice final : public SpeechVoice
+{
+    Q_OBJECT
+
+public:
+    // The voice starts on the US English voice (or the first English one) at rate 0 and volume 100.
+    explicit EspeakSpeechVoice(SoundMixer &mixer, QObject *parent = nullptr);
+    ~EspeakSpeechVoice() override;
+
+    QList<VoiceInfo> voices() const override;
+    bool setVoice(const QString &id, QString *errorMessage = nullptr) override;
+    QString voice() const override { return m_voice; }
+    void setRate(int rate) override;
+    int rate() const override { return m_rate; }
+    void setVolume(int volume) override;
+    int volume() const override { return m_volume; }
+    bool speak(const QString &text, QString *errorMessage = nullptr) override;
+    void stop() override;
+    bool isSpeaking() const override { return m_speaking; }
+    bool speakToWaveFile(const QString &text,
+        const QString &path,
+        const WaveFormat &format = {},
+        QString *errorMessage = nullptr) override;
+
+private:
+    struct Job
+    {
+        std::atomic<bool> cancel { false };
+        std::atomic<bool> done { false };
+        std::thread thread;
+    };
+
+    void synthesised(quint64 generation, const std::shared_ptr<Utterance> &utterance, const QString &error);
+    void mixerSourceFinished(SoundMixer::SourceId id);
+    void wordHeard(quint64 generation, int position, int length);
+    void cancelJobs();
+    void reapJobs(bool wait);
+
+    SoundMixer &m_mixer;
+    QString m_voice;
+    int m_rate = 0;
+    int m_volume = 100;
+    std::shared_ptr<std::atomic<float>> m_gain = std::make_shared<std::atomic<float>>(1.0f);
+    bool m_speaking = false;
+    quint64 m_generation = 0;
+    SoundMixer::SourceId m_source = 0;
+    std::vector<std::unique_ptr<Job>> m_jobs;
+
+    friend class SpeechSource;
+};

@@ -1,0 +1,177 @@
+#include "platform/sound/Mp3StreamWriter.h"
+
+#include "platform/sound/AtomicFile.h"
+#include "platform/sound/LameEncoder.h"
+
+#include <QFile>
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <vector>
+
+struct Mp3StreamWriter::State
+{
+    explicit State(const QString &path)
+        : output(path)
+        , file(output.temporaryPath())
+    { }
+
+    QMutex lock;
+    AtomicFile output;
+    QFile file;
+    LameEncoder lame;
+    int channels = 2;
+    QByteArray buffer;
+    std::vector<float> mono;
+    int writeError = 0;
+    std::atomic<qint64> frames { 0 };
+    std::atomic<int> left { 0 };
+    std::atomic<int> right { 0 };
+    qint64 framesSinceReport = 0;
+};
+
+namespace {
+
+int levelOf(float peak)
+{
+    if (peak <= 0.0f)
+        return 0;
+    const double db = 20.0 * std::log10(static_cast<double>(peak));
+    return static_cast<int>(std::lround(std::clamp(100.0 + db, 0.0, 100.0)));
+}
+
+} // namespace
+
+Mp3StreamWriter::Mp3StreamWriter(SoundMixer &mixer, QObject *parent)
+    : QObject(parent)
+    , m_mixer(mixer)
+{ }
+
+Mp3StreamWriter::~Mp3StreamWriter()
+{
+    cancel();
+}
+
+bool Mp3StreamWriter::open(const QString &path, const Mp3Settings &settings, QString *errorMessage)
+{
+    cancel();
+    auto state = std::make_shared<State>(path);
+    state->channels = settings.channels();
+    if (!state->lame.init(SoundMixer::SampleRate, settings, errorMessage))
+        return false;
+    errno = 0;
+    if (!state->file.open(QIODevice::WriteOnly)) {
+        if (errorMessage)
+            *errorMessage = writeFailureMessage(path, errno != 0 ? errno : EACCES);
+        return false;
+    }
+    m_state = state;
+    m_lastFrames = 0;
+    State *raw = state.get();
+    // The tap runs on the output's thread; close() and cancel() remove it (under the mixer's lock) before the
+    // state goes, so raw stays valid for every call.
+    m_tap = m_mixer.addTap([this, raw](const float *samples, int frames) {
+        float peakL = 0.0f;
+        float peakR = 0.0f;
+        for (int i = 0; i < frames; ++i) {
+            peakL = std::max(peakL, std::abs(samples[2 * i]));
+            peakR = std::max(peakR, std::abs(samples[2 * i + 1]));
+        }
+        QMutexLocker locker(&raw->lock);
+        const float *data = samples;
+        if (raw->channels == 1) {
+            raw->mono.resize(static_cast<size_t>(frames));
+            for (int i = 0; i < frames; ++i)
+                raw->mono[static_cast<size_t>(i)] = 0.5f * (samples[2 * i] + samples[2 * i + 1]);
+            data = raw->mono.data();
+        }
+        raw->buffer.clear();
+        if (raw->writeError == 0) {
+            errno = 0;
+            if (!raw->lame.encode(data, frames, raw->buffer) || raw->file.write(raw->buffer) != raw->buffer.size())
+                raw->writeError = errno != 0 ? errno : ENOSPC;
+        }
+        const qint64 total = raw->frames += frames;
+        const int l = levelOf(peakL);
+        const int r = levelOf(peakR);
+        raw->left = l;
+        raw->right = r;
+        raw->framesSinceReport += frames;
+        if (raw->framesSinceReport >= SoundMixer::SampleRate / 10) {
+            raw->framesSinceReport = 0;
+            QMetaObject::invokeMethod(
+                this,
+                [this, l, r, total] {
+                    publishLevels(l, r, total);
+                },
+                Qt::QueuedConnection);
+        }
+    });
+    return true;
+}
+
+bool Mp3StreamWriter::close(QString *errorMessage)
+{
+    if (!m_state)
+        return true;
+    m_mixer.removeTap(m_tap);
+    m_tap = 0;
+    std::shared_ptr<State> state = std::move(m_state);
+    m_lastFrames = state->frames.load();
+    QByteArray tail;
+    state->lame.flush(tail);
+    errno = 0;
+    int error = state->writeError;
+    if (error == 0 && state->file.write(tail) != tail.size())
+        error = errno != 0 ? errno : ENOSPC;
+    const QByteArray tag = state->lame.tagFrame();
+    if (error == 0 && !tag.isEmpty() && (!state->file.seek(0) || state->file.write(tag) != tag.size()))
+        error = errno != 0 ? errno : EIO;
+    if (error == 0 && !state->file.flush())
+        error = errno != 0 ? errno : ENOSPC;
+    state->file.close();
+    if (error != 0) {
+        if (errorMessage)
+            *errorMessage = writeFailureMessage(state->output.targetPath(), error);
+        return false;
+    }
+    return state->output.commit(errorMessage);
+}
+
+void Mp3StreamWriter::cancel()
+{
+    if (m_tap != 0) {
+        m_mixer.removeTap(m_tap);
+        m_tap = 0;
+    }
+    if (m_state) {
+        m_state->file.close();
+        m_state.reset();
+    }
+}
+
+qint64 Mp3StreamWriter::recordedFrames() const
+{
+    return m_state ? m_state->frames.load() : m_lastFrames;
+}
+
+int Mp3StreamWriter::leftLevel() const
+{
+    return m_state ? m_state->left.load() : 0;
+}
+
+int Mp3StreamWriter::rightLevel() const
+{
+    return m_state ? m_state->right.load() : 0;
+}
+
+void Mp3StreamWriter::publishLevels(int left, int right, qint64 frames)
+{
+    if (m_state)
+        emit levelsChanged(left, right, frames);
+}

@@ -1,0 +1,245 @@
+#include "SoundTestSupport.h"
+#include "platform/sound/ClipPlayer.h"
+#include "platform/sound/SdlAudioOutput.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MixerClipTest : public ::testing::Test
+{
+protected:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // One second of 44,100 Hz mono whose sample i is (i % 20000) + 1: never zero, and tells where it came from.
+    QString rampFile()
+    {
+        const QString file = path(QStringLiteral("ramp.wav"));
+        const PcmAudio audio = makeAudio(44100, 1, 44100, [](qint64 i, int) {
+            return int(i % 20000) + 1;
+        });
+        EXPECT_TRUE(WaveFile::write(file, audio, 44100, 16, 1));
+        return file;
+    }
+
+    QTemporaryDir m_dir;
+    SoundMixer m_mixer;
+    PullAudioSink m_sink { m_mixer };
+};
+
+TEST_F(MixerClipTest, SegmentPlaysExactlyTheFramesBetweenItsBounds)
+{
+    const QString file = rampFile();
+    ClipPlayer clip(m_mixer);
+    QSignalSpy finished(&clip, &ClipPlayer::finished);
+    ASSERT_TRUE(clip.play(file, 100, 300));
+    const std::vector<float> out = renderUntil(
+        m_sink,
+        [&] {
+            return finished.count() > 0;
+        },
+        44100);
+
+    ASSERT_EQ(finished.count(), 1);
+    std::vector<int> heard;
+    for (size_t i = 0; i < out.size(); i += 2) {
+        if (out[i] != 0.0f) {
+            EXPECT_EQ(out[i], out[i + 1]) << "a mono clip sounds the same on both channels";
+            heard.push_back(static_cast<int>(std::lround(out[i] * 32768.0f)));
+        }
+    }
+    // 100 ms to 300 ms at 44,100 Hz: frames 4410 up to (not including) 13230.
+    ASSERT_EQ(heard.size(), 8820u);
+    EXPECT_EQ(heard.front(), 4410 + 1);
+    EXPECT_EQ(heard.back(), 13229 + 1);
+    EXPECT_FALSE(clip.isPlaying());
+}
+
+TEST_F(MixerClipTest, NewPlayCutsTheClipAndStopGivesNoEndNotification)
+{
+    const QString file = rampFile();
+    ClipPlayer clip(m_mixer);
+    QSignalSpy finished(&clip, &ClipPlayer::finished);
+    ASSERT_TRUE(clip.play(file));
+    m_sink.render(2048);
+    ASSERT_TRUE(clip.play(file, 0, 50));
+    renderUntil(
+        m_sink,
+        [&] {
+            return finished.count() > 0;
+        },
+        44100);
+    EXPECT_EQ(finished.count(), 1) << "only the second clip ends";
+
+    ASSERT_TRUE(clip.play(file));
+    clip.stop();
+    const std::vector<float> out = renderUntil(
+        m_sink,
+        [] {
+            return false;
+        },
+        4096);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float s) {
+        return s == 0.0f;
+    }));
+}
+
+TEST_F(MixerClipTest, BadClipsFailAtOnceWithAMessageAndPlayNothing)
+{
+    const QString ramp = rampFile();
+    const QString garbage = path(QStringLiteral("garbage.wav"));
+    ASSERT_TRUE(writeBytes(garbage, QByteArray("RIFF\x10\0\0\0WAVEjunkjunkjunk", 24)));
+    struct Case
+    {
+        const char *name;
+        QString file;
+        qint64 start;
+        qint64 end;
+        QString expected;
+    };
+    const Case cases[] = {
+        { "missing file", path(QStringLiteral("none.wav")), 0, -1, QStringLiteral("找不到音频文件") },
+        { "malformed file", garbage, 0, -1, QStringLiteral("无法读取音频文件") },
+        { "end beyond the file", ramp, 500, 1500, QStringLiteral("超出了音频文件的长度") },
+        { "start beyond the file", ramp, 2000, -1, QStringLiteral("超出了音频文件的长度") },
+        { "end before start", ramp, 600, 300, QStringLiteral("超出了音频文件的长度") },
+    };
+    ClipPlayer clip(m_mixer);
+    for (const Case &c : cases) {
+        QString error;
+        EXPECT_FALSE(clip.play(c.file, c.start, c.end, &error)) << c.name;
+        EXPECT_TRUE(error.contains(c.expected)) << c.name << ": " << error.toStdString();
+        EXPECT_FALSE(clip.isPlaying()) << c.name;
+    }
+    QString error;
+    EXPECT_FALSE(ClipPlayer::lengthMs(path(QStringLiteral("none.wav")), &error));
+    EXPECT_EQ(ClipPlayer::lengthMs(ramp), 1000);
+}
+
+TEST_F(MixerClipTest, EachKindHasItsOwnVolumePerChannel)
+{
+    const QString file = path(QStringLiteral("const.wav"));
+    ASSERT_TRUE(WaveFile::write(file,
+        makeAudio(44100,
+            1,
+            4410,
+            [](qint64, int) {
+                return 16384;
+            }),
+        44100,
+        16,
+        1));
+    // The old device value: left level in the low 16 bits, right in the high ones.
+    m_mixer.setVolumeValue(SoundKind::Clip, 0x0000FFFFu);
+    m_mixer.setVolume(SoundKind::Speech, 0.0, 0.0);
+    EXPECT_DOUBLE_EQ(m_mixer.leftVolume(SoundKind::Clip), 1.0);
+    EXPECT_DOUBLE_EQ(m_mixer.rightVolume(SoundKind::Clip), 0.0);
+
+    ClipPlayer clip(m_mixer);
+    ASSERT_TRUE(clip.play(file));
+    std::vector<float> out = m_sink.render(100);
+    EXPECT_FLOAT_EQ(out[0], 0.5f);
+    EXPECT_FLOAT_EQ(out[1], 0.0f);
+
+    m_mixer.setVolume(SoundKind::Clip, 0.5, 0.25);
+    out = m_sink.render(100);
+    EXPECT_FLOAT_EQ(out[0], 0.25f);
+    EXPECT_FLOAT_EQ(out[1], 0.125f);
+}
+
+TEST_F(MixerClipTest, TapReceivesExactlyWhatIsPlayed)
+{
+    const QString file = rampFile();
+    std::vector<float> tapped;
+    const auto tap = m_mixer.addTap([&](const float *samples, int frames) {
+        tapped.insert(tapped.end(), samples, samples + frames * SoundMixer::Channels);
+    });
+    ClipPlayer clip(m_mixer);
+    QSignalSpy finished(&clip, &ClipPlayer::finished);
+    ASSERT_TRUE(clip.play(file, 0, 200));
+    const std::vector<float> out = renderUntil(
+        m_sink,
+        [&] {
+            return finished.count() > 0;
+        },
+        44100);
+    m_mixer.removeTap(tap);
+    m_sink.render(1024);
+
+    EXPECT_EQ(tapped, out);
+    EXPECT_EQ(m_mixer.renderedFrames(), static_cast<qint64>(out.size() / 2) + 1024);
+}
+
+TEST_F(MixerClipTest, ClipsOfOtherRatesAreResampledToTheirDuration)
+{
+    const QString file = path(QStringLiteral("22k.wav"));
+    ASSERT_TRUE(WaveFile::write(file,
+        makeAudio(22050,
+            2,
+            22050,
+            [](qint64, int c) {
+                return c == 0 ? 8000 : -8000;
+            }),
+        22050,
+        16,
+        2));
+    ClipPlayer clip(m_mixer);
+    QSignalSpy finished(&clip, &ClipPlayer::finished);
+    ASSERT_TRUE(clip.play(file));
+    const std::vector<float> out = renderUntil(
+        m_sink,
+        [&] {
+            return finished.count() > 0;
+        },
+        3 * 44100);
+    const auto sounding = std::count_if(out.begin(), out.end(), [](float s) {
+        return s != 0.0f;
+    });
+    EXPECT_EQ(sounding, 2 * 44100) << "one second at 22,050 Hz lasts one second in the mix";
+}
+
+} // namespace
+
+namespace {
+
+// The real output, on SDL's dummy driver: it takes the mix in real time and the clip's end arrives by itself.
+TEST(SdlAudioOutputTest, DeviceConsumesTheMixAndClipsEnd)
+{
+    SoundMixer mixer;
+    SdlAudioOutput output(mixer);
+    QString error;
+    ASSERT_TRUE(output.open(&error)) << error.toStdString();
+    EXPECT_TRUE(output.isOpen());
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("short.wav"));
+    ASSERT_TRUE(WaveFile::write(file,
+        makeAudio(44100,
+            1,
+            4410,
+            [](qint64, int) {
+                return 1000;
+            }),
+        44100,
+        16,
+        1));
+    ClipPlayer clip(mixer);
+    QSignalSpy finished(&clip, &ClipPlayer::finished);
+    ASSERT_TRUE(clip.play(file));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return finished.count() > 0;
+        },
+        10000));
+    EXPECT_GE(mixer.renderedFrames(), 4410);
+    output.close();
+    EXPECT_FALSE(output.isOpen());
+}
+
+} // namespace
