@@ -1,7 +1,14 @@
+#include "mainwindow/MainServices.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/DataFolder.h"
 #include "platform/Prompt.h"
 #include "platform/SingleInstance.h"
+#include "platform/characters/CharacterService.h"
+#include "platform/sound/ClipPlayer.h"
+#include "platform/sound/EspeakSpeechVoice.h"
+#include "platform/sound/MusicPlayer.h"
+#include "platform/sound/SdlAudioOutput.h"
+#include "platform/sound/SoundMixer.h"
 #include "startup/ModPublic.h"
 
 #include <QApplication>
@@ -18,8 +25,8 @@ int main(int argc, char *argv[])
     QStringList args = QApplication::arguments().mid(1);
     // --self-test: start, show the window and quit after half a second (the smoke test).
     const bool selfTest = args.removeAll(QStringLiteral("--self-test")) > 0;
-    // --screenshot <file>: save a picture of the whole screen two seconds after start, then quit (for checking
-    // the windows by eye under a virtual display).
+    // --screenshot <file>: save a picture of the whole screen some seconds after the start-up, then quit (for
+    // checking the windows by eye under a virtual display).
     QString screenshotFile;
     if (const qsizetype i = args.indexOf(QStringLiteral("--screenshot")); i >= 0 && i + 1 < args.size()) {
         screenshotFile = args.at(i + 1);
@@ -38,21 +45,48 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
+
+    // The sound and character services live as long as the program; the mixer outlives its output.
+    SoundMixer mixer;
+    SdlAudioOutput output(mixer);
+    output.open();
+    MusicPlayer music(mixer);
+    ClipPlayer clips(mixer);
+    EspeakSpeechVoice characterVoice(mixer);
+    CharacterService characters(ModPublic::GetCharacterDir(), &characterVoice);
+    MainServices services;
+    services.mixer = &mixer;
+    services.music = &music;
+    services.clips = &clips;
+    services.characters = &characters;
+    services.newVoice = [&mixer] {
+        return std::make_unique<EspeakSpeechVoice>(mixer);
+    };
+    MainServices::setCurrent(&services);
+
     const bool goesOn = ModPublic::Main(commandLine, !instance.isFirst(), [] {
         form<frmMarvolen>().show();
         return true;
     });
     if (!goesOn)
         return 0;
+    if (form<frmMarvolen>().isEnding())
+        return 1;
     QObject::connect(&form<frmMarvolen>(), &QObject::destroyed, &app, &QApplication::quit);
     if (selfTest)
         QTimer::singleShot(500, &app, &QApplication::quit);
     if (!screenshotFile.isEmpty()) {
-        QTimer::singleShot(2000, &app, [&app, screenshotFile] {
+        QTimer::singleShot(1500, &app, [&app, screenshotFile] {
             if (QScreen *screen = QGuiApplication::primaryScreen())
                 screen->grabWindow(0).save(screenshotFile);
             app.quit();
         });
     }
-    return app.exec();
+    const int code = app.exec();
+    if (isFormLoaded<frmMarvolen>())
+        form<frmMarvolen>().Unload();
+    // Windows go before the services they use.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MainServices::setCurrent(nullptr);
+    return code;
 }

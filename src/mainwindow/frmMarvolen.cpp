@@ -1,41 +1,622 @@
 #include "mainwindow/frmMarvolen.h"
 
+#include "library/LibraryConnections.h"
+#include "library/PlayOrder.h"
+#include "mainwindow/MainServices.h"
+#include "platform/DataFolder.h"
+#include "platform/Prompt.h"
 #include "platform/Runtime.h"
+#include "platform/SpeechVoice.h"
+#include "platform/Timer.h"
+#include "platform/characters/Character.h"
+#include "platform/characters/CharacterService.h"
+#include "platform/sound/ClipPlayer.h"
+#include "platform/sound/MusicPlayer.h"
+#include "shell/PageOpener.h"
+#include "shell/ProgramVersion.h"
+#include "shell/UpdateCheck.h"
+#include "shell/WebAddresses.h"
+#include "shell/frmAbout.h"
+#include "shell/frmSplash.h"
+#include "shell/frmTips.h"
+#include "startup/ModPublic.h"
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
+#include <QTextEdit>
+
+using Runtime::twipsToPixelsX;
+using Runtime::twipsToPixelsY;
+
+namespace {
+QRect twipsRect(double left, double top, double width, double height)
+{
+    return QRect(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
+}
+} // namespace
+
+QColor frmMarvolen::colorFromBgr(quint32 bgr)
+{
+    return QColor(
+        static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
+}
 
 frmMarvolen::frmMarvolen(QWidget *parent)
     : Form(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
+    , m_services(&MainServices::current())
+    , m_library(std::make_unique<LibraryConnections>(DataFolder::path(),
+          WebAddresses::downloadPage(),
+          [](const QUrl &url) {
+              ShellOpen::openWebPage(url.toString());
+          }))
+    , m_playOrder(std::make_unique<PlayOrder>())
 {
     setObjectName(QStringLiteral("frmMarvolen"));
     setWindowTitle(QStringLiteral("Marvolen"));
+    createControls();
 }
 
 frmMarvolen::~frmMarvolen() = default;
 
+void frmMarvolen::trace(const QString &step)
+{
+    if (m_services->trace)
+        m_services->trace(step);
+}
+
+void frmMarvolen::createControls()
+{
+    m_backColor = colorFromBgr(0xC00000);
+    setAutoFillBackground(true);
+    setBackColor(m_backColor);
+    resize(twipsToPixelsX(5985), twipsToPixelsY(345));
+
+    cmdExpand = new QPushButton(this);
+    cmdExpand->setObjectName(QStringLiteral("cmdExpand"));
+    cmdExpand->setToolTip(QStringLiteral("显示工具条"));
+    cmdExpand->setGeometry(twipsRect(-15, 0, 90, 1155));
+    cmdExpand->setFocusPolicy(Qt::NoFocus);
+
+    fraTools = new QWidget(this);
+    fraTools->setObjectName(QStringLiteral("fraTools"));
+    fraTools->setGeometry(twipsRect(15, 30, 1215, 525));
+    fraTools->hide();
+
+    imgPause = new QLabel(fraTools);
+    imgPause->setObjectName(QStringLiteral("imgPause"));
+    imgPause->setToolTip(QStringLiteral("暂停"));
+    imgPause->setGeometry(twipsRect(960, 5, 240, 240));
+    imgPlay = new QLabel(fraTools);
+    imgPlay->setObjectName(QStringLiteral("imgPlay"));
+    imgPlay->setToolTip(QStringLiteral("播放"));
+    imgPlay->setGeometry(twipsRect(960, 0, 240, 240));
+    imgPause->raise();
+
+    PicSymbol = new QWidget(this);
+    PicSymbol->setObjectName(QStringLiteral("PicSymbol"));
+    PicSymbol->setToolTip(QStringLiteral("Marvolen Marvolen--点这里弹出菜单"));
+    PicSymbol->setGeometry(twipsRect(5664, 24, 300, 288));
+    PicSymbol->setAutoFillBackground(true);
+    PicSymbol->setEnabled(false);
+
+    LineRight = { 5970, 0, 5970, 330, colorFromBgr(0xFF) };
+    LineButtom = { 0, 330, 6000, 330, colorFromBgr(0xFF) };
+    LineLeft = { 0, 0, 0, 330, colorFromBgr(0xFF) };
+    LineTop = { 0, 0, 6000, 0, colorFromBgr(0xFF) };
+
+    const auto makeLabel = [this](const char *name, const QRect &geometry, const QString &family, double points) {
+        auto *label = new QLabel(this);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setGeometry(geometry);
+        QFont font(family);
+        font.setPointSizeF(points);
+        font.setBold(true);
+        label->setFont(font);
+        return label;
+    };
+    lblsentence[2] = makeLabel("lblsentence2", twipsRect(420, 1035, 765, 225), QStringLiteral("Arial"), 9.75);
+    lblsentence[2]->setToolTip(QStringLiteral("句子音标"));
+    lblDispPause = makeLabel("lblDispPause", twipsRect(5460, 60, 135, 195), QStringLiteral("SimSun"), 10.5);
+    lblDispPause->setText(QStringLiteral("P"));
+    lblDispPause->setAlignment(Qt::AlignCenter);
+    lblDispPause->setStyleSheet(QStringLiteral("color: #ff0000; background: #ffff80;"));
+    lblDispPause->hide();
+    lblsentence[1] = makeLabel("lblsentence1", twipsRect(40, 480, 5775, 330), QStringLiteral("SimSun"), 11.25);
+    lblsentence[1]->setToolTip(QStringLiteral("Marvolen"));
+    lblsentence[0] = makeLabel("lblsentence0", twipsRect(5580, 30, 60, 270), QStringLiteral("Arial"), 11.25);
+    lblsentence[0]->setToolTip(QStringLiteral("Marvolen"));
+    Label1 = makeLabel("Label1", twipsRect(120, 30, 5820, 330), QStringLiteral("Arial"), 11.25);
+    Label1->setStyleSheet(QStringLiteral("color: #ffff00;"));
+
+    txtlblSentence0 = new QTextEdit(this);
+    txtlblSentence0->setObjectName(QStringLiteral("txtlblSentence0"));
+    txtlblSentence0->hide();
+
+    tmrForeign = new Timer(this);
+    tmrForeignInterval = new Timer(this);
+    tmrAutoHide = new Timer(this);
+    tmrFlash = new Timer(this);
+    for (Timer *timer : { tmrForeign, tmrForeignInterval, tmrAutoHide, tmrFlash })
+        timer->setEnabled(false);
+    m_updateCheck = new UpdateCheck(this);
+}
+
+void frmMarvolen::paintEvent(QPaintEvent *event)
+{
+    Form::paintEvent(event);
+    QPainter painter(this);
+    for (const LineShape *line : { &LineLeft, &LineRight, &LineTop, &LineButtom }) {
+        painter.setPen(QPen(line->BorderColor, 1));
+        painter.drawLine(
+            twipsToPixelsX(line->X1), twipsToPixelsY(line->Y1), twipsToPixelsX(line->X2), twipsToPixelsY(line->Y2));
+    }
+}
+
+double frmMarvolen::Left() const
+{
+    return Runtime::pixelsToTwipsX(x());
+}
+
+double frmMarvolen::Top() const
+{
+    return Runtime::pixelsToTwipsY(y());
+}
+
+double frmMarvolen::Width() const
+{
+    return Runtime::pixelsToTwipsX(width());
+}
+
+double frmMarvolen::Height() const
+{
+    return Runtime::pixelsToTwipsY(height());
+}
+
+void frmMarvolen::setLeft(double twips)
+{
+    move(twipsToPixelsX(twips), y());
+}
+
+void frmMarvolen::setTop(double twips)
+{
+    move(x(), twipsToPixelsY(twips));
+}
+
+void frmMarvolen::setWidth(double twips)
+{
+    resize(twipsToPixelsX(twips), height());
+}
+
+double frmMarvolen::controlLeft(const QWidget *control)
+{
+    return Runtime::pixelsToTwipsX(control->x());
+}
+
+void frmMarvolen::setControlLeft(QWidget *control, double twips)
+{
+    control->move(twipsToPixelsX(twips), control->y());
+}
+
+void frmMarvolen::setBackColor(const QColor &color)
+{
+    m_backColor = color;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, color);
+    setPalette(p);
+    if (PicSymbol) {
+        QPalette ps = PicSymbol->palette();
+        ps.setColor(QPalette::Window, color);
+        PicSymbol->setPalette(ps);
+    }
+}
+
 void frmMarvolen::Form_Load()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 10, 16, 10);
-    m_lblTitle = new QLabel(QStringLiteral("Marvolen"), this);
-    m_lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    m_lblTitle->setAlignment(Qt::AlignCenter);
-    QFont font = m_lblTitle->font();
-    font.setPointSize(16);
-    font.setBold(true);
-    m_lblTitle->setFont(font);
-    layout->addWidget(m_lblTitle);
-    auto *subtitle = new QLabel(QStringLiteral("英语学习伴侣"), this);
-    subtitle->setAlignment(Qt::AlignCenter);
-    layout->addWidget(subtitle);
-    setStyleSheet(QStringLiteral("frmMarvolen { background: #fffbe6; border: 1px solid #b08d2c; }"));
-    setAttribute(Qt::WA_StyledBackground);
+    // 1
+    SapiVoiceCharacters = QStringLiteral(",monkey king,saeko sensei,f1,rover,clippit,");
+    ReadTextOpen = false;
 
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                          : QRect(0, 0, 1024, 768);
-    resize(Runtime::twipsToPixelsX(6000), Runtime::twipsToPixelsY(1200));
-    move(screen.left() + screen.width() / 5, screen.top());
+    // 2-3: topmost (a window flag here), at a fifth of the screen's width on the top edge.
+    trace(QStringLiteral("topmost"));
+    const QRect screen =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+    move(screen.left() + static_cast<int>(Runtime::roundHalfEven(screen.width() * 0.2)), screen.top());
+
+    // 4: make room for the expand button.
+    const double w = Runtime::pixelsToTwipsX(cmdExpand->width());
+    for (LineShape *line : { &LineLeft, &LineRight, &LineTop, &LineButtom }) {
+        line->X1 += w;
+        line->X2 += w;
+    }
+    setControlLeft(PicSymbol, controlLeft(PicSymbol) + w);
+    setControlLeft(lblDispPause, controlLeft(lblDispPause) + w);
+    setWidth(Width() + w);
+
+    // 5
+    const VersionNumber version = ProgramVersion::current();
+    Label1->setText(
+        QStringLiteral("Marvolen Marvolen  V%1.%2%3版本").arg(version.major).arg(version.minor).arg(version.revision));
+
+    // 6-7
+    trace(QStringLiteral("LoadMusicList"));
+    LoadMusicList();
+    form<frmAbout>().mnuGrammar->setEnabled(QFile::exists(DataFolder::filePath(QStringLiteral("engGrammar.html"))));
+
+    // 8: the splash, for two to three seconds; timers and events keep running meanwhile.
+    trace(QStringLiteral("splash"));
+    form<frmSplash>().show();
+    ModPublic::WaitSeconds(2);
+    unloadForm<frmSplash>();
+
+    // 9
+    bool ok = false;
+    const quint32 back = ModPublic::ReadIni(QStringLiteral("Options"), QStringLiteral("SmallWinBackColor")).toUInt(&ok);
+    if (ok)
+        setBackColor(colorFromBgr(back));
+    else
+        setBackColor(m_backColor);
+
+    // 10
+    trace(QStringLiteral("show"));
+    show();
+    Runtime::DoEvents();
+
+    // 11
+    if (Runtime::countsAsOne(ModPublic::ReadIni(QStringLiteral("Options"), QStringLiteral("DispTips")))) {
+        trace(QStringLiteral("tips"));
+        form<frmTips>().show();
+        Runtime::DoEvents();
+    }
+
+    // 12
+    trace(QStringLiteral("Connect2Mdb"));
+    if (!Connect2Mdb()) {
+        // The main library is the program's material: without it the program ends after its message.
+        m_ending = true;
+        return;
+    }
+    trace(QStringLiteral("Connect2Mvl2"));
+    Connect2Mvl2();
+    trace(QStringLiteral("Connect2MyText"));
+    Connect2MyText();
+
+    // 13: the music device starts closed.
+    if (m_services->music)
+        m_services->music->stop();
+
+    // 14
+    trace(QStringLiteral("ReadConfig"));
+    ReadConfig();
+
+    // 15
+    rsSentence = RecordSet();
+
+    // 16-21
+    trace(QStringLiteral("characters"));
+    loadCharacters();
+    placeCharacters();
+    Label1->clear();
+    Label1->resize(0, Label1->height());
+    PicSymbol->setEnabled(true);
+    txtlblSentence0->setGeometry(0, lblsentence[0]->y(), txtlblSentence0->width(), lblsentence[0]->height());
+
+    // 22-23
+    trace(QStringLiteral("voices"));
+    createVoices();
+
+    // 24
+    trace(QStringLiteral("OpenCurrentScene"));
+    OpenCurrentScene();
+
+    // 25-27: the deferred-work timer and the first attempt of the update check (it asks AutoVer itself). The
+    // day's text on the wallpaper comes with the wallpaper window.
+    trace(QStringLiteral("update check"));
+    m_updateCheck->start();
+
+    // 28
+    PicSymbol->setEnabled(true);
+    setEnabled(true);
+    trace(QStringLiteral("enabled"));
 }
+
+bool frmMarvolen::loadCharacter(const QString &id, const QString &file)
+{
+    CharacterService *agent = m_services->characters;
+    if (!agent)
+        return false;
+    if (agent->character(id) && agent->fileOf(id).endsWith(QLatin1Char('/') + file))
+        return true; // already loaded from that file: never load it twice
+    agent->Unload(id);
+    return agent->Load(id, file);
+}
+
+void frmMarvolen::loadCharacters()
+{
+    CharacterService *agent = m_services->characters;
+    if (!agent)
+        return;
+    const QString folder = ModPublic::GetCharacterDir();
+    const auto writeNames = [this] {
+        ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("Character1"), Character1File);
+        ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("Character2"), Character2File);
+    };
+    const auto useDefaults = [this] {
+        Character1File = DefaultCharacter1;
+        Character2File = DefaultCharacter2;
+    };
+    if (!QFile::exists(folder + Character1File) || !QFile::exists(folder + Character2File)
+        || !CharacterService::isBareFileName(Character1File) || !CharacterService::isBareFileName(Character2File)) {
+        useDefaults();
+        writeNames();
+    }
+    m_systemFolder = ModPublic::GetSysDir();
+
+    // A character that fails to load falls back to the defaults, both of them, as a pair; one that is already
+    // loaded from its default file stays as it is.
+    bool ok = loadCharacter(QStringLiteral("Character1"), Character1File)
+        && loadCharacter(QStringLiteral("Character2"), Character2File);
+    if (!ok) {
+        useDefaults();
+        loadCharacter(QStringLiteral("Character1"), Character1File);
+        loadCharacter(QStringLiteral("Character2"), Character2File);
+        writeNames();
+    }
+    Character1 = agent->character(QStringLiteral("Character1"));
+    Character2 = agent->character(QStringLiteral("Character2"));
+    for (Character *c : { Character1.data(), Character2.data() }) {
+        if (!c)
+            continue;
+        c->setSoundEffectsOn(true);
+        c->setAutoPopupMenu(false);
+    }
+    if (!m_characterReactions) {
+        m_characterReactions = new CharacterReactions(*agent, *this, this);
+        connect(agent, &CharacterService::clicked, m_characterReactions, &CharacterReactions::myAgent_Click);
+        connect(agent, &CharacterService::doubleClicked, m_characterReactions, &CharacterReactions::myAgent_DblClick);
+    }
+    m_characterReactions->setCharacter1Enlarged(false);
+    m_characterReactions->setCharacter2Enlarged(false);
+}
+
+bool frmMarvolen::Character1Enlarged() const
+{
+    return m_characterReactions && m_characterReactions->isCharacter1Enlarged();
+}
+
+bool frmMarvolen::Character2Enlarged() const
+{
+    return m_characterReactions && m_characterReactions->isCharacter2Enlarged();
+}
+
+bool frmMarvolen::isPicSymbolEnabled() const
+{
+    return PicSymbol->isEnabled();
+}
+
+void frmMarvolen::popUpCommandMenu(double xTwips, double yTwips)
+{
+    form<frmAbout>().mnuPopUp->popup(mapToGlobal(QPoint(twipsToPixelsX(xTwips), twipsToPixelsY(yTwips))));
+}
+
+void frmMarvolen::CharactersShow()
+{
+    if (m_characterReactions)
+        m_characterReactions->CharactersShow();
+}
+
+QPointF frmMarvolen::characterScreenPosition(int which) const
+{
+    const QRect screen =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+    const double widthTwips = Runtime::pixelsToTwipsX(screen.width());
+    const double heightTwips = Runtime::pixelsToTwipsY(screen.height());
+    const double leftTwips = which == 1 ? widthTwips / 2 + 2000 : widthTwips / 2 - 4000;
+    return { leftTwips / Runtime::twipsPerPixelX(), (heightTwips / 2 + 1500) / Runtime::twipsPerPixelY() };
+}
+
+void frmMarvolen::placeCharacters()
+{
+    for (Character *c : { Character1.data(), Character2.data() }) {
+        if (c)
+            c->Balloon().setStyle(BalloonStyleShown);
+    }
+    const QPointF p1 = characterScreenPosition(1);
+    const QPointF p2 = characterScreenPosition(2);
+    if (DispCartoon) {
+        if (Character1) {
+            Character1->setLeft(static_cast<int>(p1.x()));
+            Character1->setTop(static_cast<int>(p1.y()));
+            Character1->Show();
+            Character1->Think(
+                QStringLiteral("你好！\r\n我是%1.\r\n鼠标点我一下，我会做很多动作哦").arg(Character1->Name()));
+            Character1Request = Character1->Play(QStringLiteral("wave"));
+        }
+        if (Character2) {
+            Character2->setLeft(static_cast<int>(p2.x()));
+            Character2->setTop(static_cast<int>(p2.y()));
+            Character2->Show();
+            Character2->Think(QStringLiteral("我是%1.\r\n鼠标点我一下，我会做很多动作哦").arg(Character2->Name()));
+            Character2Request = Character2->Play(QStringLiteral("wave"));
+        }
+        for (Character *c : { Character1.data(), Character2.data() }) {
+            if (c)
+                c->setSoundEffectsOn(false);
+        }
+    } else {
+        ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("Character1x"), QString::number(p1.x()));
+        ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("Character1y"), QString::number(p1.y()));
+        ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("Character2x"), QString::number(p2.x()));
+        ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("Character2y"), QString::number(p2.y()));
+        for (Character *c : { Character1.data(), Character2.data() }) {
+            if (!c)
+                continue;
+            c->setLeft(-320);
+            c->setTop(-320);
+            c->Balloon().setStyle(BalloonStyleParked);
+            c->Show(true);
+        }
+    }
+    ModPublic::WaitSeconds(1);
+}
+
+void frmMarvolen::createVoices()
+{
+    if (!m_services->newVoice)
+        return;
+    m_voice = m_services->newVoice();
+    if (m_voice) {
+        const QList<VoiceInfo> voices = m_voice->voices();
+        if (!voices.isEmpty()) {
+            NoChineseVoice = true;
+            for (const VoiceInfo &v : voices) {
+                if (v.description.toLower().contains(QLatin1String("chinese"))) {
+                    m_voice->setVoice(v.id);
+                    m_voice->setRate(0);
+                    NoChineseVoice = false;
+                    break;
+                }
+            }
+        }
+    }
+    m_engVoice = m_services->newVoice();
+    if (m_engVoice) {
+        const bool seven = ModPublic::OSVersionCode == QLatin1String("7");
+        const QLatin1String wanted = seven ? QLatin1String("anna") : QLatin1String("mary");
+        const int rate = seven ? -2 : (ModPublic::OSVersionCode == QLatin1String("6") ? 0 : 2);
+        // Every match is taken, so the last one stays chosen.
+        for (const VoiceInfo &v : m_engVoice->voices()) {
+            if (v.description.toLower().contains(wanted)) {
+                m_engVoice->setVoice(v.id);
+                m_engVoice->setRate(rate);
+            }
+        }
+    }
+}
+
+void frmMarvolen::setVoice(std::unique_ptr<SpeechVoice> voice)
+{
+    m_voice = std::move(voice);
+}
+
+void frmMarvolen::Form_Unload(bool &)
+{
+    trace(QStringLiteral("unload characters"));
+    if (CharacterService *agent = m_services->characters) {
+        agent->Unload(QStringLiteral("Character2"));
+        agent->Unload(QStringLiteral("Character1"));
+    }
+    if (Runtime::countsAsOne(ModPublic::ReadIni(QStringLiteral("Options"), QStringLiteral("AutoSave")))) {
+        trace(QStringLiteral("SaveConfig"));
+        SaveConfig();
+        const int position = rsSentence.AbsolutePosition();
+        if (position > 0)
+            ModPublic::WriteIni(QStringLiteral("Options"), QStringLiteral("Current"), QString::number(position));
+    } else {
+        ModPublic::WriteIni(QStringLiteral("Options"), QStringLiteral("Current"), QStringLiteral("1"));
+    }
+    trace(QStringLiteral("close"));
+    rsSentence = RecordSet();
+    m_library->closeAll();
+    m_voice.reset();
+    Runtime::DoEvents();
+    m_engVoice.reset();
+    for (const char *name : { "mvChrcter1", "mvChrcter2" }) {
+        const QString path = m_systemFolder + QString::fromLatin1(name);
+        if (!m_systemFolder.isEmpty() && QFile::exists(path))
+            QFile::remove(path);
+    }
+    if (m_services->music)
+        m_services->music->stop();
+    if (m_services->clips)
+        m_services->clips->stop();
+    for (Timer *timer : { tmrForeign, tmrForeignInterval, tmrAutoHide, tmrFlash })
+        timer->setEnabled(false);
+    m_updateCheck->tmrEnglish_Read().setEnabled(false);
+    trace(QStringLiteral("end"));
+}
+
+Connection &frmMarvolen::cnMain()
+{
+    return m_library->cnMain();
+}
+
+Connection &frmMarvolen::cnMyText()
+{
+    return m_library->cnMyText();
+}
+
+Connection &frmMarvolen::cnVoiceText()
+{
+    return m_library->cnVoiceText();
+}
+
+bool frmMarvolen::VoiceTextDataOld() const
+{
+    return m_library->VoiceTextDataOld();
+}
+
+qint64 frmMarvolen::PlayOrderPos() const
+{
+    return m_playOrder->PlayOrderPos();
+}
+
+void frmMarvolen::setPlayOrderPos(qint64 position)
+{
+    m_playOrder->setPlayOrderPos(position);
+}
+
+bool frmMarvolen::Connect2Mdb()
+{
+    return m_library->Connect2Mdb();
+}
+
+void frmMarvolen::Connect2Mvl2()
+{
+    m_library->Connect2Mvl2();
+    if (VoiceTextDataOld()) {
+        frmAbout &about = form<frmAbout>();
+        about.mnuDictionary->setEnabled(false);
+        about.mnuDispYinBiao->setEnabled(false);
+        about.mnuDispYinBiao->setChecked(false);
+    }
+}
+
+bool frmMarvolen::Connect2MyText()
+{
+    return m_library->Connect2MyText();
+}
+
+void frmMarvolen::RandomNumberGenerate(qint64 count)
+{
+    m_playOrder->RandomNumberGenerate(count, ReadRandom);
+}
+
+int frmMarvolen::lReplaceBin(const QString &path) const
+{
+    return CharacterReactions::lReplaceBin(path);
+}
+
+void frmMarvolen::OpenCurrentScene()
+{
+    lblsentence[0]->setText(CurrentBigScene + QStringLiteral("--") + CurrentSmallScene);
+    lblsentence[0]->setGeometry(cmdExpand->width(), lblsentence[0]->y(), width(), lblsentence[0]->height());
+    tmrForeign->setInterval(2000);
+    tmrForeign->setEnabled(true);
+}
+
+void frmMarvolen::PreviousSentence() { }
+
+void frmMarvolen::NextSentence() { }
+
+void frmMarvolen::PreviousScene() { }
+
+void frmMarvolen::NextScene() { }
+
+void frmMarvolen::HideWindow() { }

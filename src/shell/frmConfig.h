@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class Connection;
+class QCheckBox;
 class QPlainTextEdit;
 
 // The settings and scene dialog. So far it carries the lesson holder and cuts lessons into TempSentence; the
@@ -20,6 +21,9 @@ public:
     // The main library connection the dialog writes TempSentence through (the main window's cnMain).
     void setMainConnection(Connection *cnMain) { m_cnMain = cnMain; }
 
+    // "自动隐藏": ticked at load when the menu hides both the window and the characters.
+    QCheckBox *chkAutoHide = nullptr;
+
     // The hidden multi-line box a lesson text passes through on its way into TempSentence.
     QPlainTextEdit *txtText2Sentence() const { return m_txtText2Sentence; }
 
@@ -28,6 +32,9 @@ public:
     // no main connection or a statement fails.
     bool Text2Sentence(
         QPlainTextEdit *holder, const QString &smallScene, const QString &bigScene, QString *errorMessage = nullptr);
+
+protected:
+    void Form_Load() override;
 
 private:
     QPlainTextEdit *m_txtText2Sentence = nullptr;

@@ -1,0 +1,248 @@
+// The main window's settings, background music and recorded-voice playback.
+
+#include "mainwindow/MainServices.h"
+#include "mainwindow/frmMarvolen.h"
+#include "platform/DataFolder.h"
+#include "platform/Prompt.h"
+#include "platform/Runtime.h"
+#include "platform/Timer.h"
+#include "platform/sound/ClipPlayer.h"
+#include "platform/sound/MusicPlayer.h"
+#include "shell/frmAbout.h"
+#include "shell/frmConfig.h"
+#include "startup/ModPublic.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+
+#include <algorithm>
+
+using ModPublic::ReadIni;
+using ModPublic::WriteIni;
+
+namespace {
+
+const QString Options = QStringLiteral("Options");
+const QString TTS = QStringLiteral("TTS");
+const QString Scene = QStringLiteral("Scene");
+
+QString onOff(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// A whole number from a settings value, rounded as the old runtime converted it; nullopt when it is not one.
+std::optional<qint64> wholeNumber(const QString &text)
+{
+    const std::optional<double> value = Runtime::numberValue(text);
+    if (!value || *value > 2147483647.0 || *value < -2147483648.0)
+        return std::nullopt;
+    return Runtime::roundHalfEven(*value);
+}
+
+void setTextColor(QLabel *label, const QColor &color)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
+
+// One folder name taken from the library: never a way out of its parent folder.
+QString cleanComponent(QString name)
+{
+    name.replace(QLatin1Char('/'), QLatin1Char(' '));
+    name.replace(QChar(0), QLatin1Char(' '));
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("_");
+    return name;
+}
+
+} // namespace
+
+QString frmMarvolen::musicFolder()
+{
+    return DataFolder::filePath(QStringLiteral("music"));
+}
+
+void frmMarvolen::ReadConfig()
+{
+    frmAbout &about = form<frmAbout>();
+
+    // 1-2: a missing or unreadable number takes the program's default; the speed stays in the range the settings
+    // dialog offers, so no later estimate divides by zero.
+    const std::optional<qint64> repeat = wholeNumber(ReadIni(Options, QStringLiteral("RepeatTimes")));
+    RepeatTimes = repeat ? static_cast<int>(std::max<qint64>(*repeat, 1)) : DefaultRepeatTimes;
+    const std::optional<qint64> interval = wholeNumber(ReadIni(Options, QStringLiteral("ReadInterval")));
+    ReadInterval = interval ? static_cast<int>(std::clamp<qint64>(*interval, 0, 3600)) : DefaultReadInterval;
+    const std::optional<qint64> speed = wholeNumber(ReadIni(TTS, QStringLiteral("Speed")));
+    Speed = speed && *speed > 0 ? static_cast<int>(std::clamp<qint64>(*speed, MinSpeed, MaxSpeed)) : DefaultSpeed;
+
+    // 3-5
+    DispTrans = Runtime::isOne(ReadIni(Options, QStringLiteral("DispTrans")));
+    DispCartoon = Runtime::isOne(ReadIni(Options, QStringLiteral("DispCartoon")));
+    Character1File = ReadIni(TTS, QStringLiteral("Character1"));
+    Character2File = ReadIni(TTS, QStringLiteral("Character2"));
+    ReadAloud = Runtime::isOne(ReadIni(Options, QStringLiteral("ReadAloud")));
+    ReadRandom = Runtime::isOne(ReadIni(Options, QStringLiteral("ReadRandom")));
+    ReadRecordFirst = Runtime::isOne(ReadIni(Options, QStringLiteral("ReadRecordFirst")));
+
+    // 6-7
+    about.mnuReadAloud->setChecked(ReadAloud);
+    about.mnuDispLocal->setChecked(DispTrans);
+    about.mnuSequencePlayMusic->setChecked(Runtime::isOne(ReadIni(Options, QStringLiteral("SequencePlayMusic"))));
+    if (!VoiceTextDataOld())
+        about.mnuDispYinBiao->setChecked(Runtime::isOne(ReadIni(Options, QStringLiteral("DispPhonetic"))));
+
+    // 8: music already playing the chosen file goes on undisturbed.
+    if (!Runtime::isOne(ReadIni(QStringLiteral("options"), QStringLiteral("MusicEnabled")))) {
+        about.mnuCancelMusic->setChecked(true);
+    } else if (m_musicFile != musicFolder() + QLatin1Char('/') + ReadIni(Options, QStringLiteral("Music"))
+        || !(m_services->music && m_services->music->isPlaying())) {
+        PlayMusic();
+    }
+
+    // 9
+    if (Character1File.isEmpty() || Character2File.isEmpty()) {
+        Character1File = DefaultCharacter1;
+        Character2File = DefaultCharacter2;
+        WriteIni(TTS, QStringLiteral("Character1"), Character1File);
+        WriteIni(TTS, QStringLiteral("Character2"), Character2File);
+    }
+
+    // 10-11
+    const bool autoHide = Runtime::isOne(ReadIni(Options, QStringLiteral("AutoHide")));
+    tmrAutoHide->setEnabled(autoHide);
+    about.mnuHideWindow->setChecked(autoHide);
+    about.mnuHideCartoon->setChecked(autoHide);
+    if (!DispCartoon)
+        about.mnuHideCartoon->setChecked(true);
+
+    // 12-13
+    CurrentBigScene = ReadIni(Scene, QStringLiteral("Big"));
+    CurrentSmallScene = ReadIni(Scene, QStringLiteral("Small"));
+    if (CurrentBigScene.trimmed().isEmpty() || CurrentSmallScene.trimmed().isEmpty()) {
+        CurrentBigScene = DefaultBigScene;
+        CurrentSmallScene = DefaultSmallScene;
+    }
+    lblsentence[0]->setText(CurrentBigScene + QLatin1Char('-') + CurrentSmallScene);
+    lblsentence[1]->setText(CurrentBigScene + QLatin1Char('-') + CurrentSmallScene);
+
+    // 14
+    const auto colour = [](const QString &key, quint32 fallback) {
+        const std::optional<qint64> value = wholeNumber(ReadIni(Options, key));
+        return colorFromBgr(value && *value >= 0 ? static_cast<quint32>(*value) : fallback);
+    };
+    setTextColor(lblsentence[0], colour(QStringLiteral("SmallWinEngFontColor"), DefaultEngFontColor));
+    setTextColor(lblsentence[1], colour(QStringLiteral("SmallWinChnFontColor"), DefaultChnFontColor));
+    setTextColor(lblsentence[2], lblsentence[0]->palette().color(QPalette::WindowText));
+    setBackColor(colour(QStringLiteral("SmallWinBackColor"), DefaultBackColor));
+}
+
+void frmMarvolen::SaveConfig()
+{
+    frmAbout &about = form<frmAbout>();
+    WriteIni(Options, QStringLiteral("RepeatTimes"), QString::number(RepeatTimes));
+    WriteIni(TTS, QStringLiteral("Speed"), QString::number(Speed));
+    WriteIni(Options, QStringLiteral("ReadInterval"), QString::number(ReadInterval));
+    WriteIni(Options, QStringLiteral("DispTrans"), onOff(DispTrans));
+    WriteIni(Options, QStringLiteral("DispCartoon"), onOff(DispCartoon));
+    // The auto-hide choice: the settings dialog's box when the dialog exists, else what the dialog would tick when
+    // it loads. Asking the dialog would load it, which stops the cycle and disables this window.
+    const bool autoHide = isFormLoaded<frmConfig>()
+        ? form<frmConfig>().chkAutoHide->isChecked()
+        : about.mnuHideWindow->isChecked() && about.mnuHideCartoon->isChecked();
+    WriteIni(Options, QStringLiteral("AutoHide"), onOff(autoHide));
+    WriteIni(Scene, QStringLiteral("Big"), CurrentBigScene);
+    WriteIni(Scene, QStringLiteral("Small"), CurrentSmallScene);
+    WriteIni(TTS, QStringLiteral("Character1"), Character1File);
+    WriteIni(TTS, QStringLiteral("Character2"), Character2File);
+    WriteIni(Options, QStringLiteral("ReadAloud"), onOff(ReadAloud));
+    WriteIni(Options, QStringLiteral("ReadRandom"), onOff(ReadRandom));
+    WriteIni(Options, QStringLiteral("DispPhonetic"), onOff(about.mnuDispYinBiao->isChecked()));
+    WriteIni(Options, QStringLiteral("ReadRecordFirst"), onOff(ReadRecordFirst));
+    WriteIni(Options, QStringLiteral("SequencePlayMusic"), onOff(about.mnuSequencePlayMusic->isChecked()));
+    if (about.mnuSequencePlayMusic->isChecked()) {
+        const int index = MusicIndex >= 0 && MusicIndex < about.mnuDynamic.size() ? MusicIndex : 0;
+        WriteIni(Options, QStringLiteral("Music"), about.mnuDynamic[index]->text());
+    }
+}
+
+void frmMarvolen::LoadMusicList()
+{
+    frmAbout &about = form<frmAbout>();
+    const QStringList files = QDir(musicFolder()).entryList({ QStringLiteral("*.mid") }, QDir::Files, QDir::Name);
+    for (const QString &file : files) {
+        ++MusicCount;
+        about.addMusicItem(file)->setVisible(true);
+    }
+    about.mnuDynamic[0]->setVisible(false);
+    const QString chosen = ReadIni(Options, QStringLiteral("Music"));
+    for (int i = 1; i <= MusicCount; ++i) {
+        if (about.mnuDynamic[i]->text() == chosen) {
+            about.mnuDynamic[i]->setChecked(true);
+            MusicIndex = i;
+        }
+    }
+}
+
+void frmMarvolen::PlayMusic()
+{
+    MusicPlayer *music = m_services->music;
+    if (!music)
+        return;
+    music->stop();
+    frmAbout &about = form<frmAbout>();
+    const int index = MusicIndex >= 0 && MusicIndex < about.mnuDynamic.size() ? MusicIndex : 0;
+    m_musicFile = musicFolder() + QLatin1Char('/') + about.mnuDynamic[index]->text();
+    QString error;
+    if (!music->play(m_musicFile, &error))
+        MsgBox(error, MsgBoxStyle::OkOnly, QStringLiteral("Marvolen"));
+}
+
+void frmMarvolen::StopMusic()
+{
+    if (m_services->music)
+        m_services->music->stop();
+}
+
+void frmMarvolen::MMControl1_Done()
+{
+    frmAbout &about = form<frmAbout>();
+    if (!about.mnuSequencePlayMusic->isChecked()) {
+        PlayMusic();
+        return;
+    }
+    ++MusicIndex;
+    if (MusicIndex > MusicCount)
+        MusicIndex = 1;
+    PlayMusic();
+}
+
+void frmMarvolen::PlayVoice(const QString &file, qint64 fromMs, qint64 toMs)
+{
+    if (m_services->clips)
+        m_services->clips->play(file, fromMs, toMs);
+}
+
+QString frmMarvolen::GetRecordFileName()
+{
+    QString title = CurrentSmallScene;
+    for (QChar c : { u'\\', u'/', u'.', u'*', u'?', u'!' })
+        title.replace(c, QLatin1Char(' '));
+    title = Runtime::trimBlanks(title);
+
+    QString english = lblsentence[0]->text().left(30);
+    for (QChar c : { u'\\', u'/', u'.', u'*', u'?' })
+        english.replace(c, QLatin1Char(' '));
+
+    const qint64 orderNo = rsSentence.Fields(QStringLiteral("OrderNo")).toLongLong();
+    QString path = DataFolder::filePath(QStringLiteral("Record"));
+    // A "\" inside the big scene's name (a lesson book's "课文\") makes a further folder.
+    for (const QString &part : CurrentBigScene.split(QLatin1Char('\\')))
+        path += QLatin1Char('/') + cleanComponent(part);
+    path += QLatin1Char('/') + cleanComponent(title) + QLatin1Char('/');
+    path += QStringLiteral("%1").arg(orderNo, 3, 10, QLatin1Char('0')) + english + QStringLiteral(".wav");
+    return path;
+}

@@ -1,0 +1,574 @@
+#include "mainwindow/MainServices.h"
+#include "mainwindow/frmMarvolen.h"
+#include "platform/Clock.h"
+#include "platform/DataFolder.h"
+#include "platform/IniFile.h"
+#include "platform/Runtime.h"
+#include "platform/Timer.h"
+#include "platform/characters/CharacterService.h"
+#include "platform/database/Connection.h"
+#include "platform/sound/ClipPlayer.h"
+#include "platform/sound/MusicPlayer.h"
+#include "platform/sound/SoundMixer.h"
+#include "shell/frmAbout.h"
+#include "shell/frmConfig.h"
+#include "shell/frmSplash.h"
+#include "shell/frmTips.h"
+#include "startup/ModPublic.h"
+#include "support/FakeSpeechVoice.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TempDataFolder.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+#include <map>
+
+using ModPublic::ReadIni;
+
+namespace {
+
+// Starts the real main window over a copy of the starter library, with a silent mixer, fake voices, the real
+// characters and virtual time, and records the steps of the start-up and the shutdown.
+struct MainWindowFixture : ::testing::Test
+{
+    TempDataFolder temp;
+    VirtualClock clock;
+    ScriptedPrompt prompt;
+    SoundMixer mixer;
+    MusicPlayer music { mixer };
+    ClipPlayer clips { mixer };
+    FakeSpeechVoice characterVoice;
+    std::unique_ptr<CharacterService> agent;
+    MainServices services;
+    QStringList steps;
+    QList<VoiceInfo> installedVoices { { QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("en") } };
+    QList<FakeSpeechVoice *> createdVoices;
+
+    void SetUp() override
+    {
+        qputenv("MARVOLEN_SHARE", MARVOLEN_SHARE_DIR_BUILD);
+        ASSERT_TRUE(DataFolder::layOut());
+        Clock::setCurrent(&clock);
+        agent = std::make_unique<CharacterService>(ModPublic::GetCharacterDir(), &characterVoice, &clock);
+        services.mixer = &mixer;
+        services.music = &music;
+        services.clips = &clips;
+        services.characters = agent.get();
+        services.newVoice = [this] {
+            auto voice = std::make_unique<FakeSpeechVoice>();
+            voice->setVoices(installedVoices);
+            createdVoices.append(voice.get());
+            return voice;
+        };
+        services.trace = [this](const QString &step) {
+            steps.append(step);
+        };
+        MainServices::setCurrent(&services);
+    }
+
+    void TearDown() override
+    {
+        if (isFormLoaded<frmMarvolen>())
+            form<frmMarvolen>().Unload();
+        unloadForm<frmConfig>();
+        unloadForm<frmTips>();
+        unloadForm<frmSplash>();
+        unloadForm<frmAbout>();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainServices::setCurrent(nullptr);
+        agent.reset();
+        Clock::setCurrent(nullptr);
+    }
+
+    // Replaces config.ini by exactly these keys ("Section/Key" -> value).
+    void writeConfig(const std::map<QString, QString> &keys)
+    {
+        QFile::remove(ModPublic::SettingsFilePath());
+        for (const auto &[path, value] : keys) {
+            const QStringList parts = path.split(QLatin1Char('/'));
+            ASSERT_TRUE(IniFile::write(ModPublic::SettingsFilePath(), parts[0], parts[1], value));
+        }
+    }
+
+    frmMarvolen &start() { return form<frmMarvolen>(); }
+};
+
+TEST_F(MainWindowFixture, StartsInTheDesignedOrder)
+{
+    writeConfig({ { QStringLiteral("Options/DispTips"), QStringLiteral("1") } });
+    frmMarvolen &main = start();
+    const QStringList expected { QStringLiteral("topmost"),
+        QStringLiteral("LoadMusicList"),
+        QStringLiteral("splash"),
+        QStringLiteral("show"),
+        QStringLiteral("tips"),
+        QStringLiteral("Connect2Mdb"),
+        QStringLiteral("Connect2Mvl2"),
+        QStringLiteral("Connect2MyText"),
+        QStringLiteral("ReadConfig"),
+        QStringLiteral("characters"),
+        QStringLiteral("voices"),
+        QStringLiteral("OpenCurrentScene"),
+        QStringLiteral("update check"),
+        QStringLiteral("enabled") };
+    EXPECT_EQ(steps, expected);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_TRUE(main.PicSymbol->isEnabled());
+    EXPECT_TRUE(main.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(isFormLoaded<frmSplash>());
+    EXPECT_TRUE(main.cnMain().isOpen());
+    // The cycle is armed two seconds on, and nothing else ran it.
+    EXPECT_TRUE(main.tmrForeign->isArmed());
+    EXPECT_EQ(main.tmrForeign->Interval(), 2000);
+    EXPECT_FALSE(main.tmrForeignInterval->isArmed());
+    // State after start.
+    EXPECT_EQ(main.RepeatCount, 0);
+    EXPECT_EQ(main.PlayOrderPos(), 0);
+    EXPECT_TRUE(main.CurrentSpeaker.isEmpty());
+    EXPECT_FALSE(main.ReadTextOpen);
+    EXPECT_FALSE(main.Character1Enlarged());
+    EXPECT_EQ(main.SapiVoiceCharacters, QStringLiteral(",monkey king,saeko sensei,f1,rover,clippit,"));
+    EXPECT_TRUE(main.Label1->text().isEmpty());
+}
+
+TEST_F(MainWindowFixture, WidensForTheExpandButtonAndSitsAtAFifthOfTheScreen)
+{
+    frmMarvolen &main = start();
+    const double w = Runtime::pixelsToTwipsX(main.cmdExpand->width());
+    EXPECT_DOUBLE_EQ(main.LineTop.X1, w);
+    EXPECT_DOUBLE_EQ(main.LineRight.X1, 5970 + w);
+    EXPECT_EQ(main.y(), 0);
+}
+
+TEST_F(MainWindowFixture, TipsWindowFollowsDispTipsReadAsANumber)
+{
+    const std::pair<const char *, bool> cases[] = {
+        { nullptr, true }, { "", true }, { "1", true }, { "1.0", true }, { "0", false }, { "2", false }
+    };
+    for (const auto &[value, shown] : cases) {
+        std::map<QString, QString> keys { { QStringLiteral("Options/AutoSave"), QStringLiteral("0") } };
+        if (value)
+            keys[QStringLiteral("Options/DispTips")] = QString::fromLatin1(value);
+        writeConfig(keys);
+        steps.clear();
+        start();
+        EXPECT_EQ(steps.contains(QStringLiteral("tips")), shown) << (value ? value : "(missing)");
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(MainWindowFixture, ATimerTickArrivesDuringTheSplashWait)
+{
+    Timer other(nullptr, &clock);
+    QObject::connect(&other, &Timer::timeout, [this, &other] {
+        steps.append(QStringLiteral("tick"));
+        other.setEnabled(false);
+    });
+    other.setInterval(700);
+    start();
+    const qsizetype tick = steps.indexOf(QStringLiteral("tick"));
+    ASSERT_GE(tick, 0);
+    EXPECT_GT(tick, steps.indexOf(QStringLiteral("splash")));
+    EXPECT_LT(tick, steps.indexOf(QStringLiteral("show")));
+}
+
+TEST_F(MainWindowFixture, ReadConfigOverMissingAndOddValues)
+{
+    struct Case
+    {
+        std::map<QString, QString> keys;
+        int repeatTimes;
+        int readInterval;
+        int speed;
+        bool dispTrans;
+        QString big;
+        QString small;
+    };
+    const QString nine = QStringLiteral("英语九百句");
+    const QString greet = QStringLiteral("问候语");
+    const Case cases[] = {
+        { {}, 3, 2, 140, false, nine, greet },
+        { { { QStringLiteral("Options/RepeatTimes"), QStringLiteral("0") },
+              { QStringLiteral("TTS/Speed"), QStringLiteral("0") } },
+            1,
+            2,
+            140,
+            false,
+            nine,
+            greet },
+        { { { QStringLiteral("Options/RepeatTimes"), QStringLiteral("-4") },
+              { QStringLiteral("TTS/Speed"), QStringLiteral("abc") } },
+            1,
+            2,
+            140,
+            false,
+            nine,
+            greet },
+        { { { QStringLiteral("Options/RepeatTimes"), QStringLiteral("5") },
+              { QStringLiteral("Options/ReadInterval"), QStringLiteral("7") },
+              { QStringLiteral("TTS/Speed"), QStringLiteral("9999") },
+              { QStringLiteral("Options/DispTrans"), QStringLiteral("1") } },
+            5,
+            7,
+            220,
+            true,
+            nine,
+            greet },
+        { { { QStringLiteral("Options/DispTrans"), QStringLiteral("yes") },
+              { QStringLiteral("Scene/Big"), QStringLiteral("课文\\初一课文") },
+              { QStringLiteral("Scene/Small"), QStringLiteral("  ") } },
+            3,
+            2,
+            140,
+            false,
+            nine,
+            greet },
+        { { { QStringLiteral("Scene/Big"), QStringLiteral("生活") },
+              { QStringLiteral("Scene/Small"), QStringLiteral("购物") } },
+            3,
+            2,
+            140,
+            false,
+            QStringLiteral("生活"),
+            QStringLiteral("购物") },
+    };
+    frmMarvolen &main = start();
+    for (const Case &c : cases) {
+        writeConfig(c.keys);
+        main.ReadConfig();
+        EXPECT_EQ(main.RepeatTimes, c.repeatTimes);
+        EXPECT_EQ(main.ReadInterval, c.readInterval);
+        EXPECT_EQ(main.Speed, c.speed);
+        EXPECT_EQ(main.DispTrans, c.dispTrans);
+        EXPECT_EQ(main.CurrentBigScene, c.big);
+        EXPECT_EQ(main.CurrentSmallScene, c.small);
+        EXPECT_EQ(main.lblsentence[1]->text(), c.big + QLatin1Char('-') + c.small);
+    }
+}
+
+TEST_F(MainWindowFixture, ReadConfigSetsTheMenuSwitches)
+{
+    frmMarvolen &main = start();
+    frmAbout &about = form<frmAbout>();
+
+    writeConfig({ { QStringLiteral("Options/AutoHide"), QStringLiteral("1") },
+        { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") } });
+    main.ReadConfig();
+    EXPECT_TRUE(main.tmrAutoHide->Enabled());
+    EXPECT_TRUE(about.mnuHideWindow->isChecked());
+    EXPECT_TRUE(about.mnuHideCartoon->isChecked());
+    EXPECT_TRUE(about.mnuCancelMusic->isChecked()); // MusicEnabled missing: music off
+
+    writeConfig({ { QStringLiteral("Options/AutoHide"), QStringLiteral("0") },
+        { QStringLiteral("Options/DispCartoon"), QStringLiteral("0") },
+        { QStringLiteral("Options/ReadAloud"), QStringLiteral("1") },
+        { QStringLiteral("Options/DispPhonetic"), QStringLiteral("1") } });
+    main.ReadConfig();
+    EXPECT_FALSE(main.tmrAutoHide->Enabled());
+    EXPECT_FALSE(about.mnuHideWindow->isChecked());
+    EXPECT_TRUE(about.mnuHideCartoon->isChecked());
+    EXPECT_TRUE(about.mnuReadAloud->isChecked());
+    EXPECT_TRUE(about.mnuDispYinBiao->isChecked());
+    EXPECT_FALSE(about.mnuReadChinese->isChecked());
+}
+
+TEST_F(MainWindowFixture, ReadConfigRewritesBothCharactersWhenOneIsMissing)
+{
+    frmMarvolen &main = start();
+    writeConfig({ { QStringLiteral("TTS/Character1"), QStringLiteral("Birdie.acs") } });
+    main.ReadConfig();
+    EXPECT_EQ(main.Character1File, QStringLiteral("Benoit.acs"));
+    EXPECT_EQ(main.Character2File, QStringLiteral("Birdie.acs"));
+    EXPECT_EQ(ReadIni(QStringLiteral("TTS"), QStringLiteral("Character1")), QStringLiteral("Benoit.acs"));
+    EXPECT_EQ(ReadIni(QStringLiteral("TTS"), QStringLiteral("Character2")), QStringLiteral("Birdie.acs"));
+}
+
+TEST_F(MainWindowFixture, SaveConfigWritesTheSettingsWithoutLoadingTheSettingsDialog)
+{
+    frmMarvolen &main = start();
+    main.RepeatTimes = 4;
+    main.Speed = 180;
+    main.ReadInterval = 6;
+    main.DispTrans = true;
+    main.DispCartoon = false;
+    main.ReadAloud = true;
+    main.ReadRandom = true;
+    main.ReadRecordFirst = true;
+    main.CurrentBigScene = QStringLiteral("O'Brien's 情景");
+    main.CurrentSmallScene = QStringLiteral("全部");
+    frmAbout &about = form<frmAbout>();
+    about.mnuDispYinBiao->setChecked(true);
+    about.mnuSequencePlayMusic->setChecked(true);
+    about.mnuHideWindow->setChecked(true);
+    about.mnuHideCartoon->setChecked(true);
+    main.MusicIndex = 2;
+    main.tmrForeign->setEnabled(true);
+
+    main.SaveConfig();
+    EXPECT_FALSE(isFormLoaded<frmConfig>());
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_TRUE(main.tmrForeign->isArmed());
+    const std::pair<const char *, QString> expected[] = {
+        { "Options/RepeatTimes", QStringLiteral("4") },
+        { "TTS/Speed", QStringLiteral("180") },
+        { "Options/ReadInterval", QStringLiteral("6") },
+        { "Options/DispTrans", QStringLiteral("1") },
+        { "Options/DispCartoon", QStringLiteral("0") },
+        { "Options/AutoHide", QStringLiteral("1") },
+        { "Scene/Big", QStringLiteral("O'Brien's 情景") },
+        { "Scene/Small", QStringLiteral("全部") },
+        { "TTS/Character1", QStringLiteral("Benoit.acs") },
+        { "TTS/Character2", QStringLiteral("Birdie.acs") },
+        { "Options/ReadAloud", QStringLiteral("1") },
+        { "Options/ReadRandom", QStringLiteral("1") },
+        { "Options/DispPhonetic", QStringLiteral("1") },
+        { "Options/ReadRecordFirst", QStringLiteral("1") },
+        { "Options/SequencePlayMusic", QStringLiteral("1") },
+        { "Options/Music", about.mnuDynamic[2]->text() },
+    };
+    for (const auto &[key, value] : expected) {
+        const QStringList parts = QString::fromLatin1(key).split(QLatin1Char('/'));
+        EXPECT_EQ(ReadIni(parts[0], parts[1]), value) << key;
+    }
+    EXPECT_FALSE(about.mnuDynamic[2]->text().isEmpty());
+}
+
+TEST_F(MainWindowFixture, MusicListHoldsTheMusicFolderAndChecksTheChosenFile)
+{
+    writeConfig({ { QStringLiteral("Options/Music"), QStringLiteral("ode_to_joy.mid") } });
+    frmMarvolen &main = start();
+    frmAbout &about = form<frmAbout>();
+    EXPECT_EQ(main.MusicCount, 5);
+    EXPECT_FALSE(about.mnuDynamic[0]->isVisible());
+    ASSERT_GT(main.MusicIndex, 0);
+    EXPECT_EQ(about.mnuDynamic[main.MusicIndex]->text(), QStringLiteral("ode_to_joy.mid"));
+    EXPECT_TRUE(about.mnuDynamic[main.MusicIndex]->isChecked());
+}
+
+TEST_F(MainWindowFixture, MusicChoiceDifferingOnlyInLetterCaseChecksNothing)
+{
+    writeConfig({ { QStringLiteral("Options/Music"), QStringLiteral("Ode_To_Joy.mid") } });
+    frmMarvolen &main = start();
+    EXPECT_EQ(main.MusicIndex, 0);
+}
+
+TEST_F(MainWindowFixture, CharactersGreetWhenShownAndAreParkedOtherwise)
+{
+    writeConfig({ { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") } });
+    frmMarvolen &main = start();
+    ASSERT_TRUE(main.Character1);
+    ASSERT_TRUE(main.Character2);
+    EXPECT_GE(main.Character1->Left(), 0);
+    EXPECT_TRUE(main.Character1Request);
+    EXPECT_TRUE(ReadIni(QStringLiteral("TTS"), QStringLiteral("Character1x")).isEmpty());
+    TearDown();
+    SetUp();
+
+    writeConfig({ { QStringLiteral("Options/DispCartoon"), QStringLiteral("0") } });
+    frmMarvolen &parked = start();
+    ASSERT_TRUE(parked.Character1);
+    EXPECT_EQ(parked.Character1->Left(), -320);
+    EXPECT_EQ(parked.Character2->Top(), -320);
+    EXPECT_EQ(parked.Character1->Balloon().Style(), frmMarvolen::BalloonStyleParked);
+    EXPECT_FALSE(ReadIni(QStringLiteral("TTS"), QStringLiteral("Character1x")).isEmpty());
+    EXPECT_FALSE(ReadIni(QStringLiteral("TTS"), QStringLiteral("Character2y")).isEmpty());
+}
+
+TEST_F(MainWindowFixture, CharacterFallbackLoadsTheDefaultsAndNeverStopsTheStart)
+{
+    struct Case
+    {
+        const char *first;
+        const char *second;
+    };
+    // A missing file, a name that is not a bare file name, and one file asked for twice.
+    const Case cases[] = {
+        { "Benoit.acs", "Nobody.acs" }, { "../Benoit.acs", "Birdie.acs" }, { "Birdie.acs", "Birdie.acs" }
+    };
+    for (const Case &c : cases) {
+        writeConfig({ { QStringLiteral("TTS/Character1"), QString::fromLatin1(c.first) },
+            { QStringLiteral("TTS/Character2"), QString::fromLatin1(c.second) },
+            { QStringLiteral("Options/AutoSave"), QStringLiteral("0") } });
+        frmMarvolen &main = start();
+        EXPECT_TRUE(steps.contains(QStringLiteral("enabled"))) << c.first << " " << c.second;
+        EXPECT_EQ(main.Character1File, QStringLiteral("Benoit.acs"));
+        EXPECT_EQ(main.Character2File, QStringLiteral("Birdie.acs"));
+        ASSERT_TRUE(main.Character1);
+        ASSERT_TRUE(main.Character2);
+        EXPECT_EQ(main.Character1->Name(), QStringLiteral("Benoit"));
+        EXPECT_EQ(main.Character2->Name(), QStringLiteral("Birdie"));
+        EXPECT_EQ(ReadIni(QStringLiteral("TTS"), QStringLiteral("Character2")), QStringLiteral("Birdie.acs"));
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(MainWindowFixture, VoiceChoice)
+{
+    installedVoices = { { QStringLiteral("a"), QStringLiteral("English (Mary)"), QStringLiteral("en") },
+        { QStringLiteral("b"), QStringLiteral("Chinese (Mandarin)"), QStringLiteral("cmn") },
+        { QStringLiteral("c"), QStringLiteral("Chinese (Cantonese)"), QStringLiteral("yue") },
+        { QStringLiteral("d"), QStringLiteral("MARY the second"), QStringLiteral("en") } };
+    frmMarvolen &main = start();
+    ASSERT_TRUE(main.Voice());
+    ASSERT_TRUE(main.EngVoice());
+    EXPECT_EQ(main.Voice()->voice(), QStringLiteral("b")); // the first Chinese voice
+    EXPECT_EQ(main.Voice()->rate(), 0);
+    EXPECT_FALSE(main.NoChineseVoice);
+    EXPECT_EQ(main.EngVoice()->voice(), QStringLiteral("d")); // the last "mary"
+    EXPECT_EQ(main.EngVoice()->rate(), 2);
+}
+
+TEST_F(MainWindowFixture, NoChineseVoiceOnlyWhenVoicesExistAndNoneIsChinese)
+{
+    frmMarvolen &main = start();
+    EXPECT_TRUE(main.NoChineseVoice); // only an English voice is installed
+    EXPECT_EQ(main.EngVoice()->voice(), QStringLiteral("en")); // no "mary": the default stays
+    TearDown();
+    installedVoices.clear();
+    SetUp();
+    EXPECT_FALSE(start().NoChineseVoice);
+}
+
+TEST_F(MainWindowFixture, ShutdownWithAutoSaveOffWritesTheFirstPositionOnly)
+{
+    writeConfig({ { QStringLiteral("Options/AutoSave"), QStringLiteral("0") },
+        { QStringLiteral("Options/RepeatTimes"), QStringLiteral("5") } });
+    frmMarvolen &main = start();
+    main.RepeatTimes = 9;
+    steps.clear();
+    main.Unload();
+    EXPECT_FALSE(steps.contains(QStringLiteral("SaveConfig")));
+    EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("Current")), QStringLiteral("1"));
+    EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("RepeatTimes")), QStringLiteral("5"));
+    EXPECT_FALSE(main.cnMain().isOpen());
+    EXPECT_FALSE(agent->character(QStringLiteral("Character1")));
+}
+
+TEST_F(MainWindowFixture, ShutdownWithAutoSaveMissingSavesTheSettings)
+{
+    writeConfig({ { QStringLiteral("Options/RepeatTimes"), QStringLiteral("5") } });
+    frmMarvolen &main = start();
+    main.RepeatTimes = 9;
+    main.Unload();
+    EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("RepeatTimes")), QStringLiteral("9"));
+}
+
+TEST_F(MainWindowFixture, MissingMainLibraryEndsTheProgramAfterItsMessage)
+{
+    QFile::remove(DataFolder::filePath(QStringLiteral("Marvolen.mdb")));
+    frmMarvolen &main = start();
+    EXPECT_TRUE(main.isEnding());
+    EXPECT_FALSE(steps.contains(QStringLiteral("ReadConfig")));
+    EXPECT_FALSE(prompt.shown().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+using MenuFixture = MainWindowFixture;
+
+TEST_F(MenuFixture, PauseStopsTheCycleAndResumesTheStepThatWasCounting)
+{
+    frmMarvolen &main = start();
+    frmAbout &about = form<frmAbout>();
+    main.tmrForeign->setEnabled(false);
+    main.tmrForeignInterval->setInterval(3000);
+    main.tmrForeignInterval->setEnabled(true);
+
+    about.mnuPause_Click();
+    EXPECT_TRUE(about.mnuPause->isChecked());
+    EXPECT_FALSE(main.tmrForeign->isArmed());
+    EXPECT_FALSE(main.tmrForeignInterval->isArmed());
+    EXPECT_FALSE(main.lblDispPause->isHidden());
+    EXPECT_LT(main.lblDispPause->x(), main.PicSymbol->x());
+
+    about.mnuPause_Click();
+    EXPECT_FALSE(about.mnuPause->isChecked());
+    EXPECT_FALSE(main.tmrForeign->isArmed()); // the display step was not counting: it does not run twice
+    EXPECT_TRUE(main.tmrForeignInterval->isArmed());
+    EXPECT_EQ(main.tmrForeignInterval->Interval(), 3000);
+    EXPECT_TRUE(main.lblDispPause->isHidden());
+}
+
+TEST_F(MenuFixture, ExitAsksAndCancelKeepsEverything)
+{
+    frmMarvolen &main = start();
+    frmAbout &about = form<frmAbout>();
+    main.RepeatTimes = 7;
+    prompt.answerNext(MsgBoxResult::Cancel);
+    about.mnuExit_Click();
+    ASSERT_FALSE(prompt.shown().isEmpty());
+    EXPECT_EQ(prompt.shown().last().text, QStringLiteral("确认退出Marvolen吗？"));
+    EXPECT_EQ(prompt.shown().last().title, QStringLiteral("Marvolen-提示"));
+    EXPECT_EQ(prompt.shown().last().style, 65);
+    EXPECT_TRUE(isFormLoaded<frmMarvolen>());
+    EXPECT_NE(ReadIni(QStringLiteral("Options"), QStringLiteral("RepeatTimes")), QStringLiteral("7"));
+
+    prompt.answerNext(MsgBoxResult::Ok);
+    about.mnuExit_Click();
+    EXPECT_FALSE(isFormLoaded<frmMarvolen>());
+    EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("RepeatTimes")), QStringLiteral("7"));
+}
+
+TEST_F(MenuFixture, SwitchesMirrorTheMainWindowAndTheSettingsFile)
+{
+    frmMarvolen &main = start();
+    frmAbout &about = form<frmAbout>();
+    main.ReadAloud = true;
+    about.mnuReadAloud->setChecked(true);
+    about.mnuReadChinese->setChecked(true);
+    about.mnuReadAloud_Click();
+    EXPECT_FALSE(main.ReadAloud);
+    EXPECT_FALSE(about.mnuReadChinese->isChecked());
+    about.mnuReadAloud_Click();
+    EXPECT_TRUE(main.ReadAloud);
+    EXPECT_FALSE(about.mnuReadChinese->isChecked());
+
+    const bool trans = main.DispTrans;
+    about.mnuDispLocal_Click();
+    EXPECT_EQ(main.DispTrans, !trans);
+    EXPECT_EQ(about.mnuDispLocal->isChecked(), !trans);
+
+    about.mnuSequencePlayMusic->setChecked(false);
+    about.mnuSequencePlayMusic_Click();
+    EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("SequencePlayMusic")), QStringLiteral("1"));
+
+    // Choosing a tune while the music is off switches it on.
+    about.mnuCancelMusic->setChecked(true);
+    about.mnuDynamic_Click(3);
+    EXPECT_FALSE(about.mnuCancelMusic->isChecked());
+    EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("MusicEnabled")), QStringLiteral("1"));
+    EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("Music")), about.mnuDynamic[3]->text());
+    EXPECT_EQ(main.MusicIndex, 3);
+    EXPECT_TRUE(music.isPlaying());
+    for (int i = 1; i < about.mnuDynamic.size(); ++i)
+        EXPECT_EQ(about.mnuDynamic[i]->isChecked(), i == 3);
+    about.mnuCancelMusic_Click();
+    EXPECT_FALSE(music.isPlaying());
+    EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("MusicEnabled")), QStringLiteral("0"));
+}
+
+TEST_F(MenuFixture, MenuTriggerFlipsACheckMarkOnceLikeAKey)
+{
+    frmMarvolen &main = start();
+    frmAbout &about = form<frmAbout>();
+    const bool before = main.DispTrans;
+    about.mnuDispLocal->trigger();
+    EXPECT_EQ(main.DispTrans, !before);
+    EXPECT_EQ(about.mnuDispLocal->isChecked(), !before);
+    about.mnuPause->trigger();
+    EXPECT_TRUE(about.mnuPause->isChecked());
+    about.mnuPause->trigger();
+    EXPECT_FALSE(about.mnuPause->isChecked());
+}
+
+} // namespace
