@@ -602,21 +602,3 @@ int frmMarvolen::lReplaceBin(const QString &path) const
 {
     return CharacterReactions::lReplaceBin(path);
 }
-
-void frmMarvolen::OpenCurrentScene()
-{
-    lblsentence[0]->setText(CurrentBigScene + QStringLiteral("--") + CurrentSmallScene);
-    lblsentence[0]->setGeometry(cmdExpand->width(), lblsentence[0]->y(), width(), lblsentence[0]->height());
-    tmrForeign->setInterval(2000);
-    tmrForeign->setEnabled(true);
-}
-
-void frmMarvolen::PreviousSentence() { }
-
-void frmMarvolen::NextSentence() { }
-
-void frmMarvolen::PreviousScene() { }
-
-void frmMarvolen::NextScene() { }
-
-void frmMarvolen::HideWindow() { }

@@ -139,19 +139,13 @@ public:
     bool Connect2Mdb();
     void Connect2Mvl2();
     bool Connect2MyText();
-    void OpenCurrentScene();
     void RandomNumberGenerate(qint64 count);
-    void PreviousSentence();
-    void NextSentence();
-    void PreviousScene();
-    void NextScene();
     void PlayMusic();
     // The music device's "stop".
     void StopMusic();
     void MMControl1_Done();
     void PlayVoice(const QString &file, qint64 fromMs, qint64 toMs);
     QString GetRecordFileName();
-    void HideWindow();
     void CharactersShow();
     int lReplaceBin(const QString &path) const;
 
@@ -206,4 +200,31 @@ private:
     QString m_systemFolder;
     bool m_ending = false;
     QString m_musicFile; // the file the music device was last given
+
+    // ==== Scenes: opening the current scene and stepping (frmMarvolenScenes.cpp) ====
+public:
+    void OpenCurrentScene();
+    void PreviousSentence();
+    void NextSentence();
+    void PreviousScene();
+    void NextScene();
+
+private:
+    // ==== Floating window: layout, toolbar, keys, sentence display, hiding (frmMarvolenWindow.cpp) ====
+public:
+    void DisplaySentence(const QString &english, const QString &chinese);
+    void HideWindow();
+
+private:
+    // ==== Sentence cycle: show, speak, wait, repeat, advance (frmMarvolenCycle.cpp) ====
+public:
+    void tmrForeign_Timer();
+    void tmrForeignInterval_Timer();
+
+private:
+    // ==== Word under the mouse and the dictionary window (frmMarvolenWords.cpp) ====
+public:
+    void LookupWordAtCursor();
+
+private:
 };
