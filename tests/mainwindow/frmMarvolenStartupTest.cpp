@@ -1,102 +1,26 @@
-#include "mainwindow/MainServices.h"
-#include "mainwindow/frmMarvolen.h"
-#include "platform/Clock.h"
+#include "mainwindow/MainWindowFixture.h"
 #include "platform/DataFolder.h"
 #include "platform/IniFile.h"
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
-#include "platform/characters/CharacterService.h"
 #include "platform/database/Connection.h"
-#include "platform/sound/ClipPlayer.h"
 #include "platform/sound/MusicPlayer.h"
-#include "platform/sound/SoundMixer.h"
 #include "shell/frmAbout.h"
 #include "shell/frmConfig.h"
 #include "shell/frmSplash.h"
 #include "shell/frmTips.h"
 #include "startup/ModPublic.h"
-#include "support/FakeSpeechVoice.h"
-#include "support/ScriptedPrompt.h"
-#include "support/TempDataFolder.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
-#include <map>
 
 using ModPublic::ReadIni;
 
 namespace {
-
-// Starts the real main window over a copy of the starter library, with a silent mixer, fake voices, the real
-// characters and virtual time, and records the steps of the start-up and the shutdown.
-struct MainWindowFixture : ::testing::Test
-{
-    TempDataFolder temp;
-    VirtualClock clock;
-    ScriptedPrompt prompt;
-    SoundMixer mixer;
-    MusicPlayer music { mixer };
-    ClipPlayer clips { mixer };
-    FakeSpeechVoice characterVoice;
-    std::unique_ptr<CharacterService> agent;
-    MainServices services;
-    QStringList steps;
-    QList<VoiceInfo> installedVoices { { QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("en") } };
-    QList<FakeSpeechVoice *> createdVoices;
-
-    void SetUp() override
-    {
-        qputenv("MARVOLEN_SHARE", MARVOLEN_SHARE_DIR_BUILD);
-        ASSERT_TRUE(DataFolder::layOut());
-        Clock::setCurrent(&clock);
-        agent = std::make_unique<CharacterService>(ModPublic::GetCharacterDir(), &characterVoice, &clock);
-        services.mixer = &mixer;
-        services.music = &music;
-        services.clips = &clips;
-        services.characters = agent.get();
-        services.newVoice = [this] {
-            auto voice = std::make_unique<FakeSpeechVoice>();
-            voice->setVoices(installedVoices);
-            createdVoices.append(voice.get());
-            return voice;
-        };
-        services.trace = [this](const QString &step) {
-            steps.append(step);
-        };
-        MainServices::setCurrent(&services);
-    }
-
-    void TearDown() override
-    {
-        if (isFormLoaded<frmMarvolen>())
-            form<frmMarvolen>().Unload();
-        unloadForm<frmConfig>();
-        unloadForm<frmTips>();
-        unloadForm<frmSplash>();
-        unloadForm<frmAbout>();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MainServices::setCurrent(nullptr);
-        agent.reset();
-        Clock::setCurrent(nullptr);
-    }
-
-    // Replaces config.ini by exactly these keys ("Section/Key" -> value).
-    void writeConfig(const std::map<QString, QString> &keys)
-    {
-        QFile::remove(ModPublic::SettingsFilePath());
-        for (const auto &[path, value] : keys) {
-            const QStringList parts = path.split(QLatin1Char('/'));
-            ASSERT_TRUE(IniFile::write(ModPublic::SettingsFilePath(), parts[0], parts[1], value));
-        }
-    }
-
-    frmMarvolen &start() { return form<frmMarvolen>(); }
-};
 
 TEST_F(MainWindowFixture, StartsInTheDesignedOrder)
 {

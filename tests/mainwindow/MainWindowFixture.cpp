@@ -1,0 +1,58 @@
+#include "mainwindow/MainWindowFixture.h"
+
+#include "platform/DataFolder.h"
+#include "platform/IniFile.h"
+#include "shell/frmAbout.h"
+#include "shell/frmConfig.h"
+#include "shell/frmSplash.h"
+#include "shell/frmTips.h"
+#include "startup/ModPublic.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+void MainWindowFixture::SetUp()
+{
+    qputenv("MARVOLEN_SHARE", MARVOLEN_SHARE_DIR_BUILD);
+    ASSERT_TRUE(DataFolder::layOut());
+    Clock::setCurrent(&clock);
+    agent = std::make_unique<CharacterService>(ModPublic::GetCharacterDir(), &characterVoice, &clock);
+    services.mixer = &mixer;
+    services.music = &music;
+    services.clips = &clips;
+    services.characters = agent.get();
+    services.newVoice = [this] {
+        auto voice = std::make_unique<FakeSpeechVoice>();
+        voice->setVoices(installedVoices);
+        createdVoices.append(voice.get());
+        return voice;
+    };
+    services.trace = [this](const QString &step) {
+        steps.append(step);
+    };
+    MainServices::setCurrent(&services);
+}
+
+void MainWindowFixture::TearDown()
+{
+    if (isFormLoaded<frmMarvolen>())
+        form<frmMarvolen>().Unload();
+    unloadForm<frmConfig>();
+    unloadForm<frmTips>();
+    unloadForm<frmSplash>();
+    unloadForm<frmAbout>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MainServices::setCurrent(nullptr);
+    agent.reset();
+    createdVoices.clear();
+    Clock::setCurrent(nullptr);
+}
+
+void MainWindowFixture::writeConfig(const std::map<QString, QString> &keys)
+{
+    QFile::remove(ModPublic::SettingsFilePath());
+    for (const auto &[path, value] : keys) {
+        const QStringList parts = path.split(QLatin1Char('/'));
+        ASSERT_TRUE(IniFile::write(ModPublic::SettingsFilePath(), parts[0], parts[1], value));
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "mainwindow/MainServices.h"
+#include "mainwindow/frmMarvolen.h"
+#include "platform/Clock.h"
+#include "platform/characters/CharacterService.h"
+#include "platform/sound/ClipPlayer.h"
+#include "platform/sound/MusicPlayer.h"
+#include "platform/sound/SoundMixer.h"
+#include "support/FakeSpeechVoice.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TempDataFolder.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+
+// Starts the real main window over a copy of the starter library, with a silent mixer, fake voices, the real
+// characters and virtual time, and records the steps of the start-up and the shutdown.
+struct MainWindowFixture : ::testing::Test
+{
+    TempDataFolder temp;
+    VirtualClock clock;
+    ScriptedPrompt prompt;
+    SoundMixer mixer;
+    MusicPlayer music { mixer };
+    ClipPlayer clips { mixer };
+    FakeSpeechVoice characterVoice;
+    std::unique_ptr<CharacterService> agent;
+    MainServices services;
+    QStringList steps;
+    QList<VoiceInfo> installedVoices { { QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("en") } };
+    QList<FakeSpeechVoice *> createdVoices;
+
+    void SetUp() override;
+    void TearDown() override;
+    // Replaces config.ini by exactly these keys ("Section/Key" -> value).
+    void writeConfig(const std::map<QString, QString> &keys);
+    frmMarvolen &start() { return form<frmMarvolen>(); }
+};
