@@ -38,6 +38,16 @@ bool fail(QString *errorMessage, const QString &message)
     return false;
 }
 
+// Moves the finished working copy over the installed file, then consumes the delivered update file.
+bool installSwap(const QString &installed, const QString &delivered, QString *errorMessage)
+{
+    if (!replaceFile(installed + kSwapSuffix, installed, errorMessage))
+        return false;
+    if (!QFile::remove(delivered))
+        return fail(errorMessage, QStringLiteral("无法删除更新文件“%1”。").arg(delivered));
+    return true;
+}
+
 // A working copy of the delivered file under the swap name, opened with the old file attached as "old".
 bool openSwap(Connection &swap, const QString &delivered, const QString &installed, QString *errorMessage)
 {
@@ -215,11 +225,7 @@ bool LibraryConnections::replaceMainLibrary(QString *errorMessage)
             return false;
         swap.executeScript(QStringLiteral("DETACH DATABASE old"));
     }
-    if (!replaceFile(mdb + kSwapSuffix, mdb, errorMessage))
-        return false;
-    if (!QFile::remove(mvl))
-        return fail(errorMessage, QStringLiteral("无法删除更新文件“%1”。").arg(mvl));
-    return true;
+    return installSwap(mdb, mvl, errorMessage);
 }
 
 void LibraryConnections::Connect2Mvl2()
@@ -334,11 +340,7 @@ bool LibraryConnections::carryOverMyText(QString *errorMessage)
             return false;
         swap.executeScript(QStringLiteral("DETACH DATABASE old"));
     }
-    if (!replaceFile(mdb + kSwapSuffix, mdb, errorMessage))
-        return false;
-    if (!QFile::remove(mvl))
-        return fail(errorMessage, QStringLiteral("无法删除更新文件“%1”。").arg(mvl));
-    return true;
+    return installSwap(mdb, mvl, errorMessage);
 }
 
 void LibraryConnections::closeAll()
