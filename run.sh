@@ -5,4 +5,8 @@ top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/install-deps.sh"
 cmake -S "$top" -B "$top/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMARVOLEN_BUILD_BENCHMARKS=ON
 cmake --build "$top/build/release"
+# The floating window stays on top and is placed freely only under X11: on a Wayland session it runs on XWayland.
+if [ -n "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    export QT_QPA_PLATFORM=xcb
+fi
 exec "$top/build/release/src/app/marvolen" "$@"

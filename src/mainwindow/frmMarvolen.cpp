@@ -3,6 +3,7 @@
 #include "library/LibraryConnections.h"
 #include "library/PlayOrder.h"
 #include "mainwindow/MainServices.h"
+#include "mainwindow/ToolbarPictures.h"
 #include "platform/DataFolder.h"
 #include "platform/Prompt.h"
 #include "platform/Runtime.h"
@@ -31,6 +32,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
+
+#include <algorithm>
 
 using Runtime::twipsToPixelsX;
 using Runtime::twipsToPixelsY;
@@ -61,6 +64,7 @@ frmMarvolen::frmMarvolen(QWidget *parent)
     setObjectName(QStringLiteral("frmMarvolen"));
     setWindowTitle(QStringLiteral("Marvolen"));
     createControls();
+    setUpCycle();
 }
 
 frmMarvolen::~frmMarvolen() = default;
@@ -77,29 +81,93 @@ void frmMarvolen::createControls()
     setAutoFillBackground(true);
     setBackColor(m_backColor);
     resize(twipsToPixelsX(5985), twipsToPixelsY(345));
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+
+    // The design's fonts first; the fonts that stand in for them on a system without them after.
+    const auto makeFont = [](const QStringList &families, double points) {
+        QFont font;
+        font.setFamilies(families);
+        font.setPointSizeF(points);
+        font.setBold(true);
+        return font;
+    };
+    const QFont englishFont =
+        makeFont({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") }, 11.25);
+    const QStringList chineseFamilies { QStringLiteral("SimSun"),
+        QStringLiteral("宋体"),
+        QStringLiteral("Noto Serif CJK SC"),
+        QStringLiteral("Noto Sans CJK SC"),
+        QStringLiteral("WenQuanYi Micro Hei") };
+    // The phonetics are Unicode IPA: any ordinary font that has the IPA letters draws them.
+    const QFont phoneticFont = makeFont({ QStringLiteral("DejaVu Sans"),
+                                            QStringLiteral("Noto Sans"),
+                                            QStringLiteral("Lucida Sans Unicode"),
+                                            QStringLiteral("Arial Unicode MS") },
+        9.75);
+    const qreal ratio = devicePixelRatioF();
 
     cmdExpand = new QPushButton(this);
     cmdExpand->setObjectName(QStringLiteral("cmdExpand"));
     cmdExpand->setToolTip(QStringLiteral("显示工具条"));
     cmdExpand->setGeometry(twipsRect(-15, 0, 90, 1155));
     cmdExpand->setFocusPolicy(Qt::NoFocus);
+    cmdExpand->setMouseTracking(true);
+    connect(cmdExpand, &QPushButton::clicked, this, &frmMarvolen::cmdExpand_Click);
 
     fraTools = new QWidget(this);
     fraTools->setObjectName(QStringLiteral("fraTools"));
     fraTools->setGeometry(twipsRect(15, 30, 1215, 525));
+    fraTools->setAutoFillBackground(true);
+    {
+        QPalette p = fraTools->palette();
+        p.setColor(QPalette::Window, colorFromBgr(0xC00000));
+        fraTools->setPalette(p);
+    }
     fraTools->hide();
 
-    imgPause = new QLabel(fraTools);
-    imgPause->setObjectName(QStringLiteral("imgPause"));
-    imgPause->setToolTip(QStringLiteral("暂停"));
-    imgPause->setGeometry(twipsRect(960, 5, 240, 240));
-    imgPlay = new QLabel(fraTools);
-    imgPlay->setObjectName(QStringLiteral("imgPlay"));
-    imgPlay->setToolTip(QStringLiteral("播放"));
-    imgPlay->setGeometry(twipsRect(960, 0, 240, 240));
+    Label2 = new QLabel(QStringLiteral("Marvolen"), fraTools);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(twipsRect(60, 315, 1140, 345));
+    Label2->setFont(makeFont(chineseFamilies, 10.5));
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label2->setStyleSheet(QStringLiteral("color: #ffff00; background: #0000c0;"));
+    Label2->hide();
+
+    const auto makeImage =
+        [this, ratio](const char *name, const QString &tip, double left, double top, ToolbarPictures::Picture picture) {
+            auto *image = new QLabel(fraTools);
+            image->setObjectName(QString::fromLatin1(name));
+            image->setToolTip(tip);
+            image->setGeometry(twipsRect(left, top, 240, 240));
+            image->setAlignment(Qt::AlignCenter);
+            image->setPixmap(ToolbarPictures::draw(picture, twipsToPixelsX(240), ratio));
+            // The pressed border is drawn in a light colour so that it shows on the dark toolbar.
+            // Opaque, so that the picture in front hides the one stacked under it.
+            QPalette p = image->palette();
+            p.setColor(QPalette::WindowText, QColor(230, 230, 255));
+            p.setColor(QPalette::Window, colorFromBgr(0xC00000));
+            image->setPalette(p);
+            image->setAutoFillBackground(true);
+            image->setFrameShape(QFrame::NoFrame);
+            image->hide();
+            return image;
+        };
+    using ToolbarPictures::Picture;
+    imgPause = makeImage("imgPause", QStringLiteral("暂停"), 960, 5, Picture::Pause);
+    imgPreviouseScene = makeImage("imgPreviouseScene", QStringLiteral("上一组情景"), 0, 0, Picture::PreviousScene);
+    imgNextScene = makeImage("imgNextScene", QStringLiteral("下一组情景"), 240, 0, Picture::NextScene);
+    imgPreviouseSentence =
+        makeImage("imgPreviouseSentence", QStringLiteral("上一句"), 480, 0, Picture::PreviousSentence);
+    imgNextSentence = makeImage("imgNextSentence", QStringLiteral("下一句"), 720, 0, Picture::NextSentence);
+    imgPlay = makeImage("imgPlay", QStringLiteral("播放"), 960, 0, Picture::Play);
+    // The cycle runs from the start, so the button that pauses it is the one in front.
     imgPause->raise();
 
-    PicSymbol = new QWidget(this);
+    auto *symbol = new QLabel(this);
+    symbol->setPixmap(ToolbarPictures::draw(Picture::Symbol, 19, ratio));
+    symbol->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    PicSymbol = symbol;
     PicSymbol->setObjectName(QStringLiteral("PicSymbol"));
     PicSymbol->setToolTip(QStringLiteral("Marvolen Marvolen--点这里弹出菜单"));
     PicSymbol->setGeometry(twipsRect(5664, 24, 300, 288));
@@ -111,33 +179,74 @@ void frmMarvolen::createControls()
     LineLeft = { 0, 0, 0, 330, colorFromBgr(0xFF) };
     LineTop = { 0, 0, 6000, 0, colorFromBgr(0xFF) };
 
-    const auto makeLabel = [this](const char *name, const QRect &geometry, const QString &family, double points) {
+    const auto makeLabel = [this](const char *name, const QRect &geometry, const QFont &font) {
         auto *label = new QLabel(this);
         label->setObjectName(QString::fromLatin1(name));
         label->setGeometry(geometry);
-        QFont font(family);
-        font.setPointSizeF(points);
-        font.setBold(true);
         label->setFont(font);
+        // Library texts are shown as they are, never read as markup.
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return label;
     };
-    lblsentence[2] = makeLabel("lblsentence2", twipsRect(420, 1035, 765, 225), QStringLiteral("Arial"), 9.75);
+    lblsentence[2] = makeLabel("lblsentence2", twipsRect(420, 1035, 765, 225), phoneticFont);
     lblsentence[2]->setToolTip(QStringLiteral("句子音标"));
-    lblDispPause = makeLabel("lblDispPause", twipsRect(5460, 60, 135, 195), QStringLiteral("SimSun"), 10.5);
+    lblEngSentence = makeLabel("lblEngSentence", twipsRect(60, 1230, 60, 270), englishFont);
+    lblEngSentence->hide();
+    // The marker is narrow: a half-width "P" fits it, as the design font's does.
+    lblDispPause = makeLabel("lblDispPause",
+        twipsRect(5460, 60, 135, 195),
+        makeFont({ QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("DejaVu Sans Mono") }, 10.5));
+    {
+        QFont marker = lblDispPause->font();
+        marker.setPixelSize(std::max(6, lblDispPause->height() - 2));
+        lblDispPause->setFont(marker);
+    }
     lblDispPause->setText(QStringLiteral("P"));
     lblDispPause->setAlignment(Qt::AlignCenter);
     lblDispPause->setStyleSheet(QStringLiteral("color: #ff0000; background: #ffff80;"));
     lblDispPause->hide();
-    lblsentence[1] = makeLabel("lblsentence1", twipsRect(40, 480, 5775, 330), QStringLiteral("SimSun"), 11.25);
+    lblsentence[1] = makeLabel("lblsentence1", twipsRect(40, 480, 5775, 330), makeFont(chineseFamilies, 11.25));
     lblsentence[1]->setToolTip(QStringLiteral("Marvolen"));
-    lblsentence[0] = makeLabel("lblsentence0", twipsRect(5580, 30, 60, 270), QStringLiteral("Arial"), 11.25);
+    lblsentence[0] = makeLabel("lblsentence0", twipsRect(5580, 30, 60, 270), englishFont);
     lblsentence[0]->setToolTip(QStringLiteral("Marvolen"));
-    Label1 = makeLabel("Label1", twipsRect(120, 30, 5820, 330), QStringLiteral("Arial"), 11.25);
+    for (QLabel *line : lblsentence) {
+        line->setCursor(Qt::PointingHandCursor);
+        line->setMouseTracking(true);
+    }
+    Label1 = makeLabel("Label1", twipsRect(120, 30, 5820, 330), englishFont);
     Label1->setStyleSheet(QStringLiteral("color: #ffff00;"));
 
     txtlblSentence0 = new QTextEdit(this);
     txtlblSentence0->setObjectName(QStringLiteral("txtlblSentence0"));
+    txtlblSentence0->setFont(englishFont);
+    txtlblSentence0->setAcceptRichText(false);
     txtlblSentence0->hide();
+
+    // The pause marker stands at the end of the English line: it is drawn over it, so that it can be read.
+    lblDispPause->raise();
+    // The button, the toolbar and the symbol are above every label.
+    for (QWidget *w : std::initializer_list<QWidget *> { fraTools, PicSymbol, cmdExpand })
+        w->raise();
+
+    // The window sees the keys and the mouse of all its controls first.
+    installEventFilter(this);
+    for (QWidget *w : std::initializer_list<QWidget *> { cmdExpand,
+             fraTools,
+             Label2,
+             imgPause,
+             imgPreviouseScene,
+             imgNextScene,
+             imgPreviouseSentence,
+             imgNextSentence,
+             imgPlay,
+             PicSymbol,
+             lblsentence[0],
+             lblsentence[1],
+             lblsentence[2],
+             lblDispPause,
+             Label1 })
+        w->installEventFilter(this);
 
     tmrForeign = new Timer(this);
     tmrForeignInterval = new Timer(this);
@@ -145,6 +254,10 @@ void frmMarvolen::createControls()
     tmrFlash = new Timer(this);
     for (Timer *timer : { tmrForeign, tmrForeignInterval, tmrAutoHide, tmrFlash })
         timer->setEnabled(false);
+    tmrAutoHide->setInterval(10000);
+    tmrFlash->setInterval(2000);
+    connect(tmrAutoHide, &Timer::timeout, this, &frmMarvolen::tmrAutoHide_Timer);
+    connect(tmrFlash, &Timer::timeout, this, &frmMarvolen::tmrFlash_Timer);
     m_updateCheck = new UpdateCheck(this);
 }
 

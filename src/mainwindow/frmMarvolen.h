@@ -209,22 +209,154 @@ public:
     void PreviousScene();
     void NextScene();
 
+    // Where a scene is opened from; the opening differs a little between them.
+    enum class SceneEntry
+    {
+        StartUp, // OpenCurrentScene: a lesson plays TempSentence as it stands when it holds that lesson
+        Dialog, // the settings dialog's scene choice
+        Step // PreviousScene and NextScene
+    };
+    // The opening recipe: puts the sentence set of (bigScene, smallScene) into set, on its first record, and the
+    // clip file of a recorded-voice scene into voiceFile (empty for every other kind). A lesson is cut into
+    // TempSentence first, with waitFrame shown meanwhile. Returns false when the scene cannot be played here (a
+    // lesson or recorded-voice scene while the voice and text data are old, a connection that is not open, a
+    // failing query or cut); an empty set is returned as it is.
+    bool openSceneSet(const QString &bigScene,
+        const QString &smallScene,
+        SceneEntry entry,
+        QWidget *waitFrame,
+        RecordSet &set,
+        QString &voiceFile);
+    // The default scene's set on cnMain, on its first record (empty when even that query fails).
+    RecordSet openDefaultSceneSet();
+    // The message for a lesson or recorded-voice scene chosen while the voice and text data are old.
+    static QString oldDataSceneText();
+    // Whether a lesson or recorded-voice scene is refused because the voice and text data are old.
+    bool isRefusedForOldData(const QString &bigScene) const;
+
+    // The please-wait frame shown while a lesson is cut (made on first use).
+    QWidget *fraWait = nullptr;
+
+private:
+    void stepScene(int direction);
+    void syncSceneLists();
+    QWidget *waitFrame();
+    void stopCharacters();
+    void cutReadingShort();
+    bool m_sceneStepping = false;
+
 private:
     // ==== Floating window: layout, toolbar, keys, sentence display, hiding (frmMarvolenWindow.cpp) ====
 public:
     void DisplaySentence(const QString &english, const QString &chinese);
     void HideWindow();
 
+    // The toolbar's other pictures and its name label (imgPlay and imgPause are with the controls above).
+    QLabel *imgPreviouseScene = nullptr;
+    QLabel *imgNextScene = nullptr;
+    QLabel *imgPreviouseSentence = nullptr;
+    QLabel *imgNextSentence = nullptr;
+    QLabel *Label2 = nullptr;
+    // Never shown: holds the English line as displayed, and its width is that text's width in the English font.
+    QLabel *lblEngSentence = nullptr;
+    bool isToolbarShown() const { return m_toolbarShown; }
+    // Where the window parks for the lines now shown; it always leaves a strip of the window on the screen.
+    double ParkedTop() const;
+    // Slides the window up to targetTop in ten steps while events run. Stops, returning false, when something
+    // else moved the window meanwhile (the pointer brought it back).
+    bool SlideWindowUp(double targetTop);
+    // 1 while a toolbar picture shows its pressed border, 0 otherwise.
+    static int BorderStyle(const QLabel *image);
+
+    void cmdExpand_Click();
+    void cmdExpand_MouseMove(double X, double Y);
+    void Form_KeyDown(int KeyCode);
+    void Form_KeyPress(int KeyAscii);
+    // The command menu handler (a slot of frmAbout) that a key runs: KeyDown codes or KeyPress character codes.
+    static const char *KeyHandlerName(int code, bool keyDown);
+    void Form_MouseMove(double X, double Y);
+    void lblsentence_MouseMove(int Index, double X, double Y);
+    void lblsentence_DblClick(int Index);
+    void lblDispPause_Click();
+    void tmrAutoHide_Timer();
+    void tmrFlash_Timer();
+    // Holds the window within the screen after it was moved.
+    void KeepOnScreen();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void layOutHorizontally();
+    void buildPhoneticLine();
+    void layOutVertically();
+    void parkCharacters();
+    void toolbarImageClick(QLabel *image);
+    void setWindowHeight(double twips);
+    bool m_toolbarShown = false;
+    QString m_lastEnglish; // the English sentence last laid out, in lower case
+    QString m_displayedEnglish; // what the layout put on the English line
+    bool m_layingOut = false;
+    bool m_hasPendingSentence = false;
+    QString m_pendingEnglish;
+    QString m_pendingChinese;
+    double m_lastHoverX = 0;
+    double m_lastHoverY = 0;
+    QPoint m_dragOffset;
+    QObject *m_dragSource = nullptr;
+
 private:
     // ==== Sentence cycle: show, speak, wait, repeat, advance (frmMarvolenCycle.cpp) ====
 public:
     void tmrForeign_Timer();
     void tmrForeignInterval_Timer();
+    void tmrMoveSentence_Timer();
+    // The marquee that scrolls an English line too long for the window.
+    Timer *tmrMoveSentence = nullptr;
+
+    // The Chinese line shown for a lesson sentence, which carries no translation.
+    static inline const QString LessonChineseLine = QStringLiteral("< 课文不显示中文 >");
+    // The tags a character's speech starts with: its speed, and a silencing tag when reading aloud is off.
+    static QString SpeechTag(int speed, bool readAloud, const QString &osVersionCode);
+    // The silent tag of a character that only shows the text while a recording or clip sounds.
+    static QString BalloonOnlyTag(const QString &osVersionCode);
+    // Expected speaking time in milliseconds of an English text of length characters at speed words a minute,
+    // before the caller's own addition and floor; 0 when speed is not positive.
+    static double SpeakingTimeEstimate(qint64 length, int speed);
+    // The pause in milliseconds for reading a Chinese line aloud.
+    static qint64 ChineseReadingPause(const QString &chinese);
+    // The text a character speaks for an English line: "/" read as a blank, one leading label cut, and no
+    // backslash left that the speech tags could take for a control sequence.
+    static QString SpeechText(const QString &englishLine);
+    // Start and end in milliseconds of a sentence's stretch of its recorded-voice file, from the stored columns.
+    struct ClipRange
+    {
+        qint64 start = 0;
+        qint64 end = 0;
+    };
+    static ClipRange ClipBounds(const QVariant &voiceFrom, const QVariant &voiceEnd);
+    // The recorded-voice file of the current scene; every name component stays inside the voice folder.
+    QString VoiceClipPath() const;
+    // The current record's English and Chinese as the cycle shows them (unscrambled, by scene kind); empty
+    // without a current record.
+    QString SentenceEnglish() const;
+    QString SentenceChinese() const;
 
 private:
+    // Creates the marquee timer and connects the cycle's timers and the music device's end of track.
+    void setUpCycle();
+    void playListenerGesture(Character *listener);
+
     // ==== Word under the mouse and the dictionary window (frmMarvolenWords.cpp) ====
 public:
-    void LookupWordAtCursor();
+    // Looks up the word under (X, Y), twips relative to the English line, in the dictionary window.
+    void LookupWordAtCursor(double X, double Y);
+    // The 0-based character index of control's text under (X, Y), twips relative to the control (as to the label
+    // it mirrors); the nearest line when Y lies beside the text; -1 for an empty control.
+    static qint64 Return_Offset(QTextEdit *control, double X, double Y);
+    // The English word around character index pos of the text ("" when there is none or it has one letter).
+    static QString GetWord(QTextEdit *control, qint64 pos);
+    static QString GetWord(const QString &text, qint64 pos);
+    // The bytes that end a word on the floating window: blank ( ) , . ! : ; - " ? CR LF.
+    static bool IsDelimiter(quint8 c);
 
 private:
 };

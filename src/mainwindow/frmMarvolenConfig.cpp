@@ -2,6 +2,7 @@
 
 #include "mainwindow/MainServices.h"
 #include "mainwindow/frmMarvolen.h"
+#include "platform/CodePage.h"
 #include "platform/DataFolder.h"
 #include "platform/Prompt.h"
 #include "platform/Runtime.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <cmath>
 
 using ModPublic::ReadIni;
 using ModPublic::WriteIni;
@@ -194,8 +196,14 @@ void frmMarvolen::PlayMusic()
         return;
     music->stop();
     frmAbout &about = form<frmAbout>();
-    const int index = MusicIndex >= 0 && MusicIndex < about.mnuDynamic.size() ? MusicIndex : 0;
-    m_musicFile = musicFolder() + QLatin1Char('/') + about.mnuDynamic[index]->text();
+    // A choice that names no track of the list (none stored yet) plays the first track; with no track at all
+    // there is nothing to play.
+    if (MusicIndex < 1 || MusicIndex > MusicCount || MusicIndex >= about.mnuDynamic.size()) {
+        if (MusicCount < 1 || about.mnuDynamic.size() < 2)
+            return;
+        MusicIndex = 1;
+    }
+    m_musicFile = musicFolder() + QLatin1Char('/') + about.mnuDynamic[MusicIndex]->text();
     QString error;
     if (!music->play(m_musicFile, &error))
         MsgBox(error, MsgBoxStyle::OkOnly, QStringLiteral("Marvolen"));
@@ -209,38 +217,77 @@ void frmMarvolen::StopMusic()
 
 void frmMarvolen::MMControl1_Done()
 {
+    // The device reports only a track that played to its end; the learner's stop reports nothing.
     frmAbout &about = form<frmAbout>();
-    if (!about.mnuSequencePlayMusic->isChecked()) {
-        PlayMusic();
-        return;
+    if (about.mnuSequencePlayMusic->isChecked()) {
+        ++MusicIndex;
+        if (MusicIndex > MusicCount)
+            MusicIndex = 1;
     }
-    ++MusicIndex;
-    if (MusicIndex > MusicCount)
-        MusicIndex = 1;
     PlayMusic();
 }
 
 void frmMarvolen::PlayVoice(const QString &file, qint64 fromMs, qint64 toMs)
 {
-    if (m_services->clips)
-        m_services->clips->play(file, fromMs, toMs);
+    // A new playback cuts the one before it, also when the new file cannot be played.
+    if (!m_services->clips)
+        return;
+    m_services->clips->stop();
+    m_services->clips->play(file, std::max<qint64>(fromMs, 0), toMs > fromMs ? toMs : -1);
+}
+
+frmMarvolen::ClipRange frmMarvolen::ClipBounds(const QVariant &voiceFrom, const QVariant &voiceEnd)
+{
+    // The recorded-voice sets store their bounds in milliseconds: divisor 1, both offsets 0. Every reader of clip
+    // bounds goes through here.
+    constexpr double divisor = 1.0;
+    constexpr double startOffset = 0.0;
+    constexpr double endOffset = 0.0;
+    const auto decode = [](const QVariant &stored, double offset) -> qint64 {
+        bool ok = false;
+        const double value = stored.isNull() ? 0.0 : stored.toDouble(&ok);
+        if (!ok || !std::isfinite(value))
+            return 0;
+        const double ms = value / divisor - offset;
+        if (ms > 2147483647.0 || ms < -2147483648.0)
+            return 0;
+        return Runtime::roundHalfEven(ms);
+    };
+    return { decode(voiceFrom, startOffset), decode(voiceEnd, endOffset) };
+}
+
+QString frmMarvolen::VoiceClipPath() const
+{
+    // Recorded-voice big scenes are "真人语音\" and the set's name; the set's folder holds its files.
+    const QString relative =
+        ModPublic::ReplaceAll(CurrentBigScene + QLatin1Char('\\') + VoiceFile, QStringLiteral("真人语音\\"), QString());
+    QString path = DataFolder::filePath(QStringLiteral("voice"));
+    for (const QString &part : relative.split(QLatin1Char('\\'), Qt::SkipEmptyParts))
+        path += QLatin1Char('/') + cleanComponent(part);
+    return path;
 }
 
 QString frmMarvolen::GetRecordFileName()
 {
+    // The name comes from the sentence's own text, not from the displayed line (which the phonetic line pads
+    // with blanks), so switching the phonetics never loses a recording. Without a current record there is none.
+    if (rsSentence.Eof() || rsSentence.Bof())
+        return {};
+
     QString title = CurrentSmallScene;
     for (QChar c : { u'\\', u'/', u'.', u'*', u'?', u'!' })
         title.replace(c, QLatin1Char(' '));
     title = Runtime::trimBlanks(title);
 
-    QString english = lblsentence[0]->text().left(30);
+    QString english = CodePage::leftChars(SentenceEnglish(), 30);
     for (QChar c : { u'\\', u'/', u'.', u'*', u'?' })
         english.replace(c, QLatin1Char(' '));
+    english.replace(QChar(0), QLatin1Char(' '));
 
     const qint64 orderNo = rsSentence.Fields(QStringLiteral("OrderNo")).toLongLong();
     QString path = DataFolder::filePath(QStringLiteral("Record"));
     // A "\" inside the big scene's name (a lesson book's "课文\") makes a further folder.
-    for (const QString &part : CurrentBigScene.split(QLatin1Char('\\')))
+    for (const QString &part : CurrentBigScene.split(QLatin1Char('\\'), Qt::SkipEmptyParts))
         path += QLatin1Char('/') + cleanComponent(part);
     path += QLatin1Char('/') + cleanComponent(title) + QLatin1Char('/');
     path += QStringLiteral("%1").arg(orderNo, 3, 10, QLatin1Char('0')) + english + QStringLiteral(".wav");

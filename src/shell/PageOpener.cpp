@@ -117,6 +117,20 @@ bool openLocalFile(const QString &path)
     return true;
 }
 
+bool openFolder(const QString &path)
+{
+    const QFileInfo folder(path);
+    if (!folder.isDir()) {
+        MsgBox(QStringLiteral("找不到文件夹“%1”。").arg(path), MsgBoxStyle::Information, promptTitle());
+        return false;
+    }
+    if (!PageOpener::current().open(QUrl::fromLocalFile(folder.absoluteFilePath()))) {
+        MsgBox(QStringLiteral("无法打开文件夹“%1”。").arg(path), MsgBoxStyle::Information, promptTitle());
+        return false;
+    }
+    return true;
+}
+
 QString helpFilePath()
 {
     return DataFolder::sharePath() + QStringLiteral("/help/marvolen.html");

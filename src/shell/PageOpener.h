@@ -40,6 +40,9 @@ bool openHomePage();
 // Opens one of the program's own files (help) with its default viewer; a missing file is reported.
 bool openLocalFile(const QString &path);
 
+// Opens one of the program's own folders in the desktop's file manager; a missing folder is reported.
+bool openFolder(const QString &path);
+
 // The program's help, our own HTML page in the share folder.
 QString helpFilePath();
 

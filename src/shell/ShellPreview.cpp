@@ -1,11 +1,14 @@
-// Shows the splash window, the version window or the tips window and saves a picture of the whole screen, for
-// checking them by eye under a virtual display:
-//   shell_preview --show splash|version|tips --screenshot <file>
+// Shows the splash window, the version window, the tips window or the command menu and saves a picture of the
+// whole screen, for checking them by eye under a virtual display:
+//   shell_preview --show splash|version|tips|menu --screenshot <file>
+#include "shell/frmAbout.h"
 #include "shell/frmSplash.h"
 #include "shell/frmTips.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QTimer>
 
@@ -18,7 +21,29 @@ int main(int argc, char *argv[])
     const qsizetype shotAt = args.indexOf(QStringLiteral("--screenshot"));
     const QString file = shotAt >= 0 && shotAt + 1 < args.size() ? args.at(shotAt + 1) : QString();
 
-    if (which == QLatin1String("tips")) {
+    if (which == QLatin1String("menu")) {
+        // The menu as the learner sees it after a typical start, with the music submenu open.
+        frmAbout &about = form<frmAbout>();
+        for (const char *tune : { "auld_lang_syne.mid", "ode_to_joy.mid", "twinkle_twinkle_little_star.mid" })
+            about.addMusicItem(QString::fromLatin1(tune));
+        about.mnuDynamic[0]->setVisible(false);
+        about.mnuDynamic[2]->setChecked(true);
+        about.mnuSequencePlayMusic->setChecked(true);
+        about.mnuReadAloud->setChecked(true);
+        about.mnuDispYinBiao->setChecked(true);
+        about.mnuDispLocal->setChecked(true);
+        about.mnuPopUp->popup(QPoint(40, 40));
+        QTimer::singleShot(300, &about, [&about] {
+            about.mnuPopUp->setActiveAction(about.mnuMusic->menuAction());
+            about.mnuMusic->popup(
+                about.mnuPopUp->actionGeometry(about.mnuMusic->menuAction()).topRight() + about.mnuPopUp->pos());
+            QTimer::singleShot(300, &about, [&about] {
+                about.mnuMusic->setActiveAction(about.mnuSetMusic->menuAction());
+                about.mnuSetMusic->popup(
+                    about.mnuMusic->actionGeometry(about.mnuSetMusic->menuAction()).topRight() + about.mnuMusic->pos());
+            });
+        });
+    } else if (which == QLatin1String("tips")) {
         frmTips &tips = form<frmTips>();
         tips.show();
         tips.cmdNext_Click();

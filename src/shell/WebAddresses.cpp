@@ -47,4 +47,9 @@ QString pingAddress()
     return setting(PingAddressKey, DefaultPingAddress);
 }
 
+QString chineseVoicePage()
+{
+    return setting(ChineseVoicePageKey, DefaultChineseVoicePage);
+}
+
 } // namespace WebAddresses

@@ -16,6 +16,7 @@ inline constexpr char HomePageKey[] = "HomePage";
 inline constexpr char AwardPageKey[] = "AwardPage";
 inline constexpr char SupportMailKey[] = "SupportMail";
 inline constexpr char PingAddressKey[] = "PingAddress";
+inline constexpr char ChineseVoicePageKey[] = "ChineseVoicePage";
 
 // Defaults. The ping address is a documentation address (TEST-NET-1) until the project's server has one of
 // its own: nothing answers it, so the update check stays silent unless PingAddress is set.
@@ -26,6 +27,7 @@ inline constexpr char DefaultHomePage[] = "https://marvolen.example/";
 inline constexpr char DefaultAwardPage[] = "https://marvolen.example/awards.html";
 inline constexpr char DefaultSupportMail[] = "support@marvolen.example";
 inline constexpr char DefaultPingAddress[] = "192.0.2.10";
+inline constexpr char DefaultChineseVoicePage[] = "https://marvolen.example/chinese-voice.html";
 
 // The page the update check fetches.
 QString versionPage();
@@ -41,5 +43,7 @@ QString awardPage();
 QString supportMail();
 // The dotted IPv4 address the network test pings.
 QString pingAddress();
+// Tells how to get a Chinese speech voice (offered when reading Chinese aloud finds none).
+QString chineseVoicePage();
 
 } // namespace WebAddresses

@@ -1,15 +1,29 @@
 #include "shell/frmAbout.h"
 
+#include "mainwindow/MainServices.h"
+#include "mainwindow/frmDictionary.h"
 #include "mainwindow/frmMarvolen.h"
+#include "platform/DataFolder.h"
 #include "platform/Prompt.h"
 #include "platform/Runtime.h"
+#include "platform/SpeechVoice.h"
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
+#include "shell/PageOpener.h"
+#include "shell/WebAddresses.h"
+#include "shell/frmSplash.h"
+#include "shell/frmTips.h"
 #include "startup/ModPublic.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
 
 frmAbout::frmAbout(QWidget *parent)
     : Form(parent)
@@ -93,42 +107,43 @@ frmAbout::frmAbout(QWidget *parent)
     connectItem(mnuSequencePlayMusic, &frmAbout::mnuSequencePlayMusic_Click);
     connectItem(mnuCancelMusic, &frmAbout::mnuCancelMusic_Click);
 
-    // Windows that later work opens: until then a short notice, never a crash.
-    for (QAction *pending : { mnuDictionary,
-             mnuDesktopEnglish,
-             mnuConfig,
-             mnuReadChinese,
-             mnuRecord,
-             mnuRecord2MP3,
-             mnuDictation,
-             mnuReadText,
-             mnuConvert2MP3,
-             mnuTextMP3,
-             mnuViewTrueVoiceMP3,
-             mnuAddNew,
-             mnuEditMyText,
-             mnuAbout,
-             mnuEmail,
-             mnuHome,
-             mnuTTS,
-             mnuPhonetic,
-             mnuTips,
-             mnuHelp,
-             mnuGrammar,
-             mnuSonivex,
-             mnuHideWindow,
-             mnuHideCartoon }) {
-        connect(pending, &QAction::triggered, this, [pending] {
-            if (pending->isCheckable())
-                pending->setChecked(!pending->isChecked());
-            MsgBox(QStringLiteral("这项功能即将推出，敬请期待。"),
-                MsgBoxStyle::OkOnly | MsgBoxStyle::Information,
-                QStringLiteral("Marvolen-提示"));
-        });
-    }
+    connectItem(mnuReadChinese, &frmAbout::mnuReadChinese_Click);
+    connectItem(mnuHideWindow, &frmAbout::mnuHideWindow_Click);
+    connectItem(mnuHideCartoon, &frmAbout::mnuHideCartoon_Click);
+    connectItem(mnuDesktopEnglish, &frmAbout::mnuDesktopEnglish_Click);
+    connectItem(mnuConfig, &frmAbout::mnuConfig_Click);
+    connectItem(mnuRecord, &frmAbout::mnuRecord_Click);
+    connectItem(mnuRecord2MP3, &frmAbout::mnuRecord2MP3_Click);
+    connectItem(mnuDictation, &frmAbout::mnuDictation_Click);
+    connectItem(mnuReadText, &frmAbout::mnuReadText_Click);
+    connectItem(mnuConvert2MP3, &frmAbout::mnuConvert2MP3_Click);
+    connectItem(mnuTextMP3, &frmAbout::mnuTextMP3_Click);
+    connectItem(mnuViewTrueVoiceMP3, &frmAbout::mnuViewTrueVoiceMP3_Click);
+    connectItem(mnuAddNew, &frmAbout::mnuAddNew_Click);
+    connectItem(mnuEditMyText, &frmAbout::mnuEditMyText_Click);
+    connectItem(mnuAbout, &frmAbout::mnuAbout_Click);
+    connectItem(mnuEmail, &frmAbout::mnuEmail_Click);
+    connectItem(mnuHome, &frmAbout::mnuHome_Click);
+    connectItem(mnuTTS, &frmAbout::mnuTTS_Click);
+    connectItem(mnuPhonetic, &frmAbout::mnuPhonetic_Click);
+    connectItem(mnuTips, &frmAbout::mnuTips_Click);
+    connectItem(mnuHelp, &frmAbout::mnuHelp_Click);
+    connectItem(mnuGrammar, &frmAbout::mnuGrammar_Click);
+    connectItem(mnuSonivex, &frmAbout::mnuSonivex_Click);
+
+    connectItem(mnuDictionary, &frmAbout::mnuDictionary_Click);
 }
 
 frmAbout::~frmAbout() = default;
+
+void frmAbout::mnuDictionary_Click()
+{
+    mnuDictionary->setChecked(!mnuDictionary->isChecked());
+    if (mnuDictionary->isChecked())
+        form<frmDictionary>().show();
+    else if (isFormLoaded<frmDictionary>())
+        form<frmDictionary>().hide();
+}
 
 QAction *frmAbout::addItem(QMenu *menu, const QString &caption, bool checkable)
 {
@@ -202,6 +217,9 @@ void frmAbout::mnuPause_Click()
             if (c)
                 c->Stop();
         }
+        // The English voice speaks on its own, beside the characters: a pause silences it too.
+        if (main.EngVoice())
+            main.EngVoice()->stop();
         main.imgPlay->raise();
     } else {
         const bool neither = !m_resumeForeign && !m_resumeInterval;
@@ -278,4 +296,297 @@ void frmAbout::mnuDynamic_Click(int index)
     if (mnuCancelMusic->isChecked())
         mnuCancelMusic_Click();
     main.PlayMusic();
+}
+
+bool frmAbout::isChineseVoice(const VoiceInfo &voice)
+{
+    const QString language = voice.language.toLower();
+    const bool mandarin = language == QLatin1String("cmn") || language.startsWith(QLatin1String("cmn-"))
+        || language == QLatin1String("zh") || language == QLatin1String("zh-cn")
+        || language.startsWith(QLatin1String("zh-cmn"));
+    return mandarin || voice.description.toLower().contains(QLatin1String("chinese"));
+}
+
+void frmAbout::mnuReadChinese_Click()
+{
+    frmMarvolen &main = form<frmMarvolen>();
+    const auto factory = MainServices::current().newVoice;
+
+    // The voice list is the same for every voice object; a new one is asked only when the window has none.
+    QList<VoiceInfo> installed;
+    std::unique_ptr<SpeechVoice> probe;
+    if (main.Voice()) {
+        installed = main.Voice()->voices();
+    } else if (main.EngVoice()) {
+        installed = main.EngVoice()->voices();
+    } else if (factory && (probe = factory())) {
+        installed = probe->voices();
+    }
+    if (std::none_of(installed.cbegin(), installed.cend(), isChineseVoice)) {
+        if (MsgBox(QStringLiteral("您的电脑尚未安装中文朗读驱动程序。\r\n\r\n"
+                                  "按 '确定' 到Marvolen主页下载并安装所需要的驱动程序。"),
+                MsgBoxStyle::OkCancel | MsgBoxStyle::Information,
+                QStringLiteral("Marvolen-提示"))
+            == MsgBoxResult::Ok)
+            ShellOpen::openWebPage(WebAddresses::chineseVoicePage());
+        return;
+    }
+
+    // Start-up found no Chinese voice: look for one again on every click, in a fresh voice object.
+    if (main.NoChineseVoice && factory) {
+        if (std::unique_ptr<SpeechVoice> voice = factory()) {
+            for (const VoiceInfo &info : voice->voices()) {
+                if (isChineseVoice(info)) {
+                    voice->setVoice(info.id);
+                    voice->setRate(2);
+                    break;
+                }
+            }
+            main.setVoice(std::move(voice));
+        }
+    }
+
+    if (mnuReadAloud->isChecked())
+        mnuReadChinese->setChecked(!mnuReadChinese->isChecked());
+}
+
+double frmAbout::hiddenWindowTop() const
+{
+    const frmMarvolen &main = form<frmMarvolen>();
+    // Both hidden: the window's own parking place, which always leaves its blinking strip on the screen.
+    if (mnuHideCartoon->isChecked() && mnuHideWindow->isChecked())
+        return main.ParkedTop();
+    return mnuHideWindow->isChecked() ? -980 : 0;
+}
+
+void frmAbout::applyWindowPosition(bool slide)
+{
+    frmMarvolen &main = form<frmMarvolen>();
+    const double target = hiddenWindowTop();
+    if (mnuHideCartoon->isChecked() && mnuHideWindow->isChecked()) {
+        main.tmrFlash->setEnabled(true);
+    } else if (!mnuHideWindow->isChecked()) {
+        main.tmrFlash->setEnabled(false);
+        main.tmrAutoHide->setEnabled(false);
+        main.LineButtom.BorderColor = frmMarvolen::colorFromBgr(0xFF);
+        main.update();
+    }
+    const bool atOnce = target == 0 || (mnuHideCartoon->isChecked() && mnuDispYinBiao->isChecked() && !main.DispTrans);
+    // The slide lets events run between its steps; a move that comes in meanwhile (the other switch, the pointer
+    // bringing the window back) stops it where that move put the window. The steps are rounded, so a slide that
+    // ran through ends exactly at its place.
+    if (!slide || atOnce || main.SlideWindowUp(target))
+        main.setTop(target);
+}
+
+void frmAbout::mnuHideWindow_Click()
+{
+    mnuHideWindow->setChecked(!mnuHideWindow->isChecked());
+    applyWindowPosition(true);
+}
+
+namespace {
+// A saved character position in screen pixels; nullopt when the key is missing, not a number or off screen.
+std::optional<int> savedPosition(const QString &key)
+{
+    const std::optional<double> value = Runtime::numberValue(ModPublic::ReadIni(QStringLiteral("TTS"), key));
+    if (!value || *value < 0 || *value > 1000000)
+        return std::nullopt;
+    return static_cast<int>(Runtime::roundHalfEven(*value));
+}
+
+// The characters' usual places near the middle of the screen, in screen pixels.
+QPoint defaultCharacterPosition(int which)
+{
+    const QRect screen =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+    const double widthTwips = Runtime::pixelsToTwipsX(screen.width());
+    const double heightTwips = Runtime::pixelsToTwipsY(screen.height());
+    const double left = which == 1 ? widthTwips / 2 + 2000 : widthTwips / 2 - 4000;
+    return { Runtime::twipsToPixelsX(left), Runtime::twipsToPixelsY(heightTwips / 2 + 1500) };
+}
+} // namespace
+
+void frmAbout::mnuHideCartoon_Click()
+{
+    frmMarvolen &main = form<frmMarvolen>();
+    mnuHideCartoon->setChecked(!mnuHideCartoon->isChecked());
+    applyWindowPosition(false);
+
+    Character *first = main.Character1.data();
+    Character *second = main.Character2.data();
+    const QString tts = QStringLiteral("TTS");
+    if (mnuHideCartoon->isChecked()) {
+        // A character that is already parked (the auto-hide put it away) keeps the place saved before, so that
+        // showing it again brings it back on screen.
+        if (first && first->Left() >= 0) {
+            ModPublic::WriteIni(tts, QStringLiteral("Character1x"), QString::number(first->Left()));
+            ModPublic::WriteIni(tts, QStringLiteral("Character1y"), QString::number(first->Top()));
+        }
+        if (second && second->Left() >= 0) {
+            ModPublic::WriteIni(tts, QStringLiteral("Character2x"), QString::number(second->Left()));
+            ModPublic::WriteIni(tts, QStringLiteral("Character2y"), QString::number(second->Top()));
+        }
+        if (first)
+            first->setLeft(-3200);
+        if (second)
+            second->setLeft(first ? first->Left() : -3200);
+        for (Character *c : { first, second }) {
+            if (c)
+                c->Balloon().setStyle(BalloonStyleHidden);
+        }
+        main.tmrAutoHide->setEnabled(false);
+        main.DispCartoon = false;
+    } else {
+        const QPoint place1 = defaultCharacterPosition(1);
+        const QPoint place2 = defaultCharacterPosition(2);
+        const int top = savedPosition(QStringLiteral("Character1y")).value_or(place1.y());
+        if (first) {
+            first->setLeft(savedPosition(QStringLiteral("Character1x")).value_or(place1.x()));
+            first->setTop(top);
+        }
+        if (second) {
+            second->setLeft(savedPosition(QStringLiteral("Character2x")).value_or(place2.x()));
+            second->setTop(first ? first->Top() : top);
+        }
+        for (Character *c : { first, second }) {
+            if (!c)
+                continue;
+            c->Balloon().setStyle(frmMarvolen::BalloonStyleShown);
+            if (!c->Visible())
+                c->Show(true);
+        }
+        main.DispCartoon = true;
+    }
+    ModPublic::WriteIni(QStringLiteral("Options"),
+        QStringLiteral("DispCartoon"),
+        main.DispCartoon ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void frmAbout::showComingNotice()
+{
+    MsgBox(QStringLiteral("这项功能即将推出，敬请期待。"),
+        MsgBoxStyle::OkOnly | MsgBoxStyle::Information,
+        QStringLiteral("Marvolen-提示"));
+}
+
+void frmAbout::mnuDesktopEnglish_Click()
+{
+    showComingNotice();
+}
+
+void frmAbout::mnuConfig_Click()
+{
+    showComingNotice();
+}
+
+void frmAbout::mnuRecord_Click()
+{
+    if (!mnuPause->isChecked())
+        showComingNotice();
+}
+
+void frmAbout::mnuRecord2MP3_Click()
+{
+    showComingNotice();
+}
+
+void frmAbout::mnuDictation_Click()
+{
+    if (!mnuPause->isChecked())
+        showComingNotice();
+}
+
+void frmAbout::mnuReadText_Click()
+{
+    showComingNotice();
+}
+
+void frmAbout::mnuConvert2MP3_Click()
+{
+    const QString &code = ModPublic::OSVersionCode;
+    if (code == QLatin1String("5") || code == QLatin1String("8")) {
+        MsgBox(QStringLiteral("对不起，您的操作系统是Windows9%1，不支持语音转MP3功能。\r\n\r\n"
+                              "请将操作系统升级到Windows2000/XP/2003。")
+                   .arg(code),
+            MsgBoxStyle::OkOnly | MsgBoxStyle::Information,
+            QStringLiteral("Marvolen-错误提示"));
+        return;
+    }
+    showComingNotice();
+}
+
+void frmAbout::mnuTextMP3_Click()
+{
+    showComingNotice();
+}
+
+void frmAbout::mnuViewTrueVoiceMP3_Click()
+{
+    ShellOpen::openFolder(DataFolder::filePath(QStringLiteral("voice")));
+}
+
+void frmAbout::mnuAddNew_Click()
+{
+    showComingNotice();
+}
+
+void frmAbout::mnuEditMyText_Click()
+{
+    showComingNotice();
+}
+
+void frmAbout::mnuAbout_Click()
+{
+    form<frmSplash>().show();
+}
+
+void frmAbout::mnuEmail_Click()
+{
+    ShellOpen::openMail(WebAddresses::supportMail(), QStringLiteral("Marvolen"));
+}
+
+void frmAbout::mnuHome_Click()
+{
+    ShellOpen::openHomePage();
+}
+
+void frmAbout::mnuTTS_Click()
+{
+    // The installer of the old speech engine is a Windows program; here the voices come from espeak-ng.
+    MsgBox(QStringLiteral("Linux 版 Marvolen 用 espeak-ng 语音引擎朗读，不需要安装TTS语音引擎。\r\n\r\n"
+                          "如果您的Marvolen不能发声朗读英文，请用系统的软件包管理器安装 espeak-ng"
+                          "（例如：sudo apt install espeak-ng），然后重新运行Marvolen。"),
+        MsgBoxStyle::OkOnly | MsgBoxStyle::Information,
+        QStringLiteral("Marvolen--安装TTS语音引擎"));
+}
+
+void frmAbout::mnuPhonetic_Click()
+{
+    MsgBox(QStringLiteral("Linux 版 Marvolen 用系统自带的 Unicode 字体显示音标，不需要安装音标。\r\n\r\n"
+                          "如果音标显示为方框，请用系统的软件包管理器安装 DejaVu 或 Noto 字体。"),
+        MsgBoxStyle::OkOnly | MsgBoxStyle::Information,
+        QStringLiteral("Marvolen-提示"));
+}
+
+void frmAbout::mnuTips_Click()
+{
+    form<frmTips>().show();
+}
+
+void frmAbout::mnuHelp_Click()
+{
+    ShellOpen::openLocalFile(ShellOpen::helpFilePath());
+}
+
+void frmAbout::mnuGrammar_Click()
+{
+    ShellOpen::openLocalFile(DataFolder::filePath(QStringLiteral("engGrammar.html")));
+}
+
+void frmAbout::mnuSonivex_Click()
+{
+    MsgBox(QStringLiteral("Marvolen-Sonivex 是 Windows 软件，没有 Linux 版本，Linux 版 Marvolen 不能启动它。"),
+        MsgBoxStyle::OkOnly | MsgBoxStyle::Information,
+        QStringLiteral("Marvolen提示"));
 }

@@ -6,6 +6,7 @@
 
 class QAction;
 class QMenu;
+struct VoiceInfo;
 
 // The hidden window that owns the command popup menu. Its items' check marks and enabled states are the
 // program's run-time switches, read and set directly by the other windows.
@@ -84,8 +85,46 @@ public slots:
     void mnuSequencePlayMusic_Click();
     void mnuCancelMusic_Click();
     void mnuDynamic_Click(int index);
+    void mnuReadChinese_Click();
+    void mnuHideWindow_Click();
+    void mnuHideCartoon_Click();
+    void mnuDictionary_Click();
+
+    // Feature windows, help and outside programs.
+    void mnuDesktopEnglish_Click();
+    void mnuConfig_Click();
+    void mnuRecord_Click();
+    void mnuRecord2MP3_Click();
+    void mnuDictation_Click();
+    void mnuReadText_Click();
+    void mnuConvert2MP3_Click();
+    void mnuTextMP3_Click();
+    void mnuViewTrueVoiceMP3_Click();
+    void mnuAddNew_Click();
+    void mnuEditMyText_Click();
+    void mnuAbout_Click();
+    void mnuEmail_Click();
+    void mnuHome_Click();
+    void mnuTTS_Click();
+    void mnuPhonetic_Click();
+    void mnuTips_Click();
+    void mnuHelp_Click();
+    void mnuGrammar_Click();
+    void mnuSonivex_Click();
+
+public:
+    // True when the voice is a Mandarin Chinese one (its language or its description says so).
+    static bool isChineseVoice(const VoiceInfo &voice);
+    // Where the floating window goes by the hide switches: its Top in twips.
+    double hiddenWindowTop() const;
+    // Balloon style of characters parked by the menu (balloon off).
+    static constexpr quint32 BalloonStyleHidden = 0x031C000A;
 
 private:
+    // The window position rule of the hide switches; a slide moves the window there in ten steps.
+    void applyWindowPosition(bool slide);
+    void showComingNotice();
+
     QAction *addItem(QMenu *menu, const QString &caption, bool checkable = false);
     void connectItem(QAction *action, void (frmAbout::*handler)());
 

@@ -170,6 +170,11 @@ bool IsWordDelimiter(quint8 c)
 
 QString GetWordAtPos(const QString &text, qsizetype bytePos)
 {
+    return GetWordAtPos(text, bytePos, &IsWordDelimiter);
+}
+
+QString GetWordAtPos(const QString &text, qsizetype bytePos, bool (*isDelimiter)(quint8))
+{
     const QByteArray b = CodePage::toAnsi(text);
     if (bytePos < 0 || bytePos >= b.size())
         return QString();
@@ -178,14 +183,14 @@ QString GetWordAtPos(const QString &text, qsizetype bytePos)
     };
     qsizetype start = 0;
     for (qsizetype i = bytePos - 1; i >= 0; --i) {
-        if (IsWordDelimiter(byteAt(i))) {
+        if (isDelimiter(byteAt(i))) {
             start = i + 1;
             break;
         }
     }
     qsizetype end = b.size() - 1;
     for (qsizetype i = bytePos; i < b.size(); ++i) {
-        if (IsWordDelimiter(byteAt(i))) {
+        if (isDelimiter(byteAt(i))) {
             end = i - 1;
             break;
         }

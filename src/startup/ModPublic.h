@@ -77,6 +77,8 @@ QString ReplaceFirst(const QString &text, const QString &find, const QString &re
 // The English word around the 0-based byte position bytePos of text's ANSI bytes, or "" (also for a word of a
 // single letter).
 QString GetWordAtPos(const QString &text, qsizetype bytePos);
+// The same with another set of word-ending bytes (the floating window ends words at fewer bytes).
+QString GetWordAtPos(const QString &text, qsizetype bytePos, bool (*isDelimiter)(quint8));
 // Whether an ANSI byte ends a word: bytes 128 and above, blank, < > ( ) , . ! : / ; - " ? CR LF and digits.
 bool IsWordDelimiter(quint8 c);
 

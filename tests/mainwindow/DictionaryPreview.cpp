@@ -1,0 +1,74 @@
+// Starts the main window over the starter library (as the main window's tests do), rests the pointer on a word of
+// the English line, shows the dictionary window from the command menu and saves a picture of the whole screen,
+// for checking the windows by eye under a virtual display:
+//   dictionary_preview --screenshot <file>
+#include "mainwindow/MainWindowFixture.h"
+#include "mainwindow/frmDictionary.h"
+#include "platform/Runtime.h"
+#include "shell/frmAbout.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace {
+
+struct Preview : MainWindowFixture
+{
+    void TestBody() override { }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    const qsizetype shotAt = args.indexOf(QStringLiteral("--screenshot"));
+    const QString file = shotAt >= 0 && shotAt + 1 < args.size() ? args.at(shotAt + 1) : QString();
+
+    Preview preview;
+    preview.SetUp();
+    frmMarvolen &main = preview.start();
+    // Let the sentence cycle put up its first sentence.
+    preview.clock.advance(3000);
+
+    QTextEdit *line = main.txtlblSentence0;
+    if (line->toPlainText().trimmed().isEmpty()) {
+        const QString sentence = main.lblsentence[0]->text().trimmed().isEmpty() ? QStringLiteral("I don't know.")
+                                                                                 : main.lblsentence[0]->text();
+        line->setFont(main.lblsentence[0]->font());
+        line->setPlainText(sentence);
+    }
+    // The pointer on the middle of the longest word of the line.
+    const QString text = line->toPlainText();
+    const QStringList words = text.split(QRegularExpression(QStringLiteral("[^A-Za-z']+")), Qt::SkipEmptyParts);
+    QString longest;
+    for (const QString &w : words) {
+        if (w.size() > longest.size())
+            longest = w;
+    }
+    const qsizetype at = text.indexOf(longest) + longest.size() / 2;
+    const QFontMetricsF metrics(line->document()->defaultFont());
+    const qreal x = metrics.horizontalAdvance(text.left(at)) + metrics.horizontalAdvance(text.mid(at, 1)) / 2;
+    main.LookupWordAtCursor(x * Runtime::twipsPerPixelX(), 5 * Runtime::twipsPerPixelY());
+    form<frmAbout>().mnuDictionary->trigger();
+
+    int result = 0;
+    if (!file.isEmpty()) {
+        QTimer::singleShot(1500, &app, [&app, file] {
+            if (QScreen *screen = QGuiApplication::primaryScreen())
+                screen->grabWindow(0).save(file);
+            app.quit();
+        });
+        result = app.exec();
+    }
+    unloadForm<frmDictionary>();
+    preview.TearDown();
+    return result;
+}

@@ -1,0 +1,335 @@
+#include "mainwindow/MainWindowFixture.h"
+#include "mainwindow/frmDictionary.h"
+#include "platform/DataFolder.h"
+#include "platform/Runtime.h"
+#include "platform/Timer.h"
+#include "platform/characters/Character.h"
+#include "shell/frmAbout.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Index of the first character of needle in text, plus offset.
+qint64 at(const QString &text, const QString &needle, qint64 offset = 0)
+{
+    const qsizetype i = text.indexOf(needle);
+    EXPECT_GE(i, 0) << needle.toStdString();
+    return i + offset;
+}
+
+TEST(GetWordTest, PicksTheEnglishWordAroundACharacter)
+{
+    struct Case
+    {
+        QString text;
+        QString anchor; // the pointer rests on the second character of the anchor (or the first when it is one)
+        QString expected;
+    };
+    const QString curly = QStringLiteral("“Yes,” he said.");
+    const Case cases[] = {
+        { QStringLiteral("I don't know."), QStringLiteral("don't"), QStringLiteral("don't") },
+        { QStringLiteral("Hello, world."), QStringLiteral("Hello"), QStringLiteral("Hello") },
+        { QStringLiteral("Hello, world."), QStringLiteral("world"), QStringLiteral("world") },
+        // One-letter words are never looked up.
+        { QStringLiteral("It is a cat."), QStringLiteral("a"), QString() },
+        { QStringLiteral("I am here."), QStringLiteral("I"), QString() },
+        // Digits, "/" and "_" belong to the word on the floating window.
+        { QStringLiteral("Call abc123 now"), QStringLiteral("abc123"), QStringLiteral("abc123") },
+        { QStringLiteral("Room 101 is free"), QStringLiteral("101"), QStringLiteral("101") },
+        { QStringLiteral("this and/or that"), QStringLiteral("and/or"), QStringLiteral("and/or") },
+        // Curly quotes, Chinese text and accented letters take two bytes each: the word after them is still
+        // the one under the pointer.
+        { curly, QStringLiteral("said"), QStringLiteral("said") },
+        { curly, QStringLiteral("he"), QStringLiteral("he") },
+        { QStringLiteral("他说：Thank you very much."), QStringLiteral("very"), QStringLiteral("very") },
+        { QStringLiteral("Café au lait, please"), QStringLiteral("please"), QStringLiteral("please") },
+        // A word right against a curly quote or Chinese text: only its letters.
+        { QStringLiteral("“Hello” she said"), QStringLiteral("Hello"), QStringLiteral("Hello") },
+        { QStringLiteral("我叫Tom。"), QStringLiteral("Tom"), QStringLiteral("Tom") },
+        // The pointer on Chinese text finds no English word.
+        { QStringLiteral("你好 world"), QStringLiteral("你好"), QString() },
+        // Line ends end words.
+        { QStringLiteral("first\r\nsecond"), QStringLiteral("second"), QStringLiteral("second") },
+    };
+    for (const Case &c : cases) {
+        const qint64 pos = at(c.text, c.anchor, c.anchor.size() > 1 ? 1 : 0);
+        EXPECT_EQ(frmMarvolen::GetWord(c.text, pos).toStdString(), c.expected.toStdString())
+            << c.text.toStdString() << " at " << c.anchor.toStdString();
+    }
+    // Positions outside the text find nothing.
+    EXPECT_EQ(frmMarvolen::GetWord(QStringLiteral("Hello"), -1), QString());
+    EXPECT_EQ(frmMarvolen::GetWord(QStringLiteral("Hello"), 5), QString());
+}
+
+TEST(GetWordTest, DelimitersAreTheThirteenOfTheFloatingWindow)
+{
+    const QByteArray delimiters(" (),.!:;-\"?\r\n");
+    for (int c = 0; c < 256; ++c)
+        EXPECT_EQ(frmMarvolen::IsDelimiter(static_cast<quint8>(c)), delimiters.contains(static_cast<char>(c))) << c;
+}
+
+// A control laid out like the English line: no frame, one line, the line's font.
+void layOutLikeTheEnglishLine(QTextEdit &control, const QString &text)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(11.25);
+    font.setBold(true);
+    control.setFont(font);
+    control.setFrameShape(QFrame::NoFrame);
+    control.setLineWrapMode(QTextEdit::NoWrap);
+    control.resize(600, 20);
+    control.setPlainText(text);
+}
+
+// Twips of the middle of character i of the line, as the label reports the pointer.
+QPointF middleOf(const QTextEdit &control, qint64 i)
+{
+    const QFontMetricsF metrics(control.document()->defaultFont());
+    const QString text = control.toPlainText();
+    const qreal x = metrics.horizontalAdvance(text.left(i)) + metrics.horizontalAdvance(text.mid(i, 1)) / 2;
+    return { x * Runtime::twipsPerPixelX(), 8 * Runtime::twipsPerPixelY() };
+}
+
+TEST(ReturnOffsetTest, MapsThePointerToTheCharacterUnderIt)
+{
+    QTextEdit control;
+    const QString text = QStringLiteral("他说“Thank you” very much.");
+    layOutLikeTheEnglishLine(control, text);
+    for (qint64 i = 0; i < text.size(); ++i) {
+        const QPointF p = middleOf(control, i);
+        EXPECT_EQ(frmMarvolen::Return_Offset(&control, p.x(), p.y()), i) << i;
+    }
+    // Beside the line (below it, or past its end) the nearest line and the end of the text.
+    const QPointF below = middleOf(control, 4);
+    EXPECT_EQ(frmMarvolen::Return_Offset(&control, below.x(), 400), 4);
+    EXPECT_EQ(frmMarvolen::Return_Offset(&control, 20000, below.y()), text.size());
+    // The main window's control keeps its default wrapping and stays hidden: a long line is still one line.
+    QTextEdit hidden;
+    hidden.setFont(control.font());
+    hidden.resize(900, 20);
+    const QString longLine = QStringLiteral("It is a long established fact that a reader will be distracted by it.");
+    hidden.setPlainText(longLine);
+    layOutLikeTheEnglishLine(control, longLine);
+    const qint64 late = at(longLine, QStringLiteral("distracted"), 3);
+    const QPointF p = middleOf(control, late);
+    EXPECT_EQ(frmMarvolen::Return_Offset(&hidden, p.x(), p.y()), late);
+    QTextEdit empty;
+    empty.setPlainText(QString());
+    EXPECT_LE(frmMarvolen::Return_Offset(&empty, 100, 100), 0);
+}
+
+class WordLookupTest : public MainWindowFixture
+{
+protected:
+    void TearDown() override
+    {
+        unloadForm<frmDictionary>();
+        MainWindowFixture::TearDown();
+    }
+
+    // Rests the pointer on the middle of character i of the English line.
+    void hover(frmMarvolen &main, const QString &sentence, qint64 i)
+    {
+        layOutLikeTheEnglishLine(*main.txtlblSentence0, sentence);
+        const QPointF p = middleOf(*main.txtlblSentence0, i);
+        main.LookupWordAtCursor(p.x(), p.y());
+    }
+};
+
+TEST_F(WordLookupTest, HoverLooksTheWordUpInTheHiddenDictionary)
+{
+    frmMarvolen &main = start();
+    const QString sentence = QStringLiteral("I don't know.");
+    hover(main, sentence, at(sentence, QStringLiteral("don't"), 2));
+    ASSERT_TRUE(isFormLoaded<frmDictionary>());
+    frmDictionary &dictionary = form<frmDictionary>();
+    EXPECT_FALSE(dictionary.isVisible()) << "a hover fills the window, it never shows it";
+    EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("don't"));
+    EXPECT_EQ(dictionary.lblEngWord->text(), QStringLiteral(" don't"));
+    EXPECT_EQ(dictionary.lblChsWord->text(), QStringLiteral("(= do not)不要；n. 禁忌"));
+    EXPECT_EQ(dictionary.lblEngFlag->text(), QStringLiteral("[doʊnt]"));
+
+    // Placed with its right edge on the floating window's right edge, 20 twips below it.
+    EXPECT_EQ(dictionary.x() + dictionary.width(), main.x() + main.width());
+    EXPECT_EQ(dictionary.y(), Runtime::twipsToPixelsY(main.Top() + main.Height() + 20));
+    EXPECT_TRUE(dictionary.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    // The word as written is shown; the list is searched in lower case.
+    const QString greeting = QStringLiteral("Hello, Tom.");
+    hover(main, greeting, 1);
+    EXPECT_EQ(dictionary.lblEngWord->text(), QStringLiteral(" Hello"));
+    EXPECT_EQ(dictionary.lblChsWord->text(), QStringLiteral("interj. 喂，嘿"));
+    EXPECT_EQ(dictionary.lblEngFlag->text(), QStringLiteral("[həˈloʊ]"));
+}
+
+TEST_F(WordLookupTest, HoverOverTheDisplayedSentenceFindsTheWordUnderThePointer)
+{
+    frmMarvolen &main = start();
+    main.tmrForeign->setEnabled(false);
+    main.tmrForeignInterval->setEnabled(false);
+    const QString sentence = QStringLiteral("“Yes,” he said, “I know.”");
+    main.DisplaySentence(sentence, QStringLiteral("“是的，”他说，“我知道。”"));
+    const QLabel *line = main.lblsentence[0];
+    ASSERT_EQ(line->text(), sentence);
+    const QFontMetricsF metrics(line->font());
+    const qsizetype i = sentence.indexOf(QStringLiteral("know")) + 1;
+    const qreal x = metrics.horizontalAdvance(sentence.left(i)) + metrics.horizontalAdvance(sentence.mid(i, 1)) / 2;
+    const double X = x * Runtime::twipsPerPixelX();
+    const double Y = Runtime::pixelsToTwipsY(line->height() / 2);
+    main.lblsentence_MouseMove(0, X, Y);
+    ASSERT_TRUE(isFormLoaded<frmDictionary>());
+    frmDictionary &dictionary = form<frmDictionary>();
+    EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("know"));
+    EXPECT_EQ(dictionary.lblChsWord->text(), QStringLiteral("v. 知道，了解，认识"));
+
+    // The same position again starts no lookup; the Chinese line never does.
+    dictionary.txtWord->setText(QStringLiteral("typed"));
+    main.lblsentence_MouseMove(0, X, Y);
+    main.lblsentence_MouseMove(1, X, Y);
+    EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("typed"));
+}
+
+TEST_F(WordLookupTest, NoLookupOnTheFirstCharacterOrAOneLetterWord)
+{
+    frmMarvolen &main = start();
+    const QString sentence = QStringLiteral("It is a cat.");
+    hover(main, sentence, 0);
+    hover(main, sentence, at(sentence, QStringLiteral(" a ")) + 1);
+    EXPECT_FALSE(isFormLoaded<frmDictionary>());
+    hover(main, sentence, at(sentence, QStringLiteral("cat")) + 1);
+    ASSERT_TRUE(isFormLoaded<frmDictionary>());
+    EXPECT_EQ(form<frmDictionary>().txtWord->text(), QStringLiteral("cat"));
+}
+
+TEST_F(WordLookupTest, AWordMissingFromTheListSaysSo)
+{
+    start();
+    frmDictionary &dictionary = form<frmDictionary>();
+    dictionary.txtWord->setText(QStringLiteral("hello"));
+    ASSERT_TRUE(dictionary.cmdFind_Click());
+    ASSERT_FALSE(dictionary.lblEngFlag->text().isEmpty());
+    // An apostrophe in the word is part of it, never part of the query.
+    for (const QString &word : { QStringLiteral("  Zyxwv  "), QStringLiteral("x' or '1'='1") }) {
+        dictionary.txtWord->setText(word);
+        ASSERT_TRUE(dictionary.cmdFind_Click());
+        EXPECT_EQ(dictionary.lblEngWord->text(), QLatin1Char(' ') + word.trimmed());
+        EXPECT_EQ(dictionary.lblChsWord->text(), frmDictionary::NotFoundText);
+        EXPECT_TRUE(dictionary.lblEngFlag->text().isEmpty());
+        EXPECT_EQ(dictionary.txtWord->text(), word) << "the word box is left as it is";
+    }
+}
+
+TEST_F(WordLookupTest, BlankWordEnterAndEscapeLeaveTheLabelsAlone)
+{
+    start();
+    frmDictionary &dictionary = form<frmDictionary>();
+    EXPECT_EQ(dictionary.lblChsWord->text(), frmDictionary::HintText);
+    dictionary.txtWord->setText(QStringLiteral("   "));
+    EXPECT_TRUE(dictionary.cmdFind_Click());
+    QTest::keyClick(dictionary.txtWord, Qt::Key_Return);
+    EXPECT_EQ(dictionary.lblChsWord->text(), frmDictionary::HintText);
+    EXPECT_TRUE(dictionary.lblEngWord->text().isEmpty());
+
+    dictionary.txtWord->setText(QStringLiteral("know"));
+    QTest::keyClick(dictionary.txtWord, Qt::Key_Return);
+    EXPECT_EQ(dictionary.lblChsWord->text(), QStringLiteral("v. 知道，了解，认识"));
+    QTest::keyClick(dictionary.txtWord, Qt::Key_Escape);
+    EXPECT_TRUE(dictionary.txtWord->text().isEmpty());
+    EXPECT_EQ(dictionary.lblEngWord->text(), QStringLiteral(" know"));
+    EXPECT_EQ(dictionary.lblChsWord->text(), QStringLiteral("v. 知道，了解，认识"));
+    EXPECT_TRUE(prompt.shown().isEmpty());
+}
+
+TEST_F(WordLookupTest, TheMenuShowsAndHidesTheWindowAndItsCloseButtonUnchecksIt)
+{
+    frmMarvolen &main = start();
+    frmAbout &about = form<frmAbout>();
+    ASSERT_TRUE(about.mnuDictionary->isEnabled());
+    about.mnuDictionary->trigger();
+    EXPECT_TRUE(about.mnuDictionary->isChecked());
+    ASSERT_TRUE(isFormLoaded<frmDictionary>());
+    EXPECT_TRUE(form<frmDictionary>().isVisible());
+    about.mnuDictionary->trigger();
+    EXPECT_FALSE(about.mnuDictionary->isChecked());
+    EXPECT_FALSE(form<frmDictionary>().isVisible());
+
+    about.mnuDictionary->trigger();
+    frmDictionary *dictionary = &form<frmDictionary>();
+    dictionary->move(10, 500);
+    QTest::mouseClick(dictionary->cmdClose, Qt::LeftButton);
+    EXPECT_FALSE(about.mnuDictionary->isChecked());
+    EXPECT_FALSE(isFormLoaded<frmDictionary>());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The next hover loads it again, hidden, at its standard place.
+    const QString sentence = QStringLiteral("Good morning.");
+    hover(main, sentence, 2);
+    ASSERT_TRUE(isFormLoaded<frmDictionary>());
+    dictionary = &form<frmDictionary>();
+    EXPECT_FALSE(dictionary->isVisible());
+    EXPECT_EQ(dictionary->x() + dictionary->width(), main.x() + main.width());
+    EXPECT_EQ(dictionary->lblEngWord->text(), QStringLiteral(" Good"));
+}
+
+TEST_F(WordLookupTest, TheSpeakPictureHasTheOtherCharacterSayTheWord)
+{
+    frmMarvolen &main = start();
+    ASSERT_TRUE(main.Character1 && main.Character2);
+    frmDictionary &dictionary = form<frmDictionary>();
+    dictionary.imgRead_Click();
+    clock.advance(2000);
+    EXPECT_TRUE(characterVoice.spoken().isEmpty()) << "nothing to say before a word is shown";
+
+    dictionary.txtWord->setText(QStringLiteral("Hello"));
+    ASSERT_TRUE(dictionary.cmdFind_Click());
+    main.Character2->setLanguageID(0x804);
+    main.CurrentSpeaker = QStringLiteral("Character2");
+    QTest::mouseClick(dictionary.imgRead, Qt::LeftButton);
+    EXPECT_EQ(main.Character1->LanguageID(), 0x409);
+    EXPECT_EQ(main.Character2->LanguageID(), 0x409);
+    EXPECT_TRUE(main.Character1->isBusy()) << "the character that did not read the sentence says the word";
+    EXPECT_FALSE(main.Character2->isBusy());
+    EXPECT_EQ(dictionary.imgRead->frameShape(), QFrame::NoFrame) << "the pressed look ends with the click";
+}
+
+TEST_F(WordLookupTest, WithoutTheVoiceAndTextDatabaseTheFeatureIsOff)
+{
+    ASSERT_TRUE(QFile::remove(DataFolder::filePath(QStringLiteral("Mvl2.mdb"))));
+    frmMarvolen &main = start();
+    ASSERT_TRUE(main.VoiceTextDataOld());
+    EXPECT_FALSE(form<frmAbout>().mnuDictionary->isEnabled());
+    const QString sentence = QStringLiteral("I don't know.");
+    hover(main, sentence, at(sentence, QStringLiteral("know"), 1));
+    EXPECT_FALSE(isFormLoaded<frmDictionary>()) << "no hover lookup";
+
+    // Another window's lookup receives the failure; the find button tells the learner.
+    frmDictionary &dictionary = form<frmDictionary>();
+    dictionary.txtWord->setText(QStringLiteral("know"));
+    QString error;
+    EXPECT_FALSE(dictionary.cmdFind_Click(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(dictionary.lblChsWord->text(), frmDictionary::HintText);
+    QTest::mouseClick(dictionary.cmdFind, Qt::LeftButton);
+    ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_EQ(prompt.shown().first().title, QStringLiteral("Marvolen--错误提示"));
+    EXPECT_EQ(prompt.shown().first().text, error);
+}
+
+TEST(PhoneticTextTest, ShowsTheTranscriptionInBracketsWithTheStressMark)
+{
+    EXPECT_EQ(frmDictionary::phoneticText(QStringLiteral("a'baut")), QStringLiteral("[aˈbaut]"));
+    EXPECT_EQ(frmDictionary::phoneticText(QStringLiteral("əˈbaʊt")), QStringLiteral("[əˈbaʊt]"));
+}
+
+} // namespace

@@ -1,0 +1,720 @@
+// Opening the current scene at start-up, the settings dialog's scene lists and scene choice, and stepping through
+// sentences and scenes, over the starter library plus a few rows of the tests' own.
+
+#include "library/LessonCutter.h"
+#include "library/LibraryWriter.h"
+#include "library/PlayOrder.h"
+#include "mainwindow/MainWindowFixture.h"
+#include "platform/DataFolder.h"
+#include "platform/Runtime.h"
+#include "platform/Timer.h"
+#include "platform/database/Connection.h"
+#include "shell/frmAbout.h"
+#include "shell/frmConfig.h"
+#include "startup/ModPublic.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using LibrarySchema::Library;
+using ModPublic::ReadIni;
+
+namespace {
+
+const QString Nine = QStringLiteral("英语九百句");
+const QString Greet = QStringLiteral("问候语");
+const QString Thanks = QStringLiteral("感谢与道歉");
+const QString Whole = QStringLiteral("全部");
+const QString Practice = QStringLiteral("练习");
+const QString VoiceSet = QStringLiteral("真人语音\\日常对话");
+const QString Book1 = QStringLiteral("课文\\初一课文");
+const QString Lesson1 = QStringLiteral("UNIT 1 Hello! Nice to meet you!");
+const QString Lesson2 = QStringLiteral("UNIT 2 This is my family.");
+// The first sentence the cutter takes from the first lesson.
+const QString Lesson1First = QStringLiteral("UNIT 1 Hello!");
+const QString Samples = QStringLiteral("自定义\\Dorvan经典口号");
+const QString TomsTalk = QStringLiteral("Tom's talk");
+const QString ItsFine = QStringLiteral("It's fine");
+
+QString englishOf(const RecordSet &set)
+{
+    const QVariant value = set.Fields(QStringLiteral("English"));
+    return value.typeId() == QMetaType::QByteArray ? ModPublic::UnscrambleText(value.toByteArray()) : value.toString();
+}
+
+QStringList listEntries(const QListWidget *list)
+{
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i)
+        entries.append(list->item(i)->text());
+    return entries;
+}
+
+QString selected(const QListWidget *list)
+{
+    return list->currentItem() ? list->currentItem()->text() : QString();
+}
+
+struct ScenesTest : MainWindowFixture
+{
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        addRows();
+    }
+
+    // Rows of the tests' own beside the starter library: scenes with apostrophes, a one-record and an empty
+    // small scene, a big scene whose name holds a kind mark in its middle, and a recorded-voice set (none
+    // ships).
+    void addRows()
+    {
+        Connection cnMain;
+        Connection cnVoice;
+        ASSERT_TRUE(cnMain.open(DataFolder::filePath(QStringLiteral("Marvolen.mdb"))));
+        ASSERT_TRUE(cnVoice.open(DataFolder::filePath(QStringLiteral("Mvl2.mdb"))));
+        if (cnMain.query(QStringLiteral("select * from BigScene where ChineseBigScene=?1"), { Practice })->RecordCount()
+            > 0)
+            return; // laid out by an earlier round of the same test
+        using namespace LibraryWriter;
+        ASSERT_TRUE(addBigScene(cnMain, TomsTalk));
+        ASSERT_TRUE(addSmallScene(cnMain, TomsTalk, ItsFine));
+        ASSERT_TRUE(addSentence(
+            cnMain, Library::Main, 1, TomsTalk, ItsFine, QStringLiteral("It's fine."), QStringLiteral("没事。")));
+        ASSERT_TRUE(addSentence(
+            cnMain, Library::Main, 2, TomsTalk, ItsFine, QStringLiteral("Don't worry."), QStringLiteral("别担心。")));
+        ASSERT_TRUE(addBigScene(cnMain, Practice));
+        ASSERT_TRUE(addSmallScene(cnMain, Practice, QStringLiteral("一句")));
+        ASSERT_TRUE(addSmallScene(cnMain, Practice, QStringLiteral("空组")));
+        ASSERT_TRUE(addSentence(cnMain,
+            Library::Main,
+            1,
+            Practice,
+            QStringLiteral("一句"),
+            QStringLiteral("Only me."),
+            QStringLiteral("只有我。")));
+        const QString marked = QStringLiteral("我的课文\\笔记");
+        ASSERT_TRUE(addBigScene(cnMain, marked));
+        ASSERT_TRUE(addSmallScene(cnMain, marked, QStringLiteral("一")));
+        ASSERT_TRUE(addSentence(cnMain,
+            Library::Main,
+            1,
+            marked,
+            QStringLiteral("一"),
+            QStringLiteral("A note."),
+            QStringLiteral("笔记。")));
+        ASSERT_TRUE(addBigScene(cnMain, VoiceSet));
+        ASSERT_TRUE(addSmallScene(cnMain, VoiceSet, QStringLiteral("第一段"), QStringLiteral("clip1.wav")));
+        ASSERT_TRUE(addSmallScene(cnMain, VoiceSet, QStringLiteral("第二段"), QStringLiteral("clip2.wav")));
+        ASSERT_TRUE(addVoiceSentence(cnVoice,
+            1,
+            VoiceSet,
+            QStringLiteral("第一段"),
+            QStringLiteral("Good morning."),
+            QStringLiteral("早上好。"),
+            0,
+            1500));
+        ASSERT_TRUE(addVoiceSentence(cnVoice,
+            1,
+            VoiceSet,
+            QStringLiteral("第二段"),
+            QStringLiteral("Where are you going?"),
+            QStringLiteral("你去哪儿？"),
+            0,
+            1800));
+        ASSERT_TRUE(addVoiceSentence(cnVoice,
+            2,
+            VoiceSet,
+            QStringLiteral("第二段"),
+            QStringLiteral("To the park."),
+            QStringLiteral("去公园。"),
+            1800,
+            3100));
+    }
+
+    // current: the stored position, nullptr to leave the key out.
+    frmMarvolen &startAt(const QString &big, const QString &small, const char *current = "1", bool random = false)
+    {
+        std::map<QString, QString> keys { { QStringLiteral("Scene/Big"), big },
+            { QStringLiteral("Scene/Small"), small },
+            { QStringLiteral("Options/ReadRandom"), random ? QStringLiteral("1") : QStringLiteral("0") },
+            { QStringLiteral("Options/AutoSave"), QStringLiteral("1") },
+            { QStringLiteral("Options/DispTips"), QStringLiteral("0") } };
+        if (current)
+            keys[QStringLiteral("Options/Current")] = QString::fromLatin1(current);
+        writeConfig(keys);
+        return start();
+    }
+
+    void restart()
+    {
+        TearDown();
+        SetUp();
+    }
+
+    int rowCount(const QString &sql, const QVariantList &parameters)
+    {
+        Connection cn;
+        EXPECT_TRUE(cn.open(DataFolder::filePath(QStringLiteral("Marvolen.mdb"))));
+        return cn.query(sql, parameters)->RecordCount();
+    }
+};
+
+TEST_F(ScenesTest, EveryKindOfStoredSceneOpensOrFallsBackToTheDefaultScene)
+{
+    struct Case
+    {
+        QString big;
+        QString small;
+        QString openedBig; // after the fallback, if any
+        QString openedSmall;
+        int count;
+        QString firstEnglish;
+        QString voiceFile;
+    };
+    const QString marked = QStringLiteral("我的课文\\笔记");
+    const Case cases[] = {
+        { Nine, Thanks, Nine, Thanks, 15, QString(), QString() },
+        { Nine, Whole, Nine, Whole, 126, QString(), QString() },
+        { TomsTalk, ItsFine, TomsTalk, ItsFine, 2, QStringLiteral("It's fine."), QString() },
+        // A kind mark inside the name does not make a lesson.
+        { marked, QStringLiteral("一"), marked, QStringLiteral("一"), 1, QStringLiteral("A note."), QString() },
+        { Book1, Lesson1, Book1, Lesson1, -1, Lesson1First, QString() },
+        { Samples, QStringLiteral("经典口号"), Samples, QStringLiteral("经典口号"), 10, QString(), QString() },
+        { Samples, Whole, Samples, Whole, 10, QString(), QString() },
+        { VoiceSet,
+            QStringLiteral("第二段"),
+            VoiceSet,
+            QStringLiteral("第二段"),
+            2,
+            QStringLiteral("Where are you going?"),
+            QStringLiteral("clip2.wav") },
+        // Missing, empty and unplayable scenes.
+        { QStringLiteral("没有这个"), QStringLiteral("x"), Nine, Greet, 15, QString(), QString() },
+        { Practice, QStringLiteral("空组"), Nine, Greet, 15, QString(), QString() },
+        { VoiceSet, Whole, Nine, Greet, 15, QString(), QString() },
+        { QStringLiteral("自定义\\已删除"), QStringLiteral("x"), Nine, Greet, 15, QString(), QString() },
+        { Book1, QStringLiteral("No such lesson"), Nine, Greet, 15, QString(), QString() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.big + QLatin1Char('/') + c.small).toStdString());
+        frmMarvolen &main = startAt(c.big, c.small);
+        EXPECT_EQ(main.CurrentBigScene, c.openedBig);
+        EXPECT_EQ(main.CurrentSmallScene, c.openedSmall);
+        if (c.count >= 0) {
+            EXPECT_EQ(main.rsSentence.RecordCount(), c.count);
+        } else {
+            EXPECT_GT(main.rsSentence.RecordCount(), 1);
+        }
+        EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+        if (!c.firstEnglish.isEmpty()) {
+            EXPECT_EQ(englishOf(main.rsSentence), c.firstEnglish);
+        }
+        EXPECT_EQ(main.VoiceFile, c.voiceFile);
+        EXPECT_EQ(main.lblsentence[0]->text(), c.openedBig + QStringLiteral("--") + c.openedSmall);
+        EXPECT_TRUE(main.tmrForeign->isArmed());
+        EXPECT_EQ(main.tmrForeign->Interval(), 2000);
+        // The start-up never loads the settings dialog (it would pause the window).
+        EXPECT_FALSE(isFormLoaded<frmConfig>());
+        restart();
+    }
+}
+
+TEST_F(ScenesTest, AWholeBigSceneIsOrderedBySmallSceneThenOrderNo)
+{
+    frmMarvolen &main = startAt(Nine, Whole);
+    QString lastSmall;
+    qint64 lastOrder = 0;
+    for (main.rsSentence.MoveFirst(); !main.rsSentence.Eof(); main.rsSentence.MoveNext()) {
+        const QString small = main.rsSentence.text(QStringLiteral("ChineseSmallScene"));
+        const qint64 order = main.rsSentence.Fields(QStringLiteral("OrderNo")).toLongLong();
+        EXPECT_EQ(main.rsSentence.text(QStringLiteral("ChineseBigScene")), Nine);
+        if (small == lastSmall) {
+            EXPECT_GT(order, lastOrder);
+        }
+        lastSmall = small;
+        lastOrder = order;
+    }
+}
+
+TEST_F(ScenesTest, AtStartUpALessonPlaysTempSentenceOnlyWhenItHoldsThatLesson)
+{
+    // TempSentence holding another lesson (cut last by dictation, say) is cut anew for the current lesson.
+    {
+        Connection cn;
+        ASSERT_TRUE(cn.open(DataFolder::filePath(QStringLiteral("Marvolen.mdb"))));
+        ASSERT_TRUE(LessonCutter::replaceTempSentence(
+            cn, { QStringLiteral("Other lesson."), QStringLiteral("Its second line.") }, Lesson2, Book1));
+    }
+    frmMarvolen &main = startAt(Book1, Lesson1);
+    EXPECT_EQ(main.CurrentSmallScene, Lesson1);
+    EXPECT_EQ(englishOf(main.rsSentence), Lesson1First);
+    EXPECT_EQ(rowCount(QStringLiteral("select * from TempSentence where ChineseSmallScene=?1"), { Lesson1 }),
+        main.rsSentence.RecordCount());
+
+    // Holding the current lesson, the rows are played as they stand.
+    restart();
+    {
+        Connection cn;
+        ASSERT_TRUE(cn.open(DataFolder::filePath(QStringLiteral("Marvolen.mdb"))));
+        ASSERT_TRUE(LessonCutter::replaceTempSentence(cn, { QStringLiteral("Kept as cut.") }, Lesson1, Book1));
+    }
+    frmMarvolen &again = startAt(Book1, Lesson1);
+    EXPECT_EQ(again.rsSentence.RecordCount(), 1);
+    EXPECT_EQ(englishOf(again.rsSentence), QStringLiteral("Kept as cut."));
+}
+
+TEST_F(ScenesTest, StoredPositionPicksTheFirstSentence)
+{
+    struct Case
+    {
+        const char *current; // nullptr: the key is missing
+        int position;
+    };
+    const Case cases[] = { { "1", 1 },
+        { "7", 7 },
+        { "15", 15 },
+        { "16", 1 },
+        { "70000", 1 },
+        { "0", 1 },
+        { "-3", 1 },
+        { "abc", 1 },
+        { "", 1 },
+        { nullptr, 1 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.current ? c.current : "(missing)");
+        frmMarvolen &main = startAt(Nine, Greet, c.current);
+        EXPECT_EQ(main.rsSentence.AbsolutePosition(), c.position);
+        restart();
+    }
+}
+
+TEST_F(ScenesTest, RandomModeStartsAtTheFirstEntryOfANewOrder)
+{
+    frmMarvolen &main = startAt(Nine, Greet, "7", true);
+    EXPECT_EQ(main.playOrder().size(), 15);
+    EXPECT_EQ(main.PlayOrderPos(), 0);
+    EXPECT_EQ(main.rsSentence.AbsolutePosition(), main.playOrder().at(0));
+}
+
+TEST_F(ScenesTest, SentenceStepsInOrderMode)
+{
+    frmMarvolen &main = startAt(Nine, Greet);
+    main.RepeatCount = 2;
+    main.tmrForeignInterval->setInterval(5000);
+    main.tmrForeignInterval->setEnabled(true);
+    main.NextSentence();
+    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 2);
+    EXPECT_EQ(main.RepeatCount, 0);
+    EXPECT_FALSE(main.tmrForeignInterval->Enabled());
+    EXPECT_TRUE(main.tmrForeign->isArmed());
+    EXPECT_EQ(main.tmrForeign->Interval(), 10);
+
+    main.PreviousSentence();
+    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+    // At the first record the step stays there; it never goes back into the previous scene.
+    main.PreviousSentence();
+    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(main.CurrentSmallScene, Greet);
+    EXPECT_FALSE(isFormLoaded<frmConfig>());
+
+    // Past the last record the next small scene follows, from its first record.
+    PlayOrder::moveToRecord(main.rsSentence, 15);
+    main.NextSentence();
+    EXPECT_EQ(main.CurrentSmallScene, Thanks);
+    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(main.tmrForeign->Interval(), 10);
+    EXPECT_TRUE(main.isEnabled());
+    // Neither sentence step writes the position.
+    EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("Current")), QStringLiteral("1"));
+}
+
+TEST_F(ScenesTest, ASetOfOneRecordShowsItAgainEitherWay)
+{
+    frmMarvolen &main = startAt(Practice, QStringLiteral("一句"));
+    ASSERT_EQ(main.rsSentence.RecordCount(), 1);
+    main.PreviousSentence();
+    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+    main.ReadRandom = true;
+    main.NextSentence();
+    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+    main.PreviousSentence();
+    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+}
+
+TEST_F(ScenesTest, SentenceStepsInRandomMode)
+{
+    frmMarvolen &main = startAt(Nine, Greet, "1", true);
+    const QList<qint64> first = main.playOrder().entries();
+    // Back from the first entry: the same sentence.
+    main.PreviousSentence();
+    EXPECT_EQ(main.PlayOrderPos(), 0);
+    EXPECT_EQ(main.rsSentence.AbsolutePosition(), first.at(0));
+    for (int i = 1; i < 15; ++i) {
+        main.NextSentence();
+        EXPECT_EQ(main.rsSentence.AbsolutePosition(), first.at(i));
+    }
+    main.PreviousSentence();
+    EXPECT_EQ(main.rsSentence.AbsolutePosition(), first.at(13));
+    main.NextSentence();
+    // Past the last entry a new order is drawn and its first entry plays; the scene stays.
+    main.NextSentence();
+    EXPECT_EQ(main.PlayOrderPos(), 0);
+    EXPECT_EQ(main.rsSentence.AbsolutePosition(), main.playOrder().at(0));
+    EXPECT_EQ(main.CurrentSmallScene, Greet);
+}
+
+TEST_F(ScenesTest, AReadingOfTheChineseLineIsCutShort)
+{
+    frmMarvolen &main = startAt(Nine, Greet);
+    form<frmAbout>().mnuReadChinese->setChecked(true);
+    auto *voice = createdVoices.value(0);
+    ASSERT_TRUE(voice);
+    voice->speak(QStringLiteral("你好"));
+    main.NextSentence();
+    EXPECT_FALSE(voice->isSpeaking());
+    EXPECT_TRUE(main.tmrForeign->isArmed());
+    EXPECT_EQ(main.tmrForeign->Interval(), 10);
+}
+
+TEST_F(ScenesTest, SceneStepsMoveThroughTheSmallScenesWithoutWrapping)
+{
+    frmMarvolen &main = startAt(Nine, Greet, "5");
+    main.tmrAutoHide->setInterval(1000);
+    main.tmrAutoHide->setEnabled(true);
+    main.RepeatCount = 2;
+
+    // The first scene step loads the dialog unseen; the window, its symbol and the cycle come back.
+    main.PreviousScene();
+    ASSERT_TRUE(isFormLoaded<frmConfig>());
+    frmConfig &config = form<frmConfig>();
+    EXPECT_FALSE(config.isVisible());
+    EXPECT_EQ(main.CurrentSmallScene, Whole);
+    EXPECT_EQ(main.rsSentence.RecordCount(), 126);
+    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(main.RepeatCount, 0);
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_TRUE(main.PicSymbol->isEnabled());
+    EXPECT_TRUE(main.tmrAutoHide->Enabled());
+    EXPECT_FALSE(main.tmrForeignInterval->Enabled());
+    EXPECT_TRUE(main.tmrForeign->isArmed());
+    EXPECT_EQ(main.tmrForeign->Interval(), 2000);
+    EXPECT_EQ(main.lblsentence[0]->text(), Nine + QStringLiteral("--") + Whole);
+    EXPECT_TRUE(main.lblsentence[1]->text().isEmpty());
+    EXPECT_EQ(main.lblsentence[1]->toolTip(), Nine + QStringLiteral("-") + Whole);
+    EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Small")), Whole);
+
+    // Before "全部" there is nothing: the same scene again.
+    main.PreviousScene();
+    EXPECT_EQ(main.CurrentSmallScene, Whole);
+    main.NextScene();
+    EXPECT_EQ(main.CurrentSmallScene, Greet);
+    EXPECT_EQ(main.rsSentence.RecordCount(), 15);
+    main.NextScene();
+    EXPECT_EQ(main.CurrentSmallScene, Thanks);
+    EXPECT_EQ(selected(config.lstSmallScene), Thanks);
+
+    // On the last small scene the same scene opens again from its first record.
+    config.lstSmallScene->setCurrentRow(config.lstSmallScene->count() - 1);
+    main.CurrentSmallScene = selected(config.lstSmallScene);
+    main.NextScene();
+    EXPECT_EQ(main.CurrentSmallScene, QStringLiteral("日常用语8"));
+    EXPECT_EQ(main.CurrentBigScene, Nine);
+    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+}
+
+TEST_F(ScenesTest, ASceneStepInRandomModeStartsANewOrder)
+{
+    frmMarvolen &main = startAt(Nine, Greet, "1", true);
+    main.NextScene();
+    EXPECT_EQ(main.CurrentSmallScene, Thanks);
+    EXPECT_EQ(main.playOrder().size(), 15);
+    EXPECT_EQ(main.PlayOrderPos(), 0);
+    EXPECT_EQ(main.rsSentence.AbsolutePosition(), main.playOrder().at(0));
+}
+
+TEST_F(ScenesTest, AnEmptySmallSceneFallsBackToTheDefaultSceneEverywhere)
+{
+    frmMarvolen &main = startAt(Practice, QStringLiteral("一句"));
+    main.NextScene();
+    EXPECT_EQ(main.CurrentBigScene, Nine);
+    EXPECT_EQ(main.CurrentSmallScene, Greet);
+    EXPECT_EQ(main.rsSentence.RecordCount(), 15);
+    EXPECT_TRUE(main.VoiceFile.isEmpty());
+    EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Big")), Nine);
+    EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Small")), Greet);
+    frmConfig &config = form<frmConfig>();
+    EXPECT_EQ(selected(config.lstBigScene), Nine);
+    EXPECT_EQ(selected(config.lstSmallScene), Greet);
+    EXPECT_EQ(main.lblsentence[0]->toolTip(), Nine + QStringLiteral("-") + Greet);
+    EXPECT_TRUE(main.tmrForeign->isArmed());
+
+    // Chosen in the dialog, the empty scene falls back too, and the lists name what plays.
+    config.selectScene(Practice, QStringLiteral("空组"));
+    config.ApplySceneChoice();
+    EXPECT_EQ(main.rsSentence.RecordCount(), 15);
+    EXPECT_EQ(main.CurrentBigScene, Nine);
+    EXPECT_EQ(main.CurrentSmallScene, Greet);
+    EXPECT_EQ(selected(config.lstBigScene), Nine);
+    EXPECT_EQ(selected(config.lstSmallScene), Greet);
+}
+
+TEST_F(ScenesTest, LessonStepsCutEachLessonAndHaveNoWholeEntry)
+{
+    frmMarvolen &main = startAt(Book1, Lesson1);
+    main.NextScene();
+    EXPECT_EQ(main.CurrentSmallScene, Lesson2);
+    EXPECT_EQ(englishOf(main.rsSentence), Lesson2);
+    EXPECT_EQ(rowCount(QStringLiteral("select * from TempSentence where ChineseSmallScene=?1"), { Lesson2 }),
+        main.rsSentence.RecordCount());
+    EXPECT_FALSE(main.fraWait->isVisible());
+    main.PreviousScene();
+    main.PreviousScene();
+    EXPECT_EQ(main.CurrentSmallScene, Lesson1);
+    EXPECT_EQ(englishOf(main.rsSentence), Lesson1First);
+    EXPECT_FALSE(listEntries(form<frmConfig>().lstSmallScene).contains(Whole));
+}
+
+TEST_F(ScenesTest, AStepDuringALessonCutIsIgnored)
+{
+    frmMarvolen &main = startAt(Book1, Lesson1);
+    // The cut shows the wait frame and lets pending events run once: a key press queued then must not nest.
+    int nested = 0;
+    QMetaObject::invokeMethod(
+        &main,
+        [&main, &nested] {
+            ++nested;
+            main.NextScene();
+            main.NextSentence();
+        },
+        Qt::QueuedConnection);
+    main.NextScene();
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(main.CurrentSmallScene, Lesson2);
+    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(main.tmrForeign->Interval(), 2000);
+    EXPECT_FALSE(main.fraWait->isVisible());
+}
+
+TEST_F(ScenesTest, RecordedVoiceStepsSetTheClipFile)
+{
+    frmMarvolen &main = startAt(VoiceSet, QStringLiteral("第一段"));
+    EXPECT_EQ(main.VoiceFile, QStringLiteral("clip1.wav"));
+    main.NextScene();
+    EXPECT_EQ(main.CurrentSmallScene, QStringLiteral("第二段"));
+    EXPECT_EQ(main.VoiceFile, QStringLiteral("clip2.wav"));
+    EXPECT_EQ(main.rsSentence.RecordCount(), 2);
+    EXPECT_DOUBLE_EQ(main.rsSentence.Fields(QStringLiteral("VoiceEnd")).toDouble(), 1800);
+    main.PreviousScene();
+    main.PreviousScene();
+    EXPECT_EQ(main.CurrentSmallScene, QStringLiteral("第一段"));
+    EXPECT_EQ(main.VoiceFile, QStringLiteral("clip1.wav"));
+}
+
+int oldDataMessages(const ScriptedPrompt &prompt)
+{
+    int n = 0;
+    for (const MsgBoxRequest &request : prompt.shown()) {
+        if (request.text == frmMarvolen::oldDataSceneText()) {
+            EXPECT_EQ(request.title, QStringLiteral("Marvolen-提示"));
+            EXPECT_EQ(request.icon(), MsgBoxStyle::Information);
+            ++n;
+        }
+    }
+    return n;
+}
+
+TEST_F(ScenesTest, OldVoiceAndTextDataRefuseRecordedVoiceAndLessons)
+{
+    ASSERT_TRUE(LibraryWriter::createLibrary(
+        DataFolder::filePath(QStringLiteral("Mvl2.mdb")), Library::VoiceText, QStringLiteral("4.0.0")));
+    // At start-up: the default scene, without a message of its own.
+    frmMarvolen &main = startAt(VoiceSet, QStringLiteral("第一段"));
+    ASSERT_TRUE(main.VoiceTextDataOld());
+    EXPECT_EQ(main.CurrentBigScene, Nine);
+    EXPECT_EQ(main.CurrentSmallScene, Greet);
+    EXPECT_TRUE(main.VoiceFile.isEmpty());
+    EXPECT_EQ(main.rsSentence.RecordCount(), 15);
+    EXPECT_EQ(oldDataMessages(prompt), 0);
+
+    // A scene step inside a recorded-voice set: the message, then the default scene.
+    main.CurrentBigScene = VoiceSet;
+    main.CurrentSmallScene = QStringLiteral("第一段");
+    main.VoiceFile = QStringLiteral("clip1.wav");
+    main.NextScene();
+    EXPECT_EQ(oldDataMessages(prompt), 1);
+    EXPECT_EQ(main.CurrentBigScene, Nine);
+    EXPECT_EQ(main.CurrentSmallScene, Greet);
+    EXPECT_TRUE(main.VoiceFile.isEmpty());
+    EXPECT_EQ(main.rsSentence.RecordCount(), 15);
+    EXPECT_TRUE(main.tmrForeign->isArmed());
+    EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Big")), Nine);
+
+    // Chosen in the dialog: the message, the lists reset to the default scene, which plays.
+    frmConfig &config = form<frmConfig>();
+    config.selectScene(VoiceSet, QStringLiteral("第二段"));
+    ASSERT_EQ(selected(config.lstSmallScene), QStringLiteral("第二段"));
+    config.ApplySceneChoice();
+    EXPECT_EQ(oldDataMessages(prompt), 2);
+    EXPECT_EQ(selected(config.lstBigScene), Nine);
+    EXPECT_EQ(selected(config.lstSmallScene), Greet);
+    EXPECT_EQ(main.CurrentSmallScene, Greet);
+    EXPECT_EQ(main.rsSentence.RecordCount(), 15);
+    EXPECT_TRUE(main.VoiceFile.isEmpty());
+}
+
+TEST_F(ScenesTest, TheListsHoldEveryKindOfBigSceneAndTheirSmallScenes)
+{
+    frmMarvolen &main = startAt(Nine, Thanks);
+    frmConfig &config = form<frmConfig>();
+    // Loading the dialog pauses the window until someone restores it.
+    EXPECT_FALSE(main.isEnabled());
+    EXPECT_FALSE(main.tmrForeign->Enabled());
+    const QStringList big = listEntries(config.lstBigScene);
+    EXPECT_EQ(big.first(), Nine);
+    for (const QString &entry : { TomsTalk,
+             Practice,
+             VoiceSet,
+             Book1,
+             QStringLiteral("课文\\初二课文"),
+             QStringLiteral("课文\\日常会话"),
+             Samples })
+        EXPECT_TRUE(big.contains(entry)) << entry.toStdString();
+    // Groups in their order: main library, books, the learner's own.
+    EXPECT_LT(big.indexOf(VoiceSet), big.indexOf(Book1));
+    EXPECT_LT(big.indexOf(Book1), big.indexOf(Samples));
+    EXPECT_EQ(selected(config.lstBigScene), Nine);
+    EXPECT_EQ(listEntries(config.lstSmallScene).first(), Whole);
+    EXPECT_EQ(selected(config.lstSmallScene), Thanks);
+
+    struct Case
+    {
+        QString big;
+        QStringList small;
+        QString selected;
+    };
+    const Case cases[] = {
+        { TomsTalk, { Whole, ItsFine }, Whole },
+        { VoiceSet, { QStringLiteral("第一段"), QStringLiteral("第二段") }, QStringLiteral("第一段") },
+        { Book1,
+            { Lesson1,
+                Lesson2,
+                QStringLiteral("UNIT 3 Is this your pencil?"),
+                QStringLiteral("UNIT 4 Where's my schoolbag?") },
+            Lesson1 },
+        { Samples, { Whole, QStringLiteral("经典口号") }, Whole },
+    };
+    for (const Case &c : cases) {
+        config.lstBigScene->setCurrentRow(static_cast<int>(big.indexOf(c.big)));
+        EXPECT_EQ(listEntries(config.lstSmallScene), c.small) << c.big.toStdString();
+        EXPECT_EQ(selected(config.lstSmallScene), c.selected) << c.big.toStdString();
+    }
+
+    // Filled again (a fallback's call), each character file is there once; the texts are the current files.
+    config.DisplayScenes();
+    config.DisplayScenes();
+    QStringList characters;
+    for (int i = 0; i < config.cmbCharacter1->count(); ++i)
+        characters.append(config.cmbCharacter1->itemText(i));
+    EXPECT_EQ(characters, (QStringList { QStringLiteral("Benoit.acs"), QStringLiteral("Birdie.acs") }));
+    EXPECT_EQ(config.cmbCharacter2->count(), 2);
+    EXPECT_EQ(config.cmbCharacter1->currentText(), main.Character1File.toLower());
+
+    // A current big scene in no list leaves no selection and the small scenes as they were.
+    const QStringList before = listEntries(config.lstSmallScene);
+    main.CurrentBigScene = QStringLiteral("自定义\\已删除");
+    config.DisplayScenes();
+    EXPECT_EQ(config.lstBigScene->currentRow(), -1);
+    EXPECT_EQ(listEntries(config.lstSmallScene), before);
+    // Letter case counts in the big-scene comparison.
+    main.CurrentBigScene = QStringLiteral("tom's TALK");
+    config.DisplayScenes();
+    EXPECT_EQ(config.lstBigScene->currentRow(), -1);
+}
+
+TEST_F(ScenesTest, ASmallSceneEntryWithBlanksStillMatches)
+{
+    {
+        Connection cn;
+        ASSERT_TRUE(cn.open(DataFolder::filePath(QStringLiteral("Marvolen.mdb"))));
+        ASSERT_TRUE(LibraryWriter::addSmallScene(cn, Practice, QStringLiteral(" 留白 ")));
+    }
+    frmMarvolen &main = startAt(Practice, QStringLiteral("一句"));
+    main.CurrentSmallScene = QStringLiteral("留白");
+    frmConfig &config = form<frmConfig>();
+    EXPECT_EQ(selected(config.lstSmallScene), QStringLiteral(" 留白 "));
+}
+
+TEST_F(ScenesTest, TheDialogsSceneChoiceOpensEveryKind)
+{
+    frmMarvolen &main = startAt(Nine, Greet);
+    frmConfig &config = form<frmConfig>();
+    struct Case
+    {
+        QString big;
+        QString small;
+        int count;
+        QString firstEnglish;
+        QString voiceFile;
+    };
+    const Case cases[] = {
+        { TomsTalk, ItsFine, 2, QStringLiteral("It's fine."), QString() },
+        { Samples, Whole, 10, QString(), QString() },
+        { VoiceSet, QStringLiteral("第二段"), 2, QStringLiteral("Where are you going?"), QStringLiteral("clip2.wav") },
+        { Book1, Lesson2, -1, Lesson2, QString() },
+        { Nine, Whole, 126, QString(), QString() },
+        { Book1,
+            QStringLiteral("UNIT 4 Where's my schoolbag?"),
+            -1,
+            QStringLiteral("UNIT 4 Where's my schoolbag?"),
+            QString() },
+        { Book1, Lesson2, -1, Lesson2, QString() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.big + QLatin1Char('/') + c.small).toStdString());
+        config.selectScene(c.big, c.small);
+        main.VoiceFile = QStringLiteral("stale.wav");
+        config.ApplySceneChoice();
+        if (c.count >= 0) {
+            EXPECT_EQ(main.rsSentence.RecordCount(), c.count);
+        }
+        EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+        if (!c.firstEnglish.isEmpty()) {
+            EXPECT_EQ(englishOf(main.rsSentence), c.firstEnglish);
+        }
+        EXPECT_EQ(main.VoiceFile, c.voiceFile);
+        EXPECT_EQ(main.CurrentBigScene, c.big);
+        EXPECT_EQ(main.CurrentSmallScene, c.small);
+        EXPECT_FALSE(config.fraWait->isVisible());
+    }
+    // The lesson went through the lesson holder, its title stored with one apostrophe.
+    EXPECT_EQ(rowCount(QStringLiteral("select * from TempSentence where ChineseSmallScene=?1"), { Lesson2 }),
+        main.rsSentence.RecordCount());
+    EXPECT_TRUE(config.txtText2Sentence()->toPlainText().startsWith(Lesson2));
+}
+
+TEST_F(ScenesTest, TheArrowAndPageKeysStepSentencesAndScenes)
+{
+    frmMarvolen &main = startAt(Nine, Greet);
+    QTest::keyClick(&main, Qt::Key_Down);
+    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 2);
+    QTest::keyClick(&main, Qt::Key_Up);
+    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+    QTest::keyClick(&main, Qt::Key_PageDown);
+    EXPECT_EQ(main.CurrentSmallScene, Thanks);
+    QTest::keyClick(&main, Qt::Key_PageUp);
+    EXPECT_EQ(main.CurrentSmallScene, Greet);
+    // Paused, the keys step nothing.
+    form<frmAbout>().mnuPause->setChecked(true);
+    QTest::keyClick(&main, Qt::Key_PageDown);
+    QTest::keyClick(&main, Qt::Key_Down);
+    EXPECT_EQ(main.CurrentSmallScene, Greet);
+    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+}
+
+} // namespace

@@ -1,0 +1,750 @@
+// The floating window: sentence display, toolbar, keys, moving, parking and auto-hide.
+
+#include "mainwindow/MainWindowFixture.h"
+#include "mainwindow/frmDictionary.h"
+#include "platform/Runtime.h"
+#include "platform/Timer.h"
+#include "platform/characters/Character.h"
+#include "platform/database/Connection.h"
+#include "shell/frmAbout.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using Runtime::pixelsToTwipsX;
+using Runtime::pixelsToTwipsY;
+using Runtime::twipsToPixelsX;
+using Runtime::twipsToPixelsY;
+
+namespace {
+
+struct FloatingWindow : MainWindowFixture
+{
+    frmMarvolen *main = nullptr;
+    frmAbout *about = nullptr;
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        Runtime::setLogicalDpiOverride(96);
+        main = &start();
+        about = &form<frmAbout>();
+        // The sentence cycle stays out of the way: these tests show sentences themselves.
+        main->tmrForeign->setEnabled(false);
+        main->tmrForeignInterval->setEnabled(false);
+        main->tmrAutoHide->setEnabled(false);
+    }
+    void TearDown() override
+    {
+        about->mnuPopUp->hide();
+        MainWindowFixture::TearDown();
+        Runtime::setLogicalDpiOverride(0);
+    }
+
+    void setLines(bool phonetics, bool chinese)
+    {
+        about->mnuDispYinBiao->setEnabled(true);
+        about->mnuDispYinBiao->setChecked(phonetics);
+        main->DispTrans = chinese;
+    }
+    static double left(const QWidget *w) { return pixelsToTwipsX(w->x()); }
+    static double top(const QWidget *w) { return pixelsToTwipsY(w->y()); }
+    static double width(const QWidget *w) { return pixelsToTwipsX(w->width()); }
+    static double height(const QWidget *w) { return pixelsToTwipsY(w->height()); }
+    // A twips position as the window lays it out: on whole pixels.
+    static double px(double twips) { return pixelsToTwipsY(twipsToPixelsY(twips)); }
+
+    void addWord(const QString &word, const QVariant &phonetic)
+    {
+        ASSERT_TRUE(main->cnVoiceText().execute(
+            QStringLiteral("INSERT INTO mydict (english, chinese, engflag) VALUES (?1, '', ?2)"), { word, phonetic }));
+    }
+
+    // Where the part of text before `piece` ends, in pixels of the label's font.
+    static double startOf(const QLabel *label, const QString &piece)
+    {
+        const qsizetype at = label->text().indexOf(piece);
+        EXPECT_GE(at, 0) << label->text().toStdString() << " lacks " << piece.toStdString();
+        return QFontMetricsF(label->font()).horizontalAdvance(label->text().left(at));
+    }
+
+    static void mouse(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &event);
+    }
+    static void click(QWidget *w, QPoint at = QPoint(2, 2), Qt::MouseButton button = Qt::LeftButton)
+    {
+        mouse(w, QEvent::MouseButtonPress, at, button, button);
+        mouse(w, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+    }
+    static void moveOver(QWidget *w, QPoint at) { mouse(w, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
+    void key(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = QString())
+    {
+        QKeyEvent event(QEvent::KeyPress, qtKey, mods, text);
+        QCoreApplication::sendEvent(main, &event);
+    }
+};
+
+// ---- Sentence display ----
+
+TEST_F(FloatingWindow, VerticalLayoutFollowsThePhoneticAndChineseSwitches)
+{
+    struct Case
+    {
+        bool phonetics;
+        bool chinese;
+        double windowHeight;
+    };
+    const Case cases[] = { { true, true, 1065 }, { false, true, 690 }, { true, false, 690 }, { false, false, 375 } };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "phonetics " << c.phonetics << " chinese " << c.chinese);
+        setLines(c.phonetics, c.chinese);
+        const QPoint chineseBefore = main->lblsentence[1]->pos();
+        const QPoint phoneticBefore = main->lblsentence[2]->pos();
+        main->DisplaySentence(QStringLiteral("Hello world number %1.").arg(++n), QStringLiteral("你好，世界。"));
+        QLabel *english = main->lblsentence[0];
+        QLabel *chinese = main->lblsentence[1];
+        QLabel *phonetic = main->lblsentence[2];
+        EXPECT_DOUBLE_EQ(main->Height(), c.windowHeight);
+        EXPECT_DOUBLE_EQ(main->LineButtom.Y1, c.windowHeight - 40);
+        EXPECT_DOUBLE_EQ(main->LineButtom.Y2, c.windowHeight - 40);
+        EXPECT_DOUBLE_EQ(main->LineLeft.Y2, c.windowHeight);
+        EXPECT_DOUBLE_EQ(main->LineRight.Y2, c.windowHeight);
+        EXPECT_DOUBLE_EQ(height(main->PicSymbol), px(c.windowHeight - 90));
+        EXPECT_DOUBLE_EQ(top(english), 30);
+        EXPECT_DOUBLE_EQ(left(english), main->LineLeft.X1 + 30);
+        if (c.phonetics) {
+            EXPECT_DOUBLE_EQ(top(phonetic), px(380));
+            EXPECT_EQ(phonetic->x(), english->x());
+            EXPECT_TRUE(phonetic->isVisibleTo(main));
+            EXPECT_FALSE(phonetic->text().isEmpty());
+        } else {
+            EXPECT_EQ(phonetic->pos(), phoneticBefore);
+            EXPECT_TRUE(phonetic->text().isEmpty());
+        }
+        if (c.chinese) {
+            EXPECT_DOUBLE_EQ(top(chinese), px(c.phonetics ? 460 + height(phonetic) : 380));
+            EXPECT_EQ(chinese->x(), english->x());
+            EXPECT_EQ(chinese->width(), english->width());
+        } else if (c.phonetics) {
+            EXPECT_DOUBLE_EQ(top(chinese), c.windowHeight); // out of view
+        } else {
+            EXPECT_EQ(chinese->pos(), chineseBefore);
+        }
+        EXPECT_EQ(chinese->text(), QStringLiteral("你好，世界。"));
+    }
+}
+
+TEST_F(FloatingWindow, WindowWidthFollowsTheEnglishLine)
+{
+    setLines(false, true);
+    const double expand = width(main->cmdExpand);
+    main->DisplaySentence(QStringLiteral("Good morning."), QStringLiteral("早上好。"));
+    EXPECT_DOUBLE_EQ(main->Width(), expand + 5955);
+    EXPECT_DOUBLE_EQ(left(main->PicSymbol), px(main->Width() - 350));
+    EXPECT_DOUBLE_EQ(main->LineTop.X2, main->Width());
+    EXPECT_DOUBLE_EQ(main->LineButtom.X2, main->Width());
+    EXPECT_DOUBLE_EQ(main->LineRight.X1, main->Width() - 40);
+    EXPECT_EQ(main->lblsentence[0]->width(), main->width());
+    EXPECT_EQ(main->txtlblSentence0->toPlainText(), QStringLiteral("Good morning."));
+    EXPECT_EQ(main->txtlblSentence0->x(), main->lblsentence[0]->x());
+    EXPECT_EQ(main->txtlblSentence0->width(), main->lblsentence[0]->width());
+
+    // Longer than the usual strip: the window grows to the text, the symbol and the margins.
+    const QString longer = QStringLiteral("Would you mind telling me the way to the nearest station, please?");
+    main->DisplaySentence(longer, QStringLiteral("请问去最近的车站怎么走？"));
+    const double text = width(main->lblEngSentence);
+    ASSERT_GT(text + 380, 6000);
+    EXPECT_EQ(main->lblEngSentence->text(), longer);
+    EXPECT_DOUBLE_EQ(main->Width(), pixelsToTwipsX(twipsToPixelsX(expand + text + 380)));
+    EXPECT_LE(main->lblsentence[0]->x() + main->lblEngSentence->width(), main->PicSymbol->x());
+
+    // With the toolbar out, its width counts too.
+    main->cmdExpand_Click();
+    main->DisplaySentence(QStringLiteral("Fine, thanks."), QStringLiteral("很好，谢谢。"));
+    EXPECT_DOUBLE_EQ(main->Width(), 1200 + expand + 5955);
+    EXPECT_DOUBLE_EQ(left(main->lblsentence[0]), main->LineLeft.X1 + 30);
+}
+
+TEST_F(FloatingWindow, ALineWiderThanTheScreenKeepsTheWindowOnIt)
+{
+    setLines(false, false);
+    QString endless;
+    for (int i = 0; i < 40; ++i)
+        endless += QStringLiteral("and again ");
+    main->DisplaySentence(endless, QString());
+    const QRect screen = main->screen()->geometry();
+    EXPECT_LE(main->width(), screen.width());
+    EXPECT_LE(main->x() + main->width(), screen.right() + 1);
+    EXPECT_GE(main->x(), screen.x());
+    // The line runs under the symbol: the sentence cycle scrolls it.
+    EXPECT_GT(main->lblsentence[0]->x() + main->lblEngSentence->width(), main->PicSymbol->x());
+}
+
+TEST_F(FloatingWindow, BlanksAreCollapsedOncePerPair)
+{
+    setLines(false, false);
+    main->DisplaySentence(QStringLiteral("Two  blanks"), QString());
+    EXPECT_EQ(main->lblsentence[0]->text(), QStringLiteral("Two blanks"));
+    main->DisplaySentence(QStringLiteral("Three   blanks"), QString());
+    EXPECT_EQ(main->lblsentence[0]->text(), QStringLiteral("Three  blanks"));
+    EXPECT_EQ(main->lblEngSentence->text(), QStringLiteral("Three  blanks"));
+}
+
+TEST_F(FloatingWindow, TheSameSentenceAgainOnlyBringsTheLinesBack)
+{
+    setLines(false, true);
+    main->DisplaySentence(QStringLiteral("How are you?"), QStringLiteral("你好吗？"));
+    // The marquee has scrolled the line.
+    const int home = main->lblsentence[0]->x();
+    main->lblsentence[0]->move(home - 40, main->lblsentence[0]->y());
+    main->txtlblSentence0->move(home - 40, main->txtlblSentence0->y());
+    main->DisplaySentence(QStringLiteral("HOW ARE YOU?"), QStringLiteral("另一个翻译"));
+    EXPECT_EQ(main->lblsentence[0]->x(), home);
+    EXPECT_EQ(main->lblsentence[2]->x(), home);
+    EXPECT_EQ(main->txtlblSentence0->x(), home);
+    EXPECT_EQ(main->lblsentence[0]->text(), QStringLiteral("How are you?"));
+    EXPECT_EQ(main->lblsentence[1]->text(), QStringLiteral("你好吗？"));
+
+    // Something else on the English line in between (a scene's title): the sentence is laid out again.
+    main->lblsentence[0]->setText(QStringLiteral("英语九百句--问候语"));
+    main->DisplaySentence(QStringLiteral("How are you?"), QStringLiteral("你好吗？"));
+    EXPECT_EQ(main->lblsentence[0]->text(), QStringLiteral("How are you?"));
+    EXPECT_EQ(main->txtlblSentence0->toPlainText(), QStringLiteral("How are you?"));
+}
+
+TEST_F(FloatingWindow, AnEmptyFirstSentenceOnlyMovesTheLinesHome)
+{
+    const QString title = main->lblsentence[0]->text();
+    main->lblsentence[0]->move(500, main->lblsentence[0]->y());
+    main->DisplaySentence(QString(), QStringLiteral("中文"));
+    EXPECT_EQ(main->lblsentence[0]->text(), title);
+    EXPECT_DOUBLE_EQ(left(main->lblsentence[0]), main->LineLeft.X1 + 30);
+    EXPECT_NE(main->lblsentence[1]->text(), QStringLiteral("中文"));
+}
+
+TEST_F(FloatingWindow, PhoneticLineStartsEachTranscriptionUnderItsWord)
+{
+    setLines(true, true);
+    // "zzqxv" is in no word list: it leaves a gap that the padding fills.
+    main->DisplaySentence(QStringLiteral("Hello zzqxv World, my friend."), QStringLiteral("你好"));
+    const QLabel *english = main->lblsentence[0];
+    const QLabel *phonetic = main->lblsentence[2];
+    const QString text = phonetic->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("həˈloʊ"))) << text.toStdString();
+    // Looked up in lower case; the IPA is shown as it is stored.
+    EXPECT_TRUE(text.contains(QStringLiteral("wɜːrld"))) << text.toStdString();
+    const double blank = QFontMetricsF(phonetic->font()).horizontalAdvance(QLatin1Char(' '));
+    const double englishBlank = QFontMetricsF(english->font()).horizontalAdvance(QLatin1Char(' '));
+    for (const auto &[word, ipa] : { std::pair { QStringLiteral("World"), QStringLiteral("wɜːrld") },
+             std::pair { QStringLiteral("friend"), QStringLiteral("frɛnd") } }) {
+        SCOPED_TRACE(word.toStdString());
+        if (!text.contains(ipa))
+            continue; // the word list spells this one otherwise
+        const double wordAt = startOf(english, word);
+        const double ipaAt = startOf(phonetic, ipa);
+        EXPECT_GE(ipaAt, wordAt - englishBlank - 1);
+        EXPECT_LE(ipaAt, wordAt + 2 * blank + 1);
+    }
+    EXPECT_TRUE(main->imgPlay->isEnabled());
+    EXPECT_TRUE(main->imgPause->isEnabled());
+    EXPECT_EQ(main->lblEngSentence->text(), english->text());
+    EXPECT_EQ(main->txtlblSentence0->toPlainText(), english->text());
+}
+
+TEST_F(FloatingWindow, WordsAreCutAtEveryNonLetterAndOnlyFirstVariantsShow)
+{
+    addWord(QStringLiteral("don"), QStringLiteral("DON"));
+    addWord(QStringLiteral("t"), QStringLiteral("TEE"));
+    addWord(QStringLiteral("welx"), QStringLiteral("WELX"));
+    addWord(QStringLiteral("knox"), QStringLiteral("KNOX"));
+    addWord(QStringLiteral("varix"), QStringLiteral("ˈværi,ˈvɛri"));
+    addWord(QStringLiteral("nullix"), QVariant());
+    addWord(QStringLiteral("quotix"), QStringLiteral("kwoʊ'tɪks"));
+    setLines(true, false);
+    main->DisplaySentence(QStringLiteral("Don't welx-knox varix nullix quotix"), QString());
+    const QString text = main->lblsentence[2]->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("DON")));
+    EXPECT_FALSE(text.contains(QStringLiteral("TEE"))) << "a one-letter word is never looked up";
+    EXPECT_TRUE(text.contains(QStringLiteral("WELX")));
+    EXPECT_TRUE(text.contains(QStringLiteral("KNOX")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ˈværi")));
+    EXPECT_FALSE(text.contains(QStringLiteral("ˈvɛri")));
+    EXPECT_TRUE(text.contains(QStringLiteral("kwoʊ'tɪks"))) << "the IPA keeps its apostrophes";
+    EXPECT_LT(startOf(main->lblsentence[2], QStringLiteral("DON")), 1);
+}
+
+TEST_F(FloatingWindow, AWideTranscriptionPadsTheEnglishLine)
+{
+    addWord(QStringLiteral("ox"), QStringLiteral("ɑːksɑːksɑːksɑːksɑːks"));
+    setLines(true, false);
+    main->DisplaySentence(QStringLiteral("ox ox"), QString());
+    const QString english = main->lblsentence[0]->text();
+    EXPECT_TRUE(english.startsWith(QStringLiteral("ox  "))) << english.toStdString();
+    EXPECT_EQ(english.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts).size(), 2);
+    // The second word still starts over its transcription.
+    const QLabel *phonetic = main->lblsentence[2];
+    const qsizetype second = english.indexOf(QStringLiteral("ox"), 1);
+    const double wordAt = QFontMetricsF(main->lblsentence[0]->font()).horizontalAdvance(english.left(second));
+    const double ipaAt = QFontMetricsF(phonetic->font())
+                             .horizontalAdvance(phonetic->text().left(
+                                 phonetic->text().indexOf(QStringLiteral("ɑːksɑːksɑːksɑːksɑːks"), 1)));
+    const double blank = QFontMetricsF(main->lblsentence[0]->font()).horizontalAdvance(QLatin1Char(' '));
+    EXPECT_NEAR(wordAt, ipaAt, blank + 1);
+}
+
+TEST_F(FloatingWindow, AFailingLookupStillFinishesTheLines)
+{
+    setLines(true, true);
+    main->cnVoiceText().close();
+    main->DisplaySentence(QStringLiteral("Hello world."), QStringLiteral("你好，世界。"));
+    EXPECT_TRUE(main->imgPlay->isEnabled());
+    EXPECT_TRUE(main->imgPause->isEnabled());
+    EXPECT_TRUE(main->lblsentence[2]->isVisibleTo(main));
+    EXPECT_TRUE(main->lblsentence[0]->text().startsWith(QStringLiteral("Hello world.")));
+    EXPECT_DOUBLE_EQ(main->Height(), 1065);
+}
+
+TEST_F(FloatingWindow, ASentenceArrivingDuringALayoutFollowsIt)
+{
+    setLines(true, false);
+    int calls = 0;
+    QTimer::singleShot(0, main, [this, &calls] {
+        ++calls;
+        main->DisplaySentence(QStringLiteral("Second one"), QString());
+        // Still the first layout running: nothing of the second is on the window yet.
+        EXPECT_FALSE(main->imgPlay->isEnabled());
+    });
+    main->DisplaySentence(QStringLiteral("First sentence of the two"), QString());
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(main->lblsentence[0]->text().startsWith(QStringLiteral("Second")))
+        << main->lblsentence[0]->text().toStdString();
+    EXPECT_TRUE(main->imgPlay->isEnabled());
+}
+
+// ---- Toolbar ----
+
+TEST_F(FloatingWindow, ExpandButtonFoldsTheToolbarOutAndIn)
+{
+    setLines(true, true);
+    main->DisplaySentence(QStringLiteral("Nice to meet you."), QStringLiteral("很高兴认识你。"));
+    const double width0 = main->Width();
+    const LineShape top0 = main->LineTop;
+    const int english0 = main->lblsentence[0]->x();
+    const int symbol0 = main->PicSymbol->x();
+    const int pause0 = main->lblDispPause->x();
+    const int button0 = main->cmdExpand->x();
+    const int shift = twipsToPixelsX(1200);
+
+    main->cmdExpand->click();
+    EXPECT_TRUE(main->isToolbarShown());
+    for (QWidget *w : std::initializer_list<QWidget *> { main->fraTools,
+             main->Label2,
+             main->imgPlay,
+             main->imgPause,
+             main->imgPreviouseScene,
+             main->imgNextScene,
+             main->imgPreviouseSentence,
+             main->imgNextSentence })
+        EXPECT_TRUE(w->isVisibleTo(main)) << w->objectName().toStdString();
+    EXPECT_EQ(main->cmdExpand->toolTip(), QStringLiteral("隐藏工具条"));
+    EXPECT_DOUBLE_EQ(main->Width(), width0 + 1200);
+    EXPECT_DOUBLE_EQ(main->LineTop.X1, top0.X1 + 1200);
+    EXPECT_DOUBLE_EQ(main->LineTop.X2, top0.X2 + 1200);
+    EXPECT_EQ(main->lblsentence[0]->x(), english0 + shift);
+    EXPECT_EQ(main->lblsentence[1]->x(), english0 + shift);
+    EXPECT_EQ(main->lblsentence[2]->x(), english0 + shift);
+    EXPECT_EQ(main->PicSymbol->x(), symbol0 + shift);
+    EXPECT_EQ(main->lblDispPause->x(), pause0 + shift);
+    EXPECT_EQ(main->cmdExpand->x(), button0 + shift);
+
+    main->cmdExpand->click();
+    EXPECT_FALSE(main->isToolbarShown());
+    EXPECT_FALSE(main->fraTools->isVisibleTo(main));
+    EXPECT_FALSE(main->imgPlay->isVisibleTo(main));
+    EXPECT_EQ(main->cmdExpand->toolTip(), QStringLiteral("显示工具条"));
+    EXPECT_DOUBLE_EQ(main->Width(), width0);
+    EXPECT_DOUBLE_EQ(main->LineTop.X1, top0.X1);
+    EXPECT_EQ(main->lblsentence[0]->x(), english0);
+    EXPECT_EQ(main->PicSymbol->x(), symbol0);
+    EXPECT_EQ(main->cmdExpand->x(), button0);
+}
+
+TEST_F(FloatingWindow, ToolbarPicturesPressReleaseAndPause)
+{
+    main->cmdExpand_Click();
+    // Pressed look while the button is held.
+    mouse(main->imgNextSentence, QEvent::MouseButtonPress, { 3, 3 }, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(frmMarvolen::BorderStyle(main->imgNextSentence), 1);
+    mouse(main->imgNextSentence, QEvent::MouseButtonRelease, { 3, 3 }, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(frmMarvolen::BorderStyle(main->imgNextSentence), 0);
+
+    // The pause button in front pauses, and the play button comes to the front.
+    ASSERT_FALSE(about->mnuPause->isChecked());
+    QWidget *front = main->fraTools->childAt(main->imgPlay->geometry().center());
+    EXPECT_EQ(front, main->imgPause);
+    click(main->imgPause);
+    EXPECT_TRUE(about->mnuPause->isChecked());
+    EXPECT_TRUE(main->lblDispPause->isVisibleTo(main));
+    EXPECT_EQ(main->fraTools->childAt(main->imgPlay->geometry().center()), main->imgPlay);
+    EXPECT_EQ(frmMarvolen::BorderStyle(main->imgPause), 0);
+    click(main->imgPlay);
+    EXPECT_FALSE(about->mnuPause->isChecked());
+    EXPECT_FALSE(main->lblDispPause->isVisibleTo(main));
+    EXPECT_EQ(main->fraTools->childAt(main->imgPlay->geometry().center()), main->imgPause);
+
+    // Released away from the picture: no click.
+    mouse(main->imgPause, QEvent::MouseButtonPress, { 3, 3 }, Qt::LeftButton, Qt::LeftButton);
+    mouse(main->imgPause, QEvent::MouseButtonRelease, { 40, 3 }, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(about->mnuPause->isChecked());
+
+    // While the phonetic line is built the pause button is disabled and ignores clicks.
+    main->imgPause->setEnabled(false);
+    click(main->imgPause);
+    EXPECT_FALSE(about->mnuPause->isChecked());
+}
+
+TEST_F(FloatingWindow, PauseMarkerAndDoubleClickToggleThePause)
+{
+    about->mnuPause_Click();
+    ASSERT_TRUE(main->lblDispPause->isVisibleTo(main));
+    EXPECT_EQ(main->lblDispPause->x() + main->lblDispPause->width() + twipsToPixelsX(20), main->PicSymbol->x());
+    click(main->lblDispPause);
+    EXPECT_FALSE(about->mnuPause->isChecked());
+
+    main->imgPause->setEnabled(false);
+    mouse(main->lblsentence[0], QEvent::MouseButtonDblClick, { 3, 3 }, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_FALSE(about->mnuPause->isChecked());
+    main->imgPause->setEnabled(true);
+    mouse(main->lblsentence[1], QEvent::MouseButtonDblClick, { 3, 3 }, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(about->mnuPause->isChecked());
+}
+
+TEST_F(FloatingWindow, ExpandButtonHoverColourKeepsATwentyTwipMargin)
+{
+    const QColor face = main->palette().color(QPalette::Button);
+    const QColor hover = frmMarvolen::colorFromBgr(0x8080FF);
+    const double w = width(main->cmdExpand);
+    const double h = height(main->cmdExpand);
+    const struct
+    {
+        double x, y;
+        bool inside;
+    } cases[] = { { 45, 500, true },
+        { 20, 500, false },
+        { 21, 500, true },
+        { w - 20, 500, false },
+        { 45, 20, false },
+        { 45, h - 21, true },
+        { 45, h - 20, false } };
+    for (const auto &c : cases) {
+        main->cmdExpand_MouseMove(c.x, c.y);
+        EXPECT_EQ(main->cmdExpand->palette().color(QPalette::Button), c.inside ? hover : face) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(FloatingWindow, SymbolAndNameLabelOpenTheCommandMenu)
+{
+    click(main->PicSymbol, { 5, 5 }, Qt::LeftButton);
+    EXPECT_TRUE(about->mnuPopUp->isVisible());
+    about->mnuPopUp->hide();
+    main->cmdExpand_Click();
+    click(main->Label2, { 5, 5 }, Qt::MiddleButton);
+    EXPECT_TRUE(about->mnuPopUp->isVisible());
+}
+
+// ---- Keys ----
+
+TEST_F(FloatingWindow, KeysRunTheirCommandHandlers)
+{
+    const struct
+    {
+        int code;
+        bool keyDown;
+        const char *handler;
+    } table[] = { { 38, true, "mnuPrevious_Click" },
+        { 40, true, "mnuNext_Click" },
+        { 33, true, "mnuPreScene_Click" },
+        { 34, true, "mnuNextScene_Click" },
+        { 112, true, nullptr },
+        { 32, false, "mnuPause_Click" },
+        { 1, false, "mnuReadText_Click" },
+        { 4, false, "mnuDictation_Click" },
+        { 6, false, "mnuRecord_Click" },
+        { 8, false, nullptr },
+        { 13, false, "mnuConvert2MP3_Click" },
+        { 18, false, "mnuReadAloud_Click" },
+        { 19, false, "mnuConfig_Click" },
+        { 24, false, "mnuExit_Click" },
+        { 26, false, "mnuDispLocal_Click" },
+        { 27, false, nullptr },
+        { 97, false, nullptr } };
+    for (const auto &row : table) {
+        const char *handler = frmMarvolen::KeyHandlerName(row.code, row.keyDown);
+        EXPECT_STREQ(handler, row.handler) << row.code;
+        if (handler) {
+            const QByteArray signature = QByteArray(handler) + "()";
+            EXPECT_GE(about->metaObject()->indexOfMethod(signature.constData()), 0) << handler;
+        }
+    }
+    // The window's own key events reach them.
+    const bool readAloud = main->ReadAloud;
+    key(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_NE(main->ReadAloud, readAloud);
+    const bool chinese = main->DispTrans;
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(main->DispTrans, chinese);
+    key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_TRUE(about->mnuPause->isChecked());
+    key(Qt::Key_Space, Qt::ShiftModifier, QStringLiteral(" "));
+    EXPECT_FALSE(about->mnuPause->isChecked()) << "the Shift state is never looked at";
+
+    // F1 and Backspace do nothing; Ctrl+X asks first.
+    prompt.clear();
+    key(Qt::Key_F1);
+    key(Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    EXPECT_TRUE(prompt.shown().isEmpty());
+    prompt.answerNext(MsgBoxResult::Cancel);
+    key(Qt::Key_X, Qt::ControlModifier);
+    ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_EQ(prompt.shown().first().text, QStringLiteral("确认退出Marvolen吗？"));
+    EXPECT_TRUE(isFormLoaded<frmMarvolen>());
+}
+
+TEST_F(FloatingWindow, SceneKeysWaitForTheirMenuItems)
+{
+    const QString before = main->CurrentSmallScene;
+    about->mnuPreScene->setEnabled(false);
+    about->mnuNextScene->setEnabled(false);
+    key(Qt::Key_PageUp);
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(main->CurrentSmallScene, before);
+}
+
+// ---- Moving and staying on screen ----
+
+TEST_F(FloatingWindow, MovesEndWithTheWindowOnTheScreen)
+{
+    setLines(false, false);
+    main->DisplaySentence(QStringLiteral("Where is it?"), QString());
+    const QRect screen = main->screen()->geometry();
+    const int w = main->width();
+    const int h = main->height();
+    const int forty = twipsToPixelsX(40);
+    const struct
+    {
+        QPoint from;
+        QPoint expected;
+    } cases[] = {
+        { { 100, 100 }, { 100, 100 } },
+        { { -30, 100 }, { forty, 100 } }, // past the left edge: 40 twips in
+        { { screen.width() - w + 25, 100 }, { screen.width() - w, 100 } }, // right edge on the screen's edge
+        { { 100, -10 }, { 100, 0 } }, // above the top
+        { { -30, -10 }, { forty, -10 } }, // past a top corner: the negative Top stays (it counts as parked)
+        { { 100, screen.height() - h + 30 }, { 100, screen.height() - h } },
+        { { -30, screen.height() - h + 30 }, { forty, screen.height() - h } }, // the bottom test always runs
+    };
+    for (const auto &c : cases) {
+        main->move(screen.topLeft() + c.from);
+        main->KeepOnScreen();
+        EXPECT_EQ(main->pos(), screen.topLeft() + c.expected) << c.from.x() << "," << c.from.y();
+    }
+}
+
+TEST_F(FloatingWindow, DraggingTheBackgroundOrTheEnglishLineMovesTheWindow)
+{
+    main->move(100, 100);
+    for (Qt::MouseButton button : { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton }) {
+        const QPoint start = main->pos();
+        const QPoint grip(main->width() - 30, main->height() - 3);
+        mouse(main, QEvent::MouseButtonPress, grip, button, button);
+        const QPoint to = grip + QPoint(40, 25);
+        mouse(main, QEvent::MouseMove, to, Qt::NoButton, button);
+        mouse(main, QEvent::MouseButtonRelease, grip, button, Qt::NoButton);
+        EXPECT_EQ(main->pos(), start + QPoint(40, 25));
+        EXPECT_FALSE(about->mnuPopUp->isVisible());
+    }
+    // A drag ending past the left edge comes back on screen.
+    const QPoint grip(30, 5);
+    const QPoint start = main->pos();
+    mouse(main->lblsentence[0], QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+    mouse(main->lblsentence[0], QEvent::MouseMove, grip - QPoint(start.x() + 50, 0), Qt::NoButton, Qt::LeftButton);
+    mouse(main->lblsentence[0], QEvent::MouseButtonRelease, grip, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(main->x() - main->screen()->geometry().x(), twipsToPixelsX(40));
+}
+
+TEST_F(FloatingWindow, RightClickOnASentenceOpensTheMenuWhereTheWindowIs)
+{
+    main->move(-20, 50);
+    click(main->lblsentence[0], { 4, 4 }, Qt::RightButton);
+    EXPECT_TRUE(about->mnuPopUp->isVisible());
+    EXPECT_EQ(main->pos(), QPoint(-20, 50));
+}
+
+// ---- The word under the mouse ----
+
+TEST_F(FloatingWindow, PointerOverTheEnglishLineLooksUpTheWordUnderIt)
+{
+    setLines(false, false);
+    main->DisplaySentence(QStringLiteral("What a wonderful world"), QString());
+    QLabel *english = main->lblsentence[0];
+    const QFontMetricsF metrics(english->font());
+    const int x = static_cast<int>(metrics.horizontalAdvance(QStringLiteral("What a wonde")));
+    moveOver(english, { x, english->height() / 2 });
+    ASSERT_TRUE(isFormLoaded<frmDictionary>());
+    EXPECT_EQ(form<frmDictionary>().txtWord->text(), QStringLiteral("wonderful"));
+    // Outside the line's box: nothing more is looked up.
+    form<frmDictionary>().txtWord->clear();
+    moveOver(english, { x, english->height() + 5 });
+    EXPECT_TRUE(form<frmDictionary>().txtWord->text().isEmpty());
+    unloadForm<frmDictionary>();
+}
+
+// ---- Hiding and auto-hide ----
+
+TEST_F(FloatingWindow, AutoHideSlidesUpInTenStepsAndBlinks)
+{
+    setLines(true, true);
+    main->DisplaySentence(QStringLiteral("See you later."), QStringLiteral("回头见。"));
+    about->mnuHideCartoon->setChecked(false);
+    const int characterLeft = main->Character1 ? main->Character1->Left() : 0;
+    main->setTop(3000);
+    main->tmrAutoHide->setEnabled(true);
+    clock.advance(9999);
+    EXPECT_DOUBLE_EQ(main->Top(), 3000);
+    clock.advance(1);
+    EXPECT_DOUBLE_EQ(main->Top(), px(-1000));
+    EXPECT_FALSE(main->tmrAutoHide->Enabled());
+    EXPECT_TRUE(main->tmrFlash->Enabled());
+    if (main->Character1) {
+        EXPECT_EQ(main->Character1->Left(), characterLeft);
+    }
+
+    // The bottom line blinks red and yellow.
+    const QColor red = frmMarvolen::colorFromBgr(0xFF);
+    const QColor yellow = frmMarvolen::colorFromBgr(0xFFFF);
+    EXPECT_EQ(main->LineButtom.BorderColor, red);
+    clock.advance(2000);
+    EXPECT_EQ(main->LineButtom.BorderColor, yellow);
+    clock.advance(2000);
+    EXPECT_EQ(main->LineButtom.BorderColor, red);
+    main->LineButtom.BorderColor = Qt::green;
+    clock.advance(2000);
+    EXPECT_EQ(main->LineButtom.BorderColor, red);
+}
+
+TEST_F(FloatingWindow, SlideStepsAreRoundedHalfToEven)
+{
+    setLines(false, false);
+    main->DisplaySentence(QStringLiteral("Just the English."), QString());
+    // (1245 + 340) / 10 = 158.5 steps of 158: the window ends five twips short of its place.
+    main->setTop(1245);
+    main->tmrAutoHide_Timer();
+    EXPECT_DOUBLE_EQ(main->Top(), px(1245 - 1580));
+    main->setTop(0);
+    main->tmrAutoHide_Timer();
+    EXPECT_DOUBLE_EQ(main->Top(), px(-340));
+    EXPECT_GT(main->Top() + main->Height(), 0) << "a strip stays on the screen";
+}
+
+TEST_F(FloatingWindow, ParkedTopLeavesAStripWhateverTheSwitches)
+{
+    const struct
+    {
+        bool phonetics, chinese;
+        double top;
+    } table[] = { { true, true, -1000 }, { false, true, -640 }, { true, false, -640 }, { false, false, -340 } };
+    int n = 0;
+    for (const auto &row : table) {
+        setLines(row.phonetics, row.chinese);
+        main->DisplaySentence(QStringLiteral("Line %1").arg(++n), QStringLiteral("行"));
+        EXPECT_DOUBLE_EQ(main->ParkedTop(), row.top);
+    }
+    // Laid out with the English line only, then both other lines switched on: the table's -1000 would take the
+    // whole window off the screen.
+    setLines(false, false);
+    main->DisplaySentence(QStringLiteral("Short window"), QString());
+    setLines(true, true);
+    main->HideWindow();
+    EXPECT_LT(main->Top(), 0);
+    EXPECT_GT(main->y() + main->height(), 0);
+}
+
+TEST_F(FloatingWindow, PointerOnTheParkedStripBringsTheWindowBackAndItParksAgain)
+{
+    setLines(false, true);
+    main->DisplaySentence(QStringLiteral("Back again."), QStringLiteral("又回来了。"));
+    main->HideWindow();
+    EXPECT_DOUBLE_EQ(main->Top(), px(-640));
+    main->tmrFlash->setEnabled(true);
+    main->LineButtom.BorderColor = frmMarvolen::colorFromBgr(0xFFFF);
+
+    // Outside the window (negative X): nothing.
+    main->Form_MouseMove(-1, main->Height() - 10);
+    EXPECT_LT(main->Top(), 0);
+    // On its very edge: back at the top.
+    main->Form_MouseMove(main->Width(), main->Height());
+    EXPECT_DOUBLE_EQ(main->Top(), 0);
+    EXPECT_EQ(main->LineButtom.BorderColor, frmMarvolen::colorFromBgr(0xFF));
+    EXPECT_FALSE(main->tmrFlash->Enabled());
+    EXPECT_TRUE(main->tmrAutoHide->Enabled());
+    // Moving over the visible window does not restart the countdown.
+    clock.advance(6000);
+    main->Form_MouseMove(10, 10);
+    clock.advance(4000);
+    EXPECT_DOUBLE_EQ(main->Top(), px(-640));
+
+    // The strip under a sentence line brings it back too (real mouse moves).
+    QLabel *chinese = main->lblsentence[1];
+    moveOver(chinese, { 5, chinese->height() - 2 });
+    EXPECT_DOUBLE_EQ(main->Top(), 0);
+    main->HideWindow();
+    moveOver(main, { 5, main->height() - 1 });
+    EXPECT_DOUBLE_EQ(main->Top(), 0);
+}
+
+TEST_F(FloatingWindow, ARevealDuringTheSlideStopsIt)
+{
+    setLines(false, false);
+    main->DisplaySentence(QStringLiteral("Interrupted."), QString());
+    main->setTop(600);
+    main->tmrAutoHide->setEnabled(true);
+    // Steps of 94: the window is above the screen's edge after the seventh; the pointer touches it then.
+    clock.callAfter(10000 + 7 * 15 + 1, [this] {
+        ASSERT_LT(main->Top(), 0);
+        main->Form_MouseMove(5, 5);
+    });
+    clock.advance(10000);
+    EXPECT_DOUBLE_EQ(main->Top(), 0);
+    EXPECT_TRUE(main->tmrAutoHide->Enabled());
+    EXPECT_FALSE(main->tmrFlash->Enabled());
+}
+
+TEST_F(FloatingWindow, ParkingTakesTheCharactersAlongWhenTheyAreHidden)
+{
+    ASSERT_TRUE(main->Character1);
+    ASSERT_TRUE(main->Character2);
+    about->mnuHideCartoon->setChecked(true);
+    main->tmrFlash->setEnabled(false);
+    main->HideWindow();
+    EXPECT_LT(main->Top(), 0);
+    EXPECT_EQ(main->Character1->Left(), -320);
+    EXPECT_EQ(main->Character2->Left(), -320);
+    EXPECT_FALSE(main->tmrFlash->Enabled()) << "parking at once does not blink";
+}
+
+} // namespace
