@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -30,6 +32,12 @@ int main(int argc, char *argv[])
     QString screenshotFile;
     if (const qsizetype i = args.indexOf(QStringLiteral("--screenshot")); i >= 0 && i + 1 < args.size()) {
         screenshotFile = args.at(i + 1);
+        args.remove(i, 2);
+    }
+    // --after <ms>: how long after the start-up the screenshot is taken (1500 ms unless given).
+    int screenshotDelay = 1500;
+    if (const qsizetype i = args.indexOf(QStringLiteral("--after")); i >= 0 && i + 1 < args.size()) {
+        screenshotDelay = std::max(0, args.at(i + 1).toInt());
         args.remove(i, 2);
     }
 
@@ -76,7 +84,7 @@ int main(int argc, char *argv[])
     if (selfTest)
         QTimer::singleShot(500, &app, &QApplication::quit);
     if (!screenshotFile.isEmpty()) {
-        QTimer::singleShot(1500, &app, [&app, screenshotFile] {
+        QTimer::singleShot(screenshotDelay, &app, [&app, screenshotFile] {
             if (QScreen *screen = QGuiApplication::primaryScreen())
                 screen->grabWindow(0).save(screenshotFile);
             app.quit();
