@@ -260,6 +260,8 @@ public:
     // Never shown: holds the English line as displayed, and its width is that text's width in the English font.
     QLabel *lblEngSentence = nullptr;
     bool isToolbarShown() const { return m_toolbarShown; }
+    // The least part of a parked window left on the screen (twips), so that the pointer can always bring it back.
+    static constexpr double ParkedStrip = 35;
     // Where the window parks for the lines now shown; it always leaves a strip of the window on the screen.
     double ParkedTop() const;
     // Slides the window up to targetTop in ten steps while events run. Stops, returning false, when something

@@ -41,8 +41,6 @@ constexpr quint32 HoverColour = 0x8080FF;
 constexpr quint32 ParkedBalloonStyle = 0x031C000A;
 // The pause between two steps of the parking slide.
 constexpr qint64 SlideStepMs = 15;
-// The least part of the parked window left on the screen, so that the pointer can always bring it back.
-constexpr double ParkedStrip = 35;
 constexpr double ToolbarShift = 1200;
 
 double widthOf(const QWidget *w)

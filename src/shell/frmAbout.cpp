@@ -356,7 +356,9 @@ double frmAbout::hiddenWindowTop() const
     // Both hidden: the window's own parking place, which always leaves its blinking strip on the screen.
     if (mnuHideCartoon->isChecked() && mnuHideWindow->isChecked())
         return main.ParkedTop();
-    return mnuHideWindow->isChecked() ? -980 : 0;
+    // With the characters still shown the window goes to -980, but never so far that no strip is left to bring
+    // it back (a window laid out for the English line only is shorter than that).
+    return mnuHideWindow->isChecked() ? std::max(-980.0, frmMarvolen::ParkedStrip - main.Height()) : 0;
 }
 
 void frmAbout::applyWindowPosition(bool slide)

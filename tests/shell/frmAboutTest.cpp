@@ -373,8 +373,8 @@ TEST_F(MenuCommandsFixture, WindowPositionRuleFollowsBothHideSwitchesAndTheLines
         main.tmrAutoHide->setEnabled(true);
         main.LineButtom.BorderColor = frmMarvolen::colorFromBgr(0xFFFF);
         about.mnuHideCartoon_Click();
-        // Parked, the window always leaves a strip of itself on the screen.
-        const double expected = c.blinking ? std::max(c.top, 35 - main.Height()) : c.top;
+        // Tucked away, the window always leaves a strip of itself on the screen, also while the characters are shown.
+        const double expected = c.top < 0 ? std::max(c.top, frmMarvolen::ParkedStrip - main.Height()) : c.top;
         EXPECT_DOUBLE_EQ(about.hiddenWindowTop(), expected) << main.Height();
         EXPECT_EQ(main.y(), pixelsY(expected));
         EXPECT_EQ(main.tmrFlash->Enabled(), c.blinking);
@@ -464,11 +464,12 @@ TEST_F(MenuCommandsFixture, HidingAndShowingTheCharactersKeepsTheirPlaces)
     second->setLeft(90);
     second->setTop(260);
 
-    // The window hidden while the characters are shown: Top -980, no blinking.
+    // The window hidden while the characters are shown: Top -980 (never past its last strip), no blinking.
     main.DispTrans = true;
     about.mnuDispYinBiao->setChecked(true);
     about.mnuHideWindow_Click();
-    EXPECT_EQ(main.y(), pixelsY(-980));
+    const double tucked = std::max(-980.0, frmMarvolen::ParkedStrip - main.Height());
+    EXPECT_EQ(main.y(), pixelsY(tucked));
     EXPECT_FALSE(main.tmrFlash->Enabled());
 
     main.tmrAutoHide->setEnabled(true);
@@ -497,7 +498,7 @@ TEST_F(MenuCommandsFixture, HidingAndShowingTheCharactersKeepsTheirPlaces)
     EXPECT_EQ(first->Balloon().Style(), frmMarvolen::BalloonStyleShown);
     EXPECT_TRUE(main.DispCartoon);
     EXPECT_EQ(ReadIni(Options, QStringLiteral("DispCartoon")), QStringLiteral("1"));
-    EXPECT_EQ(main.y(), pixelsY(-980)) << "the window stays tucked away";
+    EXPECT_EQ(main.y(), pixelsY(tucked)) << "the window stays tucked away";
 
     // While the window is shown, toggling the characters keeps it at 0 with a red, steady bottom line.
     about.mnuHideWindow_Click();
