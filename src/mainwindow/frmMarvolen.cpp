@@ -15,6 +15,7 @@
 #include "platform/sound/MusicPlayer.h"
 #include "shell/PageOpener.h"
 #include "shell/ProgramVersion.h"
+#include "shell/SoundVolume.h"
 #include "shell/UpdateCheck.h"
 #include "shell/WebAddresses.h"
 #include "shell/frmAbout.h"
@@ -407,6 +408,7 @@ void frmMarvolen::Form_Load()
     // 14
     trace(QStringLiteral("ReadConfig"));
     ReadConfig();
+    SoundVolume::applyStoredVolumes(m_services->mixer);
 
     // 15
     rsSentence = RecordSet();
@@ -444,7 +446,7 @@ bool frmMarvolen::loadCharacter(const QString &id, const QString &file)
     CharacterService *agent = m_services->characters;
     if (!agent)
         return false;
-    if (agent->character(id) && agent->fileOf(id).endsWith(QLatin1Char('/') + file))
+    if (agent->character(id) && agent->fileOf(id) == file)
         return true; // already loaded from that file: never load it twice
     agent->Unload(id);
     return agent->Load(id, file);
@@ -620,6 +622,9 @@ void frmMarvolen::setVoice(std::unique_ptr<SpeechVoice> voice)
 
 void frmMarvolen::Form_Unload(bool &)
 {
+    // The cycle stops first: the waits below run events, and no tick may meet a window half closed.
+    tmrForeign->setEnabled(false);
+    tmrForeignInterval->setEnabled(false);
     trace(QStringLiteral("unload characters"));
     if (CharacterService *agent = m_services->characters) {
         agent->Unload(QStringLiteral("Character2"));

@@ -1,13 +1,17 @@
 // Shows the splash window, the version window, the tips window or the command menu and saves a picture of the
 // whole screen, for checking them by eye under a virtual display:
-//   shell_preview --show splash|version|tips|menu --screenshot <file>
+//   shell_preview --show splash|version|tips|menu|config|config-colour --screenshot <file>
 #include "shell/frmAbout.h"
+#include "shell/frmConfig.h"
 #include "shell/frmSplash.h"
 #include "shell/frmTips.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
@@ -43,6 +47,39 @@ int main(int argc, char *argv[])
                     about.mnuMusic->actionGeometry(about.mnuSetMusic->menuAction()).topRight() + about.mnuMusic->pos());
             });
         });
+    } else if (which == QLatin1String("config") || which == QLatin1String("config-colour")) {
+        // The settings dialog as after a typical start: the starter scenes listed, the defaults in place.
+        frmConfig &config = form<frmConfig>();
+        {
+            const QSignalBlocker blocker(config.lstBigScene);
+            config.lstBigScene->addItems({ QStringLiteral("英语九百句"),
+                QStringLiteral("真人语音\\英语九百句英音"),
+                QStringLiteral("课文\\初一课文"),
+                QStringLiteral("自定义\\Dorvan经典口号") });
+            config.lstBigScene->setCurrentRow(0);
+        }
+        config.lstSmallScene->addItems({ QStringLiteral("全部"),
+            QStringLiteral("问候语"),
+            QStringLiteral("感谢与道歉"),
+            QStringLiteral("日常用语1"),
+            QStringLiteral("日常用语2") });
+        config.lstSmallScene->setCurrentRow(1);
+        for (QComboBox *box : { config.cmbCharacter1, config.cmbCharacter2 })
+            box->addItems({ QStringLiteral("Benoit.acs"), QStringLiteral("Birdie.acs") });
+        config.cmbCharacter1->setCurrentIndex(0);
+        config.cmbCharacter2->setCurrentIndex(1);
+        config.chkCartoon->setChecked(true);
+        config.chkReadEnglish->setChecked(true);
+        config.chkDisplayLocal->setChecked(true);
+        config.chkSaveWhileExit->setChecked(true);
+        config.chkAutoDetectVersion->setChecked(true);
+        config.cmdReset_Click();
+        config.show();
+        // The colour chooser a click on the background swatch opens.
+        if (which == QLatin1String("config-colour"))
+            QTimer::singleShot(200, &config, [&config] {
+                config.lblBackColor_Click();
+            });
     } else if (which == QLatin1String("tips")) {
         frmTips &tips = form<frmTips>();
         tips.show();

@@ -11,6 +11,7 @@
 #include "platform/characters/Character.h"
 #include "shell/PageOpener.h"
 #include "shell/WebAddresses.h"
+#include "shell/frmConfig.h"
 #include "shell/frmSplash.h"
 #include "shell/frmTips.h"
 #include "startup/ModPublic.h"
@@ -479,7 +480,7 @@ void frmAbout::mnuDesktopEnglish_Click()
 
 void frmAbout::mnuConfig_Click()
 {
-    showComingNotice();
+    frmConfig::showDialog();
 }
 
 void frmAbout::mnuRecord_Click()

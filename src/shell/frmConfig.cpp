@@ -4,23 +4,131 @@
 #include "library/LibraryConnections.h"
 #include "library/LibrarySchema.h"
 #include "library/SceneKind.h"
+#include "mainwindow/MainServices.h"
 #include "mainwindow/frmMarvolen.h"
+#include "platform/AutoStart.h"
 #include "platform/Prompt.h"
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
+#include "platform/characters/Character.h"
+#include "platform/characters/CharacterService.h"
+#include "shell/SoundVolume.h"
 #include "shell/frmAbout.h"
 #include "startup/ModPublic.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSlider>
+#include <QTranslator>
+#include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+using ModPublic::ReadIni;
+using ModPublic::WriteIni;
 using SceneKind::Kind;
+
+namespace {
+
+const QString Options = QStringLiteral("Options");
+const QString TTS = QStringLiteral("TTS");
+const QString Character1Id = QStringLiteral("Character1");
+const QString Character2Id = QStringLiteral("Character2");
+// Parked characters stand far enough left of the screen that no part of them shows.
+constexpr int ParkedLeft = -3200;
+constexpr int FirstSpeed = 220;
+constexpr int SpeedStep = 40;
+constexpr int SpeedEntries = 5;
+
+QString onOff(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QColor colorOf(quint32 bgr)
+{
+    return frmMarvolen::colorFromBgr(bgr);
+}
+
+quint32 bgrOf(const QColor &color)
+{
+    return static_cast<quint32>(color.red()) | (static_cast<quint32>(color.green()) << 8)
+        | (static_cast<quint32>(color.blue()) << 16);
+}
+
+// A stored colour: a whole number 0 to &HFFFFFF, else nullopt.
+std::optional<quint32> storedColor(const QString &text)
+{
+    const std::optional<double> value = Runtime::numberValue(text);
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    const qint64 number = Runtime::roundHalfEven(*value);
+    if (number < 0 || number > 0xFFFFFF)
+        return std::nullopt;
+    return static_cast<quint32>(number);
+}
+
+void setLabelColors(QLabel *label, const QColor &text, const QColor &back)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Window, back);
+    label->setPalette(p);
+    label->setAutoFillBackground(true);
+}
+
+QCheckBox *checkBox(QWidget *parent, const QString &caption, const char *name, const QString &tip = QString())
+{
+    auto *box = new QCheckBox(caption, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    if (!tip.isEmpty())
+        box->setToolTip(tip);
+    return box;
+}
+
+QScrollBar *spinner(QWidget *parent, const char *name, int minimum, int maximum)
+{
+    auto *bar = new QScrollBar(Qt::Vertical, parent);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setRange(minimum, maximum);
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    bar->setFixedSize(Runtime::twipsToPixelsX(240), Runtime::twipsToPixelsY(240) + 8);
+    return bar;
+}
+
+QSlider *volumeSlider(QWidget *parent, const char *name)
+{
+    auto *slider = new QSlider(Qt::Horizontal, parent);
+    slider->setObjectName(QString::fromLatin1(name));
+    slider->setRange(0, 10);
+    slider->setSingleStep(1);
+    slider->setPageStep(5);
+    slider->setTickPosition(QSlider::TicksBelow);
+    slider->setTickInterval(1);
+    return slider;
+}
+
+} // namespace
 
 frmConfig::frmConfig(QWidget *parent)
     : Form(parent)
@@ -64,6 +172,268 @@ frmConfig::frmConfig(QWidget *parent)
     label->setFont(QFont(QStringLiteral("SimSun")));
     label->setGeometry(0, 0, fraWait->width(), fraWait->height());
     fraWait->hide();
+
+    createDialogControls();
+}
+
+void frmConfig::createDialogControls()
+{
+    // The grey of the old dialog; the swatches start in the system's window colour until the load step fills them.
+    const QColor layoutColor = palette().color(QPalette::Window);
+    m_engFontColor = m_chnFontColor = m_backColor = bgrOf(layoutColor);
+    {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, colorOf(0xC0C0C0));
+        setPalette(p);
+        setAutoFillBackground(true);
+    }
+
+    // 播放内容
+    auto *fraScene = new QGroupBox(QStringLiteral("播放内容"), this);
+    auto *sceneLayout = new QVBoxLayout(fraScene);
+    sceneLayout->addWidget(new QLabel(QStringLiteral("大情景"), fraScene));
+    sceneLayout->addWidget(lstBigScene, 3);
+    sceneLayout->addWidget(new QLabel(QStringLiteral("小情景"), fraScene));
+    sceneLayout->addWidget(lstSmallScene, 4);
+    lstBigScene->setMinimumWidth(170);
+
+    // 朗读设置
+    auto *fraRead = new QGroupBox(QStringLiteral("朗读设置"), this);
+    auto *readLayout = new QGridLayout(fraRead);
+    chkReadEnglish = checkBox(fraRead, QStringLiteral("英文朗读"), "chkReadEnglish");
+    chkDisplayLocal = checkBox(fraRead, QStringLiteral("显示中文"), "chkDisplayLocal");
+    chkReadRandom = checkBox(fraRead, QStringLiteral("乱序朗读"), "chkReadRandom");
+    chkReadRecordFirst = checkBox(fraRead, QStringLiteral("优先朗读录音"), "chkReadRecordFirst");
+    readLayout->addWidget(chkReadEnglish, 0, 0);
+    readLayout->addWidget(chkDisplayLocal, 0, 1);
+    readLayout->addWidget(chkReadRandom, 1, 0);
+    readLayout->addWidget(chkReadRecordFirst, 1, 1);
+    auto *lblSpeed = new QLabel(QStringLiteral("朗读速度"), fraRead);
+    lblSpeed->setObjectName(QStringLiteral("lblSpeed"));
+    cmbSpeed = new QComboBox(fraRead);
+    cmbSpeed->setObjectName(QStringLiteral("cmbSpeed"));
+    cmbSpeed->addItems({ QStringLiteral("高"),
+        QStringLiteral("较高"),
+        QStringLiteral("中"),
+        QStringLiteral("较慢"),
+        QStringLiteral("慢") });
+    cmbSpeed->setCurrentIndex(-1);
+    readLayout->addWidget(lblSpeed, 2, 0);
+    readLayout->addWidget(cmbSpeed, 2, 1);
+    // "每句播放 n 遍" and "间隔时间 n 秒": the number sits in the caption's gap, the spinner beside it.
+    const auto numberRow = [fraRead](QLabel *&caption,
+                               QLabel *&number,
+                               QScrollBar *bar,
+                               const QString &before,
+                               const QString &after,
+                               const char *captionName,
+                               const char *numberName) {
+        auto *row = new QWidget(fraRead);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        caption = new QLabel(before, row);
+        caption->setObjectName(QString::fromLatin1(captionName));
+        number = new QLabel(row);
+        number->setObjectName(QString::fromLatin1(numberName));
+        number->setAlignment(Qt::AlignCenter);
+        number->setMinimumWidth(24);
+        layout->addWidget(caption);
+        layout->addWidget(number);
+        layout->addWidget(new QLabel(after, row));
+        layout->addWidget(bar);
+        layout->addStretch(1);
+        return row;
+    };
+    VScrollRptTimes = spinner(fraRead, "VScrollRptTimes", 0, 4);
+    VScrollRptTimes->setEnabled(false);
+    VScrollReadInterval = spinner(fraRead, "VScrollReadInterval", 1, 6);
+    readLayout->addWidget(numberRow(lblRepeatTimes,
+                              lblRptTimes,
+                              VScrollRptTimes,
+                              QStringLiteral("每句播放"),
+                              QStringLiteral("遍"),
+                              "lblRepeatTimes",
+                              "lblRptTimes"),
+        3,
+        0,
+        1,
+        2);
+    readLayout->addWidget(numberRow(lblInterval,
+                              lblReadInterval,
+                              VScrollReadInterval,
+                              QStringLiteral("间隔时间"),
+                              QStringLiteral("秒"),
+                              "lblInterval",
+                              "lblReadInterval"),
+        4,
+        0,
+        1,
+        2);
+    lblRepeatTimes->setToolTip(QStringLiteral("不显示卡通时此项才可选"));
+    lblRptTimes->setToolTip(QStringLiteral("不显示卡通时此项才可选"));
+
+    // 小窗口设置
+    auto *fraWindow = new QGroupBox(QStringLiteral("小窗口设置"), this);
+    auto *windowLayout = new QGridLayout(fraWindow);
+    const auto swatch = [fraWindow](const char *name) {
+        auto *label = new QLabel(fraWindow);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setFrameShape(QFrame::Box);
+        label->setFixedSize(36, 18);
+        label->setCursor(Qt::PointingHandCursor);
+        return label;
+    };
+    lblEngFontColor = swatch("lblEngFontColor");
+    lblChnFontColor = swatch("lblChnFontColor");
+    lblBackColor = swatch("lblBackColor");
+    windowLayout->addWidget(new QLabel(QStringLiteral("英文颜色"), fraWindow), 0, 0);
+    windowLayout->addWidget(lblEngFontColor, 0, 1);
+    windowLayout->addWidget(new QLabel(QStringLiteral("中文颜色"), fraWindow), 1, 0);
+    windowLayout->addWidget(lblChnFontColor, 1, 1);
+    windowLayout->addWidget(new QLabel(QStringLiteral("背景颜色"), fraWindow), 2, 0);
+    windowLayout->addWidget(lblBackColor, 2, 1);
+    const auto sample = [fraWindow](const QString &caption, const char *name) {
+        auto *label = new QLabel(caption, fraWindow);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setAlignment(Qt::AlignCenter);
+        label->setFrameShape(QFrame::Box);
+        label->setMinimumSize(56, 24);
+        return label;
+    };
+    lblEngSample = sample(QStringLiteral("英文"), "lblEngSample");
+    lblChnSample = sample(QStringLiteral("中文"), "lblChnSample");
+    windowLayout->addWidget(lblEngSample, 0, 2, 1, 1);
+    windowLayout->addWidget(lblChnSample, 1, 2, 1, 1);
+    windowLayout->setColumnStretch(2, 1);
+    for (QLabel *label : { lblEngFontColor, lblChnFontColor, lblBackColor })
+        label->installEventFilter(this);
+
+    // 选择角色
+    auto *fraCharacter = new QGroupBox(QStringLiteral("选择角色"), this);
+    auto *characterLayout = new QGridLayout(fraCharacter);
+    characterLayout->addWidget(new QLabel(QStringLiteral("角色1"), fraCharacter), 0, 0);
+    characterLayout->addWidget(cmbCharacter1, 0, 1);
+    characterLayout->addWidget(new QLabel(QStringLiteral("角色2"), fraCharacter), 1, 0);
+    characterLayout->addWidget(cmbCharacter2, 1, 1);
+    chkCartoon = checkBox(fraCharacter, QStringLiteral("显示角色"), "chkCartoon");
+    characterLayout->addWidget(chkCartoon, 2, 0, 1, 2);
+    characterLayout->setColumnStretch(1, 1);
+
+    // 声音调整
+    auto *fraVolume = new QGroupBox(QStringLiteral("声音调整"), this);
+    auto *volumeLayout = new QGridLayout(fraVolume);
+    sldBackground = volumeSlider(fraVolume, "sldBackground");
+    sldCartoon = volumeSlider(fraVolume, "sldCartoon");
+    volumeLayout->addWidget(new QLabel(QStringLiteral("背景音乐"), fraVolume), 0, 0);
+    volumeLayout->addWidget(sldBackground, 0, 1);
+    volumeLayout->addWidget(new QLabel(QStringLiteral("卡通语音"), fraVolume), 1, 0);
+    volumeLayout->addWidget(sldCartoon, 1, 1);
+    volumeLayout->setColumnStretch(1, 1);
+
+    // The start-up switches and the buttons.
+    chkAutoStart =
+        checkBox(this, QStringLiteral("随Windows启动"), "chkAutoStart", QStringLiteral("电脑启动后自动运行Marvolen"));
+    chkAutoHide->setToolTip(QStringLiteral("启动后不显示卡通和小窗口"));
+    chkSaveWhileExit =
+        checkBox(this, QStringLiteral("退出时保存进度"), "chkSaveWhileExit", QStringLiteral("退出时保存进度"));
+    chkAutoDetectVersion =
+        checkBox(this, QStringLiteral("自动检测新版本"), "chkAutoDetectVersion", QStringLiteral("检测是否有新的版本"));
+    chkAutoShowDesktopEnglish = checkBox(this,
+        QStringLiteral("启动时显示桌面"),
+        "chkAutoShowDesktopEnglish",
+        QStringLiteral("启动后将桌面英语所选的文本内容写入到桌面上"));
+    chkAutoChangeDesktopEnglish = checkBox(this,
+        QStringLiteral("每日更新桌面"),
+        "chkAutoChangeDesktopEnglish",
+        QStringLiteral("每天更新桌面英语，显示不同的文本内容"));
+    cmdReset = new QPushButton(QStringLiteral("默认值"), this);
+    cmdReset->setObjectName(QStringLiteral("cmdReset"));
+    cmdConfirm = new QPushButton(QStringLiteral("确定"), this);
+    cmdConfirm->setObjectName(QStringLiteral("cmdConfirm"));
+    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    auto *top = new QGridLayout(this);
+    top->addWidget(fraScene, 0, 0, 2, 1);
+    top->addWidget(fraRead, 0, 1);
+    top->addWidget(fraWindow, 1, 1);
+    top->addWidget(fraCharacter, 0, 2);
+    top->addWidget(fraVolume, 1, 2);
+    auto *switches = new QGridLayout;
+    switches->addWidget(chkAutoStart, 0, 0);
+    switches->addWidget(chkAutoHide, 0, 1);
+    switches->addWidget(chkSaveWhileExit, 0, 2);
+    switches->addWidget(chkAutoDetectVersion, 1, 0);
+    switches->addWidget(chkAutoShowDesktopEnglish, 1, 1);
+    switches->addWidget(chkAutoChangeDesktopEnglish, 1, 2);
+    top->addLayout(switches, 2, 0, 1, 3);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdReset);
+    buttons->addWidget(cmdConfirm);
+    buttons->addWidget(cmdCancel);
+    top->addLayout(buttons, 3, 0, 1, 3);
+    setMinimumSize(Runtime::twipsToPixelsX(6750), Runtime::twipsToPixelsY(5100));
+    fraWait->raise();
+
+    connect(cmdConfirm, &QPushButton::clicked, this, &frmConfig::cmdConfirm_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmConfig::cmdCancel_Click);
+    connect(cmdReset, &QPushButton::clicked, this, &frmConfig::cmdReset_Click);
+    connect(chkCartoon, &QCheckBox::toggled, this, &frmConfig::chkCartoon_Click);
+    connect(cmbCharacter1, &QComboBox::activated, this, &frmConfig::cmbCharacter1_Click);
+    connect(cmbCharacter2, &QComboBox::activated, this, &frmConfig::cmbCharacter2_Click);
+    connect(VScrollRptTimes, &QScrollBar::valueChanged, this, &frmConfig::VScrollRptTimes_Change);
+    connect(VScrollReadInterval, &QScrollBar::valueChanged, this, &frmConfig::VScrollReadInterval_Change);
+    // A volume applies when the learner lets go of the slider or moves it by a click or a key, not at every step
+    // of a drag (the speech slider speaks a test phrase each time).
+    for (QSlider *slider : { sldBackground, sldCartoon }) {
+        const auto apply = [this, slider] {
+            if (slider == sldBackground)
+                sldBackground_Click();
+            else
+                sldCartoon_Click();
+        };
+        connect(slider, &QSlider::sliderReleased, this, apply);
+        connect(slider, &QSlider::valueChanged, this, [slider, apply] {
+            if (!slider->isSliderDown())
+                apply();
+        });
+    }
+
+    chooseColor = [this](const QColor &initial) -> std::optional<QColor> {
+        // The chooser's own texts in Chinese too, where Qt's translation is installed.
+        QTranslator chinese;
+        const bool translated =
+            chinese.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+            && QCoreApplication::installTranslator(&chinese);
+        const QColor chosen = QColorDialog::getColor(initial, this, QStringLiteral("颜色"));
+        if (translated)
+            QCoreApplication::removeTranslator(&chinese);
+        if (!chosen.isValid())
+            return std::nullopt;
+        return chosen;
+    };
+    adjustSize();
+}
+
+void frmConfig::showDialog()
+{
+    const bool existed = isFormLoaded<frmConfig>();
+    frmConfig &config = form<frmConfig>();
+    if (existed && !config.m_takesOverMainWindow) {
+        // Loaded unseen by another window, which gave the floating window back: take it over again and show
+        // what holds now, not what held when the holder was loaded.
+        config.takeOverMainWindow();
+        if (isFormLoaded<frmMarvolen>()) {
+            config.cnConfig.close();
+            config.cnConfig.open(form<frmMarvolen>().library().filePath(LibrarySchema::MainLibraryFile));
+        }
+        config.fillControls();
+    }
+    config.m_takesOverMainWindow = true;
+    config.show();
+    config.raise();
+    config.activateWindow();
 }
 
 frmConfig::~frmConfig() = default;
@@ -72,23 +442,505 @@ void frmConfig::Form_Load()
 {
     // Whenever the dialog exists, also unseen, the floating window takes no input and its cycle is paused; a
     // caller that loads the dialog without showing it (the scene stepping) undoes this itself.
-    const bool withMain = isFormLoaded<frmMarvolen>();
-    if (withMain) {
+    takeOverMainWindow();
+
+    // A third of the free height above the dialog, centred across.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 3);
+    }
+
+    if (isFormLoaded<frmMarvolen>()) {
         frmMarvolen &main = form<frmMarvolen>();
-        main.PicSymbol->setEnabled(false);
-        main.setEnabled(false);
-        main.tmrForeign->setEnabled(false);
-        main.tmrForeignInterval->setEnabled(false);
-        main.tmrAutoHide->setEnabled(false);
         if (!m_cnMain)
             m_cnMain = &main.cnMain();
         cnConfig.close();
         cnConfig.open(main.library().filePath(LibrarySchema::MainLibraryFile));
     }
+    fillControls();
+}
+
+void frmConfig::takeOverMainWindow()
+{
+    if (!isFormLoaded<frmMarvolen>())
+        return;
+    frmMarvolen &main = form<frmMarvolen>();
+    main.PicSymbol->setEnabled(false);
+    main.setEnabled(false);
+    main.tmrForeign->setEnabled(false);
+    main.tmrForeignInterval->setEnabled(false);
+    main.tmrAutoHide->setEnabled(false);
+}
+
+void frmConfig::fillControls()
+{
+    const bool withMain = isFormLoaded<frmMarvolen>();
+    frmMarvolen *main = withMain ? &form<frmMarvolen>() : nullptr;
+
+    chkCartoon->setChecked(main && main->DispCartoon);
+    VScrollRptTimes->setEnabled(true);
+    chkCartoon_Click();
+    chkDisplayLocal->setChecked(main && main->DispTrans);
+    chkReadEnglish->setChecked(main && main->ReadAloud);
+
     const frmAbout &about = form<frmAbout>();
     chkAutoHide->setChecked(about.mnuHideWindow->isChecked() && about.mnuHideCartoon->isChecked());
-    if (withMain)
+
+    const auto fromKey = [](QCheckBox *box, const QString &key) {
+        box->setChecked(ReadIni(Options, key) == QLatin1String("1"));
+    };
+    fromKey(chkAutoStart, QStringLiteral("AutoStart"));
+    // The box never claims an auto-start entry that is not there.
+    if (chkAutoStart->isChecked() && !AutoStart::isEnabled())
+        chkAutoStart->setChecked(false);
+    fromKey(chkSaveWhileExit, QStringLiteral("AutoSave"));
+    fromKey(chkReadRecordFirst, QStringLiteral("ReadRecordFirst"));
+    fromKey(chkAutoShowDesktopEnglish, QStringLiteral("AutoShowDesktopEnglish"));
+    fromKey(chkAutoChangeDesktopEnglish, QStringLiteral("AutoChangeDesktopEnglish"));
+    fromKey(chkAutoDetectVersion, QStringLiteral("AutoVer"));
+    fromKey(chkReadRandom, QStringLiteral("ReadRandom"));
+
+    if (main) {
+        // The label keeps the stored number; the spinner follows only within its range.
+        const auto number = [](QLabel *label, QScrollBar *bar, int value) {
+            label->setText(QString::number(value));
+            const QSignalBlocker blocker(bar);
+            if (value - 1 >= bar->minimum() && value - 1 <= bar->maximum())
+                bar->setValue(value - 1);
+        };
+        number(lblRptTimes, VScrollRptTimes, main->RepeatTimes);
+        number(lblReadInterval, VScrollReadInterval, main->ReadInterval);
+
+        const qint64 entry = Runtime::roundHalfEven(static_cast<double>(FirstSpeed - main->Speed) / SpeedStep);
+        if (entry == -1)
+            cmbSpeed->setCurrentIndex(-1);
+        else if (entry >= 0 && entry < SpeedEntries)
+            cmbSpeed->setCurrentIndex(static_cast<int>(entry));
+    }
+
+    for (auto [slider, key] : { std::pair { sldCartoon, QStringLiteral("WaveVol") },
+             std::pair { sldBackground, QStringLiteral("MidiVol") } }) {
+        const QSignalBlocker blocker(slider);
+        slider->setValue(SoundVolume::storedPosition(ReadIni(Options, key)).value_or(0));
+    }
+
+    if (main) {
+        main->PicSymbol->setEnabled(false);
         DisplayScenes();
+    }
+
+    if (const std::optional<quint32> c = storedColor(ReadIni(Options, QStringLiteral("SmallWinEngFontColor"))))
+        m_engFontColor = *c;
+    if (const std::optional<quint32> c = storedColor(ReadIni(Options, QStringLiteral("SmallWinChnFontColor"))))
+        m_chnFontColor = *c;
+    if (const std::optional<quint32> c = storedColor(ReadIni(Options, QStringLiteral("SmallWinBackColor"))))
+        m_backColor = *c;
+    updateSamples();
+}
+
+void frmConfig::setSwatch(QLabel *swatch, quint32 bgr)
+{
+    if (swatch == lblEngFontColor)
+        m_engFontColor = bgr;
+    else if (swatch == lblChnFontColor)
+        m_chnFontColor = bgr;
+    else if (swatch == lblBackColor)
+        m_backColor = bgr;
+}
+
+void frmConfig::updateSamples()
+{
+    for (auto [swatch, bgr] : { std::pair { lblEngFontColor, m_engFontColor },
+             std::pair { lblChnFontColor, m_chnFontColor },
+             std::pair { lblBackColor, m_backColor } })
+        setLabelColors(swatch, colorOf(bgr), colorOf(bgr));
+    setLabelColors(lblEngSample, colorOf(m_engFontColor), colorOf(m_backColor));
+    setLabelColors(lblChnSample, colorOf(m_chnFontColor), colorOf(m_backColor));
+}
+
+void frmConfig::chooseSwatchColor(QLabel *swatch)
+{
+    const quint32 current = swatch == lblEngFontColor ? m_engFontColor
+        : swatch == lblChnFontColor                   ? m_chnFontColor
+                                                      : m_backColor;
+    if (!chooseColor)
+        return;
+    const std::optional<QColor> chosen = chooseColor(colorOf(current));
+    if (!chosen || !chosen->isValid())
+        return;
+    setSwatch(swatch, bgrOf(*chosen));
+    updateSamples();
+}
+
+void frmConfig::lblEngFontColor_Click()
+{
+    chooseSwatchColor(lblEngFontColor);
+}
+
+void frmConfig::lblChnFontColor_Click()
+{
+    chooseSwatchColor(lblChnFontColor);
+}
+
+void frmConfig::lblBackColor_Click()
+{
+    chooseSwatchColor(lblBackColor);
+}
+
+bool frmConfig::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (watched == lblEngFontColor)
+            lblEngFontColor_Click();
+        else if (watched == lblChnFontColor)
+            lblChnFontColor_Click();
+        else if (watched == lblBackColor)
+            lblBackColor_Click();
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void frmConfig::VScrollRptTimes_Change()
+{
+    lblRptTimes->setText(QString::number(VScrollRptTimes->value() + 1));
+}
+
+void frmConfig::VScrollReadInterval_Change()
+{
+    lblReadInterval->setText(QString::number(VScrollReadInterval->value() + 1));
+}
+
+void frmConfig::chkCartoon_Click()
+{
+    const bool on = chkCartoon->isChecked();
+    cmbCharacter1->setEnabled(on);
+    cmbCharacter2->setEnabled(on);
+}
+
+void frmConfig::cmdReset_Click()
+{
+    m_engFontColor = frmMarvolen::DefaultEngFontColor;
+    m_chnFontColor = frmMarvolen::DefaultChnFontColor;
+    m_backColor = frmMarvolen::DefaultBackColor;
+    updateSamples();
+    {
+        const QSignalBlocker blocker1(VScrollRptTimes);
+        const QSignalBlocker blocker2(VScrollReadInterval);
+        lblRptTimes->setText(QString::number(frmMarvolen::DefaultRepeatTimes));
+        VScrollRptTimes->setValue(frmMarvolen::DefaultRepeatTimes - 1);
+        lblReadInterval->setText(QString::number(frmMarvolen::DefaultReadInterval));
+        VScrollReadInterval->setValue(frmMarvolen::DefaultReadInterval - 1);
+    }
+    cmbSpeed->setCurrentIndex((FirstSpeed - frmMarvolen::DefaultSpeed) / SpeedStep);
+    // The sliders move; the volumes change only when the learner touches a slider.
+    const QSignalBlocker blocker3(sldCartoon);
+    const QSignalBlocker blocker4(sldBackground);
+    sldCartoon->setValue(10);
+    sldBackground->setValue(3);
+}
+
+void frmConfig::cmdConfirm_Click()
+{
+    if (!isFormLoaded<frmMarvolen>()) {
+        Unload();
+        return;
+    }
+    frmMarvolen &main = form<frmMarvolen>();
+    frmAbout &about = form<frmAbout>();
+
+    main.tmrAutoHide->setEnabled(chkAutoHide->isChecked());
+
+    // Ticking "显示角色" shows the characters and keeps that choice, also while the auto-hide tucks them away
+    // from time to time.
+    if (chkCartoon->isChecked()) {
+        main.DispCartoon = true;
+        about.mnuHideCartoon->setChecked(false);
+        if (main.Character1 && main.Character1->Left() < 0)
+            main.CharactersShow();
+    } else {
+        main.DispCartoon = false;
+        about.mnuHideCartoon->setChecked(true);
+        if (main.Character2)
+            main.Character2->Stop();
+        if (main.Character1) {
+            main.Character1->setLeft(ParkedLeft);
+            main.Character1->Balloon().setStyle(frmMarvolen::BalloonStyleParked);
+        }
+        if (main.Character2) {
+            main.Character2->setLeft(main.Character1 ? main.Character1->Left() : ParkedLeft);
+            main.Character2->Balloon().setStyle(frmMarvolen::BalloonStyleParked);
+        }
+    }
+    for (Character *c : { main.Character1.data(), main.Character2.data() }) {
+        if (c)
+            c->setAutoPopupMenu(false);
+    }
+
+    main.DispTrans = chkDisplayLocal->isChecked();
+    bool ok = false;
+    const int interval = lblReadInterval->text().toInt(&ok);
+    if (ok)
+        main.ReadInterval = interval;
+    const int repeat = lblRptTimes->text().toInt(&ok);
+    if (ok)
+        main.RepeatTimes = repeat;
+    // No rate chosen keeps the rate there is, within the list's range: nothing outside it is stored.
+    if (cmbSpeed->currentIndex() >= 0)
+        main.Speed = FirstSpeed - SpeedStep * cmbSpeed->currentIndex();
+    else
+        main.Speed = std::clamp(main.Speed, frmMarvolen::MinSpeed, frmMarvolen::MaxSpeed);
+    main.ReadAloud = chkReadEnglish->isChecked();
+    main.ReadRandom = chkReadRandom->isChecked();
+    main.ReadRecordFirst = chkReadRecordFirst->isChecked();
+
+    // The scene chosen; a choice that cannot be played opens the default scene, and the current scene is then
+    // the one that plays.
+    const QListWidgetItem *bigItem = lstBigScene->currentItem();
+    const QListWidgetItem *smallItem = lstSmallScene->currentItem();
+    const QString big = bigItem ? bigItem->text() : QString();
+    const QString small = smallItem ? smallItem->text() : QString();
+    if (big != main.CurrentBigScene || small != main.CurrentSmallScene)
+        ApplySceneChoice();
+    if (main.ReadRandom)
+        main.RandomNumberGenerate(main.rsSentence.RecordCount());
+    else
+        main.rsSentence.MoveFirst();
+
+    // The auto-start entry first, so that the stored switch says what is really there.
+    QString error;
+    bool autoStart = chkAutoStart->isChecked();
+    if (autoStart ? !ModPublic::SetAutoRun(&error) : !ModPublic::ClearAutoRun(&error)) {
+        MsgBox(error, MsgBoxStyle::OkOnly | MsgBoxStyle::Information, QStringLiteral("Marvolen--错误提示"));
+        autoStart = AutoStart::isEnabled();
+        chkAutoStart->setChecked(autoStart);
+    }
+
+    WriteIni(Options, QStringLiteral("AutoStart"), onOff(autoStart));
+    WriteIni(Options, QStringLiteral("AutoHide"), onOff(chkAutoHide->isChecked()));
+    WriteIni(Options, QStringLiteral("AutoSave"), onOff(chkSaveWhileExit->isChecked()));
+    WriteIni(Options, QStringLiteral("AutoVer"), onOff(chkAutoDetectVersion->isChecked()));
+    WriteIni(Options, QStringLiteral("WaveVol"), QString::number(sldCartoon->value()));
+    WriteIni(Options, QStringLiteral("MidiVol"), QString::number(sldBackground->value()));
+    WriteIni(Options, QStringLiteral("SmallWinChnFontColor"), QString::number(m_chnFontColor));
+    WriteIni(Options, QStringLiteral("SmallWinEngFontColor"), QString::number(m_engFontColor));
+    WriteIni(Options, QStringLiteral("SmallWinBackColor"), QString::number(m_backColor));
+    WriteIni(Options, QStringLiteral("AutoShowDesktopEnglish"), onOff(chkAutoShowDesktopEnglish->isChecked()));
+    WriteIni(Options, QStringLiteral("ReadRecordFirst"), onOff(chkReadRecordFirst->isChecked()));
+    WriteIni(Options, QStringLiteral("AutoChangeDesktopEnglish"), onOff(chkAutoChangeDesktopEnglish->isChecked()));
+
+    main.SaveConfig();
+    main.ReadConfig();
+    // Reading the settings back restores the check marks from the file; the auto-hide follows the box.
+    main.tmrAutoHide->setEnabled(chkAutoHide->isChecked());
+
+    main.CurrentSpeaker = main.CurrentSpeaker == QLatin1String("Character1") ? QStringLiteral("Character2")
+                                                                             : QStringLiteral("Character1");
+    cnConfig.close();
+    Unload();
+}
+
+void frmConfig::cmdCancel_Click()
+{
+    if (isFormLoaded<frmMarvolen>()) {
+        frmMarvolen &main = form<frmMarvolen>();
+        CharacterService *agent = MainServices::current().characters;
+        const QString stored1 = ReadIni(TTS, Character1Id);
+        const QString stored2 = ReadIni(TTS, Character2Id);
+        const bool differs1 = !stored1.isEmpty() && main.Character1File != stored1;
+        const bool differs2 = !stored2.isEmpty() && main.Character2File != stored2;
+        // Both go first, so that a file one of them held is free for the other.
+        if (agent && differs1)
+            agent->Unload(Character1Id);
+        if (agent && differs2)
+            agent->Unload(Character2Id);
+        bool reloaded = false;
+        if (differs1) {
+            main.Character1File = stored1;
+            reloaded = ensureCharacter(Character1Id, stored1) || reloaded;
+        }
+        if (differs2) {
+            main.Character2File = stored2;
+            reloaded = ensureCharacter(Character2Id, stored2) || reloaded;
+        }
+        refreshCharacterPointers();
+        if (main.DispCartoon && reloaded)
+            main.CharactersShow();
+        else if (!main.DispCartoon)
+            parkCharacters();
+        for (Character *c : { main.Character1.data(), main.Character2.data() }) {
+            if (c)
+                c->setAutoPopupMenu(false);
+        }
+        main.CurrentSpeaker = main.CurrentSpeaker == QLatin1String("Character1") ? QStringLiteral("Character2")
+                                                                                 : QStringLiteral("Character1");
+        if (chkAutoHide->isChecked())
+            main.tmrAutoHide->setEnabled(true);
+    }
+    Unload();
+}
+
+void frmConfig::Form_Unload(bool &)
+{
+    // Only a dialog that took the floating window over gives it back; an unseen data holder was given back by
+    // the window that loaded it.
+    if (!m_takesOverMainWindow || !isFormLoaded<frmMarvolen>())
+        return;
+    frmMarvolen &main = form<frmMarvolen>();
+    main.PicSymbol->setEnabled(true);
+    main.setEnabled(true);
+    // A pause that was on before the dialog opened stays on: the play button resumes it.
+    if (form<frmAbout>().mnuPause->isChecked())
+        return;
+    main.tmrForeign->setInterval(10);
+    main.tmrForeign->setEnabled(true);
+}
+
+bool frmConfig::ensureCharacter(const QString &id, const QString &file, QString *errorMessage)
+{
+    CharacterService *agent = MainServices::current().characters;
+    if (!agent)
+        return false;
+    if (agent->character(id) && agent->fileOf(id) == file)
+        return true;
+    agent->Unload(id);
+    return agent->Load(id, file, errorMessage);
+}
+
+void frmConfig::refreshCharacterPointers()
+{
+    frmMarvolen &main = form<frmMarvolen>();
+    CharacterService *agent = MainServices::current().characters;
+    main.Character1 = agent ? agent->character(Character1Id) : nullptr;
+    main.Character2 = agent ? agent->character(Character2Id) : nullptr;
+}
+
+void frmConfig::parkCharacters()
+{
+    frmMarvolen &main = form<frmMarvolen>();
+    if (main.Character1) {
+        main.Character1->setLeft(ParkedLeft);
+        main.Character1->Balloon().setStyle(frmMarvolen::BalloonStyleParked);
+    }
+    if (main.Character2) {
+        main.Character2->setLeft(main.Character1 ? main.Character1->Left() : ParkedLeft);
+        main.Character2->Balloon().setStyle(frmMarvolen::BalloonStyleParked);
+    }
+    if (main.Character1)
+        main.Character1->Show(true);
+}
+
+void frmConfig::cmbCharacter1_Click()
+{
+    swapCharacter(1);
+}
+
+void frmConfig::cmbCharacter2_Click()
+{
+    swapCharacter(2);
+}
+
+void frmConfig::swapCharacter(int which)
+{
+    if (!isFormLoaded<frmMarvolen>())
+        return;
+    frmMarvolen &main = form<frmMarvolen>();
+    CharacterService *agent = MainServices::current().characters;
+    QComboBox *box = which == 1 ? cmbCharacter1 : cmbCharacter2;
+    const QString &id = which == 1 ? Character1Id : Character2Id;
+    const QString &otherId = which == 1 ? Character2Id : Character1Id;
+    QString &file = which == 1 ? main.Character1File : main.Character2File;
+    const QSignalBlocker blocker(box);
+    const int index = box->currentIndex();
+    const QString chosen = index >= 0 ? box->itemText(index) : box->currentText();
+
+    // The file already loaded, by this character or the other, is refused quietly.
+    if (chosen == main.Character1File || chosen == main.Character2File) {
+        box->setCurrentText(ReadIni(TTS, id));
+        return;
+    }
+
+    QString error;
+    bool swapped = false;
+    if (agent) {
+        agent->Unload(id);
+        file = chosen;
+        swapped = agent->Load(id, chosen, &error);
+    }
+    if (!swapped) {
+        MsgBox(which == 1 ? QStringLiteral("卡通1的角色和卡通2的角色有冲突，按'确定'恢复原来的角色")
+                          : QStringLiteral("卡通2的角色和卡通1的角色有冲突，按'确定'恢复原来的角色"),
+            MsgBoxStyle::OkOnly | MsgBoxStyle::Information,
+            QStringLiteral("Marvolen-提示"));
+        file = ReadIni(TTS, id);
+        QString restoreError;
+        if (!ensureCharacter(id, file, &restoreError) && !restoreError.isEmpty())
+            MsgBox(restoreError, MsgBoxStyle::OkOnly | MsgBoxStyle::Information, QStringLiteral("Marvolen--错误提示"));
+        box->setCurrentText(file);
+    }
+    refreshCharacterPointers();
+
+    Character *self = agent ? agent->character(id) : nullptr;
+    Character *other = agent ? agent->character(otherId) : nullptr;
+    if (self) {
+        const QRect screen =
+            QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+        const double tx = Runtime::twipsPerPixelX();
+        const double widthTwips = screen.width() * tx;
+        const double heightTwips = screen.height() * Runtime::twipsPerPixelY();
+        const double leftTwips = which == 1 ? widthTwips / 2 + 2000 : widthTwips / 2;
+        self->setLeft(static_cast<int>(leftTwips / tx));
+        if (which == 1 || !main.Character1)
+            self->setTop(static_cast<int>((heightTwips / 2 + 1500) / tx));
+        else
+            self->setTop(main.Character1->Top());
+        if (other)
+            self->Balloon().setStyle(other->Balloon().Style());
+        self->Show();
+        if (CharacterReactions *reactions = main.characterReactions()) {
+            if (which == 1)
+                reactions->setCharacter1Enlarged(false);
+            else
+                reactions->setCharacter2Enlarged(false);
+        }
+        self->setLanguageID(0x804);
+        self->Think(QStringLiteral("我是") + self->Name());
+    }
+    const auto soundEffects = [&main](bool on) {
+        if (main.Character1)
+            main.Character1->setSoundEffectsOn(on);
+        if (main.Character2)
+            main.Character2->setSoundEffectsOn(on);
+    };
+    soundEffects(true);
+    main.CharactersShow();
+    if (self)
+        self->setAutoPopupMenu(false);
+    WriteIni(TTS, id, file);
+    soundEffects(false);
+}
+
+void frmConfig::SetMiDiVolume(int percent)
+{
+    SoundVolume::setMusicVolume(MainServices::current().mixer, percent);
+}
+
+void frmConfig::SetWaveVolume(int percent)
+{
+    SoundVolume::setWaveVolume(MainServices::current().mixer, percent);
+}
+
+void frmConfig::sldBackground_Click()
+{
+    SetMiDiVolume(sldBackground->value() * 10);
+}
+
+void frmConfig::sldCartoon_Click()
+{
+    SetWaveVolume(sldCartoon->value() * 10);
+    if (isFormLoaded<frmMarvolen>()) {
+        if (Character *second = form<frmMarvolen>().Character2.data())
+            second->Speak(QStringLiteral("Testing Volume"));
+    }
 }
 
 bool frmConfig::Text2Sentence(

@@ -3,16 +3,26 @@
 #include "platform/Form.h"
 #include "platform/database/Connection.h"
 
+#include <QColor>
 #include <QPointer>
+
+#include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+class QSlider;
 
-// The settings and scene dialog. So far it is the data holder other windows use: the scene lists (the scene
-// stepping's map of neighbouring scenes), the character lists, the lesson holder that cuts lessons into
-// TempSentence, and the scene choice. The dialog's pages come later; until then it is never shown.
+// The settings and scene dialog: the options of the sentence cycle, the floating window's colours, the two
+// characters, the two volumes, the start-up switches and the scene to study. While it is open the floating window
+// takes no input and its cycle stands still. It is also the data holder other windows use without showing it: the
+// scene lists (the scene stepping's map of neighbouring scenes), the lesson holder that cuts lessons into
+// TempSentence, and the scene choice.
 class frmConfig : public Form
 {
     Q_OBJECT
@@ -24,8 +34,56 @@ public:
     // The main library connection the dialog writes TempSentence through (the main window's cnMain).
     void setMainConnection(Connection *cnMain) { m_cnMain = cnMain; }
 
+    // Shows the dialog for the learner (the menu's "系统设置" and Ctrl+S). A dialog that another window loaded
+    // unseen as its data holder takes the floating window over and shows the current settings first, as a fresh
+    // one does when it loads.
+    static void showDialog();
+
     // "自动隐藏": ticked at load when the menu hides both the window and the characters.
     QCheckBox *chkAutoHide = nullptr;
+
+    // ---- The dialog's controls ----
+    QCheckBox *chkReadEnglish = nullptr;
+    QCheckBox *chkDisplayLocal = nullptr;
+    QCheckBox *chkReadRandom = nullptr;
+    QCheckBox *chkReadRecordFirst = nullptr;
+    QCheckBox *chkCartoon = nullptr;
+    QCheckBox *chkAutoStart = nullptr;
+    QCheckBox *chkSaveWhileExit = nullptr;
+    QCheckBox *chkAutoDetectVersion = nullptr;
+    QCheckBox *chkAutoShowDesktopEnglish = nullptr;
+    QCheckBox *chkAutoChangeDesktopEnglish = nullptr;
+    // "高", "较高", "中", "较慢", "慢": entry i is the speech rate 220 - 40 * i.
+    QComboBox *cmbSpeed = nullptr;
+    // The numbers OK takes; the spinners below them show value + 1 (repeat count 1-5, pause 2-7 seconds), but a
+    // stored number outside the spinner's range stays as it is until the spinner is touched.
+    QLabel *lblRepeatTimes = nullptr;
+    QLabel *lblRptTimes = nullptr;
+    QScrollBar *VScrollRptTimes = nullptr;
+    QLabel *lblInterval = nullptr;
+    QLabel *lblReadInterval = nullptr;
+    QScrollBar *VScrollReadInterval = nullptr;
+    // Volume sliders 0 to 10 (position * 10 percent).
+    QSlider *sldBackground = nullptr;
+    QSlider *sldCartoon = nullptr;
+    // Colour swatches (a click opens the colour chooser) and the two samples that follow them.
+    QLabel *lblEngFontColor = nullptr;
+    QLabel *lblChnFontColor = nullptr;
+    QLabel *lblBackColor = nullptr;
+    QLabel *lblEngSample = nullptr;
+    QLabel *lblChnSample = nullptr;
+    QPushButton *cmdReset = nullptr;
+    QPushButton *cmdConfirm = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+    // The swatches' colours as Windows colour values (0x00BBGGRR), as they are stored.
+    quint32 engFontColor() const { return m_engFontColor; }
+    quint32 chnFontColor() const { return m_chnFontColor; }
+    quint32 backColor() const { return m_backColor; }
+
+    // The colour chooser the swatches open: given the swatch's colour, the colour chosen, or nullopt when the
+    // learner cancels. Tests replace it.
+    std::function<std::optional<QColor>(const QColor &initial)> chooseColor;
 
     // Every big scene the learner can play: the main library's, "课文\" + each book, "自定义\" + each of the
     // learner's own; and the small scenes (or lessons) of the big scene chosen, "全部" first where it applies.
@@ -61,16 +119,56 @@ public:
     // Selects the big scene (refilling the small scenes) and then the small scene, each where it is listed.
     void selectScene(const QString &bigScene, const QString &smallScene);
 
+    // Applies a percentage (0-100) to the background music's or the speech and recorded voice's volume.
+    static void SetMiDiVolume(int percent);
+    static void SetWaveVolume(int percent);
+
 public slots:
+    void cmdConfirm_Click();
+    void cmdCancel_Click();
+    void cmdReset_Click();
+    void chkCartoon_Click();
+    void cmbCharacter1_Click();
+    void cmbCharacter2_Click();
+    void sldBackground_Click();
+    void sldCartoon_Click();
+    void lblEngFontColor_Click();
+    void lblChnFontColor_Click();
+    void lblBackColor_Click();
+    void VScrollRptTimes_Change();
+    void VScrollReadInterval_Change();
+
     // Fills lstSmallScene for the selected big scene (the first entry when none is selected) and selects the
     // current small scene, or the first entry when the big scene is not the current one.
     void lstBigScene_Click();
 
 protected:
     void Form_Load() override;
+    void Form_Unload(bool &cancel) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Connection &sceneConnection();
+    void createDialogControls();
+    // The load step's work on the floating window and the controls; also run when an unseen data holder is
+    // shown for the learner.
+    void takeOverMainWindow();
+    void fillControls();
+    void setSwatch(QLabel *swatch, quint32 bgr);
+    void updateSamples();
+    void chooseSwatchColor(QLabel *swatch);
+    // Swaps the character "Character1" or "Character2" for the file chosen in its list.
+    void swapCharacter(int which);
+    // Loads file under id unless it is loaded there already.
+    static bool ensureCharacter(const QString &id, const QString &file, QString *errorMessage = nullptr);
+    // Takes the main window's character pointers from the character service again.
+    static void refreshCharacterPointers();
+    static void parkCharacters();
+
+    bool m_takesOverMainWindow = false;
+    quint32 m_engFontColor = 0;
+    quint32 m_chnFontColor = 0;
+    quint32 m_backColor = 0;
 
     QPlainTextEdit *m_txtText2Sentence = nullptr;
     Connection *m_cnMain = nullptr;

@@ -656,7 +656,6 @@ TEST_F(MenuCommandsFixture, FeatureWindowsToComeShowANotice)
     startDefault();
     frmAbout &about = form<frmAbout>();
     const QList<QAction *> coming { about.mnuDesktopEnglish,
-        about.mnuConfig,
         about.mnuRecord,
         about.mnuRecord2MP3,
         about.mnuDictation,

@@ -1,0 +1,74 @@
+#include "shell/SoundVolume.h"
+
+#include "platform/Runtime.h"
+#include "platform/sound/SoundMixer.h"
+#include "startup/ModPublic.h"
+
+#include <QString>
+
+#include <cmath>
+
+namespace SoundVolume {
+
+std::optional<quint16> levelOf(int percent)
+{
+    if (percent < 0 || percent > 100)
+        return std::nullopt;
+    // Computed in full width and unsigned, so the top of the range never wraps into a negative number.
+    const double step = 32767.0 / 50.0;
+    if (percent <= 50)
+        return static_cast<quint16>(Runtime::roundHalfEven(step * percent));
+    if (percent == 100)
+        return quint16 { 65535 };
+    const quint32 mirrored = static_cast<quint32>(Runtime::roundHalfEven(step * (100 - percent)));
+    return static_cast<quint16>(65536U - mirrored);
+}
+
+std::optional<quint32> deviceValueOf(int percent)
+{
+    const std::optional<quint16> level = levelOf(percent);
+    if (!level)
+        return std::nullopt;
+    return quint32 { *level } + quint32 { *level } * 65536U;
+}
+
+bool setMusicVolume(SoundMixer *mixer, int percent)
+{
+    const std::optional<quint32> value = deviceValueOf(percent);
+    if (!mixer || !value)
+        return false;
+    mixer->setVolumeValue(SoundKind::Music, *value);
+    return true;
+}
+
+bool setWaveVolume(SoundMixer *mixer, int percent)
+{
+    const std::optional<quint32> value = deviceValueOf(percent);
+    if (!mixer || !value)
+        return false;
+    mixer->setVolumeValue(SoundKind::Speech, *value);
+    mixer->setVolumeValue(SoundKind::Clip, *value);
+    return true;
+}
+
+std::optional<int> storedPosition(const QString &text)
+{
+    const std::optional<double> value = Runtime::numberValue(text);
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    const qint64 position = Runtime::roundHalfEven(*value);
+    if (position < 0 || position > 10)
+        return std::nullopt;
+    return static_cast<int>(position);
+}
+
+void applyStoredVolumes(SoundMixer *mixer)
+{
+    const QString options = QStringLiteral("Options");
+    if (const std::optional<int> music = storedPosition(ModPublic::ReadIni(options, QStringLiteral("MidiVol"))))
+        setMusicVolume(mixer, *music * 10);
+    if (const std::optional<int> wave = storedPosition(ModPublic::ReadIni(options, QStringLiteral("WaveVol"))))
+        setWaveVolume(mixer, *wave * 10);
+}
+
+} // namespace SoundVolume

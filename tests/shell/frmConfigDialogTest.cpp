@@ -1,0 +1,695 @@
+// The settings dialog over the running main window: every option through OK into the window and config.ini,
+// Cancel, the defaults, the scene choice, the character swap and the volumes.
+
+#include "library/PlayOrder.h"
+#include "mainwindow/MainWindowFixture.h"
+#include "platform/AutoStart.h"
+#include "platform/DataFolder.h"
+#include "platform/Timer.h"
+#include "platform/characters/Character.h"
+#include "shell/SoundVolume.h"
+#include "shell/frmAbout.h"
+#include "shell/frmConfig.h"
+#include "startup/ModPublic.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using ModPublic::ReadIni;
+
+namespace {
+
+const QString Options = QStringLiteral("Options");
+const QString TTS = QStringLiteral("TTS");
+const QString Nine = QStringLiteral("英语九百句");
+const QString Greet = QStringLiteral("问候语");
+const QString Thanks = QStringLiteral("感谢与道歉");
+const QString Whole = QStringLiteral("全部");
+const QString Book1 = QStringLiteral("课文\\初一课文");
+const QString Lesson1 = QStringLiteral("UNIT 1 Hello! Nice to meet you!");
+const QString Samples = QStringLiteral("自定义\\Dorvan经典口号");
+
+QString selected(const QListWidget *list)
+{
+    const QListWidgetItem *item = list->currentItem();
+    return item ? item->text() : QString();
+}
+
+QByteArray settingsBytes()
+{
+    QFile file(ModPublic::SettingsFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct ConfigDialogTest : MainWindowFixture
+{
+    QTemporaryDir autostartHome;
+    QByteArray oldConfigHome;
+    // A character folder of the tests' own: the two starter characters, a third one and a file that is no
+    // character at all.
+    QTemporaryDir characterFolder;
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        oldConfigHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", autostartHome.path().toUtf8());
+        const QString starter = ModPublic::GetCharacterDir();
+        for (const char *name : { "Benoit.acs", "Birdie.acs" })
+            ASSERT_TRUE(QFile::copy(starter + QLatin1String(name), characterFolder.filePath(QLatin1String(name))));
+        ASSERT_TRUE(QFile::copy(starter + QStringLiteral("Benoit.acs"), characterFolder.filePath("Third.acs")));
+        ASSERT_TRUE(TempDataFolder::writeFile(characterFolder.filePath("Broken.acs"), "not a character"));
+        agent = std::make_unique<CharacterService>(characterFolder.path(), &characterVoice, &clock);
+        services.characters = agent.get();
+    }
+
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        if (oldConfigHome.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfigHome);
+    }
+
+    frmMarvolen &startWith(const std::map<QString, QString> &keys)
+    {
+        std::map<QString, QString> all { { QStringLiteral("Options/DispTrans"), QStringLiteral("1") },
+            { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") },
+            { QStringLiteral("Options/ReadAloud"), QStringLiteral("1") },
+            { QStringLiteral("Options/AutoHide"), QStringLiteral("0") },
+            { QStringLiteral("Options/DispTips"), QStringLiteral("0") },
+            { QStringLiteral("Options/AutoVer"), QStringLiteral("0") },
+            { QStringLiteral("Options/RepeatTimes"), QStringLiteral("2") },
+            { QStringLiteral("Options/ReadInterval"), QStringLiteral("4") },
+            { QStringLiteral("TTS/Speed"), QStringLiteral("180") },
+            { QStringLiteral("Scene/Big"), Nine },
+            { QStringLiteral("Scene/Small"), Greet } };
+        for (const auto &[key, value] : keys)
+            all[key] = value;
+        writeConfig(all);
+        frmMarvolen &main = start();
+        prompt.clear();
+        return main;
+    }
+
+    // Lets the characters work through their queues for a while, noting every balloon text and speaking
+    // every line to its end.
+    QStringList drain()
+    {
+        QStringList balloons;
+        for (int step = 0; step < 300; ++step) {
+            clock.advance(100);
+            characterVoice.finishSpeaking();
+            for (const char *id : { "Character1", "Character2" }) {
+                const Character *c = agent->character(QLatin1String(id));
+                if (c && c->isBalloonShown() && !balloons.contains(c->balloonText()))
+                    balloons.append(c->balloonText());
+            }
+        }
+        return balloons;
+    }
+
+    static bool greets(const QStringList &balloons, const Character *c)
+    {
+        return c && balloons.contains(QStringLiteral("我是") + c->Name());
+    }
+
+    frmConfig &open()
+    {
+        form<frmAbout>().mnuConfig_Click();
+        return form<frmConfig>();
+    }
+
+    // Picks a file in a character list as the learner does (the entry is added when the folder listing lacks it).
+    static void choose(QComboBox *box, const QString &file)
+    {
+        int index = box->findText(file, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        if (index < 0) {
+            box->addItem(file);
+            index = box->count() - 1;
+        }
+        box->setCurrentIndex(index);
+    }
+};
+
+// ---- Opening and closing ----
+
+TEST_F(ConfigDialogTest, OpeningTakesTheWindowOverAndClosingGivesItBack)
+{
+    frmMarvolen &main = startWith({ { QStringLiteral("Options/AutoHide"), QStringLiteral("1") } });
+    EXPECT_TRUE(main.tmrAutoHide->Enabled());
+    frmConfig &config = open();
+    EXPECT_TRUE(config.isVisible());
+    EXPECT_EQ(config.windowTitle(), QStringLiteral("Marvolen--系统设置"));
+    EXPECT_FALSE(main.isEnabled());
+    EXPECT_FALSE(main.PicSymbol->isEnabled());
+    EXPECT_FALSE(main.tmrForeign->Enabled());
+    EXPECT_FALSE(main.tmrForeignInterval->Enabled());
+    EXPECT_FALSE(main.tmrAutoHide->Enabled());
+    EXPECT_TRUE(config.chkAutoHide->isChecked());
+
+    // The close box stores nothing and leaves the auto-hide stopped; the cycle resumes 10 ms later.
+    const QByteArray before = settingsBytes();
+    config.close();
+    EXPECT_FALSE(isFormLoaded<frmConfig>());
+    EXPECT_EQ(settingsBytes(), before);
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_TRUE(main.PicSymbol->isEnabled());
+    EXPECT_TRUE(main.tmrForeign->Enabled());
+    EXPECT_EQ(main.tmrForeign->Interval(), 10);
+    EXPECT_FALSE(main.tmrAutoHide->Enabled());
+}
+
+TEST_F(ConfigDialogTest, ClosingDuringAPauseKeepsThePause)
+{
+    frmMarvolen &main = startWith({});
+    frmAbout &about = form<frmAbout>();
+    about.mnuPause_Click();
+    ASSERT_TRUE(about.mnuPause->isChecked());
+    for (const bool ok : { false, true }) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        frmConfig &config = open();
+        if (ok)
+            config.cmdConfirm_Click();
+        else
+            config.cmdCancel_Click();
+        EXPECT_TRUE(about.mnuPause->isChecked());
+        EXPECT_FALSE(main.lblDispPause->isHidden());
+        EXPECT_FALSE(main.tmrForeign->Enabled());
+        EXPECT_FALSE(main.tmrForeignInterval->Enabled());
+        EXPECT_TRUE(main.isEnabled());
+    }
+    // Play resumes it as always.
+    about.mnuPause_Click();
+    EXPECT_TRUE(main.tmrForeign->Enabled());
+}
+
+TEST_F(ConfigDialogTest, AHolderLoadedByTheSceneStepShowsTheCurrentSettingsWhenOpened)
+{
+    frmMarvolen &main = startWith({});
+    main.NextScene();
+    ASSERT_TRUE(isFormLoaded<frmConfig>());
+    frmConfig &config = form<frmConfig>();
+    ASSERT_FALSE(config.isVisible());
+    ASSERT_TRUE(main.isEnabled());
+    // The settings change after the holder was loaded.
+    main.ReadAloud = false;
+    main.RepeatTimes = 5;
+    main.NextScene();
+    const QString small = main.CurrentSmallScene;
+
+    form<frmAbout>().mnuConfig_Click();
+    EXPECT_EQ(&form<frmConfig>(), &config);
+    EXPECT_TRUE(config.isVisible());
+    EXPECT_FALSE(config.chkReadEnglish->isChecked());
+    EXPECT_EQ(config.lblRptTimes->text(), QStringLiteral("5"));
+    EXPECT_EQ(selected(config.lstSmallScene), small);
+    EXPECT_FALSE(main.isEnabled());
+    EXPECT_FALSE(main.tmrForeign->Enabled());
+    config.cmdCancel_Click();
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_EQ(main.tmrForeign->Interval(), 10);
+}
+
+// ---- OK, Cancel and the defaults ----
+
+TEST_F(ConfigDialogTest, EveryOptionGoesThroughOkIntoTheWindowAndTheSettingsFile)
+{
+    struct Choice
+    {
+        bool on;
+        int speedEntry;
+        int repeatSpinner;
+        int intervalSpinner;
+        int wave;
+        int midi;
+        quint32 colour;
+    };
+    const Choice choices[] = { { true, 4, 4, 5, 7, 2, 0x123456 }, { false, 0, 0, 1, 0, 10, 0x00FF00 } };
+    frmMarvolen &main = startWith({});
+    for (const Choice &c : choices) {
+        SCOPED_TRACE(c.on ? "all on" : "all off");
+        frmConfig &config = open();
+        for (QCheckBox *box : { config.chkReadEnglish,
+                 config.chkDisplayLocal,
+                 config.chkReadRandom,
+                 config.chkReadRecordFirst,
+                 config.chkAutoStart,
+                 config.chkSaveWhileExit,
+                 config.chkAutoDetectVersion,
+                 config.chkAutoShowDesktopEnglish,
+                 config.chkAutoChangeDesktopEnglish })
+            box->setChecked(c.on);
+        config.cmbSpeed->setCurrentIndex(c.speedEntry);
+        config.VScrollRptTimes->setValue(c.repeatSpinner);
+        config.VScrollReadInterval->setValue(c.intervalSpinner);
+        config.sldCartoon->setValue(c.wave);
+        config.sldBackground->setValue(c.midi);
+        quint32 next = c.colour;
+        config.chooseColor = [&next](const QColor &) -> std::optional<QColor> {
+            const QColor colour = frmMarvolen::colorFromBgr(next);
+            next += 1;
+            return colour;
+        };
+        config.lblEngFontColor_Click();
+        config.lblChnFontColor_Click();
+        config.lblBackColor_Click();
+        EXPECT_EQ(config.lblEngSample->palette().color(QPalette::WindowText), frmMarvolen::colorFromBgr(c.colour));
+        EXPECT_EQ(config.lblChnSample->palette().color(QPalette::Window), frmMarvolen::colorFromBgr(c.colour + 2));
+        config.cmdConfirm_Click();
+        ASSERT_FALSE(isFormLoaded<frmConfig>());
+
+        EXPECT_EQ(main.ReadAloud, c.on);
+        EXPECT_EQ(main.DispTrans, c.on);
+        EXPECT_EQ(main.ReadRandom, c.on);
+        EXPECT_EQ(main.ReadRecordFirst, c.on);
+        EXPECT_EQ(main.Speed, 220 - 40 * c.speedEntry);
+        EXPECT_EQ(main.RepeatTimes, c.repeatSpinner + 1);
+        EXPECT_EQ(main.ReadInterval, c.intervalSpinner + 1);
+        EXPECT_EQ(AutoStart::isEnabled(), c.on);
+        const QString on = c.on ? QStringLiteral("1") : QStringLiteral("0");
+        for (const char *key : { "ReadAloud",
+                 "DispTrans",
+                 "ReadRandom",
+                 "ReadRecordFirst",
+                 "AutoStart",
+                 "AutoSave",
+                 "AutoVer",
+                 "AutoShowDesktopEnglish",
+                 "AutoChangeDesktopEnglish" })
+            EXPECT_EQ(ReadIni(Options, QLatin1String(key)), on) << key;
+        EXPECT_EQ(ReadIni(TTS, QStringLiteral("Speed")), QString::number(220 - 40 * c.speedEntry));
+        EXPECT_EQ(ReadIni(Options, QStringLiteral("RepeatTimes")), QString::number(c.repeatSpinner + 1));
+        EXPECT_EQ(ReadIni(Options, QStringLiteral("ReadInterval")), QString::number(c.intervalSpinner + 1));
+        EXPECT_EQ(ReadIni(Options, QStringLiteral("WaveVol")), QString::number(c.wave));
+        EXPECT_EQ(ReadIni(Options, QStringLiteral("MidiVol")), QString::number(c.midi));
+        EXPECT_EQ(ReadIni(Options, QStringLiteral("SmallWinEngFontColor")), QString::number(c.colour));
+        EXPECT_EQ(ReadIni(Options, QStringLiteral("SmallWinChnFontColor")), QString::number(c.colour + 1));
+        EXPECT_EQ(ReadIni(Options, QStringLiteral("SmallWinBackColor")), QString::number(c.colour + 2));
+        // Reading the settings back put the colours on the floating window.
+        EXPECT_EQ(main.BackColor(), frmMarvolen::colorFromBgr(c.colour + 2));
+        EXPECT_EQ(main.lblsentence[0]->palette().color(QPalette::WindowText), frmMarvolen::colorFromBgr(c.colour));
+
+        // The next opening shows what was stored.
+        frmConfig &again = open();
+        EXPECT_EQ(again.chkReadRandom->isChecked(), c.on);
+        EXPECT_EQ(again.chkAutoStart->isChecked(), c.on);
+        EXPECT_EQ(again.cmbSpeed->currentIndex(), c.speedEntry);
+        EXPECT_EQ(again.lblRptTimes->text(), QString::number(c.repeatSpinner + 1));
+        EXPECT_EQ(again.VScrollReadInterval->value(), c.intervalSpinner);
+        EXPECT_EQ(again.sldCartoon->value(), c.wave);
+        EXPECT_EQ(again.sldBackground->value(), c.midi);
+        EXPECT_EQ(again.backColor(), c.colour + 2);
+        again.cmdCancel_Click();
+    }
+}
+
+TEST_F(ConfigDialogTest, CancelAndTheDefaultsStoreNothingUntilOk)
+{
+    frmMarvolen &main = startWith({ { QStringLiteral("Options/SmallWinBackColor"), QStringLiteral("255") },
+        { QStringLiteral("Options/WaveVol"), QStringLiteral("4") },
+        { QStringLiteral("Options/MidiVol"), QStringLiteral("8") } });
+    const QByteArray before = settingsBytes();
+    frmConfig &config = open();
+    EXPECT_EQ(config.backColor(), 255U);
+    const double musicVolume = mixer.leftVolume(SoundKind::Music);
+    config.chkReadEnglish->setChecked(false);
+    config.chkReadRandom->setChecked(true);
+    config.chkAutoStart->setChecked(true);
+    config.cmdReset_Click();
+    EXPECT_EQ(config.engFontColor(), 65535U);
+    EXPECT_EQ(config.chnFontColor(), 16777215U);
+    EXPECT_EQ(config.backColor(), 12582912U);
+    EXPECT_EQ(config.lblRptTimes->text(), QStringLiteral("3"));
+    EXPECT_EQ(config.lblReadInterval->text(), QStringLiteral("2"));
+    EXPECT_EQ(config.cmbSpeed->currentText(), QStringLiteral("中"));
+    EXPECT_EQ(config.sldCartoon->value(), 10);
+    EXPECT_EQ(config.sldBackground->value(), 3);
+    // The defaults move the sliders only.
+    EXPECT_NEAR(mixer.leftVolume(SoundKind::Music), musicVolume, 1e-9);
+    config.cmdCancel_Click();
+    EXPECT_EQ(settingsBytes(), before);
+    EXPECT_TRUE(main.ReadAloud);
+    EXPECT_FALSE(main.ReadRandom);
+    EXPECT_EQ(main.Speed, 180);
+    EXPECT_FALSE(AutoStart::isEnabled());
+
+    frmConfig &again = open();
+    EXPECT_TRUE(again.chkReadEnglish->isChecked());
+    EXPECT_EQ(again.sldBackground->value(), 8);
+    again.cmdReset_Click();
+    // The spinners agree with the numbers shown: one step down shows 4 and 3.
+    again.VScrollRptTimes->setValue(again.VScrollRptTimes->value() + 1);
+    again.VScrollReadInterval->setValue(again.VScrollReadInterval->value() + 1);
+    EXPECT_EQ(again.lblRptTimes->text(), QStringLiteral("4"));
+    EXPECT_EQ(again.lblReadInterval->text(), QStringLiteral("3"));
+    again.cmdReset_Click();
+    again.cmdConfirm_Click();
+    EXPECT_EQ(ReadIni(Options, QStringLiteral("SmallWinEngFontColor")), QStringLiteral("65535"));
+    EXPECT_EQ(ReadIni(Options, QStringLiteral("SmallWinChnFontColor")), QStringLiteral("16777215"));
+    EXPECT_EQ(ReadIni(Options, QStringLiteral("SmallWinBackColor")), QStringLiteral("12582912"));
+    EXPECT_EQ(ReadIni(Options, QStringLiteral("RepeatTimes")), QStringLiteral("3"));
+    EXPECT_EQ(ReadIni(Options, QStringLiteral("ReadInterval")), QStringLiteral("2"));
+    EXPECT_EQ(ReadIni(TTS, QStringLiteral("Speed")), QStringLiteral("140"));
+    EXPECT_EQ(ReadIni(Options, QStringLiteral("WaveVol")), QStringLiteral("10"));
+    EXPECT_EQ(ReadIni(Options, QStringLiteral("MidiVol")), QStringLiteral("3"));
+}
+
+TEST_F(ConfigDialogTest, NumbersOutsideTheControlsRangesAreKeptUntilTouched)
+{
+    const struct
+    {
+        int speed;
+        int entry; // -1: nothing selected
+        int stored;
+    } speeds[] = { { 148, 2, 140 }, { 240, 0, 220 }, { 60, 4, 60 }, { 250, -1, 220 }, { 20, -1, 60 } };
+    frmMarvolen &main = startWith({});
+    for (const auto &row : speeds) {
+        SCOPED_TRACE(row.speed);
+        main.Speed = row.speed;
+        main.RepeatTimes = 8;
+        main.ReadInterval = 1;
+        frmConfig &config = open();
+        EXPECT_EQ(config.cmbSpeed->currentIndex(), row.entry);
+        EXPECT_EQ(config.lblRptTimes->text(), QStringLiteral("8"));
+        EXPECT_EQ(config.VScrollRptTimes->value(), 0);
+        EXPECT_EQ(config.lblReadInterval->text(), QStringLiteral("1"));
+        config.cmdConfirm_Click();
+        // No rate chosen keeps the rate; the settings file then holds the one that plays.
+        EXPECT_EQ(main.Speed, row.stored);
+        EXPECT_EQ(ReadIni(TTS, QStringLiteral("Speed")).toInt(), row.stored);
+        EXPECT_EQ(main.RepeatTimes, 8);
+        EXPECT_EQ(main.ReadInterval, 1);
+    }
+    frmConfig &config = open();
+    config.VScrollRptTimes->setValue(1);
+    EXPECT_EQ(config.lblRptTimes->text(), QStringLiteral("2"));
+    // The pause spinner cannot go below 2 seconds.
+    config.VScrollReadInterval->setValue(2);
+    EXPECT_EQ(config.lblReadInterval->text(), QStringLiteral("3"));
+    config.VScrollReadInterval->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    config.VScrollReadInterval->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(config.lblReadInterval->text(), QStringLiteral("2"));
+    config.cmdCancel_Click();
+}
+
+TEST_F(ConfigDialogTest, ShowingTheCharactersIsKeptAlsoWithAutoHide)
+{
+    frmMarvolen &main = startWith({ { QStringLiteral("Options/DispCartoon"), QStringLiteral("0") },
+        { QStringLiteral("Options/AutoHide"), QStringLiteral("1") } });
+    frmAbout &about = form<frmAbout>();
+    ASSERT_TRUE(about.mnuHideCartoon->isChecked());
+    ASSERT_TRUE(main.Character1);
+    main.Character1->setLeft(-3200);
+    main.Character2->setLeft(-3200);
+    frmConfig &config = open();
+    EXPECT_FALSE(config.chkCartoon->isChecked());
+    EXPECT_FALSE(config.cmbCharacter1->isEnabled());
+    config.chkCartoon->setChecked(true);
+    EXPECT_TRUE(config.cmbCharacter1->isEnabled());
+    config.cmdConfirm_Click();
+    EXPECT_TRUE(main.DispCartoon);
+    EXPECT_EQ(ReadIni(Options, QStringLiteral("DispCartoon")), QStringLiteral("1"));
+    EXPECT_EQ(ReadIni(Options, QStringLiteral("AutoHide")), QStringLiteral("1"));
+    EXPECT_GE(main.Character1->Left(), 0);
+    EXPECT_GE(main.Character2->Left(), 0);
+    EXPECT_TRUE(main.tmrAutoHide->Enabled());
+
+    // Clearing the box parks them and stores it.
+    frmConfig &again = open();
+    EXPECT_TRUE(again.chkCartoon->isChecked());
+    again.chkCartoon->setChecked(false);
+    again.cmdConfirm_Click();
+    EXPECT_FALSE(main.DispCartoon);
+    EXPECT_TRUE(about.mnuHideCartoon->isChecked());
+    EXPECT_EQ(ReadIni(Options, QStringLiteral("DispCartoon")), QStringLiteral("0"));
+    EXPECT_LT(main.Character1->Left(), 0);
+    EXPECT_EQ(main.Character2->Left(), main.Character1->Left());
+}
+
+TEST_F(ConfigDialogTest, AnAutoStartEntryThatCannotBeWrittenIsNotShownAsOn)
+{
+    // The entry's folder cannot be made: a file stands where it would be.
+    ASSERT_TRUE(TempDataFolder::writeFile(autostartHome.filePath("autostart"), "x"));
+    startWith({});
+    frmConfig &config = open();
+    config.chkAutoStart->setChecked(true);
+    config.cmdConfirm_Click();
+    ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_EQ(prompt.shown()[0].title, QStringLiteral("Marvolen--错误提示"));
+    EXPECT_EQ(ReadIni(Options, QStringLiteral("AutoStart")), QStringLiteral("0"));
+    EXPECT_FALSE(open().chkAutoStart->isChecked());
+    form<frmConfig>().cmdCancel_Click();
+}
+
+// ---- The scene choice ----
+
+TEST_F(ConfigDialogTest, TheSceneChosenOfEachKindPlaysAfterOk)
+{
+    const struct
+    {
+        QString big;
+        QString small; // empty: the first small scene listed
+        bool random;
+    } rows[] = { { Nine, Thanks, false }, { Nine, Whole, true }, { Book1, Lesson1, false }, { Samples, {}, true } };
+    frmMarvolen &main = startWith({});
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.big.toStdString());
+        frmConfig &config = open();
+        config.chkReadRandom->setChecked(row.random);
+        config.selectScene(row.big, row.small);
+        const QString small = row.small.isEmpty() ? selected(config.lstSmallScene) : row.small;
+        ASSERT_EQ(selected(config.lstBigScene), row.big);
+        ASSERT_EQ(selected(config.lstSmallScene), small);
+        config.cmdConfirm_Click();
+        EXPECT_EQ(main.CurrentBigScene, row.big);
+        EXPECT_EQ(main.CurrentSmallScene, small);
+        EXPECT_GT(main.rsSentence.RecordCount(), 0);
+        EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Big")), row.big);
+        EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Small")), small);
+        if (row.random)
+            EXPECT_EQ(main.playOrder().size(), main.rsSentence.RecordCount());
+        else
+            EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+    }
+}
+
+TEST_F(ConfigDialogTest, AnEmptyOrMissingSmallSceneFallsBackToTheDefaultScene)
+{
+    frmMarvolen &main =
+        startWith({ { QStringLiteral("Scene/Big"), Book1 }, { QStringLiteral("Scene/Small"), Lesson1 } });
+    frmConfig &config = open();
+    config.selectScene(Nine, Thanks);
+    config.lstSmallScene->setCurrentRow(-1); // nothing chosen: the empty name
+    config.cmdConfirm_Click();
+    EXPECT_EQ(main.CurrentBigScene, Nine);
+    EXPECT_EQ(main.CurrentSmallScene, Greet);
+    EXPECT_EQ(main.rsSentence.RecordCount(), 15);
+    EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Small")), Greet);
+
+    // The scene already playing is not opened again; only the play order starts anew.
+    frmConfig &again = open();
+    main.rsSentence.MoveLast();
+    again.cmdConfirm_Click();
+    EXPECT_EQ(main.CurrentSmallScene, Greet);
+    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+}
+
+// ---- The characters ----
+
+TEST_F(ConfigDialogTest, ChoosingACharacterSwapsItAtOnceAndStoresIt)
+{
+    frmMarvolen &main = startWith({});
+    frmConfig &config = open();
+    choose(config.cmbCharacter1, QStringLiteral("Third.acs"));
+    config.cmbCharacter1_Click();
+    const QStringList balloons = drain();
+    EXPECT_TRUE(prompt.shown().isEmpty());
+    EXPECT_EQ(main.Character1File, QStringLiteral("Third.acs"));
+    EXPECT_EQ(agent->fileOf(QStringLiteral("Character1")), QStringLiteral("Third.acs"));
+    ASSERT_TRUE(main.Character1);
+    EXPECT_EQ(main.Character1.data(), agent->character(QStringLiteral("Character1")));
+    EXPECT_EQ(ReadIni(TTS, QStringLiteral("Character1")), QStringLiteral("Third.acs"));
+    EXPECT_TRUE(greets(balloons, main.Character1)) << balloons.join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(main.Character1->Left(), 0);
+    EXPECT_FALSE(main.Character1->AutoPopupMenu());
+    EXPECT_FALSE(main.Character1->SoundEffectsOn());
+    EXPECT_FALSE(main.Character1Enlarged());
+
+    // Cancel keeps a choice that was stored.
+    config.cmdCancel_Click();
+    EXPECT_EQ(main.Character1File, QStringLiteral("Third.acs"));
+    EXPECT_EQ(agent->fileOf(QStringLiteral("Character1")), QStringLiteral("Third.acs"));
+}
+
+TEST_F(ConfigDialogTest, AFileInUseIsRefusedQuietly)
+{
+    frmMarvolen &main = startWith({});
+    frmConfig &config = open();
+    Character *before = main.Character1.data();
+    for (const QString &file : { main.Character2File, main.Character1File }) {
+        choose(config.cmbCharacter1, file);
+        config.cmbCharacter1_Click();
+        EXPECT_EQ(config.cmbCharacter1->currentText(), ReadIni(TTS, QStringLiteral("Character1")));
+    }
+    EXPECT_TRUE(prompt.shown().isEmpty());
+    EXPECT_EQ(main.Character1.data(), before);
+    EXPECT_EQ(main.Character1File, QStringLiteral("Benoit.acs"));
+    config.cmdCancel_Click();
+}
+
+TEST_F(ConfigDialogTest, ASwapThatFailsRestoresTheStoredCharacter)
+{
+    frmMarvolen &main = startWith({});
+    frmConfig &config = open();
+    const struct
+    {
+        int which;
+        QString file;
+        QString message;
+    } rows[] = {
+        { 2, QStringLiteral("Broken.acs"), QStringLiteral("卡通2的角色和卡通1的角色有冲突，按'确定'恢复原来的角色") },
+        { 1, QStringLiteral("Missing.acs"), QStringLiteral("卡通1的角色和卡通2的角色有冲突，按'确定'恢复原来的角色") },
+        // Only the case differs from the other character's file: a different name, and a file that is not there.
+        { 1, QStringLiteral("birdie.acs"), QStringLiteral("卡通1的角色和卡通2的角色有冲突，按'确定'恢复原来的角色") }
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.file.toStdString());
+        prompt.clear();
+        const QString id = row.which == 1 ? QStringLiteral("Character1") : QStringLiteral("Character2");
+        const QString stored = ReadIni(TTS, id);
+        QComboBox *box = row.which == 1 ? config.cmbCharacter1 : config.cmbCharacter2;
+        choose(box, row.file);
+        if (row.which == 1)
+            config.cmbCharacter1_Click();
+        else
+            config.cmbCharacter2_Click();
+        const QStringList balloons = drain();
+        ASSERT_EQ(prompt.shown().size(), 1);
+        EXPECT_EQ(prompt.shown()[0].text, row.message);
+        EXPECT_EQ(prompt.shown()[0].title, QStringLiteral("Marvolen-提示"));
+        EXPECT_EQ(ReadIni(TTS, id), stored);
+        EXPECT_EQ(row.which == 1 ? main.Character1File : main.Character2File, stored);
+        EXPECT_EQ(box->currentText(), stored);
+        EXPECT_EQ(agent->fileOf(id), stored);
+        Character *restored = row.which == 1 ? main.Character1.data() : main.Character2.data();
+        ASSERT_TRUE(restored);
+        EXPECT_EQ(restored, agent->character(id));
+        EXPECT_TRUE(restored->Visible());
+        EXPECT_TRUE(greets(balloons, restored)) << balloons.join(QLatin1Char('|')).toStdString();
+    }
+    config.cmdCancel_Click();
+}
+
+TEST_F(ConfigDialogTest, CancelReloadsCharactersThatDifferFromTheSettingsFile)
+{
+    frmMarvolen &main = startWith({});
+    frmConfig &config = open();
+    // Swapped behind the settings file's back: both files change hands.
+    agent->Unload(QStringLiteral("Character1"));
+    agent->Unload(QStringLiteral("Character2"));
+    ASSERT_TRUE(agent->Load(QStringLiteral("Character1"), QStringLiteral("Birdie.acs")));
+    ASSERT_TRUE(agent->Load(QStringLiteral("Character2"), QStringLiteral("Benoit.acs")));
+    main.Character1File = QStringLiteral("Birdie.acs");
+    main.Character2File = QStringLiteral("Benoit.acs");
+    config.cmdCancel_Click();
+    EXPECT_EQ(main.Character1File, QStringLiteral("Benoit.acs"));
+    EXPECT_EQ(main.Character2File, QStringLiteral("Birdie.acs"));
+    EXPECT_EQ(agent->fileOf(QStringLiteral("Character1")), QStringLiteral("Benoit.acs"));
+    EXPECT_EQ(agent->fileOf(QStringLiteral("Character2")), QStringLiteral("Birdie.acs"));
+    ASSERT_TRUE(main.Character1);
+    EXPECT_EQ(main.Character1.data(), agent->character(QStringLiteral("Character1")));
+    EXPECT_GE(main.Character1->Left(), 0);
+}
+
+// ---- Volumes ----
+
+TEST(SoundVolumeTest, PercentagesMapToLevelsInBothChannels)
+{
+    const struct
+    {
+        int percent;
+        std::optional<quint32> value;
+    } table[] = { { 0, 0U },
+        { 10, 6553U * 65537U },
+        { 30, 19660U * 65537U }, // r(19660.2)
+        { 50, 32767U * 65537U },
+        { 51, (65536U - 32112U) * 65537U },
+        { 60, (65536U - 26214U) * 65537U }, // 65536 - r(26213.6)
+        { 99, (65536U - 655U) * 65537U },
+        { 100, 0xFFFFFFFFU },
+        { 101, std::nullopt },
+        { -1, std::nullopt } };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.percent);
+        EXPECT_EQ(SoundVolume::deviceValueOf(row.percent), row.value);
+    }
+    // Halves round to even: 32767 / 50 * 25 = 16383.5.
+    EXPECT_EQ(SoundVolume::levelOf(25), std::optional<quint16>(16384));
+    // Above half the levels mirror those below.
+    for (int p = 51; p < 100; ++p)
+        EXPECT_EQ(*SoundVolume::levelOf(p), 65536 - *SoundVolume::levelOf(100 - p)) << p;
+
+    EXPECT_EQ(SoundVolume::storedPosition(QStringLiteral("7")), 7);
+    EXPECT_EQ(SoundVolume::storedPosition(QString()), std::nullopt);
+    EXPECT_EQ(SoundVolume::storedPosition(QStringLiteral("abc")), std::nullopt);
+    EXPECT_EQ(SoundVolume::storedPosition(QStringLiteral("11")), std::nullopt);
+}
+
+TEST_F(ConfigDialogTest, TheSlidersSetTheVolumesAtOnceAndStartUpAppliesTheStoredOnes)
+{
+    frmMarvolen &main = startWith({ { QStringLiteral("Options/WaveVol"), QStringLiteral("6") },
+        { QStringLiteral("Options/MidiVol"), QStringLiteral("3") } });
+    const double level30 = 19660 / 65535.0;
+    const double level60 = (65536 - 26214) / 65535.0;
+    EXPECT_NEAR(mixer.leftVolume(SoundKind::Music), level30, 1e-6);
+    EXPECT_NEAR(mixer.rightVolume(SoundKind::Music), level30, 1e-6);
+    EXPECT_NEAR(mixer.leftVolume(SoundKind::Speech), level60, 1e-6);
+    EXPECT_NEAR(mixer.rightVolume(SoundKind::Clip), level60, 1e-6);
+
+    frmConfig &config = open();
+    EXPECT_EQ(config.sldCartoon->value(), 6);
+    EXPECT_EQ(config.sldBackground->value(), 3);
+    config.sldBackground->setValue(10);
+    EXPECT_NEAR(mixer.leftVolume(SoundKind::Music), 1.0, 1e-6);
+    ASSERT_TRUE(main.Character2);
+    main.Character2->setLeft(-3200); // parked, it still speaks
+    config.sldCartoon->setValue(0);
+    drain();
+    EXPECT_NEAR(mixer.leftVolume(SoundKind::Speech), 0.0, 1e-6);
+    EXPECT_NEAR(mixer.leftVolume(SoundKind::Clip), 0.0, 1e-6);
+    EXPECT_TRUE(characterVoice.spoken().contains(QStringLiteral("Testing Volume")));
+
+    // Cancel keeps the volumes set and the positions stored.
+    config.cmdCancel_Click();
+    EXPECT_NEAR(mixer.leftVolume(SoundKind::Music), 1.0, 1e-6);
+    EXPECT_EQ(ReadIni(Options, QStringLiteral("MidiVol")), QStringLiteral("3"));
+    EXPECT_EQ(open().sldBackground->value(), 3);
+    form<frmConfig>().cmdCancel_Click();
+}
+
+TEST_F(ConfigDialogTest, UnreadableStoredVolumesLeaveTheVolumesAndTheSlidersAtRest)
+{
+    startWith({ { QStringLiteral("Options/WaveVol"), QStringLiteral("loud") } });
+    EXPECT_NEAR(mixer.leftVolume(SoundKind::Speech), 1.0, 1e-6);
+    EXPECT_NEAR(mixer.leftVolume(SoundKind::Music), 1.0, 1e-6);
+    frmConfig &config = open();
+    EXPECT_EQ(config.sldCartoon->value(), 0);
+    EXPECT_EQ(config.sldBackground->value(), 0);
+    EXPECT_NEAR(mixer.leftVolume(SoundKind::Speech), 1.0, 1e-6);
+    config.cmdCancel_Click();
+}
+
+} // namespace
