@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
 
+#include "platform/Runtime.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
@@ -108,6 +110,7 @@ void SystemClock::cancel(TaskId id)
 
 void SystemClock::waitPumping(qint64 delayMs)
 {
+    Runtime::PumpScope pumping;
     QEventLoop loop;
     callAfter(delayMs, [&loop] {
         loop.quit();

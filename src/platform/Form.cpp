@@ -1,5 +1,7 @@
 #include "platform/Form.h"
 
+#include "platform/Runtime.h"
+
 #include <QCloseEvent>
 
 Form::Form(QWidget *parent, Qt::WindowFlags flags)
@@ -30,7 +32,9 @@ bool Form::Unload()
         return false;
     m_unloaded = true;
     hide();
-    deleteLater();
+    // Closed while a procedure of the program lets events run (it may be one of this window's own): the window
+    // goes once that procedure has finished.
+    Runtime::deleteWhenIdle(this);
     return true;
 }
 

@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QList>
+#include <QPointer>
 #include <QScreen>
 
 #include <cfenv>
 #include <cmath>
+#include <utility>
 
 namespace {
 double s_dpiOverride = 0;
@@ -25,8 +28,39 @@ double logicalDpi(bool horizontal)
 
 namespace Runtime {
 
+namespace {
+int s_pumpDepth = 0;
+QList<QPointer<QObject>> s_waitingForIdle;
+} // namespace
+
+PumpScope::PumpScope()
+{
+    ++s_pumpDepth;
+}
+
+PumpScope::~PumpScope()
+{
+    if (--s_pumpDepth > 0)
+        return;
+    // Posted from the procedure's own level, the deletions run once control is back in the event loop.
+    const QList<QPointer<QObject>> waiting = std::exchange(s_waitingForIdle, {});
+    for (const QPointer<QObject> &object : waiting) {
+        if (object)
+            object->deleteLater();
+    }
+}
+
+void deleteWhenIdle(QObject *object)
+{
+    if (s_pumpDepth == 0)
+        object->deleteLater();
+    else
+        s_waitingForIdle.append(object);
+}
+
 void DoEvents()
 {
+    PumpScope pumping;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QObject;
+
 #include <optional>
 
 // Small rules of the old forms runtime that the program's logic depends on.
@@ -9,6 +11,19 @@ namespace Runtime {
 
 // Lets pending window events and timer ticks run once.
 void DoEvents();
+
+// Marks the time a procedure lets events run (DoEvents, a wait): a window closed by one of those events must
+// not be destroyed under the procedure that is still running. Not copyable.
+class PumpScope
+{
+public:
+    PumpScope();
+    ~PumpScope();
+    PumpScope(const PumpScope &) = delete;
+    PumpScope &operator=(const PumpScope &) = delete;
+};
+// Destroys object once no procedure is letting events run any more (at once when none is).
+void deleteWhenIdle(QObject *object);
 
 // Twips are the old runtime's screen unit: 1440 to a logical inch, so 15 to a pixel at 96 dpi.
 // Fractional twips are kept as doubles where the program stores them.

@@ -1,6 +1,9 @@
 #include "platform/Form.h"
 
+#include "platform/Runtime.h"
+
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,21 @@ TEST(Form, UnloadCanBeRefusedAndATouchAfterUnloadLoadsAnew)
     unloadForm<frmSample>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(isFormLoaded<frmSample>());
+}
+
+TEST(Form, UnloadedWhileAProcedureLetsEventsRunGoesOnlyAfterIt)
+{
+    QPointer<frmSample> guard(&form<frmSample>());
+    {
+        // A procedure lets events run (a wait, a lesson cut); one of those events closes the window.
+        Runtime::PumpScope pumping;
+        guard->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard) << "destroyed under the running procedure";
+        EXPECT_FALSE(isFormLoaded<frmSample>());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(guard);
 }
 
 } // namespace
