@@ -1,5 +1,6 @@
 #include "mainwindow/MainServices.h"
 #include "mainwindow/frmMarvolen.h"
+#include "platform/Clock.h"
 #include "platform/DataFolder.h"
 #include "platform/Prompt.h"
 #include "platform/SingleInstance.h"
@@ -12,11 +13,41 @@
 #include "startup/ModPublic.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// The system clock that also counts how long the program waited on purpose (the start-up's waits).
+class StopwatchClock final : public Clock
+{
+public:
+    qint64 msecs() const override { return m_clock.msecs(); }
+    QDateTime now() const override { return m_clock.now(); }
+    TaskId callAfter(qint64 delayMs, std::function<void()> task) override
+    {
+        return m_clock.callAfter(delayMs, std::move(task));
+    }
+    void cancel(TaskId id) override { m_clock.cancel(id); }
+    void waitPumping(qint64 delayMs) override
+    {
+        const qint64 start = m_clock.msecs();
+        m_clock.waitPumping(delayMs);
+        m_waited += m_clock.msecs() - start;
+    }
+    qint64 waitedMs() const { return m_waited; }
+
+private:
+    SystemClock m_clock;
+    qint64 m_waited = 0;
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -34,6 +65,9 @@ int main(int argc, char *argv[])
         screenshotFile = args.at(i + 1);
         args.remove(i, 2);
     }
+    // --startup-benchmark: quit as soon as the first sentence is shown and print how long the start-up took
+    // apart from its designed waits (the splash, the characters' greeting and the cycle's first delay).
+    const bool startupBenchmark = args.removeAll(QStringLiteral("--startup-benchmark")) > 0;
     // --after <ms>: how long after the start-up the screenshot is taken (1500 ms unless given).
     int screenshotDelay = 1500;
     if (const qsizetype i = args.indexOf(QStringLiteral("--after")); i >= 0 && i + 1 < args.size()) {
@@ -72,6 +106,12 @@ int main(int argc, char *argv[])
     };
     MainServices::setCurrent(&services);
 
+    StopwatchClock stopwatch;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    if (startupBenchmark)
+        Clock::setCurrent(&stopwatch);
+
     const bool goesOn = ModPublic::Main(commandLine, !instance.isFirst(), [] {
         form<frmMarvolen>().show();
         return true;
@@ -83,6 +123,26 @@ int main(int argc, char *argv[])
     QObject::connect(&form<frmMarvolen>(), &QObject::destroyed, &app, &QApplication::quit);
     if (selfTest)
         QTimer::singleShot(500, &app, &QApplication::quit);
+    if (startupBenchmark) {
+        QObject::connect(
+            &form<frmMarvolen>(),
+            &frmMarvolen::sentenceDisplayed,
+            &app,
+            [&] {
+                // The first sentence shows the cycle's designed delay after the scene opened.
+                constexpr qint64 firstSentenceDelayMs = 2000;
+                const qint64 total = sinceStart.elapsed();
+                const qint64 waits = stopwatch.waitedMs() + firstSentenceDelayMs;
+                std::printf("startup: total %lld ms, designed waits %lld ms, work %lld ms\n",
+                    static_cast<long long>(total),
+                    static_cast<long long>(waits),
+                    static_cast<long long>(total - waits));
+                std::fflush(stdout);
+                // Quit once the running tick has finished, as a learner's exit would.
+                QTimer::singleShot(0, &app, &QApplication::quit);
+            },
+            Qt::SingleShotConnection);
+    }
     if (!screenshotFile.isEmpty()) {
         QTimer::singleShot(screenshotDelay, &app, [&app, screenshotFile] {
             if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -96,5 +156,6 @@ int main(int argc, char *argv[])
     // Windows go before the services they use.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     MainServices::setCurrent(nullptr);
+    Clock::setCurrent(nullptr);
     return code;
 }

@@ -249,6 +249,12 @@ private:
     // ==== Floating window: layout, toolbar, keys, sentence display, hiding (frmMarvolenWindow.cpp) ====
 public:
     void DisplaySentence(const QString &english, const QString &chinese);
+
+signals:
+    // A sentence has been laid out on the window.
+    void sentenceDisplayed();
+
+public:
     void HideWindow();
 
     // The toolbar's other pictures and its name label (imgPlay and imgPause are with the controls above).

@@ -150,6 +150,7 @@ void frmMarvolen::DisplaySentence(const QString &english, const QString &chinese
         nextChinese = m_pendingChinese;
     }
     m_layingOut = false;
+    emit sentenceDisplayed();
 }
 
 void frmMarvolen::layOutHorizontally()
