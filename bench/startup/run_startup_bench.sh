@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Start-up benchmark: the time from process start to the first sentence shown, with the starter library and the
+# designed waits (splash, greeting, the cycle's first delay) taken out, against the start-up of an empty Qt
+# window on the same machine. Goal: under 1.5 times the empty window.
+# Usage: bench/startup/run_startup_bench.sh [build folder, default build/release] [runs, default 5]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$top/build/release}
+runs=${2:-5}
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/runtime" && chmod 700 "$scratch/runtime"
+export XDG_RUNTIME_DIR="$scratch/runtime"
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+now_ms() { date +%s%3N; }
+
+empty=()
+work=()
+for _ in $(seq "$runs"); do
+    start=$(now_ms)
+    "$build/bench/startup/bench_empty_window" >/dev/null 2>&1
+    empty+=($(( $(now_ms) - start )))
+
+    rm -rf "$scratch/home" && mkdir -p "$scratch/home"
+    start=$(now_ms)
+    line=$(MARVOLEN_HOME="$scratch/home" "$build/src/app/marvolen" --startup-benchmark 2>/dev/null | grep '^startup:')
+    total=$(( $(now_ms) - start ))
+    waits=$(sed -E 's/.*designed waits ([0-9]+) ms.*/\1/' <<<"$line")
+    work+=($(( total - waits )))
+done
+e=$(printf '%s\n' "${empty[@]}" | median)
+w=$(printf '%s\n' "${work[@]}" | median)
+echo "empty Qt window: median ${e} ms over ${runs} runs"
+echo "Marvolen to the first sentence, designed waits apart: median ${w} ms over ${runs} runs"
+awk -v w="$w" -v e="$e" 'BEGIN {printf "ratio: %.2f (goal: under 1.50)\n", w / e}'
