@@ -56,3 +56,14 @@ void MainWindowFixture::writeConfig(const std::map<QString, QString> &keys)
         ASSERT_TRUE(IniFile::write(ModPublic::SettingsFilePath(), parts[0], parts[1], value));
     }
 }
+
+frmMarvolen &MainWindowFixture::startWithSettings(
+    std::map<QString, QString> base, const std::map<QString, QString> &overrides)
+{
+    for (const auto &[key, value] : overrides)
+        base[key] = value;
+    writeConfig(base);
+    frmMarvolen &main = start();
+    prompt.clear();
+    return main;
+}

@@ -39,4 +39,6 @@ struct MainWindowFixture : ::testing::Test
     // Replaces config.ini by exactly these keys ("Section/Key" -> value).
     void writeConfig(const std::map<QString, QString> &keys);
     frmMarvolen &start() { return form<frmMarvolen>(); }
+    // Writes base with overrides on top as config.ini, starts the main window and forgets the start-up's messages.
+    frmMarvolen &startWithSettings(std::map<QString, QString> base, const std::map<QString, QString> &overrides);
 };

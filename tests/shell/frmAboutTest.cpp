@@ -38,19 +38,14 @@ struct MenuCommandsFixture : MainWindowFixture
 
     frmMarvolen &startWith(const std::map<QString, QString> &keys)
     {
-        std::map<QString, QString> all { { QStringLiteral("Options/DispTrans"), QStringLiteral("1") },
+        const std::map<QString, QString> all { { QStringLiteral("Options/DispTrans"), QStringLiteral("1") },
             { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") },
             { QStringLiteral("Options/DispPhonetic"), QStringLiteral("1") },
             { QStringLiteral("Options/ReadAloud"), QStringLiteral("1") },
             { QStringLiteral("Options/AutoHide"), QStringLiteral("0") },
             { QStringLiteral("Options/DispTips"), QStringLiteral("0") },
             { QStringLiteral("Options/AutoSave"), QStringLiteral("0") } };
-        for (const auto &[key, value] : keys)
-            all[key] = value;
-        writeConfig(all);
-        frmMarvolen &main = start();
-        prompt.clear();
-        return main;
+        return startWithSettings(all, keys);
     }
     frmMarvolen &startDefault() { return startWith({}); }
 };

@@ -85,7 +85,7 @@ struct ConfigDialogTest : MainWindowFixture
 
     frmMarvolen &startWith(const std::map<QString, QString> &keys)
     {
-        std::map<QString, QString> all { { QStringLiteral("Options/DispTrans"), QStringLiteral("1") },
+        const std::map<QString, QString> all { { QStringLiteral("Options/DispTrans"), QStringLiteral("1") },
             { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") },
             { QStringLiteral("Options/ReadAloud"), QStringLiteral("1") },
             { QStringLiteral("Options/AutoHide"), QStringLiteral("0") },
@@ -96,12 +96,7 @@ struct ConfigDialogTest : MainWindowFixture
             { QStringLiteral("TTS/Speed"), QStringLiteral("180") },
             { QStringLiteral("Scene/Big"), Nine },
             { QStringLiteral("Scene/Small"), Greet } };
-        for (const auto &[key, value] : keys)
-            all[key] = value;
-        writeConfig(all);
-        frmMarvolen &main = start();
-        prompt.clear();
-        return main;
+        return startWithSettings(all, keys);
     }
 
     // Lets the characters work through their queues for a while, noting every balloon text and speaking
