@@ -131,7 +131,11 @@ int main(int argc, char *argv[])
             [&] {
                 // The first sentence shows the cycle's designed delay after the scene opened.
                 constexpr qint64 firstSentenceDelayMs = 2000;
-                const qint64 total = sinceStart.elapsed();
+                // The benchmark script hands over the moment it started the process, so that loading the program
+                // counts.
+                const qint64 launchedAt = qEnvironmentVariable("MARVOLEN_BENCH_T0").toLongLong();
+                const qint64 total =
+                    launchedAt > 0 ? QDateTime::currentMSecsSinceEpoch() - launchedAt : sinceStart.elapsed();
                 const qint64 waits = stopwatch.waitedMs() + firstSentenceDelayMs;
                 std::printf("startup: total %lld ms, designed waits %lld ms, work %lld ms\n",
                     static_cast<long long>(total),
