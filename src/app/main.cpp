@@ -109,8 +109,17 @@ int main(int argc, char *argv[])
     StopwatchClock stopwatch;
     QElapsedTimer sinceStart;
     sinceStart.start();
-    if (startupBenchmark)
+    if (startupBenchmark) {
         Clock::setCurrent(&stopwatch);
+        // Each start-up step with its time, to see where the start-up goes.
+        services.trace = [&sinceStart, &stopwatch](const QString &step) {
+            std::fprintf(stderr,
+                "step %-18s at %5lld ms (waited %lld ms)\n",
+                qPrintable(step),
+                static_cast<long long>(sinceStart.elapsed()),
+                static_cast<long long>(stopwatch.waitedMs()));
+        };
+    }
 
     const bool goesOn = ModPublic::Main(commandLine, !instance.isFirst(), [] {
         form<frmMarvolen>().show();
