@@ -74,8 +74,8 @@ MsgBoxResult QtPrompt::show(const MsgBoxRequest &request)
     }
     const QList<ButtonSpec> specs = buttonsFor(request.buttons());
     QList<QPushButton *> pushButtons;
-    for (const ButtonSpec &spec : specs)
-        pushButtons.append(box.addButton(QString::fromUtf8(spec.text), spec.role));
+    for (const ButtonSpec &button : specs)
+        pushButtons.append(box.addButton(QString::fromUtf8(button.text), button.role));
     const int defaultIndex = request.defaultButton() / 256;
     if (defaultIndex < pushButtons.size())
         box.setDefaultButton(pushButtons[defaultIndex]);
