@@ -16,13 +16,12 @@
 class LibraryConnections
 {
 public:
-    // Where the full installer can be downloaded; opened when the main library cannot be opened.
-    static inline const QString DefaultDownloadPage = QStringLiteral("https://marvolen.example/download.html");
-
     using OpenPage = std::function<void(const QUrl &)>;
 
-    // folder: the data folder holding the databases. An empty opener opens pages in the default browser.
-    explicit LibraryConnections(QString folder, QString downloadPage = DefaultDownloadPage, OpenPage opener = {});
+    // folder: the data folder holding the databases. downloadPage: where the full installer can be downloaded
+    // (opened when the main library cannot be opened; a setting of the shell). An empty opener opens pages in the
+    // default browser.
+    explicit LibraryConnections(QString folder, QString downloadPage, OpenPage opener = {});
 
     // Opens cnMain. On failure shows the database error message, opens the download page and returns false: the
     // caller then ends the program.

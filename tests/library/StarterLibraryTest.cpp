@@ -38,7 +38,7 @@ protected:
 TEST_F(StarterLibraryTest, OpensCleanlyWithTheVersionsTheProgramNeeds)
 {
     ScriptedPrompt prompt;
-    LibraryConnections connections(m_dir.path(), LibraryConnections::DefaultDownloadPage, [](const QUrl &) {});
+    LibraryConnections connections(m_dir.path(), QStringLiteral("https://download.example/full"), [](const QUrl &) {});
     ASSERT_TRUE(connections.Connect2Mdb());
     connections.Connect2Mvl2();
     ASSERT_TRUE(connections.Connect2MyText());
