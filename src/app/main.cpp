@@ -2,6 +2,7 @@
 #include "mainwindow/frmMarvolen.h"
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
+#include "platform/FontWarmUp.h"
 #include "platform/Prompt.h"
 #include "platform/SingleInstance.h"
 #include "platform/characters/CharacterService.h"
@@ -47,11 +48,30 @@ private:
     qint64 m_waited = 0;
 };
 
+// The benchmark script hands over the moment it started the process (ms since the epoch), so that loading the
+// program counts; 0 when it is not given.
+qint64 launchedAt()
+{
+    return qEnvironmentVariable("MARVOLEN_BENCH_T0").toLongLong();
+}
+
+// Milliseconds since the launch when the benchmark script gave it, else since `sinceMain` started.
+qint64 sinceLaunch(const QElapsedTimer &sinceMain)
+{
+    const qint64 launched = launchedAt();
+    return launched > 0 ? QDateTime::currentMSecsSinceEpoch() - launched : sinceMain.elapsed();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+    const qint64 mainEnteredAt = sinceLaunch(sinceMain);
+    FontWarmUp fontWarmUp;
     QApplication app(argc, argv);
+    fontWarmUp.applicationReady(frmMarvolen::fontSamples());
     QApplication::setApplicationName(QStringLiteral("Marvolen"));
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -107,18 +127,18 @@ int main(int argc, char *argv[])
     MainServices::setCurrent(&services);
 
     StopwatchClock stopwatch;
-    QElapsedTimer sinceStart;
-    sinceStart.start();
     if (startupBenchmark) {
         Clock::setCurrent(&stopwatch);
-        // Each start-up step with its time, to see where the start-up goes.
-        services.trace = [&sinceStart, &stopwatch](const QString &step) {
+        // Each start-up step with its time since the launch, to see where the start-up goes.
+        services.trace = [&sinceMain, &stopwatch](const QString &step) {
             std::fprintf(stderr,
                 "step %-18s at %5lld ms (waited %lld ms)\n",
                 qPrintable(step),
-                static_cast<long long>(sinceStart.elapsed()),
+                static_cast<long long>(sinceLaunch(sinceMain)),
                 static_cast<long long>(stopwatch.waitedMs()));
         };
+        std::fprintf(stderr, "step %-18s at %5lld ms\n", "main entered", static_cast<long long>(mainEnteredAt));
+        services.trace(QStringLiteral("services ready"));
     }
 
     const bool goesOn = ModPublic::Main(commandLine, !instance.isFirst(), [] {
@@ -140,11 +160,7 @@ int main(int argc, char *argv[])
             [&] {
                 // The first sentence shows the cycle's designed delay after the scene opened.
                 constexpr qint64 firstSentenceDelayMs = 2000;
-                // The benchmark script hands over the moment it started the process, so that loading the program
-                // counts.
-                const qint64 launchedAt = qEnvironmentVariable("MARVOLEN_BENCH_T0").toLongLong();
-                const qint64 total =
-                    launchedAt > 0 ? QDateTime::currentMSecsSinceEpoch() - launchedAt : sinceStart.elapsed();
+                const qint64 total = sinceLaunch(sinceMain);
                 const qint64 waits = stopwatch.waitedMs() + firstSentenceDelayMs;
                 std::printf("startup: total %lld ms, designed waits %lld ms, work %lld ms\n",
                     static_cast<long long>(total),
