@@ -4,6 +4,7 @@
 #include "library/PlayOrder.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/ToolbarPictures.h"
+#include "platform/Clock.h"
 #include "platform/DataFolder.h"
 #include "platform/Prompt.h"
 #include "platform/Runtime.h"
@@ -32,6 +33,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QPointer>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -44,7 +46,48 @@ QRect twipsRect(double left, double top, double width, double height)
 {
     return QRect(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
 }
+
+// The design's fonts first; the fonts that stand in for them on a system without them after.
+QFont makeFont(const QStringList &families, double points)
+{
+    QFont font;
+    font.setFamilies(families);
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+QFont englishFont()
+{
+    return makeFont({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") }, 11.25);
+}
+
+QStringList chineseFamilies()
+{
+    return { QStringLiteral("SimSun"),
+        QStringLiteral("宋体"),
+        QStringLiteral("Noto Serif CJK SC"),
+        QStringLiteral("Noto Sans CJK SC"),
+        QStringLiteral("WenQuanYi Micro Hei") };
+}
+
+// The phonetics are Unicode IPA: any ordinary font that has the IPA letters draws them.
+QFont phoneticFont()
+{
+    return makeFont({ QStringLiteral("DejaVu Sans"),
+                        QStringLiteral("Noto Sans"),
+                        QStringLiteral("Lucida Sans Unicode"),
+                        QStringLiteral("Arial Unicode MS") },
+        9.75);
+}
 } // namespace
+
+QList<FontWarmUp::Sample> frmMarvolen::fontSamples()
+{
+    return { { englishFont(), QStringLiteral("Good morning. Marvolen") },
+        { makeFont(chineseFamilies(), 11.25), QStringLiteral("早上好。英语") },
+        { phoneticFont(), QStringLiteral("ˈɡʊd ˈmɔːnɪŋ") } };
+}
 
 QColor frmMarvolen::colorFromBgr(quint32 bgr)
 {
@@ -85,27 +128,9 @@ void frmMarvolen::createControls()
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
 
-    // The design's fonts first; the fonts that stand in for them on a system without them after.
-    const auto makeFont = [](const QStringList &families, double points) {
-        QFont font;
-        font.setFamilies(families);
-        font.setPointSizeF(points);
-        font.setBold(true);
-        return font;
-    };
-    const QFont englishFont =
-        makeFont({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") }, 11.25);
-    const QStringList chineseFamilies { QStringLiteral("SimSun"),
-        QStringLiteral("宋体"),
-        QStringLiteral("Noto Serif CJK SC"),
-        QStringLiteral("Noto Sans CJK SC"),
-        QStringLiteral("WenQuanYi Micro Hei") };
-    // The phonetics are Unicode IPA: any ordinary font that has the IPA letters draws them.
-    const QFont phoneticFont = makeFont({ QStringLiteral("DejaVu Sans"),
-                                            QStringLiteral("Noto Sans"),
-                                            QStringLiteral("Lucida Sans Unicode"),
-                                            QStringLiteral("Arial Unicode MS") },
-        9.75);
+    const QFont englishFont = ::englishFont();
+    const QStringList chineseFamilies = ::chineseFamilies();
+    const QFont phoneticFont = ::phoneticFont();
     const qreal ratio = devicePixelRatioF();
 
     cmdExpand = new QPushButton(this);
@@ -366,7 +391,13 @@ void frmMarvolen::Form_Load()
     // 8: the splash, for two to three seconds; timers and events keep running meanwhile.
     trace(QStringLiteral("splash"));
     form<frmSplash>().show();
+    m_splashShowing = true;
+    Clock::current().callAfter(0, [self = QPointer<frmMarvolen>(this)] {
+        if (self)
+            self->prepareWhileSplashShows();
+    });
     ModPublic::WaitSeconds(2);
+    m_splashShowing = false;
     unloadForm<frmSplash>();
 
     // 9
@@ -439,6 +470,27 @@ void frmMarvolen::Form_Load()
     PicSymbol->setEnabled(true);
     setEnabled(true);
     trace(QStringLiteral("enabled"));
+}
+
+// The splash stands for a fixed time: the windows that follow it are laid out and drawn once off screen
+// meanwhile, so that fonts, styles and layouts are ready and they appear at once when the wait ends.
+void frmMarvolen::prepareWhileSplashShows()
+{
+    if (!m_splashShowing)
+        return;
+    // The lines' fonts with text of each kind they show: English, Chinese, phonetics.
+    for (QLabel *line : lblsentence)
+        QFontMetrics(line->font()).horizontalAdvance(QStringLiteral("Good morning. 早上好。 ˈɡʊd ˈmɔːnɪŋ"));
+    grab();
+    if (m_services->characters) {
+        const QString tts = QStringLiteral("TTS");
+        m_services->characters->preload({ ModPublic::ReadIni(tts, QStringLiteral("Character1")),
+            ModPublic::ReadIni(tts, QStringLiteral("Character2")),
+            DefaultCharacter1,
+            DefaultCharacter2 });
+    }
+    if (Runtime::countsAsOne(ModPublic::ReadIni(QStringLiteral("Options"), QStringLiteral("DispTips"))))
+        form<frmTips>().grab();
 }
 
 bool frmMarvolen::loadCharacter(const QString &id, const QString &file)

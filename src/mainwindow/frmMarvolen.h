@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/CharacterReactions.h"
+#include "platform/FontWarmUp.h"
 #include "platform/Form.h"
 #include "platform/characters/CharacterRequest.h"
 #include "platform/database/RecordSet.h"
@@ -174,6 +175,8 @@ public:
 
     // A Windows colour value (0x00BBGGRR) as a colour.
     static QColor colorFromBgr(quint32 bgr);
+    // The window's fonts with a sample of the text each shows, to find them before the window is made.
+    static QList<FontWarmUp::Sample> fontSamples();
 
 protected:
     void Form_Load() override;
@@ -183,6 +186,7 @@ protected:
 private:
     void trace(const QString &step);
     void createControls();
+    void prepareWhileSplashShows();
     void loadCharacters();
     bool loadCharacter(const QString &id, const QString &file);
     void placeCharacters();
@@ -197,6 +201,7 @@ private:
     std::unique_ptr<SpeechVoice> m_voice;
     std::unique_ptr<SpeechVoice> m_engVoice;
     QColor m_backColor;
+    bool m_splashShowing = false;
     QString m_systemFolder;
     bool m_ending = false;
     QString m_musicFile; // the file the music device was last given

@@ -103,6 +103,28 @@ TEST_F(MainWindowFixture, ATimerTickArrivesDuringTheSplashWait)
     EXPECT_LT(tick, steps.indexOf(QStringLiteral("show")));
 }
 
+TEST_F(MainWindowFixture, TheTipsAreMadeReadyWhileTheSplashShowsOnlyWhenTheyWillBeShown)
+{
+    for (const bool tips : { true, false }) {
+        writeConfig({ { QStringLiteral("Options/DispTips"), tips ? QStringLiteral("1") : QStringLiteral("0") },
+            { QStringLiteral("Options/AutoSave"), QStringLiteral("0") } });
+        bool loadedWhenShown = false;
+        services.trace = [this, &loadedWhenShown](const QString &step) {
+            steps.append(step);
+            if (step == QLatin1String("show"))
+                loadedWhenShown = isFormLoaded<frmTips>();
+        };
+        start();
+        EXPECT_EQ(loadedWhenShown, tips);
+        EXPECT_EQ(isFormLoaded<frmTips>(), tips);
+        if (tips) {
+            EXPECT_TRUE(form<frmTips>().isVisible());
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(MainWindowFixture, ReadConfigOverMissingAndOddValues)
 {
     struct Case

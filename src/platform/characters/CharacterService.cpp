@@ -65,13 +65,10 @@ bool CharacterService::Load(const QString &characterId, const QString &fileName,
     if (!isBareFileName(fileName))
         return fail(QStringLiteral("角色文件名无效：%1").arg(fileName));
 
-    const QFileInfo folder(m_folder);
-    const QFileInfo file(QDir(m_folder).filePath(fileName));
-    if (!file.isFile())
+    if (!QFileInfo(QDir(m_folder).filePath(fileName)).isFile())
         return fail(QStringLiteral("找不到角色文件：%1").arg(fileName));
-    // The file must really lie in the character folder, also when a link points elsewhere.
-    const QString canonical = file.canonicalFilePath();
-    if (canonical.isEmpty() || QFileInfo(canonical).absolutePath() != folder.canonicalFilePath())
+    const QString canonical = canonicalPathOf(fileName);
+    if (canonical.isEmpty())
         return fail(QStringLiteral("角色文件名无效：%1").arg(fileName));
     for (const auto &[id, entry] : m_characters) {
         if (entry.filePath == canonical)
@@ -79,7 +76,7 @@ bool CharacterService::Load(const QString &characterId, const QString &fileName,
     }
 
     QString parseError;
-    std::optional<CharacterDefinition> definition = CharacterDefinition::load(canonical, &parseError);
+    std::optional<CharacterDefinition> definition = readDefinition(canonical, &parseError);
     if (!definition)
         return fail(QStringLiteral("角色文件%1无法装入：%2").arg(fileName, parseError));
 
@@ -111,6 +108,44 @@ bool CharacterService::Load(const QString &characterId, const QString &fileName,
     connect(c, &Character::requestCompleted, this, &CharacterService::requestCompleted);
     m_characters[characterId] = Entry { canonical, std::move(character) };
     return true;
+}
+
+QString CharacterService::canonicalPathOf(const QString &fileName) const
+{
+    // The file must really lie in the character folder, also when a link points elsewhere.
+    const QString canonical = QFileInfo(QDir(m_folder).filePath(fileName)).canonicalFilePath();
+    if (canonical.isEmpty() || QFileInfo(canonical).absolutePath() != QFileInfo(m_folder).canonicalFilePath())
+        return {};
+    return canonical;
+}
+
+std::optional<CharacterDefinition> CharacterService::readDefinition(const QString &canonical, QString *errorMessage)
+{
+    const QFileInfo file(canonical);
+    if (const auto it = m_preloaded.find(canonical); it != m_preloaded.end()) {
+        if (it->second.modified == file.lastModified() && it->second.size == file.size())
+            return it->second.definition;
+        m_preloaded.erase(it);
+    }
+    return CharacterDefinition::load(canonical, errorMessage);
+}
+
+void CharacterService::preload(const QStringList &fileNames)
+{
+    for (const QString &fileName : fileNames) {
+        if (!isBareFileName(fileName))
+            continue;
+        const QString canonical = canonicalPathOf(fileName);
+        if (canonical.isEmpty())
+            continue;
+        const QFileInfo file(canonical);
+        Preloaded entry { file.lastModified(), file.size(), {} };
+        std::optional<CharacterDefinition> definition = CharacterDefinition::load(canonical);
+        if (!definition)
+            continue;
+        entry.definition = std::move(*definition);
+        m_preloaded.insert_or_assign(canonical, std::move(entry));
+    }
 }
 
 void CharacterService::Unload(const QString &characterId)

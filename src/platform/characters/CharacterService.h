@@ -2,11 +2,13 @@
 
 #include "platform/characters/Character.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QStringList>
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class Clock;
 class SpeechVoice;
@@ -36,6 +38,10 @@ public:
     // bare, a missing or unreadable file, an identifier already in use, or a file another identifier holds.
     bool Load(const QString &characterId, const QString &fileName, QString *errorMessage = nullptr);
     void Unload(const QString &characterId);
+    // Reads and checks character files ahead of Load (while the program waits anyway), so that Load only builds
+    // the character. A file changed since is read again by Load; names that are not bare or missing files are
+    // skipped, Load reports them.
+    void preload(const QStringList &fileNames);
     // nullptr when no character is loaded under the identifier.
     Character *character(const QString &characterId) const;
     QString fileOf(const QString &characterId) const;
@@ -62,9 +68,22 @@ private:
         std::unique_ptr<Character> character;
     };
 
+    // A definition read ahead, with the file's state when it was read.
+    struct Preloaded
+    {
+        QDateTime modified;
+        qint64 size = 0;
+        CharacterDefinition definition;
+    };
+
+    // The file's canonical path when it lies in the character folder, else empty.
+    QString canonicalPathOf(const QString &fileName) const;
+    std::optional<CharacterDefinition> readDefinition(const QString &canonical, QString *errorMessage);
+
     QString m_folder;
     Clock &m_clock;
     VoiceChannel m_voice;
     bool m_idleBlinking = true;
     std::map<QString, Entry> m_characters;
+    std::map<QString, Preloaded> m_preloaded;
 };

@@ -115,6 +115,36 @@ TEST_F(CharacterServiceTest, RefusesNamesThatLeaveTheFolderAndFilesThatAreNotCha
     }
 }
 
+TEST_F(CharacterServiceTest, AFileReadAheadIsReadAgainWhenItChangedOrWentSince)
+{
+    const QString benoit = QDir(folder).filePath(QStringLiteral("Benoit.acs"));
+    const QString birdie = QDir(folder).filePath(QStringLiteral("Birdie.acs"));
+    // Names that are not bare or missing files are skipped here; Load reports them.
+    service->preload({ QStringLiteral("Benoit.acs"), QStringLiteral("../Benoit.acs"), QStringLiteral("None.acs") });
+
+    // The file now holds another character: Load shows the file as it is, not as it was read ahead.
+    QFile source(birdie);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray other = source.readAll();
+    QFile target(benoit);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    target.write(other);
+    target.close();
+    ASSERT_TRUE(target.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(target.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    target.close();
+    QString error;
+    ASSERT_TRUE(service->Load(kC1, QStringLiteral("Benoit.acs"), &error)) << error.toStdString();
+    EXPECT_EQ(service->character(kC1)->Name(), QStringLiteral("Birdie"));
+    service->Unload(kC1);
+
+    // Read ahead, then removed: Load fails as for any missing file.
+    service->preload({ QStringLiteral("Birdie.acs") });
+    ASSERT_TRUE(QFile::remove(birdie));
+    EXPECT_FALSE(service->Load(kC2, QStringLiteral("Birdie.acs"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("找不到角色文件"))) << error.toStdString();
+}
+
 TEST_F(CharacterServiceTest, AnIdentifierOrAFileIsNeverTakenTwice)
 {
     QString error;
