@@ -4,6 +4,7 @@
 #include "platform/Prompt.h"
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
+#include "platform/network/HttpClient.h"
 #include "shell/PageOpener.h"
 #include "shell/VersionPage.h"
 #include "shell/WebAddresses.h"
@@ -11,18 +12,9 @@
 #include "startup/ModPublic.h"
 
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 namespace {
 Q_LOGGING_CATEGORY(lcUpdate, "marvolen.update")
-
-bool isSuccess(QNetworkReply *reply)
-{
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return status >= 200 && status < 300;
-}
 } // namespace
 
 IcmpNetworkTest::IcmpNetworkTest()
@@ -61,7 +53,7 @@ UpdateCheck::UpdateCheck(QObject *parent, Clock *clock, std::unique_ptr<NetworkT
     m_tmrEnglish_Read->setEnabled(false);
     m_tmrEnglish_Read->setInterval(RetryIntervalMs);
     connect(m_tmrEnglish_Read, &Timer::timeout, this, &UpdateCheck::tmrEnglish_Read_Timer);
-    m_inet1 = new QNetworkAccessManager(this);
+    m_inet1 = new HttpClient(this);
 }
 
 UpdateCheck::~UpdateCheck()
@@ -138,34 +130,34 @@ void UpdateCheck::Execute(const QString &address)
         qCWarning(lcUpdate) << "the version page address is not an http or https address:" << address;
         return;
     }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(RequestTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    HttpGetRequest request;
+    request.url = url;
+    request.transferTimeoutMs = RequestTimeoutMs;
+    request.redirects = HttpGetRequest::Redirects::NoLessSafe;
     const VersionNumber own = ProgramVersion::current();
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-        QStringLiteral("Marvolen/%1.%2.%3").arg(own.major).arg(own.minor).arg(own.revision));
+    request.userAgent = QStringLiteral("Marvolen/%1.%2.%3").arg(own.major).arg(own.minor).arg(own.revision);
     m_chunk.clear();
     m_contentType.clear();
-    QNetworkReply *reply = m_inet1->get(request);
+    HttpReply *reply = m_inet1->get(request);
     m_reply = reply;
-    connect(reply, &QNetworkReply::readyRead, this, &UpdateCheck::replyReadyRead);
-    connect(reply, &QNetworkReply::finished, this, &UpdateCheck::replyFinished);
+    connect(reply, &HttpReply::readyRead, this, &UpdateCheck::replyReadyRead);
+    connect(reply, &HttpReply::finished, this, &UpdateCheck::replyFinished);
 }
 
 void UpdateCheck::replyReadyRead()
 {
-    QNetworkReply *reply = m_reply;
+    HttpReply *reply = m_reply;
     if (!reply)
         return;
-    if (!isSuccess(reply)) {
-        reply->readAll();
+    if (!reply->isSuccessStatus()) {
+        reply->skipAvailable();
         return;
     }
     m_chunk += reply->read(VersionPage::ReadLimit - m_chunk.size());
     if (m_chunk.size() < VersionPage::ReadLimit)
         return;
     // The rest of the page is never read: stop the transfer instead of holding a page of any size.
-    m_contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    m_contentType = reply->contentType();
     m_reply = nullptr;
     reply->disconnect(this);
     reply->abort();
@@ -175,19 +167,19 @@ void UpdateCheck::replyReadyRead()
 
 void UpdateCheck::replyFinished()
 {
-    QNetworkReply *reply = m_reply;
+    HttpReply *reply = m_reply;
     if (!reply)
         return;
     m_reply = nullptr;
     reply->disconnect(this);
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError || !isSuccess(reply)) {
+    if (reply->hasFailed() || !reply->isSuccessStatus()) {
         qCDebug(lcUpdate) << "version page request failed:" << reply->errorString();
         Inet1_StateChanged(icError);
         return;
     }
     m_chunk += reply->read(VersionPage::ReadLimit - m_chunk.size());
-    m_contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    m_contentType = reply->contentType();
     Inet1_StateChanged(icResponseCompleted);
 }
 

@@ -11,9 +11,9 @@
 #include <memory>
 
 class Clock;
+class HttpClient;
+class HttpReply;
 class NetworkProbe;
-class QNetworkAccessManager;
-class QNetworkReply;
 class Timer;
 
 // Tests whether the server can be reached before the version page is asked for. Reports later, on the
@@ -106,8 +106,9 @@ private:
     Clock &m_clock;
     std::unique_ptr<NetworkTest> m_test;
     Timer *m_tmrEnglish_Read = nullptr;
-    QNetworkAccessManager *m_inet1 = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    // Loads the network plug-in on the first request, never at start-up.
+    HttpClient *m_inet1 = nullptr;
+    QPointer<HttpReply> m_reply;
     QByteArray m_chunk;
     QByteArray m_contentType;
     bool m_versionChecked = false;

@@ -3,14 +3,19 @@
 #include "RecordingPageOpener.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"
+#include "platform/network/HttpClient.h"
 #include "shell/WebAddresses.h"
 #include "startup/ModPublic.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDataFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -47,6 +52,7 @@ private:
 };
 
 // A tiny HTTP server on 127.0.0.1: answers every request with the current response, or holds it unanswered.
+// With redirect set, a request for /version.txt is sent there instead.
 class VersionServer final : public QObject
 {
 public:
@@ -68,8 +74,15 @@ public:
                         return;
                     m_answered.insert(socket);
                     ++requests;
+                    heads << m_buffers[socket];
                     if (mode == Mode::Hold)
                         return;
+                    if (!redirect.isEmpty() && m_buffers[socket].startsWith("GET /version.txt ")) {
+                        socket->write("HTTP/1.1 302 Found\r\nLocation: " + redirect
+                            + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                        socket->disconnectFromHost();
+                        return;
+                    }
                     const QByteArray head = "HTTP/1.1 " + status + "\r\nContent-Type: " + contentType
                         + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
                     socket->write(head + body);
@@ -79,9 +92,15 @@ public:
         });
     }
 
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/version.txt").arg(m_server.serverPort()); }
+    QString url(const QString &path = QStringLiteral("/version.txt")) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
 
     Mode mode = Mode::Answer;
+    QByteArray redirect;
+    // The head of every request received.
+    QList<QByteArray> heads;
     QByteArray status = "200 OK";
     QByteArray contentType = "text/plain; charset=utf-8";
     QByteArray body;
@@ -91,6 +110,16 @@ private:
     QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QSet<QTcpSocket *> m_answered;
+};
+
+// Points the network plug-in search at other folders for one test.
+class PlugInFolders
+{
+public:
+    explicit PlugInFolders(const QStringList &folders) { HttpClient::setPluginFoldersForTesting(folders); }
+    ~PlugInFolders() { HttpClient::setPluginFoldersForTesting({}); }
+    PlugInFolders(const PlugInFolders &) = delete;
+    PlugInFolders &operator=(const PlugInFolders &) = delete;
 };
 
 class UpdateCheckTest : public ::testing::Test
@@ -335,6 +364,216 @@ TEST_F(UpdateCheckTest, AVersionPageAddressThatIsNotHttpIsNeverFetched)
     QCoreApplication::processEvents();
     EXPECT_FALSE(check->StillExecuting());
     EXPECT_FALSE(check->VersionChecked());
+}
+
+TEST_F(UpdateCheckTest, AMissingNetworkPlugInCountsAsAFailedRequestAndIsRetried)
+{
+    server.body = "(V7.0.1)[d]{t}*";
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    {
+        const PlugInFolders folders({ empty.path() });
+        check->start();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return probe->starts == 1 && !probe->isRunning();
+            },
+            5000));
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(check->NetworkOk());
+        EXPECT_FALSE(check->VersionChecked());
+        EXPECT_EQ(server.requests, 0);
+        EXPECT_TRUE(prompt.shown().isEmpty()) << "a plug-in that cannot be loaded is only logged";
+    }
+
+    // The plug-in found again: the next tick loads it and gets the page.
+    clock.advance(60000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return check->VersionChecked();
+        },
+        5000));
+    EXPECT_EQ(server.requests, 1);
+    EXPECT_EQ(prompt.shown().size(), 1);
+}
+
+TEST_F(UpdateCheckTest, SendsItsUserAgentAndFollowsOnlyRedirectsThatStaySafe)
+{
+    server.body = "(V7.0.1)[d]{t}*";
+    server.redirect = "file:///etc/hostname";
+    check->start();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return server.requests == 1;
+        },
+        5000));
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(check->VersionChecked()) << "a redirect away from http(s) is a failed request";
+    EXPECT_TRUE(server.heads.at(0).contains("\r\nUser-Agent: Marvolen/"));
+
+    server.redirect = server.url(QStringLiteral("/moved.txt")).toUtf8();
+    clock.advance(60000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return check->VersionChecked();
+        },
+        5000));
+    ASSERT_EQ(server.heads.size(), 3);
+    EXPECT_TRUE(server.heads.at(2).startsWith("GET /moved.txt "));
+    EXPECT_EQ(prompt.shown().size(), 1);
+}
+
+} // namespace
+
+// The client on its own: the plug-in is loaded on the first request, and a request it cannot serve fails later,
+// as a server that cannot be reached does.
+namespace {
+
+// Waits for the reply's one finished signal.
+bool waitFinished(HttpReply *reply, QSignalSpy &finished)
+{
+    return QTest::qWaitFor(
+               [&] {
+                   return reply->isFinished();
+               },
+               5000)
+        && finished.size() == 1;
+}
+
+TEST(HttpClient, LoadsThePlugInOnTheFirstRequestOnly)
+{
+    VersionServer server;
+    server.contentType = "text/plain; charset=gbk";
+    server.body = "abcdef";
+    HttpClient client;
+    EXPECT_FALSE(client.isPluginLoaded());
+
+    HttpGetRequest request;
+    request.url = QUrl(server.url());
+    request.userAgent = QStringLiteral("Tester/1.2");
+    HttpReply *reply = client.get(request);
+    EXPECT_TRUE(client.isPluginLoaded());
+    QSignalSpy finished(reply, &HttpReply::finished);
+    ASSERT_TRUE(waitFinished(reply, finished));
+    EXPECT_FALSE(reply->hasFailed()) << reply->errorString().toStdString();
+    EXPECT_EQ(reply->statusCode(), 200);
+    EXPECT_TRUE(reply->isSuccessStatus());
+    EXPECT_EQ(reply->contentType(), QByteArray("text/plain; charset=gbk"));
+    EXPECT_EQ(reply->read(4), QByteArray("abcd"));
+    EXPECT_EQ(reply->read(100), QByteArray("ef"));
+    ASSERT_EQ(server.heads.size(), 1);
+    EXPECT_TRUE(server.heads.at(0).contains("\r\nUser-Agent: Tester/1.2\r\n"));
+
+    // An HTTP error status is a failed request that still tells its status.
+    server.status = "404 Not Found";
+    reply = client.get(request);
+    QSignalSpy notFound(reply, &HttpReply::finished);
+    ASSERT_TRUE(waitFinished(reply, notFound));
+    EXPECT_TRUE(reply->hasFailed());
+    EXPECT_EQ(reply->statusCode(), 404);
+    EXPECT_FALSE(reply->isSuccessStatus());
+}
+
+TEST(HttpClient, ARequestWithoutAUsablePlugInFailsLater)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString empty = scratch.filePath(QStringLiteral("empty"));
+    const QString broken = scratch.filePath(QStringLiteral("broken"));
+    ASSERT_TRUE(QDir().mkpath(empty) && QDir().mkpath(broken));
+    QFile junk(QDir(broken).filePath(HttpClient::pluginFileName()));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a shared object");
+    junk.close();
+    // A folder holding a directory under the plug-in's name.
+    const QString shadowed = scratch.filePath(QStringLiteral("shadowed"));
+    ASSERT_TRUE(QDir().mkpath(QDir(shadowed).filePath(HttpClient::pluginFileName())));
+
+    VersionServer server;
+    const struct
+    {
+        const char *name;
+        QStringList folders;
+    } cases[] = {
+        { "an empty folder", { empty } },
+        { "a folder that does not exist", { scratch.filePath(QStringLiteral("missing")) } },
+        { "a file that is no plug-in", { broken } },
+        { "a folder under the plug-in's name", { shadowed } },
+    };
+    for (const auto &c : cases) {
+        const PlugInFolders folders(c.folders);
+        HttpClient client;
+        HttpGetRequest request;
+        request.url = QUrl(server.url());
+        HttpReply *reply = client.get(request);
+        ASSERT_NE(reply, nullptr) << c.name;
+        QSignalSpy finished(reply, &HttpReply::finished);
+        EXPECT_FALSE(reply->isFinished()) << c.name << ": the failure comes after get() returned";
+        ASSERT_TRUE(waitFinished(reply, finished)) << c.name;
+        EXPECT_TRUE(reply->hasFailed()) << c.name;
+        EXPECT_EQ(reply->statusCode(), 0) << c.name;
+        EXPECT_TRUE(reply->read(100).isEmpty()) << c.name;
+        EXPECT_TRUE(reply->errorString().contains(HttpClient::pluginFileName())) << c.name;
+        EXPECT_FALSE(client.isPluginLoaded()) << c.name;
+    }
+    EXPECT_EQ(server.requests, 0);
+}
+
+TEST(HttpClient, RefusedRedirectsAreReturnedAsTheyCame)
+{
+    VersionServer server;
+    server.redirect = server.url(QStringLiteral("/moved.txt")).toUtf8();
+    HttpClient client;
+    HttpGetRequest request;
+    request.url = QUrl(server.url());
+    request.redirects = HttpGetRequest::Redirects::Refused;
+    HttpReply *reply = client.get(request);
+    QSignalSpy finished(reply, &HttpReply::finished);
+    ASSERT_TRUE(waitFinished(reply, finished));
+    EXPECT_EQ(reply->statusCode(), 302);
+    EXPECT_FALSE(reply->isSuccessStatus());
+    EXPECT_EQ(server.requests, 1);
+}
+
+TEST(HttpClient, AbortingOrDestroyingARunningRequestEndsItCleanly)
+{
+    VersionServer server;
+    server.mode = VersionServer::Mode::Hold;
+    HttpGetRequest request;
+    request.url = QUrl(server.url());
+
+    HttpClient client;
+    HttpReply *aborted = client.get(request);
+    QSignalSpy finished(aborted, &HttpReply::finished);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return server.requests == 1;
+        },
+        5000));
+    aborted->abort();
+    EXPECT_EQ(finished.size(), 1) << "finished comes at once";
+    EXPECT_TRUE(aborted->hasFailed());
+    aborted->abort();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.size(), 1) << "and only once";
+
+    // A client that goes while its request runs takes the request with it, without a late signal.
+    auto doomed = std::make_unique<HttpClient>();
+    HttpReply *running = doomed->get(request);
+    QPointer<HttpReply> watch(running);
+    int lateSignals = 0;
+    QObject::connect(running, &HttpReply::finished, [&] {
+        ++lateSignals;
+    });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return server.requests == 2;
+        },
+        5000));
+    doomed.reset();
+    EXPECT_TRUE(watch.isNull());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lateSignals, 0);
 }
 
 } // namespace
