@@ -1,16 +1,20 @@
 #include "platform/sound/EspeakEngine.h"
 
+#include "platform/sound/SoundLibraryApi.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <espeak-ng/speak_lib.h>
+#include <mutex>
+#include <thread>
 
 namespace {
 
 QMutex s_lock;
+const EspeakApi *s_api = nullptr;
 bool s_initialised = false;
 int s_sampleRate = 0;
 
@@ -41,13 +45,17 @@ bool initialise(QString *errorMessage)
 {
     if (s_initialised)
         return true;
-    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+    const EspeakApi *api = SoundLibraries::espeak(errorMessage);
+    if (!api)
+        return false;
+    const int rate = api->espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
     if (rate <= 0) {
         if (errorMessage)
             *errorMessage = QStringLiteral("语音引擎无法启动，请检查 espeak-ng 是否已安装。");
         return false;
     }
-    espeak_SetSynthCallback(synthCallback);
+    api->espeak_SetSynthCallback(synthCallback);
+    s_api = api;
     s_sampleRate = rate;
     s_initialised = true;
     return true;
@@ -59,11 +67,11 @@ struct VoiceEntry
     QStringList languages;
 };
 
-// Must be called with s_lock held.
+// Must be called with s_lock held, after initialise().
 QList<VoiceEntry> listVoices()
 {
     QList<VoiceEntry> result;
-    const espeak_VOICE **list = espeak_ListVoices(nullptr);
+    const espeak_VOICE **list = s_api->espeak_ListVoices(nullptr);
     for (int i = 0; list && list[i]; ++i) {
         const espeak_VOICE *v = list[i];
         VoiceEntry entry;
@@ -84,26 +92,52 @@ QList<VoiceEntry> listVoices()
     return result;
 }
 
+// The voice list never changes while the program runs. It is kept apart from the engine's lock so that asking
+// for it does not wait for a long synthesis on another thread.
+QMutex s_cacheLock;
+QList<VoiceEntry> s_cache;
+bool s_cached = false;
+
+QList<VoiceEntry> cachedVoices(QString *errorMessage)
+{
+    QMutexLocker cacheLocker(&s_cacheLock);
+    if (!s_cached) {
+        QMutexLocker locker(&s_lock);
+        if (!initialise(errorMessage))
+            return {};
+        s_cache = listVoices();
+        s_cached = true;
+    }
+    return s_cache;
+}
+
+// The background start. Defined after the state it uses, so that at exit it is joined before that state goes.
+struct WarmUp
+{
+    ~WarmUp()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::once_flag started;
+    std::thread thread;
+};
+WarmUp s_warmUp;
+
 } // namespace
 
 namespace EspeakEngine {
 
-// The voice list never changes while the program runs. It is kept apart from the engine's lock so that asking
-// for it does not wait for a long synthesis on another thread.
-static QList<VoiceEntry> cachedVoices(QString *errorMessage)
+void warmUp()
 {
-    static QMutex cacheLock;
-    static QList<VoiceEntry> cache;
-    static bool cached = false;
-    QMutexLocker cacheLocker(&cacheLock);
-    if (!cached) {
-        QMutexLocker locker(&s_lock);
-        if (!initialise(errorMessage))
-            return {};
-        cache = listVoices();
-        cached = true;
-    }
-    return cache;
+    std::call_once(s_warmUp.started, [] {
+        // Whoever needs the engine first takes the locks after this thread and so waits for it, never starting
+        // the engine a second time.
+        s_warmUp.thread = std::thread([] {
+            cachedVoices(nullptr);
+        });
+    });
 }
 
 QList<VoiceInfo> voices(QString *errorMessage)
@@ -162,20 +196,20 @@ std::optional<Utterance> synthesise(
     QMutexLocker locker(&s_lock);
     if (!initialise(errorMessage))
         return std::nullopt;
-    if (espeak_SetVoiceByName(voiceId.toUtf8().constData()) != EE_OK) {
+    if (s_api->espeak_SetVoiceByName(voiceId.toUtf8().constData()) != EE_OK) {
         if (errorMessage)
             *errorMessage = QStringLiteral("找不到语音：%1").arg(voiceId);
         return std::nullopt;
     }
-    espeak_SetParameter(espeakRATE, std::clamp(wpm, espeakRATE_MINIMUM, espeakRATE_MAXIMUM), 0);
-    espeak_SetParameter(espeakVOLUME, 100, 0);
-    espeak_SetParameter(espeakPUNCTUATION, espeakPUNCT_NONE, 0);
+    s_api->espeak_SetParameter(espeakRATE, std::clamp(wpm, espeakRATE_MINIMUM, espeakRATE_MAXIMUM), 0);
+    s_api->espeak_SetParameter(espeakVOLUME, 100, 0);
+    s_api->espeak_SetParameter(espeakPUNCTUATION, espeakPUNCT_NONE, 0);
 
     SynthesisContext context;
     context.cancel = cancel;
     s_context = &context;
     const QByteArray utf8 = text.toUtf8();
-    const espeak_ERROR result = espeak_Synth(utf8.constData(),
+    const espeak_ERROR result = s_api->espeak_Synth(utf8.constData(),
         static_cast<size_t>(utf8.size()) + 1,
         0,
         POS_CHARACTER,

@@ -28,6 +28,11 @@ struct Utterance
 // input), so markup or control sequences in it are spoken or skipped, never obeyed.
 namespace EspeakEngine {
 
+// Starts the engine and reads its voice list on a worker thread (once per process; later calls do nothing), so
+// that loading espeak-ng and its data does not hold up the program's start. Every other function waits for it if
+// it is still running; at exit it is joined.
+void warmUp();
+
 // Installed voices sorted by language (so Mandarin comes before the other Chinese voices).
 QList<VoiceInfo> voices(QString *errorMessage = nullptr);
 // Finds a voice by identifier, name or language, in that order (case-insensitive). Returns its identifier.

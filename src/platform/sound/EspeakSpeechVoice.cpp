@@ -61,12 +61,8 @@ EspeakSpeechVoice::EspeakSpeechVoice(SoundMixer &mixer, QObject *parent)
     : SpeechVoice(parent)
     , m_mixer(mixer)
 {
-    for (const QString &candidate : { QStringLiteral("gmw/en-US"), QStringLiteral("en-us"), QStringLiteral("en") }) {
-        if (const auto id = EspeakEngine::resolveVoice(candidate)) {
-            m_voice = *id;
-            break;
-        }
-    }
+    // Starting the engine takes long enough to be felt at the program's start, where no voice speaks yet.
+    EspeakEngine::warmUp();
     connect(&m_mixer, &SoundMixer::sourceFinished, this, &EspeakSpeechVoice::mixerSourceFinished);
 }
 
@@ -83,6 +79,35 @@ QList<VoiceInfo> EspeakSpeechVoice::voices() const
     return EspeakEngine::voices();
 }
 
+const QString &EspeakSpeechVoice::currentVoice(QString *errorMessage) const
+{
+    if (!m_voiceSettled) {
+        QString engineError;
+        if (EspeakEngine::voices(&engineError).isEmpty()) {
+            // Not settled: the engine may come up later (it is retried), and the message says why there is none.
+            if (errorMessage)
+                *errorMessage = engineError.isEmpty() ? QStringLiteral("没有安装可用的语音。") : engineError;
+            return m_voice;
+        }
+        for (const QString &candidate :
+            { QStringLiteral("gmw/en-US"), QStringLiteral("en-us"), QStringLiteral("en") }) {
+            if (const auto id = EspeakEngine::resolveVoice(candidate)) {
+                m_voice = *id;
+                break;
+            }
+        }
+        m_voiceSettled = true;
+    }
+    if (m_voice.isEmpty() && errorMessage)
+        *errorMessage = QStringLiteral("没有安装可用的语音。");
+    return m_voice;
+}
+
+QString EspeakSpeechVoice::voice() const
+{
+    return currentVoice();
+}
+
 bool EspeakSpeechVoice::setVoice(const QString &id, QString *errorMessage)
 {
     const auto resolved = EspeakEngine::resolveVoice(id);
@@ -92,6 +117,7 @@ bool EspeakSpeechVoice::setVoice(const QString &id, QString *errorMessage)
         return false;
     }
     m_voice = *resolved;
+    m_voiceSettled = true;
     return true;
 }
 
@@ -115,15 +141,12 @@ bool EspeakSpeechVoice::speak(const QString &text, QString *errorMessage)
             *errorMessage = QStringLiteral("没有可朗读的内容。");
         return false;
     }
-    if (m_voice.isEmpty()) {
-        if (errorMessage)
-            *errorMessage = QStringLiteral("没有安装可用的语音。");
+    const QString voiceId = currentVoice(errorMessage);
+    if (voiceId.isEmpty())
         return false;
-    }
     const quint64 generation = ++m_generation;
     auto job = std::make_unique<Job>();
     Job *raw = job.get();
-    const QString voiceId = m_voice;
     const int wpm = EspeakEngine::wordsPerMinute(m_rate);
     // The destructor joins this thread before the object goes, so posting to this is safe.
     raw->thread = std::thread([this, raw, text, voiceId, wpm, generation] {
@@ -167,13 +190,11 @@ void EspeakSpeechVoice::stop()
 bool EspeakSpeechVoice::speakToWaveFile(
     const QString &text, const QString &path, const WaveFormat &format, QString *errorMessage)
 {
-    if (m_voice.isEmpty()) {
-        if (errorMessage)
-            *errorMessage = QStringLiteral("没有安装可用的语音。");
+    const QString voiceId = currentVoice(errorMessage);
+    if (voiceId.isEmpty())
         return false;
-    }
     auto utterance =
-        EspeakEngine::synthesise(text, m_voice, EspeakEngine::wordsPerMinute(m_rate), nullptr, errorMessage);
+        EspeakEngine::synthesise(text, voiceId, EspeakEngine::wordsPerMinute(m_rate), nullptr, errorMessage);
     if (!utterance)
         return false;
     const float gain = m_gain->load();

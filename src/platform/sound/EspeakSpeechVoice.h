@@ -18,13 +18,14 @@ class EspeakSpeechVoice final : public SpeechVoice
     Q_OBJECT
 
 public:
-    // The voice starts on the US English voice (or the first English one) at rate 0 and volume 100.
+    // The voice starts on the US English voice (or the first English one) at rate 0 and volume 100. Constructing
+    // one starts the engine in the background (EspeakEngine::warmUp()); the voice is looked up at its first use.
     explicit EspeakSpeechVoice(SoundMixer &mixer, QObject *parent = nullptr);
     ~EspeakSpeechVoice() override;
 
     QList<VoiceInfo> voices() const override;
     bool setVoice(const QString &id, QString *errorMessage = nullptr) override;
-    QString voice() const override { return m_voice; }
+    QString voice() const override;
     void setRate(int rate) override;
     int rate() const override { return m_rate; }
     void setVolume(int volume) override;
@@ -50,9 +51,14 @@ private:
     void wordHeard(quint64 generation, int position, int length);
     void cancelJobs();
     void reapJobs(bool wait);
+    // Settles the starting voice, waiting for the engine's start if it is still running. Fills errorMessage with
+    // the engine's message when there is no voice.
+    const QString &currentVoice(QString *errorMessage = nullptr) const;
 
     SoundMixer &m_mixer;
-    QString m_voice;
+    // Empty until the starting voice is settled (m_voiceSettled) or another one chosen.
+    mutable QString m_voice;
+    mutable bool m_voiceSettled = false;
     int m_rate = 0;
     int m_volume = 100;
     std::shared_ptr<std::atomic<float>> m_gain = std::make_shared<std::atomic<float>>(1.0f);

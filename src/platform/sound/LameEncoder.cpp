@@ -1,7 +1,8 @@
 #include "platform/sound/LameEncoder.h"
 
+#include "platform/sound/SoundLibraryApi.h"
+
 #include <algorithm>
-#include <lame/lame.h>
 
 namespace {
 lame_global_flags *flags(void *p)
@@ -13,12 +14,15 @@ lame_global_flags *flags(void *p)
 LameEncoder::~LameEncoder()
 {
     if (m_lame)
-        lame_close(flags(m_lame));
+        m_api->lame_close(flags(m_lame));
 }
 
 bool LameEncoder::init(int inSampleRate, const Mp3Settings &settings, QString *errorMessage)
 {
-    m_lame = lame_init();
+    m_api = SoundLibraries::lame(errorMessage);
+    if (!m_api)
+        return false;
+    m_lame = m_api->lame_init();
     if (!m_lame) {
         if (errorMessage)
             *errorMessage = QStringLiteral("无法启动 MP3 编码器。");
@@ -26,25 +30,25 @@ bool LameEncoder::init(int inSampleRate, const Mp3Settings &settings, QString *e
     }
     m_channels = settings.channels();
     lame_global_flags *gf = flags(m_lame);
-    lame_set_in_samplerate(gf, inSampleRate);
-    lame_set_out_samplerate(gf, settings.sampleRate);
-    lame_set_num_channels(gf, m_channels);
+    m_api->lame_set_in_samplerate(gf, inSampleRate);
+    m_api->lame_set_out_samplerate(gf, settings.sampleRate);
+    m_api->lame_set_num_channels(gf, m_channels);
     switch (settings.mode) {
     case Mp3ChannelMode::Mono:
-        lame_set_mode(gf, MONO);
+        m_api->lame_set_mode(gf, MONO);
         break;
     case Mp3ChannelMode::JointStereo:
-        lame_set_mode(gf, JOINT_STEREO);
+        m_api->lame_set_mode(gf, JOINT_STEREO);
         break;
     case Mp3ChannelMode::Stereo:
-        lame_set_mode(gf, STEREO);
+        m_api->lame_set_mode(gf, STEREO);
         break;
     }
-    lame_set_VBR(gf, vbr_off);
-    lame_set_brate(gf, settings.bitRateKbps);
-    lame_set_quality(gf, 7);
-    lame_set_bWriteVbrTag(gf, 1);
-    if (lame_init_params(gf) < 0) {
+    m_api->lame_set_VBR(gf, vbr_off);
+    m_api->lame_set_brate(gf, settings.bitRateKbps);
+    m_api->lame_set_quality(gf, 7);
+    m_api->lame_set_bWriteVbrTag(gf, 1);
+    if (m_api->lame_init_params(gf) < 0) {
         if (errorMessage)
             *errorMessage =
                 QStringLiteral("MP3 参数无效：%1 Hz，%2 kbps。").arg(settings.sampleRate).arg(settings.bitRateKbps);
@@ -64,11 +68,11 @@ bool LameEncoder::encode(const float *interleaved, int frames, QByteArray &out)
     auto *buffer = reinterpret_cast<unsigned char *>(out.data() + before);
     int written = 0;
     if (m_channels == 2) {
-        written = lame_encode_buffer_interleaved_ieee_float(
+        written = m_api->lame_encode_buffer_interleaved_ieee_float(
             flags(m_lame), interleaved, frames, buffer, static_cast<int>(room));
     } else {
-        written =
-            lame_encode_buffer_ieee_float(flags(m_lame), interleaved, nullptr, frames, buffer, static_cast<int>(room));
+        written = m_api->lame_encode_buffer_ieee_float(
+            flags(m_lame), interleaved, nullptr, frames, buffer, static_cast<int>(room));
     }
     out.resize(before + std::max(written, 0));
     return written >= 0;
@@ -78,7 +82,8 @@ bool LameEncoder::flush(QByteArray &out)
 {
     const qsizetype before = out.size();
     out.resize(before + 7200);
-    const int written = lame_encode_flush(flags(m_lame), reinterpret_cast<unsigned char *>(out.data() + before), 7200);
+    const int written =
+        m_api->lame_encode_flush(flags(m_lame), reinterpret_cast<unsigned char *>(out.data() + before), 7200);
     out.resize(before + std::max(written, 0));
     return written >= 0;
 }
@@ -86,7 +91,8 @@ bool LameEncoder::flush(QByteArray &out)
 QByteArray LameEncoder::tagFrame() const
 {
     QByteArray frame(4096, '\0');
-    const size_t size = lame_get_lametag_frame(flags(m_lame), reinterpret_cast<unsigned char *>(frame.data()), 4096);
+    const size_t size =
+        m_api->lame_get_lametag_frame(flags(m_lame), reinterpret_cast<unsigned char *>(frame.data()), 4096);
     frame.resize(static_cast<qsizetype>(size <= 4096 ? size : 0));
     return frame;
 }

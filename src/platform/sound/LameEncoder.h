@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct LameApi;
+
 // One LAME encoding session: interleaved float PCM in (at any rate LAME can resample from), MP3 bytes out.
 // Not copyable; not thread-safe.
 class LameEncoder
@@ -25,6 +27,7 @@ public:
     QByteArray tagFrame() const;
 
 private:
+    const LameApi *m_api = nullptr;
     void *m_lame = nullptr;
     int m_channels = 2;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/sound/AtomicFile.h"
 #include "platform/sound/LameEncoder.h"
+#include "platform/sound/SoundLibraryApi.h"
 #include "platform/sound/WaveFile.h"
 
 #include <QFile>
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <sndfile.h>
 #include <thread>
 #include <vector>
 
@@ -27,8 +27,9 @@ public:
     ~SndReader()
     {
         if (file)
-            sf_close(file);
+            api->sf_close(file);
     }
+    const SndFileApi *api = nullptr;
     SNDFILE *file = nullptr;
     SF_INFO info {};
 };
@@ -54,7 +55,11 @@ bool Mp3Encoder::encodeFile(const QString &wavPath,
     if (!WaveFile::info(wavPath, errorMessage))
         return false;
     SndReader reader;
-    reader.file = sf_open(QFile::encodeName(wavPath).constData(), SFM_READ, &reader.info);
+    // Loaded by WaveFile::info() above.
+    reader.api = SoundLibraries::sndFile(errorMessage);
+    if (!reader.api)
+        return false;
+    reader.file = reader.api->sf_open(QFile::encodeName(wavPath).constData(), SFM_READ, &reader.info);
     if (!reader.file) {
         if (errorMessage)
             *errorMessage = QStringLiteral("无法读取音频文件：%1").arg(wavPath);
@@ -88,7 +93,7 @@ bool Mp3Encoder::encodeFile(const QString &wavPath,
     if (progress && !progress(0, total))
         return false;
     for (;;) {
-        const sf_count_t got = sf_readf_float(reader.file, in.data(), chunk);
+        const sf_count_t got = reader.api->sf_readf_float(reader.file, in.data(), chunk);
         if (got <= 0)
             break;
         const float *data = in.data();

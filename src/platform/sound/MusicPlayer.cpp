@@ -1,13 +1,15 @@
 #include "platform/sound/MusicPlayer.h"
 
+#include "platform/sound/SoundLibraryApi.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <fluidsynth.h>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -59,45 +61,54 @@ public:
     ~MidiSource() override
     {
         if (m_player) {
-            fluid_player_stop(m_player);
-            delete_fluid_player(m_player);
+            m_api->fluid_player_stop(m_player);
+            m_api->delete_fluid_player(m_player);
         }
         if (m_synth)
-            delete_fluid_synth(m_synth);
+            m_api->delete_fluid_synth(m_synth);
         if (m_settings)
-            delete_fluid_settings(m_settings);
+            m_api->delete_fluid_settings(m_settings);
     }
 
     bool load(const QString &soundFont, const QByteArray &midi, QString *errorMessage)
     {
-        m_settings = new_fluid_settings();
+        m_api = SoundLibraries::fluidSynth(errorMessage);
+        if (!m_api)
+            return false;
+        static std::once_flag quiet;
+        std::call_once(quiet, [api = m_api] {
+            for (int level : { FLUID_WARN, FLUID_INFO, FLUID_DBG })
+                api->fluid_set_log_function(level, silentLog, nullptr);
+        });
+        m_settings = m_api->new_fluid_settings();
         if (!m_settings)
             return fail(errorMessage);
-        fluid_settings_setnum(m_settings, "synth.sample-rate", SoundMixer::SampleRate);
-        fluid_settings_setnum(m_settings, "synth.gain", 0.6);
+        m_api->fluid_settings_setnum(m_settings, "synth.sample-rate", SoundMixer::SampleRate);
+        m_api->fluid_settings_setnum(m_settings, "synth.gain", 0.6);
         // The player must advance with the rendered samples, not with a clock of its own.
-        fluid_settings_setstr(m_settings, "player.timing-source", "sample");
-        fluid_settings_setint(m_settings, "synth.threadsafe-api", 0);
-        m_synth = new_fluid_synth(m_settings);
+        m_api->fluid_settings_setstr(m_settings, "player.timing-source", "sample");
+        m_api->fluid_settings_setint(m_settings, "synth.threadsafe-api", 0);
+        m_synth = m_api->new_fluid_synth(m_settings);
         if (!m_synth)
             return fail(errorMessage);
-        if (fluid_synth_sfload(m_synth, QFile::encodeName(soundFont).constData(), 1) == FLUID_FAILED) {
+        if (m_api->fluid_synth_sfload(m_synth, QFile::encodeName(soundFont).constData(), 1) == FLUID_FAILED) {
             if (errorMessage)
                 *errorMessage = QStringLiteral("无法读取音色库：%1").arg(QDir::toNativeSeparators(soundFont));
             return false;
         }
-        m_player = new_fluid_player(m_synth);
-        if (!m_player || fluid_player_add_mem(m_player, midi.constData(), static_cast<size_t>(midi.size())) != FLUID_OK
-            || fluid_player_play(m_player) != FLUID_OK)
+        m_player = m_api->new_fluid_player(m_synth);
+        if (!m_player
+            || m_api->fluid_player_add_mem(m_player, midi.constData(), static_cast<size_t>(midi.size())) != FLUID_OK
+            || m_api->fluid_player_play(m_player) != FLUID_OK)
             return fail(errorMessage);
         return true;
     }
 
     int render(float *out, int frames) override
     {
-        if (fluid_player_get_status(m_player) == FLUID_PLAYER_DONE)
+        if (m_api->fluid_player_get_status(m_player) == FLUID_PLAYER_DONE)
             return 0;
-        fluid_synth_write_float(m_synth, frames, out, 0, 2, out, 1, 2);
+        m_api->fluid_synth_write_float(m_synth, frames, out, 0, 2, out, 1, 2);
         return frames;
     }
 
@@ -109,6 +120,7 @@ private:
         return false;
     }
 
+    const FluidSynthApi *m_api = nullptr;
     fluid_settings_t *m_settings = nullptr;
     fluid_synth_t *m_synth = nullptr;
     fluid_player_t *m_player = nullptr;
@@ -120,12 +132,6 @@ MusicPlayer::MusicPlayer(SoundMixer &mixer, QObject *parent)
     : QObject(parent)
     , m_mixer(mixer)
 {
-    static const bool quiet = [] {
-        for (int level : { FLUID_WARN, FLUID_INFO, FLUID_DBG })
-            fluid_set_log_function(level, silentLog, nullptr);
-        return true;
-    }();
-    Q_UNUSED(quiet);
     connect(&m_mixer, &SoundMixer::sourceFinished, this, &MusicPlayer::mixerSourceFinished);
 }
 

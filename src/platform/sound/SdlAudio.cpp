@@ -1,18 +1,30 @@
 #include "platform/sound/SdlAudio.h"
 
-#include <SDL.h>
+#include "platform/sound/SoundLibraryApi.h"
 
 SdlAudioSubsystem::SdlAudioSubsystem()
 {
+    m_api = SoundLibraries::sdl(&m_error);
+    if (!m_api)
+        return;
     // SDL counts subsystem initialisations itself, so each user pairs its own init with a quit.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+    std::lock_guard locker(sdlAudioLock());
+    if (m_api->SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
         m_ready = true;
     else
-        m_error = QString::fromUtf8(SDL_GetError());
+        m_error = QString::fromUtf8(m_api->SDL_GetError());
 }
 
 SdlAudioSubsystem::~SdlAudioSubsystem()
 {
-    if (m_ready)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (m_ready) {
+        std::lock_guard locker(sdlAudioLock());
+        m_api->SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+std::recursive_mutex &sdlAudioLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
 }

@@ -1,6 +1,7 @@
 #include "platform/sound/WaveFile.h"
 
 #include "platform/sound/AtomicFile.h"
+#include "platform/sound/SoundLibraryApi.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <sndfile.h>
 
 namespace {
 
@@ -26,7 +26,7 @@ public:
     ~SoundFile()
     {
         if (m_file)
-            sf_close(m_file);
+            m_api->sf_close(m_file);
     }
     SoundFile(const SoundFile &) = delete;
     SoundFile &operator=(const SoundFile &) = delete;
@@ -38,12 +38,14 @@ public:
                 *errorMessage = QStringLiteral("找不到音频文件：%1").arg(shown(path));
             return false;
         }
+        if (!loadLibrary(errorMessage))
+            return false;
         m_info = {};
-        m_file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &m_info);
+        m_file = m_api->sf_open(QFile::encodeName(path).constData(), SFM_READ, &m_info);
         if (!m_file || m_info.channels <= 0 || m_info.samplerate <= 0) {
             if (errorMessage)
                 *errorMessage = QStringLiteral("无法读取音频文件：%1（%2）")
-                                    .arg(shown(path), QString::fromUtf8(sf_strerror(m_file)));
+                                    .arg(shown(path), QString::fromUtf8(m_api->sf_strerror(m_file)));
             return false;
         }
         return true;
@@ -51,9 +53,11 @@ public:
 
     bool openWrite(const QString &path, const SF_INFO &info, QString *errorMessage)
     {
+        if (!loadLibrary(errorMessage))
+            return false;
         m_info = info;
         errno = 0;
-        m_file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &m_info);
+        m_file = m_api->sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &m_info);
         if (!m_file) {
             if (errorMessage)
                 *errorMessage = writeFailureMessage(path, errno != 0 ? errno : EIO);
@@ -65,15 +69,25 @@ public:
     // Closes the file and reports whether everything reached the disk.
     bool close()
     {
-        const int result = m_file ? sf_close(m_file) : 0;
+        const int result = m_file ? m_api->sf_close(m_file) : 0;
         m_file = nullptr;
         return result == 0;
     }
 
+    // Set once a file has been opened.
+    const SndFileApi *api() const { return m_api; }
     SNDFILE *handle() const { return m_file; }
     const SF_INFO &info() const { return m_info; }
 
 private:
+    bool loadLibrary(QString *errorMessage)
+    {
+        if (!m_api)
+            m_api = SoundLibraries::sndFile(errorMessage);
+        return m_api != nullptr;
+    }
+
+    const SndFileApi *m_api = nullptr;
     SNDFILE *m_file = nullptr;
     SF_INFO m_info {};
 };
@@ -162,8 +176,8 @@ std::optional<PcmAudio> read(const QString &path, qint64 startMs, qint64 endMs, 
     const qint64 frames = endFrame - startFrame;
     audio.samples.resize(static_cast<size_t>(frames) * audio.channels);
     if (frames > 0) {
-        if (sf_seek(file.handle(), startFrame, SEEK_SET) < 0
-            || sf_readf_float(file.handle(), audio.samples.data(), frames) != frames) {
+        if (file.api()->sf_seek(file.handle(), startFrame, SEEK_SET) < 0
+            || file.api()->sf_readf_float(file.handle(), audio.samples.data(), frames) != frames) {
             if (errorMessage)
                 *errorMessage = QStringLiteral("无法读取音频文件：%1（文件已损坏）").arg(shown(path));
             return std::nullopt;
@@ -230,7 +244,8 @@ bool write(
     sfInfo.format = SF_FORMAT_WAV | subtypeForBits(bitsPerSample);
     SoundFile file;
     if (!file.openWrite(output.temporaryPath(), sfInfo, errorMessage)) {
-        if (errorMessage)
+        // Without libsndfile its message stands; else the failure is the target's.
+        if (errorMessage && file.api())
             *errorMessage = writeFailureMessage(path, errno != 0 ? errno : EIO);
         return false;
     }
@@ -243,7 +258,7 @@ bool write(
         for (size_t i = 0; i < block.size(); ++i)
             block[i] = toInt32(converted.samples[static_cast<size_t>(done * channels) + i]);
         errno = 0;
-        if (sf_writef_int(file.handle(), block.data(), n) != n) {
+        if (file.api()->sf_writef_int(file.handle(), block.data(), n) != n) {
             if (errorMessage)
                 *errorMessage = writeFailureMessage(path, errno != 0 ? errno : ENOSPC);
             return false;
@@ -273,7 +288,7 @@ bool join(const QStringList &inputs, const QString &output, QString *errorMessag
     outInfo.channels = first.info().channels;
     const int subtype = first.info().format & SF_FORMAT_SUBMASK;
     outInfo.format = SF_FORMAT_WAV | subtype;
-    if (!sf_format_check(&outInfo))
+    if (!first.api()->sf_format_check(&outInfo))
         outInfo.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     first.close();
 
@@ -287,7 +302,7 @@ bool join(const QStringList &inputs, const QString &output, QString *errorMessag
     AtomicFile target(output);
     SoundFile out;
     if (!out.openWrite(target.temporaryPath(), outInfo, errorMessage)) {
-        if (errorMessage)
+        if (errorMessage && out.api())
             *errorMessage = writeFailureMessage(output, errno != 0 ? errno : EIO);
         return false;
     }
@@ -301,7 +316,7 @@ bool join(const QStringList &inputs, const QString &output, QString *errorMessag
         constexpr sf_count_t chunk = 8192;
         block.resize(static_cast<size_t>(chunk) * inChannels);
         for (;;) {
-            const sf_count_t got = sf_readf_int(in.handle(), block.data(), chunk);
+            const sf_count_t got = in.api()->sf_readf_int(in.handle(), block.data(), chunk);
             if (got <= 0)
                 break;
             const int *data = block.data();
@@ -310,7 +325,7 @@ bool join(const QStringList &inputs, const QString &output, QString *errorMessag
                 data = converted.data();
             }
             errno = 0;
-            if (sf_writef_int(out.handle(), data, got) != got) {
+            if (out.api()->sf_writef_int(out.handle(), data, got) != got) {
                 if (errorMessage)
                     *errorMessage = writeFailureMessage(output, errno != 0 ? errno : ENOSPC);
                 return false;

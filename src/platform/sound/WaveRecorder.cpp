@@ -2,14 +2,13 @@
 
 #include "platform/sound/AtomicFile.h"
 #include "platform/sound/SdlAudio.h"
+#include "platform/sound/SoundLibraryApi.h"
 
 #include <QFile>
 
-#include <SDL.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <sndfile.h>
 
 struct WaveRecorder::Session
 {
@@ -18,10 +17,12 @@ struct WaveRecorder::Session
     { }
     ~Session()
     {
-        if (device != 0)
-            SDL_CloseAudioDevice(device);
+        if (device != 0) {
+            std::lock_guard locker(sdlAudioLock());
+            sdl.api()->SDL_CloseAudioDevice(device);
+        }
         if (file)
-            sf_close(file);
+            sndFile->sf_close(file);
     }
 
     static void callback(void *userData, unsigned char *stream, int length)
@@ -31,7 +32,7 @@ struct WaveRecorder::Session
         if (self->writeError.load() != 0)
             return;
         errno = 0;
-        if (sf_writef_short(self->file, reinterpret_cast<const short *>(stream), frames) != frames)
+        if (self->sndFile->sf_writef_short(self->file, reinterpret_cast<const short *>(stream), frames) != frames)
             self->writeError = errno != 0 ? errno : ENOSPC;
         else
             self->frames += frames;
@@ -39,6 +40,7 @@ struct WaveRecorder::Session
 
     SdlAudioSubsystem sdl;
     AtomicFile output;
+    const SndFileApi *sndFile = nullptr;
     SNDFILE *file = nullptr;
     SDL_AudioDeviceID device = 0;
     int channels = 1;
@@ -51,13 +53,14 @@ namespace {
 
 std::atomic<bool> s_acceptSilentDevice { false };
 
-// Number of capture devices that really record; needs SDL's audio subsystem.
-int usableCaptureDevices()
+// Number of capture devices that really record; needs SDL's audio subsystem (ready).
+int usableCaptureDevices(const SdlAudioSubsystem &sdl)
 {
-    const char *driver = SDL_GetCurrentAudioDriver();
+    std::lock_guard locker(sdlAudioLock());
+    const char *driver = sdl.api()->SDL_GetCurrentAudioDriver();
     if (!driver || (qstrcmp(driver, "dummy") == 0 && !s_acceptSilentDevice.load()))
         return 0;
-    return std::max(SDL_GetNumAudioDevices(1), 0);
+    return std::max(sdl.api()->SDL_GetNumAudioDevices(1), 0);
 }
 
 } // namespace
@@ -79,7 +82,7 @@ WaveRecorder::~WaveRecorder()
 bool WaveRecorder::hasCaptureDevice()
 {
     SdlAudioSubsystem sdl;
-    return sdl.isReady() && usableCaptureDevices() > 0;
+    return sdl.isReady() && usableCaptureDevices(sdl) > 0;
 }
 
 QStringList WaveRecorder::captureDeviceNames()
@@ -88,9 +91,10 @@ QStringList WaveRecorder::captureDeviceNames()
     SdlAudioSubsystem sdl;
     if (!sdl.isReady())
         return names;
-    const int count = usableCaptureDevices();
+    const int count = usableCaptureDevices(sdl);
+    std::lock_guard locker(sdlAudioLock());
     for (int i = 0; i < count; ++i) {
-        const char *name = SDL_GetAudioDeviceName(i, 1);
+        const char *name = sdl.api()->SDL_GetAudioDeviceName(i, 1);
         names.append(name ? QString::fromUtf8(name) : QString());
     }
     return names;
@@ -100,7 +104,7 @@ bool WaveRecorder::start(const QString &path, const WaveFormat &format, QString 
 {
     cancel();
     auto session = std::make_unique<Session>(path);
-    if (!session->sdl.isReady() || usableCaptureDevices() <= 0) {
+    if (!session->sdl.isReady() || usableCaptureDevices(session->sdl) <= 0) {
         if (errorMessage)
             *errorMessage = QStringLiteral("没有合适的录音设备！");
         return false;
@@ -112,8 +116,16 @@ bool WaveRecorder::start(const QString &path, const WaveFormat &format, QString 
     info.samplerate = session->sampleRate;
     info.channels = session->channels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    QString libraryError;
+    session->sndFile = SoundLibraries::sndFile(&libraryError);
+    if (!session->sndFile) {
+        if (errorMessage)
+            *errorMessage = libraryError;
+        return false;
+    }
     errno = 0;
-    session->file = sf_open(QFile::encodeName(session->output.temporaryPath()).constData(), SFM_WRITE, &info);
+    session->file =
+        session->sndFile->sf_open(QFile::encodeName(session->output.temporaryPath()).constData(), SFM_WRITE, &info);
     if (!session->file) {
         if (errorMessage)
             *errorMessage = writeFailureMessage(path, errno != 0 ? errno : EIO);
@@ -129,13 +141,16 @@ bool WaveRecorder::start(const QString &path, const WaveFormat &format, QString 
     wanted.userdata = session.get();
     SDL_AudioSpec obtained {};
     // No change allowed: SDL converts whatever the device delivers into the file's format.
-    session->device = SDL_OpenAudioDevice(nullptr, 1, &wanted, &obtained, 0);
+    std::unique_lock locker(sdlAudioLock());
+    session->device = session->sdl.api()->SDL_OpenAudioDevice(nullptr, 1, &wanted, &obtained, 0);
     if (session->device == 0) {
+        locker.unlock();
         if (errorMessage)
             *errorMessage = QStringLiteral("录音装置正在被其他程序使用中，请检查！");
         return false;
     }
-    SDL_PauseAudioDevice(session->device, 0);
+    session->sdl.api()->SDL_PauseAudioDevice(session->device, 0);
+    locker.unlock();
     m_lastLengthMs = 0;
     m_session = std::move(session);
     return true;
@@ -146,12 +161,15 @@ bool WaveRecorder::stop(QString *errorMessage)
     if (!m_session)
         return true;
     std::unique_ptr<Session> session = std::move(m_session);
-    SDL_CloseAudioDevice(session->device);
+    {
+        std::lock_guard locker(sdlAudioLock());
+        session->sdl.api()->SDL_CloseAudioDevice(session->device);
+    }
     session->device = 0;
     m_lastLengthMs = session->frames.load() * 1000 / session->sampleRate;
     const int writeError = session->writeError.load();
     errno = 0;
-    const bool closed = sf_close(session->file) == 0;
+    const bool closed = session->sndFile->sf_close(session->file) == 0;
     session->file = nullptr;
     if (writeError != 0 || !closed) {
         if (errorMessage)
