@@ -7,6 +7,12 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build/release}
 runs=${2:-5}
+for needed in src/app/marvolen bench/startup/bench_empty_window share/starter/Marvolen.mdb; do
+    if [[ ! -e $build/$needed ]]; then
+        echo "missing $build/$needed: build the whole tree first (cmake --build $build)" >&2
+        exit 1
+    fi
+done
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -18,17 +24,17 @@ now_ms() { date +%s%3N; }
 
 # The learner's data folder is laid out once, as after the first start.
 mkdir -p "$scratch/home"
-MARVOLEN_HOME="$scratch/home" "$build/src/app/marvolen" --startup-benchmark >/dev/null 2>&1 || true
+MARVOLEN_HOME="$scratch/home" timeout -k 5 60 "$build/src/app/marvolen" --startup-benchmark >/dev/null 2>&1 || true
 
 # Both programs report the time from the moment the script started them to their window shown; exiting is not
 # part of the start-up.
 empty=()
 work=()
 for _ in $(seq "$runs"); do
-    line=$(MARVOLEN_BENCH_T0=$(now_ms) "$build/bench/startup/bench_empty_window" 2>/dev/null | grep '^shown after')
+    line=$(MARVOLEN_BENCH_T0=$(now_ms) timeout -k 5 60 "$build/bench/startup/bench_empty_window" 2>/dev/null | grep '^shown after')
     empty+=($(sed -E 's/shown after ([0-9]+) ms/\1/' <<<"$line"))
 
-    line=$(MARVOLEN_BENCH_T0=$(now_ms) MARVOLEN_HOME="$scratch/home" "$build/src/app/marvolen" --startup-benchmark \
+    line=$(MARVOLEN_BENCH_T0=$(now_ms) MARVOLEN_HOME="$scratch/home" timeout -k 5 60 "$build/src/app/marvolen" --startup-benchmark \
         2>/dev/null | grep '^startup:')
     work+=($(sed -E 's/.*work (-?[0-9]+) ms.*/\1/' <<<"$line"))
 done
