@@ -7,6 +7,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/characters/CharacterService.h"
 #include "platform/sound/ClipPlayer.h"
+#include "platform/sound/EspeakEngine.h"
 #include "platform/sound/EspeakSpeechVoice.h"
 #include "platform/sound/MusicPlayer.h"
 #include "platform/sound/SdlAudioOutput.h"
@@ -48,27 +49,35 @@ private:
     qint64 m_waited = 0;
 };
 
-// The benchmark script hands over the moment it started the process (ms since the epoch), so that loading the
-// program counts; 0 when it is not given.
-qint64 launchedAt()
+// Time since the launch for the start-up benchmark. The benchmark script hands over the moment it started the
+// process (MARVOLEN_BENCH_T0, ms since the epoch), so that loading the program counts. The wall clock serves only
+// for that short stretch up to main(): from there on the time is read from the monotonic clock, as the designed
+// waits are, because the wall clock may be slewed (0.5 % has been seen) and over the seconds of the designed waits
+// that alone would add tens of milliseconds.
+class LaunchClock
 {
-    return qEnvironmentVariable("MARVOLEN_BENCH_T0").toLongLong();
-}
+public:
+    LaunchClock()
+    {
+        m_sinceMain.start();
+        const qint64 launchedAt = qEnvironmentVariable("MARVOLEN_BENCH_T0").toLongLong();
+        m_atMain = launchedAt > 0 ? std::max<qint64>(0, QDateTime::currentMSecsSinceEpoch() - launchedAt) : 0;
+    }
 
-// Milliseconds since the launch when the benchmark script gave it, else since `sinceMain` started.
-qint64 sinceLaunch(const QElapsedTimer &sinceMain)
-{
-    const qint64 launched = launchedAt();
-    return launched > 0 ? QDateTime::currentMSecsSinceEpoch() - launched : sinceMain.elapsed();
-}
+    // When main() was entered, in ms since the launch (0 when the launch time was not given).
+    qint64 mainEnteredAt() const { return m_atMain; }
+    qint64 sinceLaunch() const { return m_atMain + m_sinceMain.elapsed(); }
+
+private:
+    QElapsedTimer m_sinceMain;
+    qint64 m_atMain = 0;
+};
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QElapsedTimer sinceMain;
-    sinceMain.start();
-    const qint64 mainEnteredAt = sinceLaunch(sinceMain);
+    const LaunchClock launchClock;
     FontWarmUp fontWarmUp;
     QApplication app(argc, argv);
     fontWarmUp.applicationReady(frmMarvolen::fontSamples());
@@ -111,7 +120,6 @@ int main(int argc, char *argv[])
     // The sound and character services live as long as the program; the mixer outlives its output.
     SoundMixer mixer;
     SdlAudioOutput output(mixer);
-    output.open();
     MusicPlayer music(mixer);
     ClipPlayer clips(mixer);
     EspeakSpeechVoice characterVoice(mixer);
@@ -124,20 +132,26 @@ int main(int argc, char *argv[])
     services.newVoice = [&mixer] {
         return std::make_unique<EspeakSpeechVoice>(mixer);
     };
+    // The device and the speech engine start on worker threads while the splash shows: the first window needs
+    // no sound, and their loading would slow the main thread down before it.
+    services.warmUp = [&output] {
+        output.openInBackground();
+        EspeakEngine::warmUp();
+    };
     MainServices::setCurrent(&services);
 
     StopwatchClock stopwatch;
     if (startupBenchmark) {
         Clock::setCurrent(&stopwatch);
         // Each start-up step with its time since the launch, to see where the start-up goes.
-        services.trace = [&sinceMain, &stopwatch](const QString &step) {
+        services.trace = [&launchClock, &stopwatch](const QString &step) {
             std::fprintf(stderr,
                 "step %-18s at %5lld ms (waited %lld ms)\n",
                 qPrintable(step),
-                static_cast<long long>(sinceLaunch(sinceMain)),
+                static_cast<long long>(launchClock.sinceLaunch()),
                 static_cast<long long>(stopwatch.waitedMs()));
         };
-        std::fprintf(stderr, "step %-18s at %5lld ms\n", "main entered", static_cast<long long>(mainEnteredAt));
+        std::fprintf(stderr, "step %-18s at %5lld ms\n", "main entered", static_cast<long long>(launchClock.mainEnteredAt()));
         services.trace(QStringLiteral("services ready"));
     }
 
@@ -160,7 +174,7 @@ int main(int argc, char *argv[])
             [&] {
                 // The first sentence shows the cycle's designed delay after the scene opened.
                 constexpr qint64 firstSentenceDelayMs = 2000;
-                const qint64 total = sinceLaunch(sinceMain);
+                const qint64 total = launchClock.sinceLaunch();
                 const qint64 waits = stopwatch.waitedMs() + firstSentenceDelayMs;
                 std::printf("startup: total %lld ms, designed waits %lld ms, work %lld ms\n",
                     static_cast<long long>(total),

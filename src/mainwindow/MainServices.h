@@ -22,6 +22,10 @@ struct MainServices
     CharacterService *characters = nullptr; // the character-animation service
     // Creates a new speech voice object (the Chinese and the English voice are two of them).
     std::function<std::unique_ptr<SpeechVoice>()> newVoice;
+    // Starts, on worker threads, what the services need soon after the start (the sound device, the speech
+    // engine). The main window calls it once the splash shows: before that the main thread needs the machine to
+    // itself, and everything also starts by itself at its first use.
+    std::function<void()> warmUp;
     // Called with the name of each start-up and shutdown step as it runs; tests record the order.
     std::function<void(const QString &step)> trace;
 

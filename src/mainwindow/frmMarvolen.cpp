@@ -243,11 +243,6 @@ void frmMarvolen::createControls()
     Label1 = makeLabel("Label1", twipsRect(120, 30, 5820, 330), englishFont);
     Label1->setStyleSheet(QStringLiteral("color: #ffff00;"));
 
-    txtlblSentence0 = new QTextEdit(this);
-    txtlblSentence0->setObjectName(QStringLiteral("txtlblSentence0"));
-    txtlblSentence0->setFont(englishFont);
-    txtlblSentence0->setAcceptRichText(false);
-    txtlblSentence0->hide();
 
     // The pause marker stands at the end of the English line: it is drawn over it, so that it can be read.
     lblDispPause->raise();
@@ -285,6 +280,19 @@ void frmMarvolen::createControls()
     connect(tmrAutoHide, &Timer::timeout, this, &frmMarvolen::tmrAutoHide_Timer);
     connect(tmrFlash, &Timer::timeout, this, &frmMarvolen::tmrFlash_Timer);
     m_updateCheck = new UpdateCheck(this);
+}
+
+// The hidden copy of the English line is a text box, which lays its text out (and so needs the fonts) as soon as
+// it is made: it is made while the splash shows, when the fonts are being found anyway.
+void frmMarvolen::createSentenceMirror()
+{
+    if (txtlblSentence0)
+        return;
+    txtlblSentence0 = new QTextEdit(this);
+    txtlblSentence0->setObjectName(QStringLiteral("txtlblSentence0"));
+    txtlblSentence0->setFont(englishFont());
+    txtlblSentence0->setAcceptRichText(false);
+    txtlblSentence0->hide();
 }
 
 void frmMarvolen::paintEvent(QPaintEvent *event)
@@ -390,6 +398,8 @@ void frmMarvolen::Form_Load()
 
     // 8: the splash, for two to three seconds; timers and events keep running meanwhile.
     trace(QStringLiteral("splash"));
+    // The splash is the first window with text: fontconfig should be ready by now (it starts with the program).
+    FontWarmUp::waitForFontconfigOfCurrent();
     form<frmSplash>().show();
     m_splashShowing = true;
     Clock::current().callAfter(0, [self = QPointer<frmMarvolen>(this)] {
@@ -399,6 +409,7 @@ void frmMarvolen::Form_Load()
     ModPublic::WaitSeconds(2);
     m_splashShowing = false;
     unloadForm<frmSplash>();
+    createSentenceMirror();
 
     // 9
     bool ok = false;
@@ -478,6 +489,9 @@ void frmMarvolen::prepareWhileSplashShows()
 {
     if (!m_splashShowing)
         return;
+    if (m_services->warmUp)
+        m_services->warmUp();
+    createSentenceMirror();
     // The lines' fonts with text of each kind they show: English, Chinese, phonetics.
     for (QLabel *line : lblsentence)
         QFontMetrics(line->font()).horizontalAdvance(QStringLiteral("Good morning. 早上好。 ˈɡʊd ˈmɔːnɪŋ"));

@@ -105,6 +105,7 @@ public:
     QLabel *lblDispPause = nullptr;
     QLabel *Label1 = nullptr;
     std::array<QLabel *, 3> lblsentence {};
+    // Made when the splash shows; there from the end of the start-up's splash step on.
     QTextEdit *txtlblSentence0 = nullptr;
     QLabel *imgPlay = nullptr;
     QLabel *imgPause = nullptr;
@@ -187,6 +188,7 @@ private:
     void trace(const QString &step);
     void createControls();
     void prepareWhileSplashShows();
+    void createSentenceMirror();
     void loadCharacters();
     bool loadCharacter(const QString &id, const QString &file);
     void placeCharacters();

@@ -5,9 +5,12 @@
 
 #include <fontconfig/fontconfig.h>
 
+std::atomic<FontWarmUp *> FontWarmUp::s_current = nullptr;
+
 FontWarmUp::FontWarmUp()
     : m_worker([this] { run(); })
 {
+    s_current = this;
 }
 
 FontWarmUp::~FontWarmUp()
@@ -17,21 +20,33 @@ FontWarmUp::~FontWarmUp()
 
 void FontWarmUp::applicationReady(QList<Sample> samples)
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_samples = std::move(samples);
-        m_applicationReady = true;
-    }
-    m_ready.notify_one();
+    std::unique_lock lock(m_mutex);
+    m_samples = std::move(samples);
+    m_applicationReady = true;
+    m_ready.notify_all();
+}
+
+void FontWarmUp::waitForFontconfig()
+{
+    std::unique_lock lock(m_mutex);
+    m_ready.wait(lock, [this] { return m_fontconfigStarted || m_finishing; });
+}
+
+void FontWarmUp::waitForFontconfigOfCurrent()
+{
+    if (FontWarmUp *current = s_current)
+        current->waitForFontconfig();
 }
 
 void FontWarmUp::finish()
 {
+    FontWarmUp *self = this;
+    s_current.compare_exchange_strong(self, nullptr);
     {
         const std::lock_guard lock(m_mutex);
         m_finishing = true;
     }
-    m_ready.notify_one();
+    m_ready.notify_all();
     if (m_worker.joinable())
         m_worker.join();
 }
@@ -44,6 +59,8 @@ void FontWarmUp::run()
     QList<Sample> samples;
     {
         std::unique_lock lock(m_mutex);
+        m_fontconfigStarted = true;
+        m_ready.notify_all();
         m_ready.wait(lock, [this] { return m_applicationReady || m_finishing; });
         if (!m_applicationReady)
             return;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -34,6 +35,12 @@ public:
 
     // The application object exists: the worker may now ask Qt's font database for these fonts.
     void applicationReady(QList<Sample> samples);
+    // Waits until fontconfig has started. A font used on another thread before that would start fontconfig a
+    // second time (fontconfig lets both threads load their configuration and keeps one), which costs more than
+    // the wait.
+    void waitForFontconfig();
+    // The same for the program's running warm-up, if there is one.
+    static void waitForFontconfigOfCurrent();
     // Stops before the Qt part when the application ends early; waits for the worker.
     void finish();
 
@@ -42,8 +49,10 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_ready;
+    bool m_fontconfigStarted = false;
     bool m_applicationReady = false;
     bool m_finishing = false;
     QList<Sample> m_samples;
     std::thread m_worker;
+    static std::atomic<FontWarmUp *> s_current;
 };

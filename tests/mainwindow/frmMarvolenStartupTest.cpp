@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,23 @@ TEST_F(MainWindowFixture, ATimerTickArrivesDuringTheSplashWait)
     ASSERT_GE(tick, 0);
     EXPECT_GT(tick, steps.indexOf(QStringLiteral("splash")));
     EXPECT_LT(tick, steps.indexOf(QStringLiteral("show")));
+}
+
+TEST_F(MainWindowFixture, TheSoundServicesAreWarmedUpWhileTheSplashShows)
+{
+    int warmUps = 0;
+    services.warmUp = [this, &warmUps] {
+        ++warmUps;
+        steps.append(QStringLiteral("warm-up"));
+    };
+    frmMarvolen &main = start();
+    EXPECT_EQ(warmUps, 1);
+    const qsizetype warmUp = steps.indexOf(QStringLiteral("warm-up"));
+    EXPECT_GT(warmUp, steps.indexOf(QStringLiteral("splash")));
+    EXPECT_LT(warmUp, steps.indexOf(QStringLiteral("show")));
+    // The hidden copy of the English line, made meanwhile, is there for the cycle.
+    ASSERT_NE(main.txtlblSentence0, nullptr);
+    EXPECT_FALSE(main.txtlblSentence0->isVisible());
 }
 
 TEST_F(MainWindowFixture, TheTipsAreMadeReadyWhileTheSplashShowsOnlyWhenTheyWillBeShown)

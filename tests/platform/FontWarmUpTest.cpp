@@ -21,7 +21,10 @@ TEST(FontWarmUpTest, EndsWithOrWithoutTheApplicationBecomingReady)
     {
         FontWarmUp warmUp;
         warmUp.applicationReady({ { QFont(), QStringLiteral("Hello 你好 ˈhələʊ") } });
+        FontWarmUp::waitForFontconfigOfCurrent();
     }
+    // With no warm-up running, nothing is waited for.
+    FontWarmUp::waitForFontconfigOfCurrent();
     // Fonts still work on this thread afterwards.
     EXPECT_FALSE(QFontDatabase::families().isEmpty());
 }

@@ -61,8 +61,8 @@ EspeakSpeechVoice::EspeakSpeechVoice(SoundMixer &mixer, QObject *parent)
     : SpeechVoice(parent)
     , m_mixer(mixer)
 {
-    // Starting the engine takes long enough to be felt at the program's start, where no voice speaks yet.
-    EspeakEngine::warmUp();
+    // The engine starts at its first use, or earlier on a worker thread when the program calls
+    // EspeakEngine::warmUp() at a moment it has to spare.
     connect(&m_mixer, &SoundMixer::sourceFinished, this, &EspeakSpeechVoice::mixerSourceFinished);
 }
 

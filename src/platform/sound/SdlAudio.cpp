@@ -9,6 +9,9 @@ SdlAudioSubsystem::SdlAudioSubsystem()
         return;
     // SDL counts subsystem initialisations itself, so each user pairs its own init with a quit.
     std::lock_guard locker(sdlAudioLock());
+    // The audio subsystem brings SDL's event subsystem along, which would catch SIGINT and SIGTERM for a quit
+    // event nobody reads: the program could then no longer be ended by a signal (at log-out, say).
+    m_api->SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     if (m_api->SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
         m_ready = true;
     else

@@ -215,12 +215,13 @@ TEST_F(MissingLibraryTest, EachLibraryNamesItselfAndStaysFailedUntilItIsThere)
     }
 }
 
-// The engine starts on a worker thread when the first voice is made; the voice's first use must wait for that
+// The engine starts on a worker thread when the program asks for it; a voice used meanwhile must wait for that
 // start rather than start the engine a second time or find no voices.
 TEST(SoundWarmUpTest, VoicesUsedWhileTheEngineStartsWaitAndSpeak)
 {
     SoundMixer mixer;
     PullAudioSink sink(mixer);
+    EspeakEngine::warmUp();
     EspeakSpeechVoice first(mixer);
     EspeakSpeechVoice second(mixer);
     EXPECT_EQ(first.voice(), QStringLiteral("gmw/en-US"));
