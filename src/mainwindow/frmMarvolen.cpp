@@ -496,6 +496,8 @@ void frmMarvolen::prepareWhileSplashShows()
     for (QLabel *line : lblsentence)
         QFontMetrics(line->font()).horizontalAdvance(QStringLiteral("Good morning. 早上好。 ˈɡʊd ˈmɔːnɪŋ"));
     grab();
+    // The window system's window too, so that showing only maps it.
+    winId();
     if (m_services->characters) {
         const QString tts = QStringLiteral("TTS");
         m_services->characters->preload({ ModPublic::ReadIni(tts, QStringLiteral("Character1")),
@@ -503,8 +505,11 @@ void frmMarvolen::prepareWhileSplashShows()
             DefaultCharacter1,
             DefaultCharacter2 });
     }
-    if (Runtime::countsAsOne(ModPublic::ReadIni(QStringLiteral("Options"), QStringLiteral("DispTips"))))
-        form<frmTips>().grab();
+    if (Runtime::countsAsOne(ModPublic::ReadIni(QStringLiteral("Options"), QStringLiteral("DispTips")))) {
+        frmTips &tips = form<frmTips>();
+        tips.grab();
+        tips.winId();
+    }
 }
 
 bool frmMarvolen::loadCharacter(const QString &id, const QString &file)
