@@ -4,6 +4,7 @@
 #include "platform/DataFolder.h"
 #include "platform/FontWarmUp.h"
 #include "platform/Prompt.h"
+#include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "platform/characters/CharacterService.h"
 #include "platform/sound/ClipPlayer.h"
@@ -164,6 +165,9 @@ int main(int argc, char *argv[])
     if (form<frmMarvolen>().isEnding())
         return 1;
     QObject::connect(&form<frmMarvolen>(), &QObject::destroyed, &app, &QApplication::quit);
+    // Log-out, shutdown or Ctrl+C end the program as its exit does, with the settings saved.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QApplication::quit);
     if (selfTest)
         QTimer::singleShot(500, &app, &QApplication::quit);
     if (startupBenchmark) {
