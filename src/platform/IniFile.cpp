@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QStringList>
 
+#include <mutex>
+
+#include <sys/stat.h>
+
 namespace {
 
 bool sameName(QStringView a, QStringView b)
@@ -54,12 +58,47 @@ QStringList splitLines(const QString &content)
     return lines;
 }
 
+// The settings are read a value at a time, dozens in a row at start: the file's text is kept while the file is
+// as it was when read (the same file, size and change time to the nanosecond; every write replaces the file, so a
+// write anywhere shows), and each read then costs one look at the file instead of reading it whole.
+struct CachedFile
+{
+    QString path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified {};
+    QString text;
+};
+
+std::mutex s_cacheMutex;
+CachedFile s_cache;
+
 QString readFile(const QString &path)
 {
+    struct stat info = {};
+    const bool known = ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    const std::lock_guard lock(s_cacheMutex);
+    if (known && s_cache.path == path && s_cache.device == info.st_dev && s_cache.inode == info.st_ino
+        && s_cache.size == info.st_size && s_cache.modified.tv_sec == info.st_mtim.tv_sec
+        && s_cache.modified.tv_nsec == info.st_mtim.tv_nsec)
+        return s_cache.text;
+    s_cache = CachedFile();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    return QString::fromUtf8(file.readAll());
+    const QByteArray bytes = file.readAll();
+    QString text = QString::fromUtf8(bytes);
+    if (known && bytes.size() == info.st_size) {
+        s_cache = CachedFile { path, info.st_dev, info.st_ino, info.st_size, info.st_mtim, text };
+    }
+    return text;
+}
+
+void forgetFile()
+{
+    const std::lock_guard lock(s_cacheMutex);
+    s_cache = CachedFile();
 }
 
 bool hasLineBreak(const QString &text)
@@ -140,8 +179,9 @@ bool write(
             *errorMessage = QStringLiteral("设置值不能包含换行符。");
         return false;
     }
-    return DataFolder::writeFileAtomically(
-        path, withValue(readFile(path), section, key, newValue).toUtf8(), errorMessage);
+    const QByteArray text = withValue(readFile(path), section, key, newValue).toUtf8();
+    forgetFile();
+    return DataFolder::writeFileAtomically(path, text, errorMessage);
 }
 
 } // namespace IniFile

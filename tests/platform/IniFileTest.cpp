@@ -74,4 +74,32 @@ TEST(IniFile, FileWritesAreAtomicAndRefuseLineBreaks)
     EXPECT_EQ(f.readAll(), QByteArray("[Options]\nA=1\nB=2\n"));
 }
 
+TEST(IniFile, EveryChangeToTheFileIsSeenByTheNextRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    const auto writeOutside = [&path](const QByteArray &text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    const QString options = QStringLiteral("Options");
+    const QString speed = QStringLiteral("Speed");
+    writeOutside("[Options]\nSpeed=140\n");
+    EXPECT_EQ(IniFile::read(path, options, speed), QStringLiteral("140"));
+    EXPECT_EQ(IniFile::read(path, options, speed), QStringLiteral("140"));
+    // Our own write of a value of the same length.
+    ASSERT_TRUE(IniFile::write(path, options, speed, QStringLiteral("160")));
+    EXPECT_EQ(IniFile::read(path, options, speed), QStringLiteral("160"));
+    // Another program's edit in place.
+    writeOutside("[Options]\nSpeed=90\n");
+    EXPECT_EQ(IniFile::read(path, options, speed), QStringLiteral("90"));
+    // Removed, then a file of another name read in between.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(IniFile::read(path, options, speed), QString());
+    writeOutside("[Options]\nSpeed=200\n");
+    EXPECT_EQ(IniFile::read(dir.filePath(QStringLiteral("other.ini")), options, speed), QString());
+    EXPECT_EQ(IniFile::read(path, options, speed), QStringLiteral("200"));
+}
+
 } // namespace
