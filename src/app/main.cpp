@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -81,6 +82,10 @@ int main(int argc, char *argv[])
     const LaunchClock launchClock;
     FontWarmUp fontWarmUp;
     QApplication app(argc, argv);
+    // Every way out of main() waits for the font search before the application object goes.
+    const auto fontWarmUpFinished = qScopeGuard([&fontWarmUp] {
+        fontWarmUp.finish();
+    });
     fontWarmUp.applicationReady(frmMarvolen::fontSamples());
     QApplication::setApplicationName(QStringLiteral("Marvolen"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -217,26 +217,7 @@ TEST(SdlAudioOutputTest, DeviceConsumesTheMixAndClipsEnd)
     ASSERT_TRUE(output.open(&error)) << error.toStdString();
     EXPECT_TRUE(output.isOpen());
 
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("short.wav"));
-    ASSERT_TRUE(WaveFile::write(file,
-        makeAudio(44100,
-            1,
-            4410,
-            [](qint64, int) {
-                return 1000;
-            }),
-        44100,
-        16,
-        1));
-    ClipPlayer clip(mixer);
-    QSignalSpy finished(&clip, &ClipPlayer::finished);
-    ASSERT_TRUE(clip.play(file));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return finished.count() > 0;
-        },
-        10000));
+    EXPECT_TRUE(playShortClip(mixer));
     EXPECT_GE(mixer.renderedFrames(), 4410);
     output.close();
     EXPECT_FALSE(output.isOpen());

@@ -270,26 +270,7 @@ TEST(SoundWarmUpTest, DeviceOpeningInTheBackgroundCanBeClosedOrUsedAtOnce)
     SdlAudioOutput output(mixer);
     output.openInBackground();
     output.openInBackground();
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("short.wav"));
-    ASSERT_TRUE(WaveFile::write(file,
-        makeAudio(44100,
-            1,
-            4410,
-            [](qint64, int) {
-                return 1000;
-            }),
-        44100,
-        16,
-        1));
-    ClipPlayer clip(mixer);
-    QSignalSpy finished(&clip, &ClipPlayer::finished);
-    ASSERT_TRUE(clip.play(file));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return finished.count() > 0;
-        },
-        10000));
+    EXPECT_TRUE(playShortClip(mixer));
     EXPECT_TRUE(output.isOpen());
     QString error;
     EXPECT_TRUE(output.open(&error)) << error.toStdString();

@@ -1,7 +1,12 @@
 #include "SoundTestSupport.h"
 
+#include "platform/sound/ClipPlayer.h"
+
 #include <QCoreApplication>
 #include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -32,6 +37,26 @@ PcmAudio makeAudio(int sampleRate, int channels, qint64 frames, const std::funct
             audio.samples[static_cast<size_t>(i * channels + c)] = static_cast<float>(value(i, c)) / 32768.0f;
     }
     return audio;
+}
+
+bool playShortClip(SoundMixer &mixer)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("short.wav"));
+    const PcmAudio audio = makeAudio(44100, 1, 4410, [](qint64, int) {
+        return 1000;
+    });
+    if (!WaveFile::write(file, audio, 44100, 16, 1))
+        return false;
+    ClipPlayer clip(mixer);
+    QSignalSpy finished(&clip, &ClipPlayer::finished);
+    if (!clip.play(file))
+        return false;
+    return QTest::qWaitFor(
+        [&] {
+            return finished.count() > 0;
+        },
+        10000);
 }
 
 namespace {

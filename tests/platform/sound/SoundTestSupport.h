@@ -18,6 +18,10 @@ std::vector<float> renderUntil(
 // Mono or stereo audio whose sample i of channel c is the 16-bit value f(i, c) / 32768, exactly representable.
 PcmAudio makeAudio(int sampleRate, int channels, qint64 frames, const std::function<int(qint64, int)> &value);
 
+// Writes a tenth of a second of quiet mono sound to a WAV file and plays it through the mixer (which must have an
+// output) with a ClipPlayer; true when the clip played to its end within ten seconds.
+bool playShortClip(SoundMixer &mixer);
+
 // A canonical 44-byte-header PCM WAV file built byte by byte.
 QByteArray canonicalWave(int sampleRate, int channels, const QByteArray &data);
 
