@@ -150,6 +150,12 @@ protected:
         // A thin line under the title rows.
         p.setPen(QPen(QColor(255, 255, 255, 90), 1));
         p.drawLine(QPointF(width() * 0.43, height() * 0.335), QPointF(width() * 0.96, height() * 0.335));
+        // The frame's border, drawn here rather than by a style sheet, which would cost the splash a style of
+        // its own on the way to the first window.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(QColor(0x0d, 0x27, 0x46), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
         QFrame::paintEvent(event);
     }
 };
@@ -214,8 +220,7 @@ void frmSplash::Form_Load()
     m_Frame2 = new SplashFrame(this);
     m_Frame2->setObjectName(QStringLiteral("Frame2"));
     m_Frame2->setGeometry(0, 0, width(), height());
-    m_Frame2->setFrameShape(QFrame::Box);
-    m_Frame2->setStyleSheet(QStringLiteral("#Frame2 { border: 2px solid #0d2746; }"));
+    m_Frame2->setFrameShape(QFrame::NoFrame);
 
     const QString family = QStringLiteral("WenQuanYi Micro Hei");
     auto makeLabel = [this, &family](const QString &name,
