@@ -32,8 +32,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QPointer>
+#include <QScreen>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -242,7 +242,6 @@ void frmMarvolen::createControls()
     }
     Label1 = makeLabel("Label1", twipsRect(120, 30, 5820, 330), englishFont);
     Label1->setStyleSheet(QStringLiteral("color: #ffff00;"));
-
 
     // The pause marker stands at the end of the English line: it is drawn over it, so that it can be read.
     lblDispPause->raise();
@@ -492,9 +491,9 @@ void frmMarvolen::prepareWhileSplashShows()
     if (m_services->warmUp)
         m_services->warmUp();
     createSentenceMirror();
-    // The lines' fonts with text of each kind they show: English, Chinese, phonetics.
-    for (QLabel *line : lblsentence)
-        QFontMetrics(line->font()).horizontalAdvance(QStringLiteral("Good morning. 早上好。 ˈɡʊd ˈmɔːnɪŋ"));
+    // The lines' fonts with text of the kind each shows (the worker found them; this thread's engines are its own).
+    for (const FontWarmUp::Sample &sample : fontSamples())
+        QFontMetrics(sample.font).horizontalAdvance(sample.text);
     grab();
     // The window system's window too, so that showing only maps it.
     winId();

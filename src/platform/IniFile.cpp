@@ -95,12 +95,6 @@ QString readFile(const QString &path)
     return text;
 }
 
-void forgetFile()
-{
-    const std::lock_guard lock(s_cacheMutex);
-    s_cache = CachedFile();
-}
-
 bool hasLineBreak(const QString &text)
 {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
@@ -179,9 +173,8 @@ bool write(
             *errorMessage = QStringLiteral("设置值不能包含换行符。");
         return false;
     }
-    const QByteArray text = withValue(readFile(path), section, key, newValue).toUtf8();
-    forgetFile();
-    return DataFolder::writeFileAtomically(path, text, errorMessage);
+    return DataFolder::writeFileAtomically(
+        path, withValue(readFile(path), section, key, newValue).toUtf8(), errorMessage);
 }
 
 } // namespace IniFile

@@ -5,7 +5,7 @@
 class QSocketNotifier;
 
 // Ends the program in order when the system asks it to (SIGTERM at log-out or shutdown, SIGINT from a terminal,
-// SIGHUP when its terminal goes): the signal only writes a byte to a pipe, and the event loop, on reading it,
+// SIGHUP when its terminal goes): the signal only writes a byte to a socket pair, and the event loop, on reading it,
 // emits quitRequested, so that the windows close as on the menu's exit and the settings are saved. A second
 // signal while the first is still being handled ends the program at once, as without this.
 class QuitSignals : public QObject
