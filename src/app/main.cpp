@@ -157,7 +157,8 @@ int main(int argc, char *argv[])
                 static_cast<long long>(launchClock.sinceLaunch()),
                 static_cast<long long>(stopwatch.waitedMs()));
         };
-        std::fprintf(stderr, "step %-18s at %5lld ms\n", "main entered", static_cast<long long>(launchClock.mainEnteredAt()));
+        std::fprintf(
+            stderr, "step %-18s at %5lld ms\n", "main entered", static_cast<long long>(launchClock.mainEnteredAt()));
         services.trace(QStringLiteral("services ready"));
     }
 

@@ -31,8 +31,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
 
@@ -59,7 +59,8 @@ QFont makeFont(const QStringList &families, double points)
 
 QFont englishFont()
 {
-    return makeFont({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") }, 11.25);
+    return makeFont(
+        { QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") }, 11.25);
 }
 
 QStringList chineseFamilies()

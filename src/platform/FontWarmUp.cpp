@@ -8,7 +8,9 @@
 std::atomic<FontWarmUp *> FontWarmUp::s_current = nullptr;
 
 FontWarmUp::FontWarmUp()
-    : m_worker([this] { run(); })
+    : m_worker([this] {
+        run();
+    })
 {
     s_current = this;
 }
@@ -29,7 +31,9 @@ void FontWarmUp::applicationReady(QList<Sample> samples)
 void FontWarmUp::waitForFontconfig()
 {
     std::unique_lock lock(m_mutex);
-    m_ready.wait(lock, [this] { return m_fontconfigStarted || m_finishing; });
+    m_ready.wait(lock, [this] {
+        return m_fontconfigStarted || m_finishing;
+    });
 }
 
 void FontWarmUp::waitForFontconfigOfCurrent()
@@ -61,7 +65,9 @@ void FontWarmUp::run()
         std::unique_lock lock(m_mutex);
         m_fontconfigStarted = true;
         m_ready.notify_all();
-        m_ready.wait(lock, [this] { return m_applicationReady || m_finishing; });
+        m_ready.wait(lock, [this] {
+            return m_applicationReady || m_finishing;
+        });
         if (!m_applicationReady)
             return;
         samples = std::move(m_samples);

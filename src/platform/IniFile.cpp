@@ -6,7 +6,6 @@
 #include <QStringList>
 
 #include <mutex>
-
 #include <sys/stat.h>
 
 namespace {

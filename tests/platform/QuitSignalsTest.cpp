@@ -4,7 +4,6 @@
 #include <QTest>
 
 #include <csignal>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,7 +24,11 @@ TEST(QuitSignalsTest, ASignalBecomesAQuitRequestOnTheEventLoop)
         std::raise(signalNumber);
         // Nothing happens inside the handler: the request arrives through the event loop.
         EXPECT_EQ(requested.count(), 0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return requested.count() == 1; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return requested.count() == 1;
+            },
+            5000));
         EXPECT_EQ(requested.at(0).at(0).toInt(), signalNumber);
     }
     // Gone, the default handling is back.
