@@ -36,7 +36,7 @@ for _ in $(seq "$runs"); do
 
     line=$(MARVOLEN_BENCH_T0=$(now_ms) MARVOLEN_HOME="$scratch/home" timeout -k 5 60 "$build/src/app/marvolen" --startup-benchmark \
         2>/dev/null | grep '^startup:')
-    work+=($(sed -E 's/.*work (-?[0-9]+) ms.*/\1/' <<<"$line"))
+    work+=($(sed -E 's/.*work (-?[0-9.]+) ms.*/\1/' <<<"$line"))
 done
 e=$(printf '%s\n' "${empty[@]}" | median)
 w=$(printf '%s\n' "${work[@]}" | median)

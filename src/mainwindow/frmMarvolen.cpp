@@ -37,6 +37,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <optional>
 
 using Runtime::twipsToPixelsX;
 using Runtime::twipsToPixelsY;
@@ -81,9 +82,22 @@ QFont phoneticFont()
                         QStringLiteral("Arial Unicode MS") },
         9.75);
 }
+// A label's text colour and, when given, its own background, in every state (as a style sheet would have them, but
+// without the style sheet machinery, which the window's first drawing would otherwise have to load).
+void setLabelColors(QLabel *label, const QColor &text, const std::optional<QColor> &background = std::nullopt)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Text, text);
+    if (background) {
+        p.setColor(QPalette::Window, *background);
+        label->setAutoFillBackground(true);
+    }
+    label->setPalette(p);
+}
 } // namespace
 
-QList<FontWarmUp::Sample> frmMarvolen::fontSamples()
+QList<frmMarvolen::FontSample> frmMarvolen::fontSamples()
 {
     return { { englishFont(), QStringLiteral("Good morning. Marvolen") },
         { makeFont(chineseFamilies(), 11.25), QStringLiteral("早上好。英语") },
@@ -158,7 +172,7 @@ void frmMarvolen::createControls()
     Label2->setGeometry(twipsRect(60, 315, 1140, 345));
     Label2->setFont(makeFont(chineseFamilies, 10.5));
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label2->setStyleSheet(QStringLiteral("color: #ffff00; background: #0000c0;"));
+    setLabelColors(Label2, QColor(0xff, 0xff, 0x00), QColor(0x00, 0x00, 0xc0));
     Label2->hide();
 
     const auto makeImage =
@@ -231,7 +245,7 @@ void frmMarvolen::createControls()
     }
     lblDispPause->setText(QStringLiteral("P"));
     lblDispPause->setAlignment(Qt::AlignCenter);
-    lblDispPause->setStyleSheet(QStringLiteral("color: #ff0000; background: #ffff80;"));
+    setLabelColors(lblDispPause, QColor(0xff, 0x00, 0x00), QColor(0xff, 0xff, 0x80));
     lblDispPause->hide();
     lblsentence[1] = makeLabel("lblsentence1", twipsRect(40, 480, 5775, 330), makeFont(chineseFamilies, 11.25));
     lblsentence[1]->setToolTip(QStringLiteral("Marvolen"));
@@ -242,7 +256,7 @@ void frmMarvolen::createControls()
         line->setMouseTracking(true);
     }
     Label1 = makeLabel("Label1", twipsRect(120, 30, 5820, 330), englishFont);
-    Label1->setStyleSheet(QStringLiteral("color: #ffff00;"));
+    setLabelColors(Label1, QColor(0xff, 0xff, 0x00));
 
     // The pause marker stands at the end of the English line: it is drawn over it, so that it can be read.
     lblDispPause->raise();
@@ -398,8 +412,6 @@ void frmMarvolen::Form_Load()
 
     // 8: the splash, for two to three seconds; timers and events keep running meanwhile.
     trace(QStringLiteral("splash"));
-    // The splash is the first window with text: fontconfig should be ready by now (it starts with the program).
-    FontWarmUp::waitForFontconfigOfCurrent();
     form<frmSplash>().show();
     m_splashShowing = true;
     Clock::current().callAfter(0, [self = QPointer<frmMarvolen>(this)] {
@@ -492,8 +504,9 @@ void frmMarvolen::prepareWhileSplashShows()
     if (m_services->warmUp)
         m_services->warmUp();
     createSentenceMirror();
-    // The lines' fonts with text of the kind each shows (the worker found them; this thread's engines are its own).
-    for (const FontWarmUp::Sample &sample : fontSamples())
+    // The lines' fonts with text of the kind each shows: the first use of a font looks through the system's fonts,
+    // for Chinese and phonetic characters also for a font that has them.
+    for (const FontSample &sample : fontSamples())
         QFontMetrics(sample.font).horizontalAdvance(sample.text);
     grab();
     // The window system's window too, so that showing only maps it.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "mainwindow/CharacterReactions.h"
-#include "platform/FontWarmUp.h"
 #include "platform/Form.h"
 #include "platform/characters/CharacterRequest.h"
 #include "platform/database/RecordSet.h"
@@ -176,8 +175,13 @@ public:
 
     // A Windows colour value (0x00BBGGRR) as a colour.
     static QColor colorFromBgr(quint32 bgr);
-    // The window's fonts with a sample of the text each shows, to find them before the window is made.
-    static QList<FontWarmUp::Sample> fontSamples();
+    // The window's fonts with a sample of the text each shows, to find them before the window is shown.
+    struct FontSample
+    {
+        QFont font;
+        QString text;
+    };
+    static QList<FontSample> fontSamples();
 
 protected:
     void Form_Load() override;

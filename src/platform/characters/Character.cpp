@@ -441,7 +441,7 @@ void Character::finishCurrent(CharacterRequest::State status, const QString &des
             m_voice.voice->stop();
     }
     m_pose = m_definition.rest;
-    update();
+    updateFigure();
     action->request->finish(status, description);
     emit requestCompleted(action->request);
     kick();
@@ -484,7 +484,7 @@ void Character::Stop()
     if (current && current->kind == Action::Move)
         emit moved(Left(), Top(), Cause::Program);
     m_pose = m_definition.rest;
-    update();
+    updateFigure();
     if (current) {
         if (current->kind == Action::Show || current->kind == Action::Hide)
             current->request->finish(CharacterRequest::Complete);
@@ -542,7 +542,7 @@ void Character::scheduleFrame()
 void Character::frame()
 {
     if (!m_current) {
-        update();
+        updateFigure();
         return;
     }
     Action &action = *m_current;
@@ -593,7 +593,7 @@ void Character::frame()
     default:
         return;
     }
-    update();
+    updateFigure();
     scheduleFrame();
 }
 
@@ -660,8 +660,9 @@ void Character::hideBalloon()
         m_clock.cancel(m_balloonTask);
         m_balloonTask = 0;
     }
-    m_balloon->setContent(CharacterBalloon::Speech, QString(), m_balloonProperties.Style());
+    // Hidden first, so that emptying it draws nothing.
     m_balloon->hide();
+    m_balloon->setContent(CharacterBalloon::Speech, QString(), m_balloonProperties.Style());
 }
 
 void Character::armBalloonAutoHide(qint64 delayMs)
@@ -728,10 +729,10 @@ void Character::scheduleIdleBlink()
         if (m_current || !m_shown)
             return;
         m_blinkUntil = m_clock.msecs() + 150;
-        update();
+        updateFigure();
         m_blinkTask = m_clock.callAfter(160, [this] {
             m_blinkTask = 0;
-            update();
+            updateFigure();
             scheduleIdleBlink();
         });
     });
@@ -754,10 +755,22 @@ void Character::setShownNow(bool shown, Cause cause)
     }
 }
 
+void Character::updateFigure()
+{
+    // Frames where nothing moves (a held pose, a stop at rest) cost no drawing.
+    if (m_repaintPending || (m_paintedPose && *m_paintedPose == currentPose()))
+        return;
+    m_repaintPending = true;
+    update();
+}
+
 void Character::paintEvent(QPaintEvent *)
 {
+    const CharacterPose pose = currentPose();
     QPainter painter(this);
-    CharacterFigure::paint(painter, QRectF(rect()), m_definition, currentPose());
+    CharacterFigure::paint(painter, QRectF(rect()), m_definition, pose);
+    m_paintedPose = pose;
+    m_repaintPending = false;
 }
 
 void Character::mousePressEvent(QMouseEvent *event)

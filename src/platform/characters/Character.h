@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CharacterBalloon;
 class SpeechVoice;
@@ -95,6 +96,8 @@ public:
 
     // State for the preview and tests.
     CharacterPose currentPose() const;
+    // Whether the figure will be drawn afresh: a change of pose asks for a drawing, the same pose again does not.
+    bool isRepaintPending() const { return m_repaintPending; }
     bool isBusy() const { return m_current != nullptr || !m_queue.empty(); }
     bool isAnimating() const { return m_frameTask != 0; }
     bool isBalloonShown() const;
@@ -122,6 +125,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Asks for the figure to be drawn again when its pose is no longer the one on screen.
+    void updateFigure();
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -165,6 +170,8 @@ private:
     std::unique_ptr<Action> m_current;
     quint64 m_nextRequestId = 1;
     CharacterPose m_pose; // where the figure is when no action moves it
+    std::optional<CharacterPose> m_paintedPose; // the pose last drawn
+    bool m_repaintPending = false;
     CharacterPose m_fromPose; // where the current action started
     qint64 m_actionStart = 0;
     Clock::TaskId m_kickTask = 0;

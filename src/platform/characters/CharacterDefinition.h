@@ -42,6 +42,8 @@ struct CharacterPose
     static int paramIndex(const QString &name);
     // t from 0 (a) to 1 (b); the prop switches half way.
     static CharacterPose blend(const CharacterPose &a, const CharacterPose &b, double t);
+
+    bool operator==(const CharacterPose &) const = default;
 };
 
 struct CharacterKeyframe

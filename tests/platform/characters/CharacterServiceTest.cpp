@@ -457,4 +457,33 @@ TEST_F(CharacterServiceTest, UnloadingInterruptsWhatWasQueued)
     clock.advance(5000);
 }
 
+// A character is drawn again only when its figure changes: a stop at rest or a frame of a held pose costs no drawing.
+TEST_F(CharacterServiceTest, TheFigureIsDrawnAgainOnlyWhenItsPoseChanges)
+{
+    Character *c = loadBoth();
+    ASSERT_TRUE(runUntilDone(c->Show(true)));
+    QCoreApplication::processEvents(); // shown on screen and drawn
+    c->repaint();
+    ASSERT_FALSE(c->isRepaintPending());
+
+    c->Stop();
+    EXPECT_FALSE(c->isRepaintPending()) << "stopped at rest";
+
+    const CharacterRequestPtr wave = c->Play(QStringLiteral("Wave"));
+    clock.advance(0);
+    clock.advance(200);
+    EXPECT_TRUE(c->isRepaintPending()) << "the arm moves";
+    c->repaint();
+    EXPECT_FALSE(c->isRepaintPending());
+
+    // Cut half way, the figure goes back to rest: that is a change.
+    c->Stop();
+    EXPECT_TRUE(c->isRepaintPending());
+    c->repaint();
+    ASSERT_TRUE(runUntilDone(c->Play(QStringLiteral("Wave"))));
+    c->repaint();
+    clock.advance(1000);
+    EXPECT_FALSE(c->isRepaintPending()) << "nothing moved since the last drawing";
+}
+
 } // namespace
