@@ -12,6 +12,7 @@
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
 #include "platform/characters/CharacterService.h"
+#include "platform/database/Connection.h"
 #include "platform/sound/ClipPlayer.h"
 #include "platform/sound/MusicPlayer.h"
 #include "shell/PageOpener.h"
@@ -508,9 +509,9 @@ void frmMarvolen::prepareWhileSplashShows()
     // for Chinese and phonetic characters also for a font that has them.
     for (const FontSample &sample : fontSamples())
         QFontMetrics(sample.font).horizontalAdvance(sample.text);
-    grab();
-    // The window system's window too, so that showing only maps it.
-    winId();
+    prepareOffScreen();
+    // The first database opened starts the database engine; the libraries themselves open at their step.
+    Connection::warmUp();
     if (m_services->characters) {
         const QString tts = QStringLiteral("TTS");
         m_services->characters->preload({ ModPublic::ReadIni(tts, QStringLiteral("Character1")),
@@ -519,9 +520,7 @@ void frmMarvolen::prepareWhileSplashShows()
             DefaultCharacter2 });
     }
     if (Runtime::countsAsOne(ModPublic::ReadIni(QStringLiteral("Options"), QStringLiteral("DispTips")))) {
-        frmTips &tips = form<frmTips>();
-        tips.grab();
-        tips.winId();
+        form<frmTips>().prepareOffScreen();
     }
 }
 

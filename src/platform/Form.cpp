@@ -2,7 +2,9 @@
 
 #include "platform/Runtime.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
+#include <QRegion>
 
 Form::Form(QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
@@ -44,4 +46,20 @@ void Form::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+void Form::prepareOffScreen()
+{
+    if (isVisible())
+        return;
+    winId();
+    QBackingStore *store = backingStore();
+    if (!store)
+        return;
+    const QRegion whole(rect());
+    store->resize(size());
+    store->beginPaint(whole);
+    if (QPaintDevice *device = store->paintDevice())
+        render(device, QPoint(), whole);
+    store->endPaint();
 }

@@ -22,6 +22,11 @@ public:
     // Returns false when the window refused.
     bool Unload();
 
+    // Makes the window-system window and draws the form once into its own buffer while it is still hidden, so
+    // that showing it later only maps it and draws it again into memory that is already there. For windows shown
+    // at a known moment after a wait (the splash); the form stays hidden and unchanged.
+    void prepareOffScreen();
+
 protected:
     virtual void Form_Load() { }
     // Set cancel to true to keep the window.

@@ -2,7 +2,9 @@
 
 #include "platform/Runtime.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -66,6 +68,29 @@ TEST(Form, UnloadedWhileAProcedureLetsEventsRunGoesOnlyAfterIt)
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(guard);
+}
+
+// Prepared while hidden, a form has its window and its drawing buffer and is still hidden; shown later, it looks
+// the same as one that was never prepared.
+TEST(Form, PreparedOffScreenStaysHiddenAndShowsAsUsual)
+{
+    frmSample prepared;
+    prepared.resize(120, 40);
+    auto *label = new QLabel(QStringLiteral("Hello"), &prepared);
+    label->move(5, 5);
+    prepared.prepareOffScreen();
+    EXPECT_FALSE(prepared.isVisible());
+    ASSERT_NE(prepared.windowHandle(), nullptr);
+    ASSERT_NE(prepared.backingStore(), nullptr);
+    EXPECT_EQ(prepared.backingStore()->size(), prepared.size());
+
+    frmSample plain;
+    plain.resize(120, 40);
+    (new QLabel(QStringLiteral("Hello"), &plain))->move(5, 5);
+    prepared.show();
+    plain.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prepared.grab().toImage(), plain.grab().toImage());
 }
 
 } // namespace

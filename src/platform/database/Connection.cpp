@@ -209,6 +209,16 @@ bool Connection::open(const QString &path, OpenMode mode, QString *errorMessage)
     return true;
 }
 
+void Connection::warmUp()
+{
+    Connection scratch;
+    if (!scratch.open(QStringLiteral(":memory:"), OpenMode::CreateIfMissing))
+        return;
+    scratch.executeScript(QStringLiteral("CREATE TABLE t (k TEXT PRIMARY KEY, v BLOB);"
+                                         "INSERT INTO t VALUES ('a', x'00');"));
+    scratch.query(QStringLiteral("SELECT v FROM t WHERE k = ?1 LIMIT 1"), { QStringLiteral("a") });
+}
+
 void Connection::close()
 {
     if (m_db) {

@@ -36,6 +36,10 @@ public:
     bool open(const QString &path, OpenMode mode = OpenMode::ExistingOnly, QString *errorMessage = nullptr);
     void close();
     bool isOpen() const { return m_db != nullptr; }
+
+    // Starts the database engine on a scratch database in memory: the first database a process opens pays for
+    // the engine's start and for loading its code, which a wait (the splash) can pay instead.
+    static void warmUp();
     QString path() const { return m_path; }
 
     // Runs one statement with bound parameters (? or ?NNN placeholders, in order).

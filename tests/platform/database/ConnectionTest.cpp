@@ -1,5 +1,6 @@
 #include "platform/database/Connection.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -134,6 +135,18 @@ TEST_F(ConnectionTest, RegisteredFunctionIsCalledWithValues)
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->text(QStringLiteral("A")), QStringLiteral("abab"));
     EXPECT_TRUE(rs->isNull(QStringLiteral("b")));
+}
+
+// The engine's warm-up works in memory: it leaves no file behind, wherever the program runs.
+TEST(ConnectionWarmUp, LeavesNoFile)
+{
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    Connection::warmUp();
+    const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QDir::setCurrent(before);
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace
