@@ -20,7 +20,11 @@ mkdir -p "$scratch/runtime" && chmod 700 "$scratch/runtime"
 export XDG_RUNTIME_DIR="$scratch/runtime"
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
-now_ms() { date +%s%3N; }
+# The launch moment in ms with microseconds, from the shell itself (no process started to read the clock).
+now_ms() {
+    local us=${EPOCHREALTIME/[.,]/}
+    echo "${us:0:-3}.${us: -3}"
+}
 
 # The learner's data folder is laid out once, as after the first start.
 mkdir -p "$scratch/home"
@@ -32,7 +36,7 @@ empty=()
 work=()
 for _ in $(seq "$runs"); do
     line=$(MARVOLEN_BENCH_T0=$(now_ms) timeout -k 5 60 "$build/bench/startup/bench_empty_window" 2>/dev/null | grep '^shown after')
-    empty+=($(sed -E 's/shown after ([0-9]+) ms/\1/' <<<"$line"))
+    empty+=($(sed -E 's/shown after ([0-9.]+) ms/\1/' <<<"$line"))
 
     line=$(MARVOLEN_BENCH_T0=$(now_ms) MARVOLEN_HOME="$scratch/home" timeout -k 5 60 "$build/src/app/marvolen" --startup-benchmark \
         2>/dev/null | grep '^startup:')

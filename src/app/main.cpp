@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -66,19 +67,23 @@ private:
 };
 
 // Time since the launch for the start-up benchmark. The benchmark script hands over the moment it started the
-// process (MARVOLEN_BENCH_T0, ms since the epoch), so that loading the program counts. The wall clock serves only
-// for that short stretch up to main(): from there on the time is read from the monotonic clock, as the designed
-// waits are, because the wall clock may be slewed (0.5 % has been seen) and over the seconds of the designed waits
-// that alone would add tens of milliseconds.
+// process (MARVOLEN_BENCH_T0, ms since the epoch, fractions allowed), so that loading the program counts. The wall
+// clock serves only for that short stretch up to main(): from there on the time is read from the monotonic clock, as
+// the designed waits are, because the wall clock may be slewed (0.5 % has been seen) and over the seconds of the
+// designed waits that alone would add tens of milliseconds.
 class LaunchClock
 {
 public:
     LaunchClock()
     {
         m_sinceMain.start();
-        const qint64 launchedAt = qEnvironmentVariable("MARVOLEN_BENCH_T0").toLongLong();
-        m_atMainNs =
-            launchedAt > 0 ? std::max<qint64>(0, QDateTime::currentMSecsSinceEpoch() - launchedAt) * 1000000 : 0;
+        const double launchedAtMs = qEnvironmentVariable("MARVOLEN_BENCH_T0").toDouble();
+        if (launchedAtMs > 0) {
+            timespec now {};
+            clock_gettime(CLOCK_REALTIME, &now);
+            const double nowMs = static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+            m_atMainNs = std::max<qint64>(0, static_cast<qint64>((nowMs - launchedAtMs) * 1e6));
+        }
     }
 
     // When main() was entered, in ns since the launch (0 when the launch time was not given).

@@ -5,6 +5,7 @@
 #include "mainwindow/MainServices.h"
 #include "mainwindow/ToolbarPictures.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
 #include "platform/DataFolder.h"
 #include "platform/Prompt.h"
 #include "platform/Runtime.h"
@@ -512,6 +513,8 @@ void frmMarvolen::prepareWhileSplashShows()
     prepareOffScreen();
     // The first database opened starts the database engine; the libraries themselves open at their step.
     Connection::warmUp();
+    // The first text in the old code page (the settings, the library's texts) loads the system's converters.
+    CodePage::fromAnsi(CodePage::toAnsi(QStringLiteral("英语")));
     if (m_services->characters) {
         const QString tts = QStringLiteral("TTS");
         m_services->characters->preload({ ModPublic::ReadIni(tts, QStringLiteral("Character1")),

@@ -174,8 +174,12 @@ void frmMarvolen::SaveConfig()
 void frmMarvolen::LoadMusicList()
 {
     frmAbout &about = form<frmAbout>();
-    const QStringList files = QDir(musicFolder()).entryList({ QStringLiteral("*.mid") }, QDir::Files, QDir::Name);
+    // The tracks are the folder's *.mid files, in any letter case, by name (compared here rather than by a wildcard
+    // filter, which would compile a pattern matcher at start-up).
+    const QStringList files = QDir(musicFolder()).entryList(QDir::Files, QDir::Name);
     for (const QString &file : files) {
+        if (!file.endsWith(QLatin1String(".mid"), Qt::CaseInsensitive))
+            continue;
         ++MusicCount;
         about.addMusicItem(file)->setVisible(true);
     }

@@ -12,6 +12,7 @@
 #include "startup/ModPublic.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -533,6 +534,21 @@ TEST_F(MenuFixture, MenuTriggerFlipsACheckMarkOnceLikeAKey)
     EXPECT_TRUE(about.mnuPause->isChecked());
     about.mnuPause->trigger();
     EXPECT_FALSE(about.mnuPause->isChecked());
+}
+
+// The music menu lists the folder's MIDI files by name, whatever the letter case of their ending, and nothing else.
+TEST_F(MainWindowFixture, MusicMenuListsTheMidiFilesOfTheFolder)
+{
+    QDir music(temp.filePath(QStringLiteral("music")));
+    for (const QString &name : music.entryList(QDir::Files))
+        ASSERT_TRUE(music.remove(name));
+    for (const char *name : { "b.MID", "a.mid", "notes.txt", "c.midi", ".hidden.mid" })
+        ASSERT_TRUE(TempDataFolder::writeFile(music.filePath(QString::fromLatin1(name)), "tune"));
+    frmMarvolen &main = start();
+    frmAbout &about = form<frmAbout>();
+    ASSERT_EQ(main.MusicCount, 2);
+    EXPECT_EQ(about.mnuDynamic[1]->text(), QStringLiteral("a.mid"));
+    EXPECT_EQ(about.mnuDynamic[2]->text(), QStringLiteral("b.MID"));
 }
 
 } // namespace
