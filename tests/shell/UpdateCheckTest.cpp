@@ -151,6 +151,16 @@ protected:
             5000);
     }
 
+    // Waits until an attempt has read a version page.
+    bool versionChecked()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                return check->VersionChecked();
+            },
+            5000);
+    }
+
     TempDataFolder data;
     ScriptedPrompt prompt;
     RecordingPageOpener opener;
@@ -185,11 +195,7 @@ TEST_F(UpdateCheckTest, RetriesEveryMinuteUntilAPageArrivesThenStops)
     server.status = "200 OK";
     server.body = "(V7.0.1)[2026-01-01]{修正了朗读的问题}*";
     clock.advance(1);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] {
-            return check->VersionChecked();
-        },
-        5000));
+    ASSERT_TRUE(versionChecked());
     EXPECT_EQ(probe->starts, 2);
     EXPECT_EQ(server.requests, 2);
     ASSERT_EQ(prompt.shown().size(), 1);
@@ -244,11 +250,7 @@ TEST_F(UpdateCheckTest, AutoVerOffMeansNoProbeAndNoRequest)
     ModPublic::WriteIni(QStringLiteral("Options"), QStringLiteral("AutoVer"), QStringLiteral("1"));
     server.body = "(V7.0.0)[d]{t}*";
     clock.advance(60000);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] {
-            return check->VersionChecked();
-        },
-        5000));
+    ASSERT_TRUE(versionChecked());
     EXPECT_EQ(server.requests, 1);
     EXPECT_TRUE(prompt.shown().isEmpty()) << "up to date and no notice: nothing to tell";
 }
@@ -296,11 +298,7 @@ TEST_F(UpdateCheckTest, ANoticeOnAnUpToDateProgramOpensTheProgramPageOnOk)
 {
     server.body = "(V6.9.9)[2025-01-01]{t}*[*(D2026-02-01)重要通知：<b>服务器迁移</b>*]";
     check->start();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] {
-            return check->VersionChecked();
-        },
-        5000));
+    ASSERT_TRUE(versionChecked());
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_EQ(prompt.shown().at(0).title, QStringLiteral("Marvolen——重要通知"));
     EXPECT_EQ(prompt.shown().at(0).text, QStringLiteral("重要通知：<b>服务器迁移</b>\r\n按'确定'将访问Marvolen主页"));
@@ -313,11 +311,7 @@ TEST_F(UpdateCheckTest, CancelOpensNothing)
     server.body = "(V7.0.1)[d]{t}*";
     prompt.answerNext(MsgBoxResult::Cancel);
     check->start();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] {
-            return check->VersionChecked();
-        },
-        5000));
+    ASSERT_TRUE(versionChecked());
     EXPECT_EQ(prompt.shown().size(), 1);
     EXPECT_TRUE(opener.opened().isEmpty());
 }
@@ -327,11 +321,7 @@ TEST_F(UpdateCheckTest, AVersionBlockBeyondTheFirst1024BytesIsNotSeen)
     // The page counts as received, and says nothing.
     server.body = QByteArray(200000, ' ') + "(V9.0.0)[d]{t}*";
     check->start();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] {
-            return check->VersionChecked();
-        },
-        5000));
+    ASSERT_TRUE(versionChecked());
     ASSERT_TRUE(settle());
     EXPECT_TRUE(prompt.shown().isEmpty());
 }
@@ -340,11 +330,7 @@ TEST_F(UpdateCheckTest, ALongTailAfterTheFirst1024BytesIsNotWaitedFor)
 {
     server.body = "(V9.0.0)[d]{t}*" + QByteArray(200000, 'x');
     check->start();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] {
-            return check->VersionChecked();
-        },
-        5000));
+    ASSERT_TRUE(versionChecked());
     EXPECT_FALSE(check->StillExecuting());
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_TRUE(prompt.shown().at(0).text.startsWith(QStringLiteral("Marvolen最新版本V9.0.0  发布日期d\r\nt\r\n")));
@@ -388,11 +374,7 @@ TEST_F(UpdateCheckTest, AMissingNetworkPlugInCountsAsAFailedRequestAndIsRetried)
 
     // The plug-in found again: the next tick loads it and gets the page.
     clock.advance(60000);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] {
-            return check->VersionChecked();
-        },
-        5000));
+    ASSERT_TRUE(versionChecked());
     EXPECT_EQ(server.requests, 1);
     EXPECT_EQ(prompt.shown().size(), 1);
 }
@@ -413,11 +395,7 @@ TEST_F(UpdateCheckTest, SendsItsUserAgentAndFollowsOnlyRedirectsThatStaySafe)
 
     server.redirect = server.url(QStringLiteral("/moved.txt")).toUtf8();
     clock.advance(60000);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] {
-            return check->VersionChecked();
-        },
-        5000));
+    ASSERT_TRUE(versionChecked());
     ASSERT_EQ(server.heads.size(), 3);
     EXPECT_TRUE(server.heads.at(2).startsWith("GET /moved.txt "));
     EXPECT_EQ(prompt.shown().size(), 1);
