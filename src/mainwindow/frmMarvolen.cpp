@@ -651,10 +651,10 @@ void frmMarvolen::placeCharacters()
                 c->setSoundEffectsOn(false);
         }
     } else {
-        ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("Character1x"), QString::number(p1.x()));
-        ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("Character1y"), QString::number(p1.y()));
-        ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("Character2x"), QString::number(p2.x()));
-        ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("Character2y"), QString::number(p2.y()));
+        ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("Character1x"), ModPublic::SingleText(p1.x()));
+        ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("Character1y"), ModPublic::SingleText(p1.y()));
+        ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("Character2x"), ModPublic::SingleText(p2.x()));
+        ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("Character2y"), ModPublic::SingleText(p2.y()));
         for (Character *c : { Character1.data(), Character2.data() }) {
             if (!c)
                 continue;

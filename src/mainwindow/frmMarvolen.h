@@ -211,6 +211,17 @@ private:
     QString m_systemFolder;
     bool m_ending = false;
     QString m_musicFile; // the file the music device was last given
+    // A number as the settings file holds it, and the value ReadConfig took from it for use. SaveConfig writes
+    // the stored text back while the setting keeps that value, so bounding a number never rewrites the file.
+    struct StoredNumber
+    {
+        QString text; // empty when the file held no number
+        int value = 0;
+        QString textFor(int current) const;
+    };
+    StoredNumber m_storedRepeatTimes;
+    StoredNumber m_storedReadInterval;
+    StoredNumber m_storedSpeed;
 
     // ==== Scenes: opening the current scene and stepping (frmMarvolenScenes.cpp) ====
 public:
@@ -219,6 +230,17 @@ public:
     void NextSentence();
     void PreviousScene();
     void NextScene();
+
+    // Which step of the sentence cycle was counting down when playback was paused; resuming goes on with it.
+    struct PausedCycle
+    {
+        bool showStep = false;
+        bool endStep = false;
+    };
+    PausedCycle pausedCycle;
+    // Another sentence comes up (a step, a new sentence set, the set from its start): its repeats count from 0,
+    // and a paused cycle resumes with its show step instead of ending the sentence before it.
+    void forgetSentenceProgress();
 
     // Where a scene is opened from; the opening differs a little between them.
     enum class SceneEntry

@@ -73,13 +73,22 @@ void frmMarvolen::ReadConfig()
     frmAbout &about = form<frmAbout>();
 
     // 1-2: a missing or unreadable number takes the program's default; the speed stays in the range the settings
-    // dialog offers, so no later estimate divides by zero.
-    const std::optional<qint64> repeat = wholeNumber(ReadIni(Options, QStringLiteral("RepeatTimes")));
+    // dialog offers, so no later estimate divides by zero. What the file holds is kept for SaveConfig.
+    const auto stored = [](const QString &text, const std::optional<qint64> &number, int value) {
+        return StoredNumber { number ? text : QString(), value };
+    };
+    const QString repeatText = ReadIni(Options, QStringLiteral("RepeatTimes"));
+    const std::optional<qint64> repeat = wholeNumber(repeatText);
     RepeatTimes = repeat ? static_cast<int>(std::max<qint64>(*repeat, 1)) : DefaultRepeatTimes;
-    const std::optional<qint64> interval = wholeNumber(ReadIni(Options, QStringLiteral("ReadInterval")));
+    m_storedRepeatTimes = stored(repeatText, repeat, RepeatTimes);
+    const QString intervalText = ReadIni(Options, QStringLiteral("ReadInterval"));
+    const std::optional<qint64> interval = wholeNumber(intervalText);
     ReadInterval = interval ? static_cast<int>(std::clamp<qint64>(*interval, 0, 3600)) : DefaultReadInterval;
-    const std::optional<qint64> speed = wholeNumber(ReadIni(TTS, QStringLiteral("Speed")));
+    m_storedReadInterval = stored(intervalText, interval, ReadInterval);
+    const QString speedText = ReadIni(TTS, QStringLiteral("Speed"));
+    const std::optional<qint64> speed = wholeNumber(speedText);
     Speed = speed && *speed > 0 ? static_cast<int>(std::clamp<qint64>(*speed, MinSpeed, MaxSpeed)) : DefaultSpeed;
+    m_storedSpeed = stored(speedText, speed, Speed);
 
     // 3-5
     DispTrans = Runtime::isOne(ReadIni(Options, QStringLiteral("DispTrans")));
@@ -142,12 +151,17 @@ void frmMarvolen::ReadConfig()
     setBackColor(colour(QStringLiteral("SmallWinBackColor"), DefaultBackColor));
 }
 
+QString frmMarvolen::StoredNumber::textFor(int current) const
+{
+    return current == value && !text.isEmpty() ? text : QString::number(current);
+}
+
 void frmMarvolen::SaveConfig()
 {
     frmAbout &about = form<frmAbout>();
-    WriteIni(Options, QStringLiteral("RepeatTimes"), QString::number(RepeatTimes));
-    WriteIni(TTS, QStringLiteral("Speed"), QString::number(Speed));
-    WriteIni(Options, QStringLiteral("ReadInterval"), QString::number(ReadInterval));
+    WriteIni(Options, QStringLiteral("RepeatTimes"), m_storedRepeatTimes.textFor(RepeatTimes));
+    WriteIni(TTS, QStringLiteral("Speed"), m_storedSpeed.textFor(Speed));
+    WriteIni(Options, QStringLiteral("ReadInterval"), m_storedReadInterval.textFor(ReadInterval));
     WriteIni(Options, QStringLiteral("DispTrans"), onOff(DispTrans));
     WriteIni(Options, QStringLiteral("DispCartoon"), onOff(DispCartoon));
     // The auto-hide choice: the settings dialog's box when the dialog exists, else what the dialog would tick when

@@ -15,7 +15,7 @@
 #include "startup/ModPublic.h"
 
 #include <QAction>
-#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -217,7 +217,8 @@ void frmMarvolen::tmrForeign_Timer()
     // 13
     const qint64 halfInterval = static_cast<qint64>(ReadInterval) * 500;
     qint64 interval = wait;
-    if (!recordingPath.isEmpty() && ReadRecordFirst && QFile::exists(recordingPath)) {
+    // Only a file counts: a scene without a clip file names its set's folder, which exists.
+    if (!recordingPath.isEmpty() && ReadRecordFirst && QFileInfo(recordingPath).isFile()) {
         // a: the learner's own recording sounds; the character only shows the text.
         if (speaker)
             speakerRequest = speaker->Speak(BalloonOnlyTag(ModPublic::OSVersionCode) + speechText);
@@ -225,7 +226,7 @@ void frmMarvolen::tmrForeign_Timer()
         if (ReadAloud)
             PlayVoice(recordingPath, 0, length);
         interval = length > 0 ? length : wait + halfInterval;
-    } else if ((clip.start != 0 || clip.end != 0) && QFile::exists(VoiceClipPath())) {
+    } else if ((clip.start != 0 || clip.end != 0) && QFileInfo(VoiceClipPath()).isFile()) {
         // b: the scene's recorded voice sounds; the end step waits for the clip's own length.
         if (speaker)
             speakerRequest = speaker->Speak(BalloonOnlyTag(ModPublic::OSVersionCode) + speechText);

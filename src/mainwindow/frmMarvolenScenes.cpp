@@ -18,7 +18,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -149,10 +148,10 @@ bool frmMarvolen::openSceneSet(const QString &bigScene,
             bool cut = false;
             if (isFormLoaded<frmConfig>()) {
                 frmConfig &config = form<frmConfig>();
-                config.txtText2Sentence()->setPlainText(text);
+                config.txtText2Sentence = text;
                 // The rows carry the book from the dialog, the full big-scene name otherwise; nothing reads it.
                 cut = config.Text2Sentence(
-                    config.txtText2Sentence(), smallScene, entry == SceneEntry::Dialog ? book : bigScene);
+                    config.txtText2Sentence, smallScene, entry == SceneEntry::Dialog ? book : bigScene);
             } else {
                 // At start-up the dialog is not loaded; loading it would pause the window that is starting.
                 cut = LessonCutter::replaceTempSentence(cnMain(), LessonCutter::cutLesson(text), smallScene, bigScene);
@@ -253,13 +252,19 @@ void frmMarvolen::cutReadingShort()
         Voice()->stop();
 }
 
+void frmMarvolen::forgetSentenceProgress()
+{
+    RepeatCount = 0;
+    pausedCycle = {};
+}
+
 void frmMarvolen::NextSentence()
 {
     // While a scene step opens its set there is no set to step in; the step re-arms the cycle itself.
     if (m_sceneStepping)
         return;
     stopCharacters();
-    RepeatCount = 0;
+    forgetSentenceProgress();
     tmrForeignInterval->setEnabled(false);
     cutReadingShort();
     if (!ReadRandom) {
@@ -279,7 +284,7 @@ void frmMarvolen::PreviousSentence()
         return;
     stopCharacters();
     cutReadingShort();
-    RepeatCount = 0;
+    forgetSentenceProgress();
     tmrForeignInterval->setEnabled(false);
     if (ReadRandom) {
         // An order drawn for another set (or none yet) cannot be stepped back in.
@@ -313,7 +318,9 @@ void frmMarvolen::syncSceneLists()
     frmConfig &config = form<frmConfig>();
     const QListWidgetItem *big = config.lstBigScene->currentItem();
     const QListWidgetItem *small = config.lstSmallScene->currentItem();
-    if (!big || big->text() != CurrentBigScene || !small || Runtime::trimBlanks(small->text()) != CurrentSmallScene)
+    // A small scene stored with blanks around its name is current under the list's text, blanks and all.
+    if (!big || big->text() != CurrentBigScene || !small
+        || Runtime::trimBlanks(small->text()) != Runtime::trimBlanks(CurrentSmallScene))
         config.DisplayScenes();
 }
 
@@ -322,7 +329,7 @@ void frmMarvolen::stepScene(int direction)
     if (m_sceneStepping)
         return;
     m_sceneStepping = true;
-    RepeatCount = 0;
+    forgetSentenceProgress();
     // No tick of the cycle may meet the set half opened.
     tmrForeign->setEnabled(false);
     tmrForeignInterval->setEnabled(false);

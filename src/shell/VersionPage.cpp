@@ -5,6 +5,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <limits>
 
 namespace VersionPage {
@@ -103,22 +104,27 @@ Content parse(const QString &text)
         return content;
     content.hasVersionBlock = true;
 
+    // Each field lies between the first opening and the first closing marker of its kind on the page (the
+    // release text ends at the first "}*" after its start); a closing marker that comes before its opening one
+    // leaves the field unread. The notice is looked for after what was read.
     qsizetype readUpTo = v + 2;
-    if (const auto version = between(page, QStringLiteral("(V"), QStringLiteral(")["), v)) {
-        content.versionText = page.mid(version->begin, version->end - version->begin);
+    const qsizetype versionEnd = page.indexOf(QLatin1String(")["));
+    if (versionEnd >= v + 2) {
+        content.versionText = page.mid(v + 2, versionEnd - v - 2);
         const QStringList fields = content.versionText.split(QLatin1Char('.'));
         content.version.major = leadingNumber(fields.value(0));
         content.version.minor = leadingNumber(fields.value(1));
         content.version.revision = leadingNumber(fields.value(2));
-        readUpTo = version->end;
-        if (const auto date = between(page, QStringLiteral(")["), QStringLiteral("]{"), version->end)) {
-            content.releaseDate = page.mid(date->begin, date->end - date->begin);
-            readUpTo = date->end;
-            if (const auto release = between(page, QStringLiteral("]{"), QStringLiteral("}*"), date->end)) {
-                content.releaseText = page.mid(release->begin, release->end - release->begin);
-                readUpTo = release->end + 2;
-            }
-        }
+        readUpTo = versionEnd;
+    }
+    const qsizetype dateEnd = page.indexOf(QLatin1String("]{"));
+    if (versionEnd >= 0 && dateEnd >= versionEnd + 2) {
+        content.releaseDate = page.mid(versionEnd + 2, dateEnd - versionEnd - 2);
+        readUpTo = std::max(readUpTo, dateEnd);
+    }
+    if (const auto release = between(page, QStringLiteral("]{"), QStringLiteral("}*"), 0)) {
+        content.releaseText = page.mid(release->begin, release->end - release->begin);
+        readUpTo = std::max(readUpTo, release->end + 2);
     }
 
     const qsizetype notice = page.indexOf(QLatin1String("[*"), readUpTo);

@@ -207,8 +207,7 @@ void frmAbout::mnuPause_Click()
     if (mnuPause->isChecked()) {
         // Remember which step of the sentence cycle was counting down, so that resuming goes on with that step
         // instead of running both (which would lose a repeat or skip a sentence).
-        m_resumeForeign = main.tmrForeign->isArmed();
-        m_resumeInterval = main.tmrForeignInterval->isArmed();
+        main.pausedCycle = { main.tmrForeign->isArmed(), main.tmrForeignInterval->isArmed() };
         main.tmrForeign->setEnabled(false);
         main.tmrForeignInterval->setEnabled(false);
         frmMarvolen::setControlLeft(main.lblDispPause,
@@ -223,12 +222,20 @@ void frmAbout::mnuPause_Click()
             main.EngVoice()->stop();
         main.imgPlay->raise();
     } else {
-        const bool neither = !m_resumeForeign && !m_resumeInterval;
-        main.tmrForeign->setEnabled(m_resumeForeign || neither);
-        main.tmrForeignInterval->setEnabled(m_resumeInterval);
-        main.lblDispPause->hide();
-        main.imgPause->raise();
+        const frmMarvolen::PausedCycle paused = main.pausedCycle;
+        main.tmrForeign->setEnabled(paused.showStep || !paused.endStep);
+        main.tmrForeignInterval->setEnabled(paused.endStep);
+        endPause();
     }
+}
+
+void frmAbout::endPause()
+{
+    frmMarvolen &main = form<frmMarvolen>();
+    main.pausedCycle = {};
+    mnuPause->setChecked(false);
+    main.lblDispPause->hide();
+    main.imgPause->raise();
 }
 
 void frmAbout::mnuExit_Click()

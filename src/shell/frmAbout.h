@@ -117,7 +117,10 @@ public:
     static bool isChineseVoice(const VoiceInfo &voice);
     // Where the floating window goes by the hide switches: its Top in twips.
     double hiddenWindowTop() const;
-    // Balloon style of characters parked by the menu (balloon off).
+    // Takes the pause command's check mark and the floating window's pause marker away and forgets the paused
+    // step; the caller starts the cycle.
+    void endPause();
+    // Balloon style of characters parked by the menu or the settings dialog (balloon off).
     static constexpr quint32 BalloonStyleHidden = 0x031C000A;
 
 private:
@@ -127,7 +130,4 @@ private:
 
     QAction *addItem(QMenu *menu, const QString &caption, bool checkable = false);
     void connectItem(QAction *action, void (frmAbout::*handler)());
-
-    bool m_resumeForeign = false;
-    bool m_resumeInterval = false;
 };

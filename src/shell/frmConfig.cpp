@@ -30,7 +30,6 @@
 #include <QLibraryInfo>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -132,11 +131,8 @@ QSlider *volumeSlider(QWidget *parent, const char *name)
 
 frmConfig::frmConfig(QWidget *parent)
     : Form(parent)
-    , m_txtText2Sentence(new QPlainTextEdit(this))
 {
     setWindowTitle(QStringLiteral("Marvolen--系统设置"));
-    m_txtText2Sentence->setObjectName(QStringLiteral("txtText2Sentence"));
-    m_txtText2Sentence->setVisible(false);
     chkAutoHide = new QCheckBox(QStringLiteral("自动隐藏"), this);
     chkAutoHide->setObjectName(QStringLiteral("chkAutoHide"));
 
@@ -664,11 +660,11 @@ void frmConfig::cmdConfirm_Click()
             main.Character2->Stop();
         if (main.Character1) {
             main.Character1->setLeft(ParkedLeft);
-            main.Character1->Balloon().setStyle(frmMarvolen::BalloonStyleParked);
+            main.Character1->Balloon().setStyle(frmAbout::BalloonStyleHidden);
         }
         if (main.Character2) {
             main.Character2->setLeft(main.Character1 ? main.Character1->Left() : ParkedLeft);
-            main.Character2->Balloon().setStyle(frmMarvolen::BalloonStyleParked);
+            main.Character2->Balloon().setStyle(frmAbout::BalloonStyleHidden);
         }
     }
     for (Character *c : { main.Character1.data(), main.Character2.data() }) {
@@ -705,6 +701,7 @@ void frmConfig::cmdConfirm_Click()
         main.RandomNumberGenerate(main.rsSentence.RecordCount());
     else
         main.rsSentence.MoveFirst();
+    main.forgetSentenceProgress();
 
     // The auto-start entry first, so that the stored switch says what is really there.
     QString error;
@@ -788,11 +785,11 @@ void frmConfig::Form_Unload(bool &)
     frmMarvolen &main = form<frmMarvolen>();
     main.PicSymbol->setEnabled(true);
     main.setEnabled(true);
-    // A pause that was on before the dialog opened stays on: the play button resumes it.
-    if (form<frmAbout>().mnuPause->isChecked())
-        return;
     main.tmrForeign->setInterval(10);
     main.tmrForeign->setEnabled(true);
+    // Closing the dialog always ends a pause: the cycle goes on with the show step of the current sentence.
+    if (isFormLoaded<frmAbout>())
+        form<frmAbout>().endPause();
 }
 
 bool frmConfig::ensureCharacter(const QString &id, const QString &file, QString *errorMessage)
@@ -819,11 +816,11 @@ void frmConfig::parkCharacters()
     frmMarvolen &main = form<frmMarvolen>();
     if (main.Character1) {
         main.Character1->setLeft(ParkedLeft);
-        main.Character1->Balloon().setStyle(frmMarvolen::BalloonStyleParked);
+        main.Character1->Balloon().setStyle(frmAbout::BalloonStyleHidden);
     }
     if (main.Character2) {
         main.Character2->setLeft(main.Character1 ? main.Character1->Left() : ParkedLeft);
-        main.Character2->Balloon().setStyle(frmMarvolen::BalloonStyleParked);
+        main.Character2->Balloon().setStyle(frmAbout::BalloonStyleHidden);
     }
     if (main.Character1)
         main.Character1->Show(true);
@@ -944,14 +941,13 @@ void frmConfig::sldCartoon_Click()
 }
 
 bool frmConfig::Text2Sentence(
-    QPlainTextEdit *holder, const QString &smallScene, const QString &bigScene, QString *errorMessage)
+    const QString &text, const QString &smallScene, const QString &bigScene, QString *errorMessage)
 {
     if (!m_cnMain || !m_cnMain->isOpen()) {
         if (errorMessage)
             *errorMessage = QStringLiteral("主数据库没有打开。");
         return false;
     }
-    const QString text = holder ? holder->toPlainText() : QString();
     return LessonCutter::replaceTempSentence(
         *m_cnMain, LessonCutter::cutLesson(text), smallScene, bigScene, errorMessage);
 }
@@ -1060,9 +1056,11 @@ void frmConfig::lstBigScene_Click()
         lstSmallScene->setCurrentRow(lstSmallScene->count() > 0 ? 0 : -1);
         return;
     }
+    // Blanks around a name count on neither side: a scene step takes the entry's text as it is listed.
+    const QString currentSmall = Runtime::trimBlanks(main.CurrentSmallScene);
     int current = -1;
     for (int i = 0; i < lstSmallScene->count(); ++i) {
-        if (Runtime::trimBlanks(lstSmallScene->item(i)->text()) == main.CurrentSmallScene) {
+        if (Runtime::trimBlanks(lstSmallScene->item(i)->text()) == currentSmall) {
             current = i;
             break;
         }
@@ -1119,6 +1117,7 @@ void frmConfig::ApplySceneChoice()
     }
     main.rsSentence = std::move(set);
     main.rsSentence.MoveFirst();
+    main.forgetSentenceProgress();
     main.VoiceFile = clip;
     main.CurrentBigScene = big;
     main.CurrentSmallScene = small;

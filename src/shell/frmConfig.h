@@ -13,7 +13,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
 class QSlider;
@@ -98,14 +97,15 @@ public:
     // The dialog's own connection to the main library, opened at load.
     Connection cnConfig;
 
-    // The hidden multi-line box a lesson text passes through on its way into TempSentence.
-    QPlainTextEdit *txtText2Sentence() const { return m_txtText2Sentence; }
+    // The lesson text on its way into TempSentence, held as a string so that every path cuts the same text: a
+    // text box would turn no-break spaces into blanks and line or paragraph separators into line breaks.
+    QString txtText2Sentence;
 
-    // Cuts the text of holder into sentences and makes them the rows of TempSentence, replacing the last lesson
-    // in one transaction. The scene names are stored as given. Returns false (the table unchanged) when there is
-    // no main connection or a statement fails.
+    // Cuts text into sentences and makes them the rows of TempSentence, replacing the last lesson in one
+    // transaction. The scene names are stored as given. Returns false (the table unchanged) when there is no main
+    // connection or a statement fails.
     bool Text2Sentence(
-        QPlainTextEdit *holder, const QString &smallScene, const QString &bigScene, QString *errorMessage = nullptr);
+        const QString &text, const QString &smallScene, const QString &bigScene, QString *errorMessage = nullptr);
 
     // Fills lstBigScene from the three libraries and selects the main window's current big scene (which fills
     // lstSmallScene and selects the current small scene), then fills the character lists. A big scene that is in
@@ -170,6 +170,5 @@ private:
     quint32 m_chnFontColor = 0;
     quint32 m_backColor = 0;
 
-    QPlainTextEdit *m_txtText2Sentence = nullptr;
     Connection *m_cnMain = nullptr;
 };

@@ -213,8 +213,8 @@ void frmTips::cmdPrevious_Click()
     const QList<qsizetype> starts = tipStarts();
     if (starts.isEmpty())
         return;
-    // The tip on display: pos back at 1 means Next has just wrapped after the last tip.
-    const qsizetype shown = m_pos <= 1 ? starts.size() : m_txtTips.left(m_pos - 1).count(crlf());
+    // The first tip comes up on the first two tips and right after Next has wrapped (pos back at 1).
+    const qsizetype shown = m_pos <= 1 ? 1 : m_txtTips.left(m_pos - 1).count(crlf());
     if (shown <= 2) {
         m_lblTips->setText(tip(1));
         m_pos = starts.size() > 1 ? starts.at(1) : 1;

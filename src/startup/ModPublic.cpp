@@ -7,6 +7,8 @@
 #include "platform/Prompt.h"
 #include "platform/Runtime.h"
 
+#include <cmath>
+
 namespace ModPublic {
 
 QString OSVersionCode;
@@ -81,6 +83,15 @@ QString GetSysDir()
 QString GetCharacterDir()
 {
     return GetWinDir() + QStringLiteral("characters/");
+}
+
+QString SingleText(double value)
+{
+    const auto single = static_cast<float>(value);
+    if (!std::isfinite(single) || single == 0.0f)
+        return QStringLiteral("0");
+    // QString::number always writes the C locale's form.
+    return QString::number(static_cast<double>(single), 'g', 7).toUpper();
 }
 
 QString FixQuote(const QString &text)

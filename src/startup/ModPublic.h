@@ -45,6 +45,10 @@ QString ReadIni(const QString &section, const QString &key);
 // Writes at most the first 128 characters of value. False when the file cannot be written or the value holds a
 // line break.
 bool WriteIni(const QString &section, const QString &key, const QString &value);
+// A number of the old runtime's single-precision type as the settings file holds it: at most 7 significant
+// digits, no trailing zeros, "." as the decimal sign whatever the locale ("533.3333", "344.85", "-3200"), and
+// the exponent form beyond ("1.234568E+07"). A value that is not finite is written as "0".
+QString SingleText(double value);
 
 // Adds or removes the log-on auto-start entry of the program. False when that failed.
 bool SetAutoRun(QString *errorMessage = nullptr);

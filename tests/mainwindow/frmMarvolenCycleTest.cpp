@@ -564,6 +564,17 @@ TEST_F(CycleTest, RecordedVoiceClipWaitsForItsOwnLength)
     run(10);
     EXPECT_EQ(shown.last().speakingMs, 6000);
     EXPECT_TRUE(clips.isPlaying());
+
+    // Clip bounds but no clip file named: the set's folder is there, yet the character speaks the sentence.
+    clips.stop();
+    main->VoiceFile.clear();
+    const qsizetype before = characterVoice.spoken().size();
+    main->tmrForeignInterval->setEnabled(false);
+    run(10);
+    EXPECT_EQ(shown.last().speakingMs, 2500);
+    EXPECT_FALSE(clips.isPlaying());
+    advance(1000);
+    EXPECT_GT(characterVoice.spoken().size(), before);
 }
 
 TEST_F(CycleTest, RecordingFileNames)

@@ -17,7 +17,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -650,6 +649,35 @@ TEST_F(ScenesTest, ASmallSceneEntryWithBlanksStillMatches)
     EXPECT_EQ(selected(config.lstSmallScene), QStringLiteral(" 留白 "));
 }
 
+TEST_F(ScenesTest, SceneStepsGoOnFromASmallSceneStoredWithBlanks)
+{
+    const QString big = QStringLiteral("留白练习");
+    const QStringList smalls { QStringLiteral("甲"), QStringLiteral(" 乙 "), QStringLiteral("丙") };
+    {
+        Connection cn;
+        ASSERT_TRUE(cn.open(DataFolder::filePath(QStringLiteral("Marvolen.mdb"))));
+        ASSERT_TRUE(LibraryWriter::addBigScene(cn, big));
+        for (const QString &small : smalls) {
+            ASSERT_TRUE(LibraryWriter::addSmallScene(cn, big, small));
+            ASSERT_TRUE(LibraryWriter::addSentence(
+                cn, Library::Main, 1, big, small, QStringLiteral("Line ") + small, QStringLiteral("句")));
+        }
+    }
+    frmMarvolen &main = startAt(big, smalls[0]);
+    main.NextScene();
+    ASSERT_EQ(main.CurrentSmallScene, smalls[1]);
+    ASSERT_EQ(main.rsSentence.RecordCount(), 1);
+    // The next step goes to the neighbour, not back to "全部", and the dialog opened now selects the scene too.
+    main.NextScene();
+    EXPECT_EQ(main.CurrentSmallScene, smalls[2]);
+    main.PreviousScene();
+    EXPECT_EQ(main.CurrentSmallScene, smalls[1]);
+    form<frmConfig>().DisplayScenes();
+    EXPECT_EQ(selected(form<frmConfig>().lstSmallScene), smalls[1]);
+    main.PreviousScene();
+    EXPECT_EQ(main.CurrentSmallScene, smalls[0]);
+}
+
 TEST_F(ScenesTest, TheDialogsSceneChoiceOpensEveryKind)
 {
     frmMarvolen &main = startAt(Nine, Greet);
@@ -695,7 +723,7 @@ TEST_F(ScenesTest, TheDialogsSceneChoiceOpensEveryKind)
     // The lesson went through the lesson holder, its title stored with one apostrophe.
     EXPECT_EQ(rowCount(QStringLiteral("select * from TempSentence where ChineseSmallScene=?1"), { Lesson2 }),
         main.rsSentence.RecordCount());
-    EXPECT_TRUE(config.txtText2Sentence()->toPlainText().startsWith(Lesson2));
+    EXPECT_TRUE(config.txtText2Sentence.startsWith(Lesson2));
 }
 
 TEST_F(ScenesTest, TheArrowAndPageKeysStepSentencesAndScenes)

@@ -14,8 +14,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -305,6 +307,44 @@ TEST_F(MainWindowFixture, SaveConfigWritesTheSettingsWithoutLoadingTheSettingsDi
     EXPECT_FALSE(about.mnuDynamic[2]->text().isEmpty());
 }
 
+TEST_F(MainWindowFixture, SaveConfigKeepsStoredNumbersThatReadConfigBoundedForUse)
+{
+    struct Case
+    {
+        const char *key;
+        QString stored;
+        int used;
+        int frmMarvolen::*member;
+    };
+    const Case cases[] = {
+        { "TTS/Speed", QStringLiteral("250"), frmMarvolen::MaxSpeed, &frmMarvolen::Speed },
+        { "Options/ReadInterval", QStringLiteral("5000"), 3600, &frmMarvolen::ReadInterval },
+        { "Options/RepeatTimes", QStringLiteral("0"), 1, &frmMarvolen::RepeatTimes },
+    };
+    std::map<QString, QString> keys;
+    for (const Case &c : cases)
+        keys[QString::fromLatin1(c.key)] = c.stored;
+    writeConfig(keys);
+    frmMarvolen &main = start();
+    const auto stored = [](const char *key) {
+        const QStringList parts = QString::fromLatin1(key).split(QLatin1Char('/'));
+        return ReadIni(parts[0], parts[1]);
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(main.*c.member, c.used) << c.key;
+    main.SaveConfig();
+    for (const Case &c : cases)
+        EXPECT_EQ(stored(c.key), c.stored) << c.key;
+    // A value the program changes is written as it is; the next reading takes it.
+    main.Speed = 180;
+    main.SaveConfig();
+    EXPECT_EQ(stored("TTS/Speed"), QStringLiteral("180"));
+    main.ReadConfig();
+    main.SaveConfig();
+    EXPECT_EQ(stored("TTS/Speed"), QStringLiteral("180"));
+    EXPECT_EQ(stored("Options/ReadInterval"), QStringLiteral("5000"));
+}
+
 TEST_F(MainWindowFixture, MusicListHoldsTheMusicFolderAndChecksTheChosenFile)
 {
     writeConfig({ { QStringLiteral("Options/Music"), QStringLiteral("ode_to_joy.mid") } });
@@ -342,8 +382,13 @@ TEST_F(MainWindowFixture, CharactersGreetWhenShownAndAreParkedOtherwise)
     EXPECT_EQ(parked.Character1->Left(), -320);
     EXPECT_EQ(parked.Character2->Top(), -320);
     EXPECT_EQ(parked.Character1->Balloon().Style(), frmMarvolen::BalloonStyleParked);
-    EXPECT_FALSE(ReadIni(QStringLiteral("TTS"), QStringLiteral("Character1x")).isEmpty());
     EXPECT_FALSE(ReadIni(QStringLiteral("TTS"), QStringLiteral("Character2y")).isEmpty());
+    // The on-screen place is stored as the old runtime wrote single-precision numbers: 7 significant digits
+    // ("533.3333" on a screen 800 pixels wide).
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const double x = (Runtime::pixelsToTwipsX(screen.width()) / 2 + 2000) / Runtime::twipsPerPixelX();
+    EXPECT_EQ(ReadIni(QStringLiteral("TTS"), QStringLiteral("Character1x")), ModPublic::SingleText(x));
+    EXPECT_EQ(ModPublic::SingleText(x).remove(QLatin1Char('-')).remove(QLatin1Char('.')).size(), 7);
 }
 
 TEST_F(MainWindowFixture, CharacterFallbackLoadsTheDefaultsAndNeverStopsTheStart)

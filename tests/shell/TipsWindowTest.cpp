@@ -83,7 +83,7 @@ TEST_F(TipsWindowTest, NextGoesRoundAndPreviousStepsBack)
     EXPECT_EQ(shownTip(), 2);
 }
 
-TEST_F(TipsWindowTest, PreviousAfterNextWrappedShowsTheTipBeforeTheLast)
+TEST_F(TipsWindowTest, PreviousAfterNextWrappedShowsTheFirstTip)
 {
     frmTips &tips = form<frmTips>();
     for (int i = 0; i < 7; ++i)
@@ -91,11 +91,13 @@ TEST_F(TipsWindowTest, PreviousAfterNextWrappedShowsTheTipBeforeTheLast)
     ASSERT_EQ(shownTip(), 8);
     EXPECT_EQ(tips.pos(), 1) << "the next tip is the first";
     tips.cmdPrevious_Click();
-    EXPECT_EQ(shownTip(), 7);
-    tips.cmdNext_Click();
-    EXPECT_EQ(shownTip(), 8);
-    tips.cmdNext_Click();
     EXPECT_EQ(shownTip(), 1);
+    // Next goes on with the second tip, and Previous steps back one tip again.
+    tips.cmdNext_Click();
+    EXPECT_EQ(shownTip(), 2);
+    tips.cmdNext_Click();
+    tips.cmdPrevious_Click();
+    EXPECT_EQ(shownTip(), 2);
 }
 
 TEST_F(TipsWindowTest, TheBoxFollowsDispTipsAndIsSavedOnClose)

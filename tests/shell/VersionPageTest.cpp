@@ -80,6 +80,12 @@ TEST(VersionPage, MessageTable)
             QStringLiteral("Marvolen最新版本V7.0.1  发布日期d\r\nt\r\n") + OwnVersionTail },
         { "garbage version compares as 0.0.0", QStringLiteral("(Vabc)[)]{x"), Program, false, {}, {} },
         { "unterminated version block", QStringLiteral("(V9.9.9 and nothing more"), Program, false, {}, {} },
+        { "a \")[\" before the version block leaves the version unread",
+            QStringLiteral("说明)[见下文 (V9.9.9)[2026-01-01]{t}*"),
+            Program,
+            false,
+            {},
+            {} },
         { "markup in the notice stays text",
             QStringLiteral("(V1.0.0)[d]{t}*[*(D2026-02-01)<b>重要通知</b><script>alert(1)</script>*]"),
             Program,
@@ -142,6 +148,11 @@ TEST(VersionPage, IncompleteBlocksReadAsEmpty)
     EXPECT_EQ(c.releaseDate, QStringLiteral("2026-01-01"));
     EXPECT_TRUE(c.releaseText.isEmpty());
     EXPECT_FALSE(c.hasNotice);
+    // The date and the text lie between the first markers of their kind on the page.
+    c = VersionPage::parse(QStringLiteral("]{ (V7.0.1)[2026-01-01]{t}*"));
+    EXPECT_EQ(c.version, (VersionNumber { 7, 0, 1 }));
+    EXPECT_TRUE(c.releaseDate.isEmpty());
+    EXPECT_EQ(c.releaseText, QStringLiteral(" (V7.0.1)[2026-01-01]{t"));
     // A notice without its end marker is no notice.
     c = VersionPage::parse(QStringLiteral("(V7.0.0)[d]{t}*[*(D2099-01-01)重要通知"));
     EXPECT_FALSE(c.hasNotice);

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <string_view>
 
 using ModPublic::ReadIni;
 
@@ -167,28 +168,105 @@ TEST_F(ConfigDialogTest, OpeningTakesTheWindowOverAndClosingGivesItBack)
     EXPECT_FALSE(main.tmrAutoHide->Enabled());
 }
 
-TEST_F(ConfigDialogTest, ClosingDuringAPauseKeepsThePause)
+TEST_F(ConfigDialogTest, ClosingEndsAPause)
 {
     frmMarvolen &main = startWith({});
     frmAbout &about = form<frmAbout>();
-    about.mnuPause_Click();
-    ASSERT_TRUE(about.mnuPause->isChecked());
-    for (const bool ok : { false, true }) {
-        SCOPED_TRACE(ok ? "OK" : "Cancel");
+    for (const char *way : { "OK", "Cancel", "close box" }) {
+        SCOPED_TRACE(way);
+        // Paused while the end step of a sentence was counting down.
+        main.tmrForeign->setEnabled(false);
+        main.tmrForeignInterval->setInterval(3000);
+        main.tmrForeignInterval->setEnabled(true);
+        about.mnuPause_Click();
+        ASSERT_TRUE(about.mnuPause->isChecked());
         frmConfig &config = open();
-        if (ok)
+        if (way == std::string_view("OK"))
             config.cmdConfirm_Click();
-        else
+        else if (way == std::string_view("Cancel"))
             config.cmdCancel_Click();
-        EXPECT_TRUE(about.mnuPause->isChecked());
-        EXPECT_FALSE(main.lblDispPause->isHidden());
-        EXPECT_FALSE(main.tmrForeign->Enabled());
+        else
+            config.close();
+        EXPECT_FALSE(about.mnuPause->isChecked());
+        EXPECT_TRUE(main.lblDispPause->isHidden());
+        EXPECT_TRUE(main.tmrForeign->isArmed());
+        EXPECT_EQ(main.tmrForeign->Interval(), 10);
         EXPECT_FALSE(main.tmrForeignInterval->Enabled());
         EXPECT_TRUE(main.isEnabled());
     }
-    // Play resumes it as always.
+    // The pause command works on as before.
     about.mnuPause_Click();
-    EXPECT_TRUE(main.tmrForeign->Enabled());
+    EXPECT_TRUE(about.mnuPause->isChecked());
+    EXPECT_FALSE(main.tmrForeign->Enabled());
+    about.mnuPause_Click();
+    EXPECT_TRUE(main.tmrForeign->isArmed());
+}
+
+TEST_F(ConfigDialogTest, ASceneChosenDuringAPauseStartsWithEveryRepeatOfItsFirstSentence)
+{
+    frmMarvolen &main = startWith({ { QStringLiteral("Options/RepeatTimes"), QStringLiteral("3") } });
+    frmAbout &about = form<frmAbout>();
+    QStringList shown;
+    QObject::connect(main.tmrForeign, &Timer::timeout, &main, [&main, &shown] {
+        shown.append(main.SentenceEnglish());
+    });
+    const auto runUntilShown = [this, &shown](qsizetype count) {
+        for (int step = 0; step < 1200 && shown.size() < count; ++step) {
+            clock.advance(100);
+            characterVoice.finishSpeaking();
+        }
+    };
+    // Paused while the second showing of the first sentence is being spoken.
+    runUntilShown(2);
+    ASSERT_EQ(shown.size(), 2);
+    ASSERT_TRUE(main.tmrForeignInterval->isArmed());
+    about.mnuPause_Click();
+
+    frmConfig &config = open();
+    config.selectScene(Nine, Thanks);
+    config.cmdConfirm_Click();
+    ASSERT_EQ(main.CurrentSmallScene, Thanks);
+    const QString first = main.SentenceEnglish();
+    EXPECT_FALSE(about.mnuPause->isChecked());
+
+    shown.clear();
+    runUntilShown(4);
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown.mid(0, 3), QStringList({ first, first, first }));
+    EXPECT_NE(shown[3], first);
+}
+
+TEST_F(ConfigDialogTest, OkKeepsStoredNumbersTheLearnerDidNotChange)
+{
+    startWith({ { QStringLiteral("TTS/Speed"), QStringLiteral("250") },
+        { QStringLiteral("Options/ReadInterval"), QStringLiteral("5000") } });
+    open().cmdConfirm_Click();
+    EXPECT_EQ(ReadIni(TTS, QStringLiteral("Speed")), QStringLiteral("250"));
+    EXPECT_EQ(ReadIni(Options, QStringLiteral("ReadInterval")), QStringLiteral("5000"));
+    // A rate chosen in the list is stored.
+    frmConfig &config = open();
+    config.cmbSpeed->setCurrentIndex(1);
+    config.cmdConfirm_Click();
+    EXPECT_EQ(ReadIni(TTS, QStringLiteral("Speed")), QStringLiteral("180"));
+}
+
+TEST_F(ConfigDialogTest, ANewSetWhilePausedResumesWithItsShowStep)
+{
+    frmMarvolen &main = startWith({});
+    main.NextScene(); // loads the dialog unseen, as the scene lists' holder
+    frmConfig &config = form<frmConfig>();
+    frmAbout &about = form<frmAbout>();
+    main.tmrForeign->setEnabled(false);
+    main.tmrForeignInterval->setInterval(3000);
+    main.tmrForeignInterval->setEnabled(true);
+    main.RepeatCount = 1;
+    about.mnuPause_Click();
+    config.selectScene(Nine, Whole);
+    config.ApplySceneChoice();
+    EXPECT_EQ(main.RepeatCount, 0);
+    about.mnuPause_Click();
+    EXPECT_TRUE(main.tmrForeign->isArmed());
+    EXPECT_FALSE(main.tmrForeignInterval->Enabled());
 }
 
 TEST_F(ConfigDialogTest, AHolderLoadedByTheSceneStepShowsTheCurrentSettingsWhenOpened)
@@ -432,6 +510,16 @@ TEST_F(ConfigDialogTest, ShowingTheCharactersIsKeptAlsoWithAutoHide)
     EXPECT_EQ(ReadIni(Options, QStringLiteral("DispCartoon")), QStringLiteral("0"));
     EXPECT_LT(main.Character1->Left(), 0);
     EXPECT_EQ(main.Character2->Left(), main.Character1->Left());
+    // Parked by the dialog, OK or Cancel, their balloons are off.
+    const auto balloonsOff = [&main] {
+        for (Character *c : { main.Character1.data(), main.Character2.data() }) {
+            EXPECT_EQ(c->Balloon().Style(), 0x031C000Au);
+            c->Balloon().setStyle(frmMarvolen::BalloonStyleShown);
+        }
+    };
+    balloonsOff();
+    open().cmdCancel_Click();
+    balloonsOff();
 }
 
 TEST_F(ConfigDialogTest, AnAutoStartEntryThatCannotBeWrittenIsNotShownAsOn)

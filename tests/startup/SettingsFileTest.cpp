@@ -3,8 +3,10 @@
 #include "support/TempDataFolder.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace ModPublic;
@@ -54,6 +56,29 @@ TEST(ReadWriteIni, ValueWithLineBreakIsRefusedAndNothingIsLost)
     EXPECT_FALSE(WriteIni(QStringLiteral("Options"), QStringLiteral("A"), QStringLiteral("2\r\n[Evil]")));
     EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("A")), QStringLiteral("1"));
     EXPECT_EQ(ReadIni(QStringLiteral("Evil"), QStringLiteral("A")), QString());
+}
+
+TEST(SingleText, SevenSignificantDigitsInTheCLocale)
+{
+    const std::pair<double, const char *> cases[] = {
+        { 8000.0 / 15, "533.3333" },
+        { 344.85, "344.85" },
+        { 2000.0 / 15, "133.3333" },
+        { -3200, "-3200" },
+        { 400, "400" },
+        { 0.5, "0.5" },
+        { 1.0 / 3, "0.3333333" },
+        { 1234567, "1234567" },
+        { 12345678, "1.234568E+07" },
+        { 0.000015, "1.5E-05" },
+        { -0.0, "0" },
+        { std::nan(""), "0" },
+    };
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    for (const auto &[value, text] : cases)
+        EXPECT_EQ(SingleText(value), QLatin1String(text)) << value;
+    QLocale::setDefault(before);
 }
 
 TEST(AutoRun, WritesAndRemovesTheUsersAutostartEntry)
