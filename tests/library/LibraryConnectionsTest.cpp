@@ -36,6 +36,8 @@ protected:
         return count(db, QStringLiteral("SELECT * FROM BigScene WHERE ChineseBigScene = ?1"), { tag }) == 1;
     }
 
+    template <typename Body> void eachBreakage(Body body);
+
     QTemporaryDir m_dir;
     ScriptedPrompt m_prompt;
     QList<QUrl> m_opened;
@@ -177,7 +179,9 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
-TEST_F(LibraryConnectionsTest, BrokenMainLibraryIsReportedOrSetAsideForTheDeliveredCopy)
+// Runs body for each breakage, without and with a delivered copy, each round in an empty folder with no message
+// or page of an earlier round.
+template <typename Body> void LibraryConnectionsTest::eachBreakage(Body body)
 {
     for (const Breakage &b : breakages()) {
         for (const bool delivered : { false, true }) {
@@ -186,69 +190,70 @@ TEST_F(LibraryConnectionsTest, BrokenMainLibraryIsReportedOrSetAsideForTheDelive
             QDir().mkpath(m_dir.path());
             m_prompt.clear();
             m_opened.clear();
-            ASSERT_TRUE(LibraryFixtures::makeMainLibrary(
-                file(MainLibraryFile), QStringLiteral("4.6.0"), QStringLiteral("installed")));
-            ASSERT_TRUE(breakLibrary(file(MainLibraryFile), b));
-            const QByteArray broken = contents(file(MainLibraryFile));
-            if (delivered) {
-                ASSERT_TRUE(LibraryFixtures::makeMainLibrary(
-                    file(MainLibraryUpdateFile), QStringLiteral("4.6.0"), QStringLiteral("delivered")));
-            }
-            auto c = connections();
-            QString error;
-            if (delivered) {
-                ASSERT_TRUE(c.Connect2Mdb(&error)) << error.toStdString();
-                EXPECT_TRUE(carries(c.cnMain(), QStringLiteral("delivered")));
-                EXPECT_TRUE(m_prompt.shown().isEmpty());
-                EXPECT_EQ(contents(file(MainLibraryFile) + QStringLiteral(".bad")), broken);
-                EXPECT_FALSE(QFile::exists(file(MainLibraryUpdateFile)));
-            } else {
-                // Treated as an unreadable library: its message, the download page, and the file left as it was.
-                EXPECT_FALSE(c.Connect2Mdb(&error));
-                EXPECT_FALSE(c.cnMain().isOpen());
-                EXPECT_TRUE(error.contains(b.named)) << error.toStdString();
-                ASSERT_EQ(m_prompt.shown().size(), 1);
-                EXPECT_EQ(m_prompt.shown().first().text, LibraryConnections::mainLibraryErrorText(error));
-                EXPECT_EQ(m_opened.size(), 1);
-                EXPECT_EQ(contents(file(MainLibraryFile)), broken);
-            }
-            c.closeAll();
+            body(b, delivered);
         }
     }
 }
 
-TEST_F(LibraryConnectionsTest, BrokenLearnersLibraryIsOnlyReported)
+TEST_F(LibraryConnectionsTest, BrokenMainLibraryIsReportedOrSetAsideForTheDeliveredCopy)
 {
-    for (const Breakage &b : breakages()) {
-        for (const bool delivered : { false, true }) {
-            SCOPED_TRACE(std::string(b.name) + (delivered ? ", with a delivered copy" : ""));
-            QDir(m_dir.path()).removeRecursively();
-            QDir().mkpath(m_dir.path());
-            m_prompt.clear();
-            ASSERT_TRUE(LibraryFixtures::makeMyText(file(MyTextFile), QString(), true, true));
-            ASSERT_TRUE(breakLibrary(file(MyTextFile), b));
-            const QByteArray broken = contents(file(MyTextFile));
-            QByteArray update;
-            if (delivered) {
-                ASSERT_TRUE(LibraryFixtures::makeMyText(file(MyTextUpdateFile), MyTextCurrentVersion, true, false));
-                update = contents(file(MyTextUpdateFile));
-            }
-            auto c = connections();
-            QString error;
-            EXPECT_FALSE(c.Connect2MyText(&error));
-            EXPECT_FALSE(c.cnMyText().isOpen());
+    eachBreakage([&](const Breakage &b, bool delivered) {
+        ASSERT_TRUE(LibraryFixtures::makeMainLibrary(
+            file(MainLibraryFile), QStringLiteral("4.6.0"), QStringLiteral("installed")));
+        ASSERT_TRUE(breakLibrary(file(MainLibraryFile), b));
+        const QByteArray broken = contents(file(MainLibraryFile));
+        if (delivered) {
+            ASSERT_TRUE(LibraryFixtures::makeMainLibrary(
+                file(MainLibraryUpdateFile), QStringLiteral("4.6.0"), QStringLiteral("delivered")));
+        }
+        auto c = connections();
+        QString error;
+        if (delivered) {
+            ASSERT_TRUE(c.Connect2Mdb(&error)) << error.toStdString();
+            EXPECT_TRUE(carries(c.cnMain(), QStringLiteral("delivered")));
+            EXPECT_TRUE(m_prompt.shown().isEmpty());
+            EXPECT_EQ(contents(file(MainLibraryFile) + QStringLiteral(".bad")), broken);
+            EXPECT_FALSE(QFile::exists(file(MainLibraryUpdateFile)));
+        } else {
+            // Treated as an unreadable library: its message, the download page, and the file left as it was.
+            EXPECT_FALSE(c.Connect2Mdb(&error));
+            EXPECT_FALSE(c.cnMain().isOpen());
             EXPECT_TRUE(error.contains(b.named)) << error.toStdString();
             ASSERT_EQ(m_prompt.shown().size(), 1);
-            EXPECT_EQ(m_prompt.shown().first().text, LibraryConnections::myTextErrorText(error));
-            EXPECT_EQ(m_prompt.shown().first().title, QStringLiteral("Marvolen"));
-            // Nothing replaced, nothing set aside.
-            EXPECT_EQ(contents(file(MyTextFile)), broken);
-            if (delivered) {
-                EXPECT_EQ(contents(file(MyTextUpdateFile)), update);
-            }
-            EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), delivered ? 2 : 1);
+            EXPECT_EQ(m_prompt.shown().first().text, LibraryConnections::mainLibraryErrorText(error));
+            EXPECT_EQ(m_opened.size(), 1);
+            EXPECT_EQ(contents(file(MainLibraryFile)), broken);
         }
-    }
+        c.closeAll();
+    });
+}
+
+TEST_F(LibraryConnectionsTest, BrokenLearnersLibraryIsOnlyReported)
+{
+    eachBreakage([&](const Breakage &b, bool delivered) {
+        ASSERT_TRUE(LibraryFixtures::makeMyText(file(MyTextFile), QString(), true, true));
+        ASSERT_TRUE(breakLibrary(file(MyTextFile), b));
+        const QByteArray broken = contents(file(MyTextFile));
+        QByteArray update;
+        if (delivered) {
+            ASSERT_TRUE(LibraryFixtures::makeMyText(file(MyTextUpdateFile), MyTextCurrentVersion, true, false));
+            update = contents(file(MyTextUpdateFile));
+        }
+        auto c = connections();
+        QString error;
+        EXPECT_FALSE(c.Connect2MyText(&error));
+        EXPECT_FALSE(c.cnMyText().isOpen());
+        EXPECT_TRUE(error.contains(b.named)) << error.toStdString();
+        ASSERT_EQ(m_prompt.shown().size(), 1);
+        EXPECT_EQ(m_prompt.shown().first().text, LibraryConnections::myTextErrorText(error));
+        EXPECT_EQ(m_prompt.shown().first().title, QStringLiteral("Marvolen"));
+        // Nothing replaced, nothing set aside.
+        EXPECT_EQ(contents(file(MyTextFile)), broken);
+        if (delivered) {
+            EXPECT_EQ(contents(file(MyTextUpdateFile)), update);
+        }
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), delivered ? 2 : 1);
+    });
 }
 
 TEST_F(LibraryConnectionsTest, NoMainLibraryShowsTheMessageOpensTheDownloadPageAndFails)
