@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -226,6 +227,28 @@ TEST_F(LibraryConnectionsTest, BrokenMainLibraryIsReportedOrSetAsideForTheDelive
         }
         c.closeAll();
     });
+}
+
+TEST_F(LibraryConnectionsTest, AReadOnlyDataFolderIsNamedWithoutTheReinstallAdvice)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    ASSERT_TRUE(LibraryFixtures::makeMainLibrary(file(MainLibraryFile), QStringLiteral("4.6.0"), QStringLiteral("x")));
+    ASSERT_TRUE(LibraryFixtures::makeMyText(file(MyTextFile), MyTextCurrentVersion, true, true));
+    const QFileDevice::Permissions writable = QFile::permissions(m_dir.path());
+    ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    auto c = connections();
+    QString error;
+    EXPECT_FALSE(c.Connect2Mdb(&error));
+    EXPECT_FALSE(c.Connect2MyText());
+    QFile::setPermissions(m_dir.path(), writable);
+    EXPECT_EQ(error, Connection::describe(Connection::ErrorKind::ReadOnly, file(MainLibraryFile)));
+    ASSERT_EQ(m_prompt.shown().size(), 2);
+    for (const MsgBoxRequest &box : m_prompt.shown()) {
+        EXPECT_TRUE(box.text.contains(QStringLiteral("权限"))) << box.text.toStdString();
+        EXPECT_FALSE(box.text.contains(QStringLiteral("重新安装"))) << box.text.toStdString();
+    }
+    EXPECT_TRUE(m_opened.isEmpty()) << "no download page for a permissions problem";
 }
 
 TEST_F(LibraryConnectionsTest, BrokenLearnersLibraryIsOnlyReported)
