@@ -6,6 +6,8 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QStorageInfo>
 
 #include <filesystem>
 #include <system_error>
@@ -13,8 +15,29 @@
 namespace {
 
 using namespace LibrarySchema;
+using ErrorKind = Connection::ErrorKind;
+
+Q_LOGGING_CATEGORY(lcLibrary, "marvolen.library")
 
 const QString kSwapSuffix = QStringLiteral(".swap");
+
+// What a failure of a file step (a copy or a rename in the folder) most likely was: a folder that cannot be
+// written or a full disk get advice of their own; anything else counts as a broken installation.
+ErrorKind folderKind(const QString &folder)
+{
+    if (!QFileInfo(folder).isWritable())
+        return ErrorKind::ReadOnly;
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < 1024 * 1024)
+        return ErrorKind::DiskFull;
+    return ErrorKind::Failed;
+}
+
+// Failures that reinstalling would not mend: the learner is told the cause and what to do instead.
+bool needsOwnAdvice(ErrorKind kind)
+{
+    return kind == ErrorKind::ReadOnly || kind == ErrorKind::DiskFull || kind == ErrorKind::InUse;
+}
 
 // Moves source over target in one step (the target, if any, is replaced atomically).
 bool replaceFile(const QString &source, const QString &target, QString *errorMessage)
@@ -115,10 +138,38 @@ QString LibraryConnections::myTextErrorText(const QString &description)
     return description + QStringLiteral("\n自定义库错误！请卸载Marvolen，然后重新安装Marvolen最新版本的完全安装版！");
 }
 
-bool LibraryConnections::openMain(QString *errorMessage)
+QString LibraryConnections::setAsideName(const QString &path)
 {
-    return m_cnMain.open(filePath(MainLibraryFile), Connection::OpenMode::ExistingOnly, errorMessage)
-        && registerFunctions(m_cnMain, errorMessage);
+    QString name = path + QStringLiteral(".bad");
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = path + QStringLiteral(".bad") + QString::number(n);
+    return name;
+}
+
+bool LibraryConnections::openLibrary(
+    Connection &connection, const char *file, Library library, QString *errorMessage, ErrorKind *kind)
+{
+    *kind = ErrorKind::None;
+    if (!connection.open(filePath(file), Connection::OpenMode::ExistingOnly, errorMessage)) {
+        *kind = connection.lastErrorKind();
+        return false;
+    }
+    if (!checkSchema(connection, library, errorMessage)) {
+        connection.close();
+        *kind = ErrorKind::Damaged;
+        return false;
+    }
+    if (!registerFunctions(connection, errorMessage)) {
+        connection.close();
+        *kind = ErrorKind::Failed;
+        return false;
+    }
+    return true;
+}
+
+bool LibraryConnections::openMain(QString *errorMessage, ErrorKind *kind)
+{
+    return openLibrary(m_cnMain, MainLibraryFile, Library::Main, errorMessage, kind);
 }
 
 bool LibraryConnections::Connect2Mdb(QString *errorMessage)
@@ -128,23 +179,40 @@ bool LibraryConnections::Connect2Mdb(QString *errorMessage)
     QFile::remove(mdb + kSwapSuffix); // left by an interrupted swap
     m_cnMain.close();
     QString error;
+    // Unknown until a step says: a failed file step is judged by its folder.
+    ErrorKind kind = ErrorKind::None;
     bool ok = false;
     if (!QFileInfo::exists(mdb)) {
-        if (!QFileInfo::exists(mvl))
-            error = QStringLiteral("找不到数据库文件“%1”。").arg(mdb);
-        else
-            ok = replaceFile(mvl, mdb, &error) && openMain(&error);
+        if (!QFileInfo::exists(mvl)) {
+            error = Connection::describe(ErrorKind::NotFound, mdb);
+            kind = ErrorKind::NotFound;
+        } else {
+            ok = replaceFile(mvl, mdb, &error) && openMain(&error, &kind);
+        }
     } else if (!QFileInfo::exists(mvl)) {
-        ok = openMain(&error);
+        ok = openMain(&error, &kind);
     } else {
-        // An installed file that cannot be read at all is replaced like an old one: the delivered copy is there.
-        const bool current = m_cnMain.open(mdb, Connection::OpenMode::ExistingOnly)
-            && isAtLeast(readVersion(m_cnMain), MainLibraryMinimumVersion);
+        ErrorKind installed = ErrorKind::None;
+        QString why;
+        const bool readable = openMain(&why, &installed);
+        const bool current = readable && isAtLeast(readVersion(m_cnMain), MainLibraryMinimumVersion);
         m_cnMain.close();
-        if (current)
-            ok = QFile::remove(mvl) && openMain(&error);
-        else
-            ok = replaceMainLibrary(&error) && openMain(&error);
+        if (current) {
+            ok = QFile::remove(mvl) && openMain(&error, &kind);
+        } else if (readable) {
+            ok = replaceMainLibrary(&error) && openMain(&error, &kind);
+        } else if (installed == ErrorKind::Damaged) {
+            // A file that cannot be read, is empty or lacks what the program reads is kept aside, never deleted,
+            // and the delivered copy takes its place.
+            const QString aside = setAsideName(mdb);
+            qCWarning(lcLibrary).noquote()
+                << "setting aside the broken main library" << mdb << "as" << aside << ":" << why;
+            ok = replaceFile(mdb, aside, &error) && replaceFile(mvl, mdb, &error) && openMain(&error, &kind);
+        } else {
+            // The folder cannot be written, the disk is full or the file is in use: nothing is replaced.
+            error = why;
+            kind = installed;
+        }
         if (!ok && error.isEmpty())
             error = QStringLiteral("无法删除更新文件“%1”。").arg(mvl);
     }
@@ -152,8 +220,16 @@ bool LibraryConnections::Connect2Mdb(QString *errorMessage)
         return true;
     m_cnMain.close();
     QFile::remove(mdb + kSwapSuffix);
+    if (kind == ErrorKind::None)
+        kind = folderKind(m_folder);
+    if (needsOwnAdvice(kind)) // reinstalling would not help: the message names the cause and its remedy
+        error = Connection::describe(kind, mdb);
     if (errorMessage)
         *errorMessage = error;
+    if (needsOwnAdvice(kind)) {
+        MsgBox(error, MsgBoxStyle::OkOnly | MsgBoxStyle::Information, QStringLiteral("Marvolen错误提示"));
+        return false;
+    }
     MsgBox(mainLibraryErrorText(error),
         MsgBoxStyle::OkCancel | MsgBoxStyle::Information,
         QStringLiteral("Marvolen错误提示"));
@@ -167,12 +243,8 @@ bool LibraryConnections::replaceMainLibrary(QString *errorMessage)
     const QString mvl = filePath(MainLibraryUpdateFile);
     {
         Connection swap;
-        if (!openSwap(swap, mvl, mdb, nullptr)) {
-            // The old file cannot be attached (it is damaged): the delivered copy replaces it as it is.
-            swap.close();
-            QFile::remove(mdb + kSwapSuffix);
-            return replaceFile(mvl, mdb, errorMessage);
-        }
+        if (!openSwap(swap, mvl, mdb, errorMessage) || !checkSchema(swap, Library::Main, errorMessage, mvl))
+            return false;
         Transaction transaction(swap, errorMessage);
         if (!transaction.isActive())
             return false;
@@ -232,7 +304,8 @@ void LibraryConnections::Connect2Mvl2()
 {
     m_voiceTextDataOld = false;
     m_cnVoiceText.close();
-    if (!m_cnVoiceText.open(filePath(VoiceTextFile)) || !registerFunctions(m_cnVoiceText)) {
+    ErrorKind kind = ErrorKind::None;
+    if (!openLibrary(m_cnVoiceText, VoiceTextFile, Library::VoiceText, nullptr, &kind)) {
         m_cnVoiceText.close();
         m_voiceTextDataOld = true;
         return;
@@ -250,35 +323,51 @@ bool LibraryConnections::Connect2MyText(QString *errorMessage)
     QFile::remove(mdb + kSwapSuffix);
     m_cnMyText.close();
     QString error;
+    ErrorKind kind = ErrorKind::None;
     bool ok = false;
     if (!QFileInfo::exists(mdb)) {
-        if (!QFileInfo::exists(mvl))
-            error = QStringLiteral("找不到数据库文件“%1”。").arg(mdb);
-        else
-            ok = replaceFile(mvl, mdb, &error) && m_cnMyText.open(mdb, Connection::OpenMode::ExistingOnly, &error);
+        if (!QFileInfo::exists(mvl)) {
+            error = Connection::describe(ErrorKind::NotFound, mdb);
+            kind = ErrorKind::NotFound;
+        } else {
+            ok = replaceFile(mvl, mdb, &error) && openLibrary(m_cnMyText, MyTextFile, Library::MyText, &error, &kind);
+        }
     } else if (!QFileInfo::exists(mvl)) {
-        ok = m_cnMyText.open(mdb, Connection::OpenMode::ExistingOnly, &error);
-    } else if (m_cnMyText.open(mdb, Connection::OpenMode::ExistingOnly, &error)) {
+        ok = openLibrary(m_cnMyText, MyTextFile, Library::MyText, &error, &kind);
+    } else if (!m_cnMyText.open(mdb, Connection::OpenMode::ExistingOnly, &error)) {
+        kind = m_cnMyText.lastErrorKind();
+    } else if (!checkSchema(m_cnMyText, Library::MyText, &error)) {
+        // A broken learner's library is reported, never carried over into the delivered copy (which would replace
+        // it): both files stay for the learner to repair.
+        kind = ErrorKind::Damaged;
+    } else {
         const auto current = m_cnMyText.query(
             QStringLiteral("SELECT 1 FROM SmallScene WHERE ChineseBigScene = ?1 AND ChineseSmallScene = ?2"),
             { VersionBigScene, MyTextCurrentVersion });
+        m_cnMyText.close();
         if (current && current->RecordCount() > 0) {
             ok = QFile::remove(mvl);
             if (!ok)
                 error = QStringLiteral("无法删除更新文件“%1”。").arg(mvl);
         } else {
-            m_cnMyText.close();
-            ok = carryOverMyText(&error) && m_cnMyText.open(mdb, Connection::OpenMode::ExistingOnly, &error);
+            ok = carryOverMyText(&error);
         }
+        ok = ok && openLibrary(m_cnMyText, MyTextFile, Library::MyText, &error, &kind);
     }
-    if (ok)
-        ok = registerFunctions(m_cnMyText, &error);
     if (ok)
         return true;
     m_cnMyText.close();
     QFile::remove(mdb + kSwapSuffix);
+    if (kind == ErrorKind::None)
+        kind = folderKind(m_folder);
+    if (needsOwnAdvice(kind))
+        error = Connection::describe(kind, mdb);
     if (errorMessage)
         *errorMessage = error;
+    if (needsOwnAdvice(kind)) {
+        MsgBox(error, MsgBoxStyle::OkOnly | MsgBoxStyle::Information, QStringLiteral("Marvolen"));
+        return false;
+    }
     MsgBox(myTextErrorText(error), MsgBoxStyle::OkOnly | MsgBoxStyle::Information, QStringLiteral("Marvolen"));
     return false;
 }
@@ -289,7 +378,7 @@ bool LibraryConnections::carryOverMyText(QString *errorMessage)
     const QString mvl = filePath(MyTextUpdateFile);
     {
         Connection swap;
-        if (!openSwap(swap, mvl, mdb, errorMessage))
+        if (!openSwap(swap, mvl, mdb, errorMessage) || !checkSchema(swap, Library::MyText, errorMessage, mvl))
             return false;
         Transaction transaction(swap, errorMessage);
         if (!transaction.isActive())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/LibrarySchema.h"
 #include "platform/database/Connection.h"
 
 #include <QString>
@@ -24,12 +25,17 @@ public:
     explicit LibraryConnections(QString folder, QString downloadPage, OpenPage opener = {});
 
     // Opens cnMain. On failure shows the database error message, opens the download page and returns false: the
-    // caller then ends the program.
+    // caller then ends the program. A file that cannot be read, is empty or lacks a table or column the program
+    // reads is set aside (kept as "<name>.bad") and replaced by the delivered copy where one waits. A folder that
+    // cannot be written, a full disk or a file in use is named as such, without the reinstall advice and the
+    // download page.
     bool Connect2Mdb(QString *errorMessage = nullptr);
     // Opens cnVoiceText. A missing or unreadable file sets VoiceTextDataOld silently; a file older than 5.0.0
     // sets it and tells the learner once. The caller disables the menu items that need the database.
     void Connect2Mvl2();
     // Opens cnMyText. On failure shows the learner's-library error message and returns false; the program goes on.
+    // The learner's library is never replaced because it is broken: it is only reported, and both it and any
+    // delivered copy stay as they are.
     bool Connect2MyText(QString *errorMessage = nullptr);
 
     // Closes the three connections (the main window's unload).
@@ -42,13 +48,22 @@ public:
 
     QString filePath(const char *name) const;
 
+    // The name a broken library is set aside under: "<path>.bad", or "<path>.bad2", ... when that is taken.
+    static QString setAsideName(const QString &path);
+
     // The message texts, exactly as shown.
     static QString mainLibraryErrorText(const QString &description);
     static QString voiceTextOldText();
     static QString myTextErrorText(const QString &description);
 
 private:
-    bool openMain(QString *errorMessage);
+    // Opens a library and checks its schema; kind tells what a failure was.
+    bool openLibrary(Connection &connection,
+        const char *file,
+        LibrarySchema::Library library,
+        QString *errorMessage,
+        Connection::ErrorKind *kind);
+    bool openMain(QString *errorMessage, Connection::ErrorKind *kind);
     bool replaceMainLibrary(QString *errorMessage);
     bool carryOverMyText(QString *errorMessage);
 

@@ -3,7 +3,13 @@
 #include "platform/database/Connection.h"
 #include "startup/ModPublic.h"
 
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <QStringList>
+
+#include <map>
 
 namespace LibrarySchema {
 
@@ -96,7 +102,70 @@ QList<qint64> versionParts(const QString &version, bool *wellFormed)
     return parts;
 }
 
+// Table -> columns (case-folded) of the delivered schema of a library, built once from its script.
+using Schema = std::map<QString, QStringList>;
+
+const Schema &deliveredSchema(Library library)
+{
+    static QMutex mutex;
+    static QHash<int, Schema> schemas;
+    const QMutexLocker lock(&mutex);
+    const auto found = schemas.constFind(static_cast<int>(library));
+    if (found != schemas.constEnd())
+        return *found;
+    Schema schema;
+    Connection scratch;
+    if (scratch.open(QStringLiteral(":memory:"), Connection::OpenMode::CreateIfMissing)
+        && scratch.executeScript(script(library))) {
+        const auto rs = scratch.query(QStringLiteral("SELECT m.name AS t, p.name AS c FROM sqlite_master AS m "
+                                                     "JOIN pragma_table_info(m.name) AS p WHERE m.type = 'table' "
+                                                     "ORDER BY m.rowid, p.cid"));
+        if (rs) {
+            RecordSet set = *rs;
+            for (set.MoveFirst(); !set.Eof(); set.MoveNext()) {
+                const QString table = set.text(QStringLiteral("t"));
+                if (table.compare(QLatin1String("TempSentence"), Qt::CaseInsensitive) != 0)
+                    schema[table].append(set.text(QStringLiteral("c")));
+            }
+        }
+    }
+    return *schemas.insert(static_cast<int>(library), schema);
+}
+
 } // namespace
+
+bool checkSchema(Connection &connection, Library library, QString *errorMessage, const QString &fileName)
+{
+    const QString name = fileName.isEmpty() ? connection.path() : fileName;
+    const auto refuse = [&](const QString &message) {
+        if (errorMessage)
+            *errorMessage = message;
+        return false;
+    };
+    if (QFileInfo(connection.path()).isFile() && QFileInfo(connection.path()).size() == 0)
+        return refuse(QStringLiteral("数据库文件“%1”是空的（0 字节），里面没有任何资料。").arg(name));
+    const auto rs = connection.query(QStringLiteral("SELECT m.name AS t, p.name AS c FROM sqlite_master AS m "
+                                                    "JOIN pragma_table_info(m.name) AS p WHERE m.type = 'table'"),
+        {},
+        errorMessage);
+    if (!rs)
+        return false;
+    // Names match without regard to letter case, as the queries match them.
+    QHash<QString, QSet<QString>> present;
+    RecordSet set = *rs;
+    for (set.MoveFirst(); !set.Eof(); set.MoveNext())
+        present[set.text(QStringLiteral("t")).toCaseFolded()].insert(set.text(QStringLiteral("c")).toCaseFolded());
+    for (const auto &[table, columns] : deliveredSchema(library)) {
+        const auto found = present.constFind(table.toCaseFolded());
+        if (found == present.constEnd())
+            return refuse(QStringLiteral("数据库文件“%1”不完整：缺少表“%2”。").arg(name, table));
+        for (const QString &column : columns) {
+            if (!found->contains(column.toCaseFolded()))
+                return refuse(QStringLiteral("数据库文件“%1”不完整：表“%2”缺少列“%3”。").arg(name, table, column));
+        }
+    }
+    return true;
+}
 
 bool create(Connection &connection, Library library, QString *errorMessage)
 {

@@ -39,6 +39,12 @@ inline const QString SampleTopic = QStringLiteral("A Mistake");
 // Creates every table of the library on an open, empty database (TempSentence included for the main library).
 bool create(Connection &connection, Library library, QString *errorMessage = nullptr);
 
+// Checks that an open library has every table and column of the delivered schema (TempSentence apart, which is
+// made when it is missing). A file without them, an empty (0-byte) file among them, fails with a message that
+// names the file (fileName, else the connection's path) and what is missing.
+bool checkSchema(
+    Connection &connection, Library library, QString *errorMessage = nullptr, const QString &fileName = {});
+
 // Creates the empty TempSentence table when it is missing.
 bool createTempSentence(Connection &connection, QString *errorMessage = nullptr);
 

@@ -277,6 +277,12 @@ private:
     void stopCharacters();
     void cutReadingShort();
     bool m_sceneStepping = false;
+    // The stored scene whose set could not be opened at start (its library failed): the default scene plays in
+    // its place, but [Scene] keeps naming it until the learner chooses another scene. Empty when none.
+    QString m_keptBigScene;
+    QString m_keptSmallScene;
+    // Whether the default scene still stands in for the kept one (the current scene is the default pair).
+    bool keepsStoredScene();
 
 private:
     // ==== Floating window: layout, toolbar, keys, sentence display, hiding (frmMarvolenWindow.cpp) ====

@@ -133,7 +133,9 @@ void frmMarvolen::ReadConfig()
     // 12-13
     CurrentBigScene = ReadIni(Scene, QStringLiteral("Big"));
     CurrentSmallScene = ReadIni(Scene, QStringLiteral("Small"));
-    if (CurrentBigScene.trimmed().isEmpty() || CurrentSmallScene.trimmed().isEmpty()) {
+    if (CurrentBigScene.trimmed().isEmpty() || CurrentSmallScene.trimmed().isEmpty()
+        || (!m_keptBigScene.isEmpty() && CurrentBigScene == m_keptBigScene && CurrentSmallScene == m_keptSmallScene)) {
+        // A kept scene that could not be opened is stored, but the default scene still plays in its place.
         CurrentBigScene = DefaultBigScene;
         CurrentSmallScene = DefaultSmallScene;
     }
@@ -170,8 +172,9 @@ void frmMarvolen::SaveConfig()
         ? form<frmConfig>().chkAutoHide->isChecked()
         : about.mnuHideWindow->isChecked() && about.mnuHideCartoon->isChecked();
     WriteIni(Options, QStringLiteral("AutoHide"), onOff(autoHide));
-    WriteIni(Scene, QStringLiteral("Big"), CurrentBigScene);
-    WriteIni(Scene, QStringLiteral("Small"), CurrentSmallScene);
+    const bool kept = keepsStoredScene();
+    WriteIni(Scene, QStringLiteral("Big"), kept ? m_keptBigScene : CurrentBigScene);
+    WriteIni(Scene, QStringLiteral("Small"), kept ? m_keptSmallScene : CurrentSmallScene);
     WriteIni(TTS, QStringLiteral("Character1"), Character1File);
     WriteIni(TTS, QStringLiteral("Character2"), Character2File);
     WriteIni(Options, QStringLiteral("ReadAloud"), onOff(ReadAloud));

@@ -204,6 +204,12 @@ void frmMarvolen::OpenCurrentScene()
     RecordSet set;
     QString clip;
     const bool playable = openSceneSet(CurrentBigScene, CurrentSmallScene, SceneEntry::StartUp, waitFrame(), set, clip);
+    if (!playable && !isRefusedForOldData(CurrentBigScene)) {
+        // The set could not be opened at all (its library failed): a repaired library plays it again, so the
+        // stored choice stays. A scene without sentences or refused for old data is replaced for good.
+        m_keptBigScene = CurrentBigScene;
+        m_keptSmallScene = CurrentSmallScene;
+    }
     if (!playable || set.RecordCount() == 0) {
         // Whatever failed, the program starts with the default scene rather than with nothing to play.
         CurrentBigScene = DefaultBigScene;
@@ -233,6 +239,18 @@ void frmMarvolen::OpenCurrentScene()
     lblsentence[0]->setGeometry(cmdExpand->width(), lblsentence[0]->y(), width(), lblsentence[0]->height());
     tmrForeign->setInterval(2000);
     tmrForeign->setEnabled(true);
+}
+
+bool frmMarvolen::keepsStoredScene()
+{
+    if (m_keptBigScene.isEmpty())
+        return false;
+    if (CurrentBigScene == DefaultBigScene && CurrentSmallScene == DefaultSmallScene)
+        return true;
+    // The learner has chosen another scene: from now on it is stored.
+    m_keptBigScene.clear();
+    m_keptSmallScene.clear();
+    return false;
 }
 
 void frmMarvolen::stopCharacters()

@@ -53,6 +53,11 @@ UpdateCheck::UpdateCheck(QObject *parent, Clock *clock, std::unique_ptr<NetworkT
     m_tmrEnglish_Read->setEnabled(false);
     m_tmrEnglish_Read->setInterval(RetryIntervalMs);
     connect(m_tmrEnglish_Read, &Timer::timeout, this, &UpdateCheck::tmrEnglish_Read_Timer);
+    m_requestDeadline = new Timer(this, &m_clock);
+    m_requestDeadline->setEnabled(false);
+    connect(m_requestDeadline, &Timer::timeout, this, [this] {
+        dropReply("the request took longer than its deadline");
+    });
     m_inet1 = new HttpClient(this);
 }
 
@@ -140,8 +145,34 @@ void UpdateCheck::Execute(const QString &address)
     m_contentType.clear();
     HttpReply *reply = m_inet1->get(request);
     m_reply = reply;
+    m_requestDeadline->setInterval(m_requestDeadlineMs);
+    m_requestDeadline->setEnabled(true);
+    connect(reply, &HttpReply::headersReceived, this, &UpdateCheck::replyHeadersReceived);
     connect(reply, &HttpReply::readyRead, this, &UpdateCheck::replyReadyRead);
     connect(reply, &HttpReply::finished, this, &UpdateCheck::replyFinished);
+}
+
+void UpdateCheck::dropReply(const char *why)
+{
+    m_requestDeadline->setEnabled(false);
+    HttpReply *reply = m_reply;
+    if (!reply)
+        return;
+    qCDebug(lcUpdate) << "version page request given up:" << why << "status" << reply->statusCode();
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    Inet1_StateChanged(icError);
+}
+
+void UpdateCheck::replyHeadersReceived()
+{
+    // An error answer is dropped at its head: its body, of whatever size, is never read. A redirect's head is
+    // not final (the transport follows it).
+    const int status = m_reply ? m_reply->statusCode() : 0;
+    if (status != 0 && !m_reply->isSuccessStatus() && (status < 300 || status >= 400))
+        dropReply("error status");
 }
 
 void UpdateCheck::replyReadyRead()
@@ -150,13 +181,14 @@ void UpdateCheck::replyReadyRead()
     if (!reply)
         return;
     if (!reply->isSuccessStatus()) {
-        reply->skipAvailable();
+        dropReply("error status");
         return;
     }
     m_chunk += reply->read(VersionPage::ReadLimit - m_chunk.size());
     if (m_chunk.size() < VersionPage::ReadLimit)
         return;
     // The rest of the page is never read: stop the transfer instead of holding a page of any size.
+    m_requestDeadline->setEnabled(false);
     m_contentType = reply->contentType();
     m_reply = nullptr;
     reply->disconnect(this);
@@ -170,6 +202,7 @@ void UpdateCheck::replyFinished()
     HttpReply *reply = m_reply;
     if (!reply)
         return;
+    m_requestDeadline->setEnabled(false);
     m_reply = nullptr;
     reply->disconnect(this);
     reply->deleteLater();

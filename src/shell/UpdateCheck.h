@@ -54,8 +54,8 @@ class UpdateCheck : public QObject
 public:
     // The retry interval of tmrEnglish_Read.
     static constexpr qint64 RetryIntervalMs = 60000;
-    // A request that has not finished after this long counts as failed, so that a stalled server cannot block
-    // the later attempts for the rest of the run.
+    // A request that has not finished after this long, from its start, counts as failed and is stopped, however
+    // slowly the server still sends: a stalled or trickling server cannot block the later attempts.
     static constexpr int RequestTimeoutMs = 30000;
     // The response code of a completed response.
     static constexpr int icResponseCompleted = 12;
@@ -86,6 +86,9 @@ public:
     QString txtPing() const { return m_txtPing; }
     Timer &tmrEnglish_Read() const { return *m_tmrEnglish_Read; }
 
+    // The overall deadline of one request, on the check's clock (RequestTimeoutMs unless a test sets another).
+    void setRequestDeadlineMs(qint64 ms) { m_requestDeadlineMs = ms; }
+
     // The version the page is compared with; the program's own unless a test sets another.
     void setProgramVersion(const VersionNumber &version) { m_programVersion = version; }
 
@@ -99,13 +102,18 @@ private:
     void attempt(bool onTick);
     void continueAttempt();
     void Execute(const QString &address);
+    void replyHeadersReceived();
     void replyReadyRead();
     void replyFinished();
+    // Stops the running request and counts it as failed (a later tick tries again).
+    void dropReply(const char *why);
     void completeResponse();
 
     Clock &m_clock;
     std::unique_ptr<NetworkTest> m_test;
     Timer *m_tmrEnglish_Read = nullptr;
+    Timer *m_requestDeadline = nullptr;
+    qint64 m_requestDeadlineMs = RequestTimeoutMs;
     // Loads the network plug-in on the first request, never at start-up.
     HttpClient *m_inet1 = nullptr;
     QPointer<HttpReply> m_reply;

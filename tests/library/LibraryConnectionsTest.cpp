@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +36,8 @@ protected:
     {
         return count(db, QStringLiteral("SELECT * FROM BigScene WHERE ChineseBigScene = ?1"), { tag }) == 1;
     }
+
+    template <typename Body> void eachBreakage(Body body);
 
     QTemporaryDir m_dir;
     ScriptedPrompt m_prompt;
@@ -138,6 +141,142 @@ TEST_F(LibraryConnectionsTest, DamagedInstalledMainLibraryIsReplacedByTheDeliver
     ASSERT_TRUE(c.Connect2Mdb());
     EXPECT_TRUE(carries(c.cnMain(), QStringLiteral("delivered")));
     EXPECT_TRUE(m_prompt.shown().isEmpty());
+    // The damaged file is set aside, not deleted.
+    QFile aside(file(MainLibraryFile) + QStringLiteral(".bad"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), QByteArray(2048, 'j'));
+}
+
+// The ways a library file can be broken while still opening as a database (or as nothing at all).
+struct Breakage
+{
+    const char *name;
+    QString script; // run on a library made by the program; empty: the file is emptied to 0 bytes
+    QString named; // what the message names
+};
+
+QList<Breakage> breakages()
+{
+    return {
+        { "no English column", QStringLiteral("ALTER TABLE Sentences DROP COLUMN English"), QStringLiteral("English") },
+        { "no Sentences table", QStringLiteral("DROP TABLE Sentences"), QStringLiteral("Sentences") },
+        { "an empty file", QString(), QStringLiteral("0 字节") }
+    };
+}
+
+bool breakLibrary(const QString &path, const Breakage &breakage)
+{
+    if (breakage.script.isEmpty()) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    Connection db;
+    return db.open(path) && db.executeScript(breakage.script);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+// Runs body for each breakage, without and with a delivered copy, each round in an empty folder with no message
+// or page of an earlier round.
+template <typename Body> void LibraryConnectionsTest::eachBreakage(Body body)
+{
+    for (const Breakage &b : breakages()) {
+        for (const bool delivered : { false, true }) {
+            SCOPED_TRACE(std::string(b.name) + (delivered ? ", with a delivered copy" : ""));
+            QDir(m_dir.path()).removeRecursively();
+            QDir().mkpath(m_dir.path());
+            m_prompt.clear();
+            m_opened.clear();
+            body(b, delivered);
+        }
+    }
+}
+
+TEST_F(LibraryConnectionsTest, BrokenMainLibraryIsReportedOrSetAsideForTheDeliveredCopy)
+{
+    eachBreakage([&](const Breakage &b, bool delivered) {
+        ASSERT_TRUE(LibraryFixtures::makeMainLibrary(
+            file(MainLibraryFile), QStringLiteral("4.6.0"), QStringLiteral("installed")));
+        ASSERT_TRUE(breakLibrary(file(MainLibraryFile), b));
+        const QByteArray broken = contents(file(MainLibraryFile));
+        if (delivered) {
+            ASSERT_TRUE(LibraryFixtures::makeMainLibrary(
+                file(MainLibraryUpdateFile), QStringLiteral("4.6.0"), QStringLiteral("delivered")));
+        }
+        auto c = connections();
+        QString error;
+        if (delivered) {
+            ASSERT_TRUE(c.Connect2Mdb(&error)) << error.toStdString();
+            EXPECT_TRUE(carries(c.cnMain(), QStringLiteral("delivered")));
+            EXPECT_TRUE(m_prompt.shown().isEmpty());
+            EXPECT_EQ(contents(file(MainLibraryFile) + QStringLiteral(".bad")), broken);
+            EXPECT_FALSE(QFile::exists(file(MainLibraryUpdateFile)));
+        } else {
+            // Treated as an unreadable library: its message, the download page, and the file left as it was.
+            EXPECT_FALSE(c.Connect2Mdb(&error));
+            EXPECT_FALSE(c.cnMain().isOpen());
+            EXPECT_TRUE(error.contains(b.named)) << error.toStdString();
+            ASSERT_EQ(m_prompt.shown().size(), 1);
+            EXPECT_EQ(m_prompt.shown().first().text, LibraryConnections::mainLibraryErrorText(error));
+            EXPECT_EQ(m_opened.size(), 1);
+            EXPECT_EQ(contents(file(MainLibraryFile)), broken);
+        }
+        c.closeAll();
+    });
+}
+
+TEST_F(LibraryConnectionsTest, AReadOnlyDataFolderIsNamedWithoutTheReinstallAdvice)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    ASSERT_TRUE(LibraryFixtures::makeMainLibrary(file(MainLibraryFile), QStringLiteral("4.6.0"), QStringLiteral("x")));
+    ASSERT_TRUE(LibraryFixtures::makeMyText(file(MyTextFile), MyTextCurrentVersion, true, true));
+    const QFileDevice::Permissions writable = QFile::permissions(m_dir.path());
+    ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    auto c = connections();
+    QString error;
+    EXPECT_FALSE(c.Connect2Mdb(&error));
+    EXPECT_FALSE(c.Connect2MyText());
+    QFile::setPermissions(m_dir.path(), writable);
+    EXPECT_EQ(error, Connection::describe(Connection::ErrorKind::ReadOnly, file(MainLibraryFile)));
+    ASSERT_EQ(m_prompt.shown().size(), 2);
+    for (const MsgBoxRequest &box : m_prompt.shown()) {
+        EXPECT_TRUE(box.text.contains(QStringLiteral("权限"))) << box.text.toStdString();
+        EXPECT_FALSE(box.text.contains(QStringLiteral("重新安装"))) << box.text.toStdString();
+    }
+    EXPECT_TRUE(m_opened.isEmpty()) << "no download page for a permissions problem";
+}
+
+TEST_F(LibraryConnectionsTest, BrokenLearnersLibraryIsOnlyReported)
+{
+    eachBreakage([&](const Breakage &b, bool delivered) {
+        ASSERT_TRUE(LibraryFixtures::makeMyText(file(MyTextFile), QString(), true, true));
+        ASSERT_TRUE(breakLibrary(file(MyTextFile), b));
+        const QByteArray broken = contents(file(MyTextFile));
+        QByteArray update;
+        if (delivered) {
+            ASSERT_TRUE(LibraryFixtures::makeMyText(file(MyTextUpdateFile), MyTextCurrentVersion, true, false));
+            update = contents(file(MyTextUpdateFile));
+        }
+        auto c = connections();
+        QString error;
+        EXPECT_FALSE(c.Connect2MyText(&error));
+        EXPECT_FALSE(c.cnMyText().isOpen());
+        EXPECT_TRUE(error.contains(b.named)) << error.toStdString();
+        ASSERT_EQ(m_prompt.shown().size(), 1);
+        EXPECT_EQ(m_prompt.shown().first().text, LibraryConnections::myTextErrorText(error));
+        EXPECT_EQ(m_prompt.shown().first().title, QStringLiteral("Marvolen"));
+        // Nothing replaced, nothing set aside.
+        EXPECT_EQ(contents(file(MyTextFile)), broken);
+        if (delivered) {
+            EXPECT_EQ(contents(file(MyTextUpdateFile)), update);
+        }
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), delivered ? 2 : 1);
+    });
 }
 
 TEST_F(LibraryConnectionsTest, NoMainLibraryShowsTheMessageOpensTheDownloadPageAndFails)

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
@@ -222,6 +223,61 @@ TEST_F(ScenesTest, EveryKindOfStoredSceneOpensOrFallsBackToTheDefaultScene)
         EXPECT_FALSE(isFormLoaded<frmConfig>());
         restart();
     }
+}
+
+TEST_F(ScenesTest, AStoredSceneWhoseLibraryFailsIsKeptUntilTheLearnerChoosesAnother)
+{
+    const QString myText = DataFolder::filePath(QStringLiteral("MyText.mdb"));
+    const auto breakLibrary = [&] {
+        QFile junk(myText);
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        junk.write(QByteArray(4096, 'j'));
+    };
+    const auto stored = [] {
+        return ReadIni(QStringLiteral("Scene"), QStringLiteral("Big")) + QLatin1Char('/')
+            + ReadIni(QStringLiteral("Scene"), QStringLiteral("Small"));
+    };
+    const QString sample = Samples + QStringLiteral("/经典口号");
+    breakLibrary();
+    {
+        frmMarvolen &main = startAt(Samples, QStringLiteral("经典口号"));
+        // The default scene plays in its place, and says so on its line.
+        EXPECT_EQ(main.CurrentBigScene, Nine);
+        EXPECT_EQ(main.CurrentSmallScene, Greet);
+        EXPECT_EQ(main.rsSentence.RecordCount(), 15);
+        EXPECT_EQ(main.lblsentence[0]->text(), Nine + QStringLiteral("--") + Greet);
+        EXPECT_EQ(prompt.shown().size(), 1); // the learner's library's message
+        // The settings dialog's OK saves and reads the settings again: the stored choice stays, the default plays.
+        main.SaveConfig();
+        main.ReadConfig();
+        EXPECT_EQ(stored(), sample);
+        EXPECT_EQ(main.CurrentBigScene, Nine);
+        EXPECT_EQ(main.CurrentSmallScene, Greet);
+    }
+    restart(); // quit, which saves the settings
+    EXPECT_EQ(stored(), sample);
+
+    // Repaired, the library plays the learner's scene again.
+    ASSERT_TRUE(QFile::remove(myText));
+    ASSERT_TRUE(DataFolder::layOut());
+    {
+        frmMarvolen &main = start();
+        EXPECT_EQ(main.CurrentBigScene, Samples);
+        EXPECT_EQ(main.rsSentence.RecordCount(), 10);
+    }
+    restart();
+
+    // Broken again, until the learner steps to another scene: that one is stored from then on.
+    breakLibrary();
+    {
+        frmMarvolen &main = start();
+        EXPECT_EQ(main.CurrentSmallScene, Greet);
+        main.NextScene();
+        EXPECT_EQ(main.CurrentSmallScene, Thanks);
+        EXPECT_EQ(stored(), Nine + QLatin1Char('/') + Thanks);
+    }
+    restart();
+    EXPECT_EQ(stored(), Nine + QLatin1Char('/') + Thanks);
 }
 
 TEST_F(ScenesTest, AWholeBigSceneIsOrderedBySmallSceneThenOrderNo)

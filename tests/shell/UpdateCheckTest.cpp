@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -51,7 +52,8 @@ private:
     bool m_running = false;
 };
 
-// A tiny HTTP server on 127.0.0.1: answers every request with the current response, or holds it unanswered.
+// A tiny HTTP server on 127.0.0.1: answers every request with the current response, or holds it unanswered,
+// or sends the status and then a body without end, or sends the whole answer one byte at a time.
 // With redirect set, a request for /version.txt is sent there instead.
 class VersionServer final : public QObject
 {
@@ -59,7 +61,9 @@ public:
     enum class Mode
     {
         Answer,
-        Hold
+        Hold,
+        Endless, // the status and headers, then body bytes for as long as the client reads them
+        Trickle // the answer one byte every trickleMs
     };
 
     VersionServer()
@@ -77,6 +81,10 @@ public:
                     heads << m_buffers[socket];
                     if (mode == Mode::Hold)
                         return;
+                    if (mode == Mode::Endless) {
+                        sendEndlessly(socket);
+                        return;
+                    }
                     if (!redirect.isEmpty() && m_buffers[socket].startsWith("GET /version.txt ")) {
                         socket->write("HTTP/1.1 302 Found\r\nLocation: " + redirect
                             + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
@@ -85,6 +93,10 @@ public:
                     }
                     const QByteArray head = "HTTP/1.1 " + status + "\r\nContent-Type: " + contentType
                         + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+                    if (mode == Mode::Trickle) {
+                        trickle(socket, head + body);
+                        return;
+                    }
                     socket->write(head + body);
                     socket->disconnectFromHost();
                 });
@@ -98,6 +110,7 @@ public:
     }
 
     Mode mode = Mode::Answer;
+    int trickleMs = 2000;
     QByteArray redirect;
     // The head of every request received.
     QList<QByteArray> heads;
@@ -107,6 +120,34 @@ public:
     int requests = 0;
 
 private:
+    void sendEndlessly(QTcpSocket *socket)
+    {
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + contentType + "\r\nConnection: close\r\n\r\n");
+        const QByteArray chunk(64 * 1024, 'x');
+        const auto more = [socket, chunk] {
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < chunk.size())
+                socket->write(chunk);
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+    }
+
+    void trickle(QTcpSocket *socket, const QByteArray &answer)
+    {
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        const auto next = [socket, timer, answer, sent] {
+            if (socket->state() != QAbstractSocket::ConnectedState || *sent >= answer.size()) {
+                timer->stop();
+                return;
+            }
+            socket->write(answer.mid((*sent)++, 1));
+        };
+        connect(timer, &QTimer::timeout, socket, next);
+        timer->start(trickleMs);
+        next();
+    }
+
     QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QSet<QTcpSocket *> m_answered;
@@ -216,6 +257,8 @@ TEST_F(UpdateCheckTest, RetriesEveryMinuteUntilAPageArrivesThenStops)
 
 TEST_F(UpdateCheckTest, ATickWhileTheRequestRunsSendsNoSecondOne)
 {
+    // A deadline beyond the tick, so that the request still runs when the tick comes.
+    check->setRequestDeadlineMs(10 * 60000);
     server.mode = VersionServer::Mode::Hold;
     check->start();
     ASSERT_TRUE(QTest::qWaitFor(
@@ -234,6 +277,63 @@ TEST_F(UpdateCheckTest, ATickWhileTheRequestRunsSendsNoSecondOne)
     EXPECT_EQ(server.requests, 1);
     EXPECT_TRUE(check->StillExecuting());
     EXPECT_FALSE(check->VersionChecked());
+}
+
+TEST_F(UpdateCheckTest, BadServersAreGivenUpWithinTheDeadlineAndTheNextCheckRuns)
+{
+    struct Case
+    {
+        const char *name;
+        VersionServer::Mode mode;
+        QByteArray status;
+        qsizetype bodySize;
+        bool waitsForDeadline; // an error status is dropped at its head, before any deadline
+    };
+    const Case cases[] = {
+        { "500 with a 10 MB body", VersionServer::Mode::Answer, "500 Internal Server Error", 10 * 1024 * 1024, false },
+        { "500 with an endless body", VersionServer::Mode::Endless, "500 Internal Server Error", 0, false },
+        { "404 with an endless body", VersionServer::Mode::Endless, "404 Not Found", 0, false },
+        { "a page sent one byte every 2 s", VersionServer::Mode::Trickle, "200 OK", 1024, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        VersionServer bad;
+        ModPublic::WriteIni(
+            QLatin1String(WebAddresses::Section), QLatin1String(WebAddresses::VersionPageKey), bad.url());
+        auto fake = std::make_unique<FakeNetworkTest>();
+        probe = fake.get();
+        check = std::make_unique<UpdateCheck>(nullptr, &clock, std::move(fake));
+        bad.mode = c.mode;
+        bad.status = c.status;
+        // A page of blanks: never a version block, so an endless 200 is never complete.
+        bad.body = QByteArray(c.bodySize, ' ');
+        bad.contentType = "text/plain";
+        check->start();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return bad.requests == 1;
+            },
+            5000));
+        if (c.waitsForDeadline) {
+            // Whatever the server still sends, the request ends when its 30 s are up, not before.
+            clock.advance(UpdateCheck::RequestTimeoutMs - 1);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(check->StillExecuting());
+            clock.advance(1);
+        }
+        ASSERT_TRUE(settle()) << "the check must not wait for the body";
+        EXPECT_FALSE(check->VersionChecked());
+
+        // The next check, a minute after the first, asks again and gets its page.
+        bad.mode = VersionServer::Mode::Answer;
+        bad.status = "200 OK";
+        bad.body = "(V7.0.1)[2026-01-01]{修正了朗读的问题}*";
+        clock.advance(UpdateCheck::RetryIntervalMs - (c.waitsForDeadline ? UpdateCheck::RequestTimeoutMs : 0));
+        ASSERT_TRUE(versionChecked());
+        EXPECT_EQ(bad.requests, 2);
+        check.reset();
+        prompt.clear();
+    }
 }
 
 TEST_F(UpdateCheckTest, AutoVerOffMeansNoProbeAndNoRequest)

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,10 @@ bool fail(QString *errorMessage, const QString &message)
     return false;
 }
 
+// The largest pose value a file may hold. Real values stay within a few hundred (degrees, figure units); a larger
+// one would overflow the painter's integer geometry.
+constexpr double kMaxPoseValue = 10000.0;
+
 bool readPose(const QJsonObject &object, CharacterPose &pose, QString *errorMessage)
 {
     for (auto it = object.begin(); it != object.end(); ++it) {
@@ -55,7 +60,10 @@ bool readPose(const QJsonObject &object, CharacterPose &pose, QString *errorMess
         const int index = CharacterPose::paramIndex(key);
         if (index < 0 || !it.value().isDouble())
             return fail(errorMessage, QStringLiteral("角色文件中的姿势项无效：%1").arg(key));
-        pose.values[static_cast<size_t>(index)] = it.value().toDouble();
+        const double value = it.value().toDouble();
+        if (!std::isfinite(value) || std::abs(value) > kMaxPoseValue)
+            return fail(errorMessage, QStringLiteral("角色文件中的姿势值超出范围：%1").arg(key));
+        pose.values[static_cast<size_t>(index)] = value;
     }
     return true;
 }
@@ -168,11 +176,16 @@ std::optional<CharacterDefinition> CharacterDefinition::fromJson(const QByteArra
         return std::nullopt;
 
     const QJsonArray animations = root.value(QLatin1String("animations")).toArray();
+    // Names seen so far, case-folded: a set keeps the duplicate test linear in the number of animations.
+    QSet<QString> seen;
+    seen.reserve(animations.size());
+    definition.animations.reserve(animations.size());
     for (const QJsonValue &value : animations) {
         const QJsonObject object = value.toObject();
         CharacterAnimation animation;
         animation.name = object.value(QLatin1String("name")).toString();
-        if (animation.name.isEmpty() || definition.animation(animation.name)) {
+        const QString folded = animation.name.toCaseFolded();
+        if (animation.name.isEmpty() || seen.contains(folded)) {
             fail(errorMessage, QStringLiteral("角色文件中的动作名为空或重复：%1").arg(animation.name));
             return std::nullopt;
         }
@@ -191,7 +204,8 @@ std::optional<CharacterDefinition> CharacterDefinition::fromJson(const QByteArra
             }
             animation.frames.append({ ms, pose });
         }
-        definition.animations.append(animation);
+        seen.insert(folded);
+        definition.animations.append(std::move(animation));
     }
     if (definition.animations.isEmpty()) {
         fail(errorMessage, QStringLiteral("角色文件里没有动作。"));

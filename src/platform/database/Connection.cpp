@@ -1,12 +1,27 @@
 #include "platform/database/Connection.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
+#include <cerrno>
 #include <memory>
 #include <sqlite3.h>
 #include <utility>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDatabase, "marvolen.database")
+
+bool isFile(const QString &path)
+{
+    return !path.isEmpty() && path != QLatin1String(":memory:");
+}
+
+bool folderWritable(const QString &path)
+{
+    return !isFile(path) || QFileInfo(QFileInfo(path).absolutePath()).isWritable();
+}
 
 struct StatementDeleter
 {
@@ -148,6 +163,7 @@ Connection::Connection(Connection &&other) noexcept
     : m_db(std::exchange(other.m_db, nullptr))
     , m_path(std::move(other.m_path))
     , m_lastError(std::move(other.m_lastError))
+    , m_lastErrorKind(other.m_lastErrorKind)
 { }
 
 Connection &Connection::operator=(Connection &&other) noexcept
@@ -157,16 +173,98 @@ Connection &Connection::operator=(Connection &&other) noexcept
         m_db = std::exchange(other.m_db, nullptr);
         m_path = std::move(other.m_path);
         m_lastError = std::move(other.m_lastError);
+        m_lastErrorKind = other.m_lastErrorKind;
     }
     return *this;
 }
 
-bool Connection::fail(const QString &message, QString *errorMessage)
+bool Connection::fail(const QString &message, QString *errorMessage, ErrorKind kind)
 {
     m_lastError = message;
+    m_lastErrorKind = kind;
     if (errorMessage)
         *errorMessage = message;
     return false;
+}
+
+bool Connection::failFromEngine(int rc, const char *doing, const QString &engineText, QString *errorMessage)
+{
+    const int systemError = m_db ? sqlite3_system_errno(m_db) : 0;
+    const ErrorKind kind = classify(rc, systemError, folderWritable(m_path));
+    qCWarning(lcDatabase).noquote() << doing << m_path << "failed:" << engineText << "(result code" << rc
+                                    << "system error" << systemError << ")";
+    return fail(describe(kind, m_path), errorMessage, kind);
+}
+
+Connection::ErrorKind Connection::classify(int extendedCode, int systemError, bool folderWritable)
+{
+    const auto fromSystemError = [systemError](ErrorKind otherwise) {
+        switch (systemError) {
+        case ENOSPC:
+        case EDQUOT:
+            return ErrorKind::DiskFull;
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return ErrorKind::ReadOnly;
+        default:
+            return otherwise;
+        }
+    };
+    switch (extendedCode & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return ErrorKind::None;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+        return ErrorKind::Damaged;
+    case SQLITE_FULL:
+        return ErrorKind::DiskFull;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return ErrorKind::ReadOnly;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ErrorKind::InUse;
+    case SQLITE_IOERR:
+        return fromSystemError(ErrorKind::Failed);
+    case SQLITE_CANTOPEN:
+        if (systemError == ENOENT)
+            return ErrorKind::NotFound;
+        // The engine cannot create its journal beside the file: the folder is the cause.
+        return fromSystemError(folderWritable ? ErrorKind::Failed : ErrorKind::ReadOnly);
+    default:
+        return ErrorKind::Failed;
+    }
+}
+
+QString Connection::describe(ErrorKind kind, const QString &path)
+{
+    const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+    switch (kind) {
+    case ErrorKind::None:
+        return {};
+    case ErrorKind::NotFound:
+        return QStringLiteral("找不到数据库文件“%1”。").arg(path);
+    case ErrorKind::Damaged:
+        return QStringLiteral("数据库文件“%1”已损坏，无法读取。").arg(path);
+    case ErrorKind::ReadOnly:
+        return QStringLiteral("数据库“%1”不能写入：这个文件或它所在的文件夹只允许读取。\n"
+                              "请让当前用户可以写入文件夹“%2”（例如在文件管理器的“属性”中修改权限），"
+                              "然后重新启动Marvolen。")
+            .arg(path, folder);
+    case ErrorKind::DiskFull:
+        return QStringLiteral("数据库“%1”无法写入：磁盘已满。\n请删除一些不需要的文件，腾出空间后再试。").arg(path);
+    case ErrorKind::InUse:
+        return QStringLiteral(
+            "数据库“%1”正被另一个程序使用。\n请关闭另一个正在运行的Marvolen或使用这个文件的程序后再试。")
+            .arg(path);
+    case ErrorKind::Failed:
+        break;
+    }
+    return QStringLiteral("数据库“%1”的操作没有完成。").arg(path);
 }
 
 QString Connection::sqliteMessage() const
@@ -177,8 +275,9 @@ QString Connection::sqliteMessage() const
 bool Connection::open(const QString &path, OpenMode mode, QString *errorMessage)
 {
     close();
+    m_path = path;
     if (mode == OpenMode::ExistingOnly && !QFileInfo(path).isFile())
-        return fail(QStringLiteral("找不到数据库文件“%1”。").arg(path), errorMessage);
+        return fail(describe(ErrorKind::NotFound, path), errorMessage, ErrorKind::NotFound);
     int flags = SQLITE_OPEN_READWRITE;
     if (mode == OpenMode::CreateIfMissing)
         flags |= SQLITE_OPEN_CREATE;
@@ -186,26 +285,33 @@ bool Connection::open(const QString &path, OpenMode mode, QString *errorMessage)
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int systemError = db ? sqlite3_system_errno(db) : 0;
         sqlite3_close(db);
-        return fail(QStringLiteral("无法打开数据库“%1”：%2").arg(path, why), errorMessage);
+        const ErrorKind kind = classify(rc, systemError, folderWritable(path));
+        qCWarning(lcDatabase).noquote() << "opening" << path << "failed:" << why << "(result code" << rc << ")";
+        return fail(describe(kind, path), errorMessage, kind);
     }
     m_db = db;
-    m_path = path;
     sqlite3_busy_timeout(m_db, 2000);
     sqlite3_extended_result_codes(m_db, 1);
     // Opening is lazy: read the schema now so that a file that is no database fails here, not at the first query.
     char *error = nullptr;
-    if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) != SQLITE_OK) {
+    const int schemaRc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error);
+    if (schemaRc != SQLITE_OK) {
         const QString why = error ? QString::fromUtf8(error) : sqliteMessage();
         sqlite3_free(error);
+        failFromEngine(schemaRc, "reading the schema of", why, errorMessage);
         close();
-        return fail(QStringLiteral("无法打开数据库“%1”：%2").arg(path, why), errorMessage);
+        return false;
     }
-    if (sqlite3_db_readonly(m_db, "main") == 1) {
+    // A read-only file, or a folder where the engine cannot create its journal, fails now rather than at the
+    // first change the learner makes.
+    if (sqlite3_db_readonly(m_db, "main") == 1 || !folderWritable(path)) {
         close();
-        return fail(QStringLiteral("数据库“%1”只能读取，不能写入。").arg(path), errorMessage);
+        return fail(describe(ErrorKind::ReadOnly, path), errorMessage, ErrorKind::ReadOnly);
     }
     m_lastError.clear();
+    m_lastErrorKind = ErrorKind::None;
     return true;
 }
 
@@ -239,10 +345,11 @@ bool Connection::executeScript(const QString &sql, QString *errorMessage)
     if (!m_db)
         return fail(QStringLiteral("数据库没有打开。"), errorMessage);
     char *error = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
         const QString why = error ? QString::fromUtf8(error) : sqliteMessage();
         sqlite3_free(error);
-        return fail(QStringLiteral("数据库命令失败：%1").arg(why), errorMessage);
+        return failFromEngine(rc, "running a script on", why, errorMessage);
     }
     return true;
 }
@@ -256,8 +363,9 @@ std::optional<RecordSet> Connection::query(const QString &sql, const QVariantLis
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *raw = nullptr;
     const char *tail = nullptr;
-    if (sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &raw, &tail) != SQLITE_OK) {
-        fail(QStringLiteral("数据库命令失败：%1").arg(sqliteMessage()), errorMessage);
+    const int prepared = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &raw, &tail);
+    if (prepared != SQLITE_OK) {
+        failFromEngine(prepared, "preparing a statement on", sqliteMessage(), errorMessage);
         return std::nullopt;
     }
     Statement statement(raw);
@@ -280,8 +388,9 @@ std::optional<RecordSet> Connection::query(const QString &sql, const QVariantLis
         return std::nullopt;
     }
     for (int i = 0; i < parameters.size(); ++i) {
-        if (bindValue(raw, i + 1, parameters.at(i)) != SQLITE_OK) {
-            fail(QStringLiteral("数据库命令失败：%1").arg(sqliteMessage()), errorMessage);
+        const int bound = bindValue(raw, i + 1, parameters.at(i));
+        if (bound != SQLITE_OK) {
+            failFromEngine(bound, "binding a value on", sqliteMessage(), errorMessage);
             return std::nullopt;
         }
     }
@@ -296,7 +405,7 @@ std::optional<RecordSet> Connection::query(const QString &sql, const QVariantLis
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW) {
-            fail(QStringLiteral("数据库命令失败：%1").arg(sqliteMessage()), errorMessage);
+            failFromEngine(rc, "running a statement on", sqliteMessage(), errorMessage);
             return std::nullopt;
         }
         QVariantList row;
@@ -325,7 +434,7 @@ bool Connection::registerFunction(
         nullptr,
         destroyScalarFunction);
     if (rc != SQLITE_OK)
-        return fail(QStringLiteral("数据库函数 %1 无法登记：%2").arg(name, sqliteMessage()), errorMessage);
+        return failFromEngine(rc, "registering a function on", sqliteMessage(), errorMessage);
     return true;
 }
 

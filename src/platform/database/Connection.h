@@ -24,6 +24,18 @@ public:
         CreateIfMissing
     };
 
+    // What a failure was, as the learner can act on it.
+    enum class ErrorKind
+    {
+        None,
+        NotFound, // no such file
+        Damaged, // not a database, or a damaged one
+        ReadOnly, // the file or its folder cannot be written (permissions, a read-only file system)
+        DiskFull, // no space left on the disk (or the user's quota is used up)
+        InUse, // another program holds the database locked
+        Failed // anything else (a statement that cannot run, an input or output error)
+    };
+
     Connection() = default;
     ~Connection();
     Connection(const Connection &) = delete;
@@ -32,7 +44,8 @@ public:
     Connection &operator=(Connection &&other) noexcept;
 
     // Opens path read-write and checks that it is a database. Fails with a message for a missing file (in
-    // ExistingOnly mode), a file that is not a database, or one that cannot be written.
+    // ExistingOnly mode), a file that is not a database, or one that cannot be written (the file or its folder,
+    // where the engine keeps its journal).
     bool open(const QString &path, OpenMode mode = OpenMode::ExistingOnly, QString *errorMessage = nullptr);
     void close();
     bool isOpen() const { return m_db != nullptr; }
@@ -66,14 +79,26 @@ public:
 
     // The message of the last failure, in the form errorMessage receives.
     QString lastError() const { return m_lastError; }
+    ErrorKind lastErrorKind() const { return m_lastErrorKind; }
+
+    // The kind of an SQLite failure, from its extended result code and the system's error number beside it
+    // (0 when there is none). folderWritable tells whether the database's folder can be written, which decides
+    // a "cannot open" that the error number leaves open.
+    static ErrorKind classify(int extendedCode, int systemError, bool folderWritable = true);
+    // The learner's message for a failure of the database file path: what happened, in Chinese, and what to do.
+    // The engine's own (English) text goes to the log, never into the message.
+    static QString describe(ErrorKind kind, const QString &path);
 
 private:
-    bool fail(const QString &message, QString *errorMessage);
+    bool fail(const QString &message, QString *errorMessage, ErrorKind kind = ErrorKind::Failed);
+    // Logs the engine's text for what was being done and fails with the message for its kind.
+    bool failFromEngine(int rc, const char *doing, const QString &engineText, QString *errorMessage);
     QString sqliteMessage() const;
 
     sqlite3 *m_db = nullptr;
     QString m_path;
     QString m_lastError;
+    ErrorKind m_lastErrorKind = ErrorKind::None;
 };
 
 // A transaction that rolls back unless committed. Transactions do not nest: starting one inside another fails.

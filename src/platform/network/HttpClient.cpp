@@ -112,6 +112,9 @@ HttpReply *HttpClient::get(const HttpGetRequest &request)
         return reply;
     }
     HttpTransfer::Events events;
+    events.headersReceived = [reply] {
+        emit reply->headersReceived();
+    };
     events.readyRead = [reply] {
         emit reply->readyRead();
     };

@@ -32,6 +32,8 @@ public:
     void abort();
 
 signals:
+    // The status and headers have arrived (statusCode() tells the status); the body may follow.
+    void headersReceived();
     void readyRead();
     void finished();
 

@@ -37,6 +37,8 @@ class HttpTransfer
 public:
     struct Events
     {
+        // The response head (status and headers) has arrived; the body has not been read yet.
+        std::function<void()> headersReceived;
         std::function<void()> readyRead;
         std::function<void()> finished;
     };
@@ -76,5 +78,5 @@ public:
     virtual std::unique_ptr<HttpTransport> createTransport() = 0;
 };
 
-#define MarvolenHttpTransportFactory_iid "org.marvolen.HttpTransportFactory/1"
+#define MarvolenHttpTransportFactory_iid "org.marvolen.HttpTransportFactory/2"
 Q_DECLARE_INTERFACE(HttpTransportFactory, MarvolenHttpTransportFactory_iid)

@@ -9,6 +9,10 @@ QtNetworkTransfer::QtNetworkTransfer(QNetworkReply *reply, Events events)
     , m_receiver(std::make_unique<QObject>())
     , m_events(std::move(events))
 {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, m_receiver.get(), [this] {
+        if (m_events.headersReceived)
+            m_events.headersReceived();
+    });
     QObject::connect(reply, &QNetworkReply::readyRead, m_receiver.get(), [this] {
         if (m_events.readyRead)
             m_events.readyRead();

@@ -66,12 +66,44 @@ TEST(CharacterDefinition, BrokenFilesAreRefusedWithAMessage)
         R"({"format":"marvolen-character","name":"X","animations":[{"name":"A","frames":[{"ms":10,"nose":3}]}]})",
         R"({"format":"marvolen-character","name":"X","animations":[{"name":"A","frames":[]},{"name":"a","frames":[]}]})",
         R"({"format":"marvolen-character","name":"X","width":100000,"animations":[{"name":"A","frames":[]}]})",
+        // Pose values that are not finite or absurdly large would overflow the painter's geometry.
+        R"({"format":"marvolen-character","name":"X","animations":[{"name":"A","frames":[{"ms":10,"lean":1e308}]}]})",
+        R"({"format":"marvolen-character","name":"X","animations":[{"name":"A","frames":[{"ms":10,"armL":-20000}]}]})",
+        R"({"format":"marvolen-character","name":"X","rest":{"scale":1e308},"animations":[{"name":"A","frames":[]}]})",
+        R"({"format":"marvolen-character","name":"X","animations":[{"name":"A","frames":[{"ms":10,"eyes":1e999}]}]})",
     };
     for (const char *json : broken) {
         QString error;
         EXPECT_FALSE(CharacterDefinition::fromJson(QByteArray(json), &error)) << json;
         EXPECT_FALSE(error.isEmpty()) << json;
     }
+}
+
+TEST(CharacterDefinition, ManyAnimationsLoadAndDuplicatesAmongThemAreFound)
+{
+    // A file of 80,000 animations (about 3 MB) loads; the duplicate test must not compare every pair.
+    const int count = 80000;
+    QByteArray json = R"({"format":"marvolen-character","name":"X","animations":[)";
+    QByteArray duplicated;
+    for (int i = 0; i < count; ++i) {
+        if (i == 1000)
+            duplicated = json; // the first thousand, for the duplicate below
+        if (i > 0)
+            json += ',';
+        json += R"({"name":"Anim)" + QByteArray::number(i) + R"(","frames":[{"ms":40,"lean":-12.5,"armL":170}]})";
+    }
+    json += "]}";
+    QString error;
+    const auto definition = CharacterDefinition::fromJson(json, &error);
+    ASSERT_TRUE(definition) << error.toStdString();
+    EXPECT_EQ(definition->animations.size(), count);
+    EXPECT_EQ(definition->animationNames().last(), QStringLiteral("Anim79999"));
+    ASSERT_TRUE(definition->animation(QStringLiteral("anim40000")));
+
+    // One more animation whose name differs from an early one only in letter case.
+    duplicated += R"(,{"name":"ANIM7","frames":[]}]})";
+    EXPECT_FALSE(CharacterDefinition::fromJson(duplicated, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("ANIM7")));
 }
 
 TEST(CharacterDefinition, KeyframesCarryForwardAndEaseBetweenPoses)

@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +96,143 @@ TEST_F(ConnectionTest, WrongParameterCountAndBadSqlFail)
     EXPECT_FALSE(m_db.query(QStringLiteral("SELECT * FROM nowhere")));
     EXPECT_FALSE(m_db.execute(QStringLiteral("DELETE FROM t; DROP TABLE t")));
     EXPECT_TRUE(m_db.tableExists(QStringLiteral("t")));
+}
+
+// The engine's English text never reaches the learner: only the log.
+bool hasEngineText(const QString &message)
+{
+    for (const char *english : { "file is not a database", "malformed", "disk is full", "unable to open", "locked" }) {
+        if (message.contains(QLatin1String(english)))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(ConnectionTest, DamagedFilesAndAFullDiskAreNamedInChinese)
+{
+    // Not a database at all.
+    const QString junk = m_dir.filePath(QStringLiteral("junk.mdb"));
+    {
+        QFile file(junk);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    Connection other;
+    QString error;
+    EXPECT_FALSE(other.open(junk, Connection::OpenMode::ExistingOnly, &error));
+    EXPECT_EQ(other.lastErrorKind(), Connection::ErrorKind::Damaged);
+    EXPECT_EQ(error, Connection::describe(Connection::ErrorKind::Damaged, junk));
+    EXPECT_FALSE(hasEngineText(error)) << error.toStdString();
+
+    // A database whose pages were overwritten: found when they are read.
+    const QString torn = m_dir.filePath(QStringLiteral("torn.mdb"));
+    {
+        Connection db;
+        ASSERT_TRUE(db.open(torn, Connection::OpenMode::CreateIfMissing));
+        ASSERT_TRUE(db.executeScript(QStringLiteral("CREATE TABLE big (v BLOB);"
+                                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                    "WHERE i < 200) INSERT INTO big SELECT randomblob(500) FROM n;")));
+    }
+    {
+        QFile file(torn);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_GT(file.size(), 16 * 4096);
+        file.seek(4096);
+        file.write(QByteArray(8 * 4096, '\xff'));
+    }
+    Connection damaged;
+    if (damaged.open(torn, Connection::OpenMode::ExistingOnly, &error)) {
+        EXPECT_FALSE(damaged.query(QStringLiteral("SELECT count(*), sum(length(v)) FROM big"), {}, &error));
+    }
+    EXPECT_EQ(damaged.lastErrorKind(), Connection::ErrorKind::Damaged);
+    EXPECT_TRUE(error.contains(QStringLiteral("已损坏"))) << error.toStdString();
+    EXPECT_FALSE(hasEngineText(error)) << error.toStdString();
+
+    // No room left for the database to grow: the engine reports a full disk.
+    ASSERT_TRUE(m_db.executeScript(QStringLiteral("PRAGMA max_page_count = 4")));
+    EXPECT_FALSE(
+        m_db.execute(QStringLiteral("INSERT INTO t (Value) VALUES (?1)"), { QByteArray(64 * 1024, 'v') }, &error));
+    EXPECT_EQ(m_db.lastErrorKind(), Connection::ErrorKind::DiskFull);
+    EXPECT_EQ(error, Connection::describe(Connection::ErrorKind::DiskFull, path()));
+    EXPECT_FALSE(hasEngineText(error)) << error.toStdString();
+}
+
+TEST(ConnectionErrors, EachFailureIsNamedAsWhatItIsWithAdviceThatFits)
+{
+    using Kind = Connection::ErrorKind;
+    struct Case
+    {
+        int code;
+        int systemError;
+        bool folderWritable;
+        Kind kind;
+    };
+    const Case cases[] = {
+        { SQLITE_NOTADB, 0, true, Kind::Damaged },
+        { SQLITE_CORRUPT, 0, true, Kind::Damaged },
+        { SQLITE_FULL, 0, true, Kind::DiskFull },
+        { SQLITE_IOERR_WRITE, ENOSPC, true, Kind::DiskFull },
+        { SQLITE_IOERR_WRITE, EDQUOT, true, Kind::DiskFull },
+        { SQLITE_IOERR_FSYNC, EIO, true, Kind::Failed },
+        { SQLITE_READONLY, 0, true, Kind::ReadOnly },
+        { SQLITE_READONLY_DIRECTORY, 0, true, Kind::ReadOnly },
+        { SQLITE_IOERR_WRITE, EROFS, true, Kind::ReadOnly },
+        { SQLITE_CANTOPEN, EACCES, true, Kind::ReadOnly },
+        { SQLITE_CANTOPEN, 0, false, Kind::ReadOnly }, // no journal can be made in the folder
+        { SQLITE_CANTOPEN, ENOENT, true, Kind::NotFound },
+        { SQLITE_BUSY, 0, true, Kind::InUse },
+        { SQLITE_LOCKED, 0, true, Kind::InUse },
+        { SQLITE_ERROR, 0, true, Kind::Failed },
+        // A stale system error does not turn a damaged file into a permissions problem.
+        { SQLITE_CORRUPT, EACCES, true, Kind::Damaged },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code << ", errno " << c.systemError);
+        EXPECT_EQ(Connection::classify(c.code, c.systemError, c.folderWritable), c.kind);
+    }
+
+    const QString path = QStringLiteral("/data/marvolen/Marvolen.mdb");
+    struct Advice
+    {
+        Kind kind;
+        QString says;
+    };
+    const Advice advice[] = {
+        { Kind::NotFound, QStringLiteral("找不到") },
+        { Kind::Damaged, QStringLiteral("已损坏") },
+        { Kind::ReadOnly, QStringLiteral("权限") },
+        { Kind::DiskFull, QStringLiteral("腾出空间") },
+        { Kind::InUse, QStringLiteral("另一个程序") },
+        { Kind::Failed, QStringLiteral("没有完成") },
+    };
+    for (const Advice &a : advice) {
+        const QString message = Connection::describe(a.kind, path);
+        EXPECT_TRUE(message.contains(path)) << message.toStdString();
+        EXPECT_TRUE(message.contains(a.says)) << message.toStdString();
+        // Reinstalling mends none of these by itself; the callers that can add it do.
+        EXPECT_FALSE(message.contains(QStringLiteral("重新安装"))) << message.toStdString();
+    }
+    EXPECT_TRUE(Connection::describe(Kind::ReadOnly, path).contains(QStringLiteral("/data/marvolen")));
+}
+
+TEST(ConnectionErrors, AFolderThatCannotBeWrittenFailsAtOpen)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lib.mdb"));
+    {
+        Connection db;
+        ASSERT_TRUE(db.open(file, Connection::OpenMode::CreateIfMissing));
+        ASSERT_TRUE(db.executeScript(QStringLiteral("CREATE TABLE t (v TEXT)")));
+    }
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    Connection db;
+    QString error;
+    EXPECT_FALSE(db.open(file, Connection::OpenMode::ExistingOnly, &error));
+    EXPECT_EQ(db.lastErrorKind(), Connection::ErrorKind::ReadOnly);
+    EXPECT_TRUE(error.contains(QStringLiteral("权限")));
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(ConnectionTest, TransactionRollsBackUnlessCommitted)
