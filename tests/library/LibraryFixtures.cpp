@@ -167,7 +167,10 @@ bool makeTrapLibraries(const QString &folder, TrapLibraries *paths)
         && addBigScene(m, VoiceBig) && addSmallScene(m, VoiceBig, VoiceSample, QStringLiteral("a.wav"))
         && addSmallScene(m, VoiceBig, VoiceOther, QStringLiteral("b.wav"))
         && setMarks(m, VoiceBig, VoiceSample, QStringLiteral("Marks = 90, Times = 1"))
-        && setMarks(m, VoiceBig, VoiceOther, QStringLiteral("Marks = 11, Times = 9"));
+        && setMarks(m, VoiceBig, VoiceOther, QStringLiteral("Marks = 11, Times = 9"))
+        // A main big scene that shares the book's name, with a small scene named like its lesson.
+        && addBigScene(m, Book) && addSmallScene(m, Book, Lesson)
+        && setMarks(m, Book, Lesson, QStringLiteral("Marks = 99, Times = 99"));
     if (!mainOk)
         return false;
 

@@ -30,7 +30,8 @@ inline const QString NullSmall = QStringLiteral("空列 "); // a trailing blank;
 inline const QString VoiceBig = QStringLiteral("真人语音\\英语九百句英音");
 inline const QString VoiceSample = QStringLiteral("问候语"); // a sample scene: its marks are in the main library
 inline const QString VoiceOther = QStringLiteral("O'Brien's 对话"); // marks in the voice-and-text library
-inline const QString Book = QStringLiteral("英语九百句"); // a book named like a main big scene
+// A book named like a main big scene, which also has a small scene named like the book's lesson.
+inline const QString Book = QStringLiteral("英语九百句");
 inline const QString Lesson = QStringLiteral("Lesson 1 \"Hi\" ");
 inline const QString SampleBook = QStringLiteral("初一课文");
 inline const QString SampleLesson = QStringLiteral("UNIT 1 Hello! Nice to meet you!");
