@@ -37,6 +37,29 @@ struct Material
             || kind == Kind::OwnDialogue;
     }
 
+    // The big-scene name as the main window's current scene and the scene lists carry it: "课文\" before a
+    // book, "自定义\" before a big scene of the learner's library, the name itself for main and recorded-voice
+    // scenes; empty for material that is not a scene.
+    QString currentBigScene() const
+    {
+        switch (kind) {
+        case Kind::Lesson:
+            return QStringLiteral("课文\\") + bigScene;
+        case Kind::OwnDialogue:
+            return QStringLiteral("自定义\\") + bigScene;
+        case Kind::MainScene:
+        case Kind::RecordedVoice:
+            return bigScene;
+        case Kind::None:
+        case Kind::OwnArticle:
+        case Kind::File:
+        case Kind::PastedText:
+        case Kind::SearchResult:
+            break;
+        }
+        return {};
+    }
+
     static Material scene(Kind kind, const QString &bigScene, const QString &smallScene)
     {
         Material m;

@@ -334,9 +334,11 @@ void FloatingWindowHolds::restore(Aspect aspect)
                 continue;
             c->setLeft(state.left);
             c->setTop(state.top);
-            if (state.visible && !c->Visible())
+            // Showing and hiding are queued requests: the visibility now may not yet be the one queued, so the
+            // recorded one is asked for in any case (asking a shown character to show does nothing).
+            if (state.visible)
                 c->Show(true);
-            else if (!state.visible && c->Visible())
+            else
                 c->Hide(true);
         }
         break;

@@ -107,6 +107,24 @@ TEST(DictationMarksRoute, EveryKindGoesToItsDatabase)
     }
 }
 
+TEST(MaterialTest, TheCurrentSceneNameCarriesTheKindsPrefix)
+{
+    const struct
+    {
+        Material material;
+        QString current;
+    } cases[] = {
+        { Material::scene(Kind::MainScene, Trap::Book, Trap::Lesson), Trap::Book },
+        { Material::scene(Kind::RecordedVoice, Trap::VoiceBig, Trap::VoiceOther), Trap::VoiceBig },
+        { Material::scene(Kind::Lesson, Trap::Book, Trap::Lesson), LessonBig },
+        { Material::scene(Kind::OwnDialogue, Trap::OwnBigBlank, Trap::OwnSmall), QStringLiteral("自定义\\日记 ") },
+        { Material::scene(Kind::OwnArticle, Trap::OwnBig, Trap::OwnSmall), QString() },
+        { Material { Kind::File, {}, {}, QStringLiteral("/tmp/课文.txt") }, QString() },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.material.currentBigScene(), c.current) << c.current.toStdString();
+}
+
 struct DictationMarksTest : ::testing::Test
 {
     TempDataFolder temp;

@@ -83,8 +83,10 @@ struct HoldTest : MainWindowFixture
         Runtime::setLogicalDpiOverride(0);
     }
 
-    WindowState state() const
+    WindowState state()
     {
+        // Let the characters' queued show and hide requests run.
+        clock.advance(0);
         WindowState s;
         s.enabled = main->isEnabled();
         s.picSymbolEnabled = main->PicSymbol->isEnabled();
@@ -251,6 +253,31 @@ TEST_F(HoldTest, EveryHoldPutsBackExactlyWhatWasThere)
         if (parks) {
             EXPECT_DOUBLE_EQ(main->Top(), Runtime::pixelsToTwipsY(Runtime::twipsToPixelsY(-5000)));
             EXPECT_EQ(main->isVisible(), !c.waylandParking);
+        }
+        // The latest hold's characters and balloon style are in force.
+        clock.advance(0);
+        for (auto it = c.holds.rbegin(); it != c.holds.rend(); ++it) {
+            if (it->characters == HoldRequest::Characters::Untouched)
+                continue;
+            for (Character *ch : { main->Character1.data(), main->Character2.data() }) {
+                if (ch && it->characters == HoldRequest::Characters::Park) {
+                    EXPECT_LT(ch->Left(), 0);
+                }
+                if (ch && it->characters == HoldRequest::Characters::Hide) {
+                    EXPECT_FALSE(ch->Visible());
+                }
+            }
+            break;
+        }
+        for (auto it = c.holds.rbegin(); it != c.holds.rend(); ++it) {
+            if (!it->balloonStyle)
+                continue;
+            for (Character *ch : { main->Character1.data(), main->Character2.data() }) {
+                if (ch) {
+                    EXPECT_EQ(ch->Balloon().Style(), *it->balloonStyle);
+                }
+            }
+            break;
         }
         if (c.during)
             c.during(*this);
