@@ -13,6 +13,8 @@
 
 class Character;
 class Connection;
+class FloatingWindowHolder;
+class FloatingWindowHolds;
 class LibraryConnections;
 class PlayOrder;
 class QLabel;
@@ -89,6 +91,8 @@ public:
     MainServices &services() { return *m_services; }
 
     CharacterReactions *characterReactions() const { return m_characterReactions; }
+    // The holds the feature windows take on this window while they are open.
+    FloatingWindowHolder &holds();
 
     // What the characters' behaviour needs of the window.
     bool isPicSymbolEnabled() const override;
@@ -202,6 +206,7 @@ private:
     MainServices *m_services;
     UpdateCheck *m_updateCheck = nullptr;
     CharacterReactions *m_characterReactions = nullptr;
+    FloatingWindowHolds *m_holds = nullptr;
     std::unique_ptr<LibraryConnections> m_library;
     std::unique_ptr<PlayOrder> m_playOrder;
     std::unique_ptr<SpeechVoice> m_voice;

@@ -7,6 +7,13 @@ namespace LibraryFixtures {
 using LibrarySchema::Library;
 using namespace LibraryWriter;
 
+namespace {
+QString LessonPrefixed(const QString &book)
+{
+    return QStringLiteral("课文\\") + book;
+}
+} // namespace
+
 bool makeMainLibrary(const QString &path, const QString &version, const QString &tag)
 {
     auto db = createLibrary(path, Library::Main, version);
@@ -125,6 +132,87 @@ bool addVoiceSet(Connection &mainLibrary, Connection &voiceText, const QString &
             voiceText, 1, big, small, QStringLiteral("Where are you going?"), QStringLiteral("你去哪儿？"), 0, 1800)
         && addVoiceSentence(
             voiceText, 2, big, small, QStringLiteral("To the park."), QStringLiteral("去公园。"), 1800, 3100.5);
+}
+
+bool makeTrapLibraries(const QString &folder, TrapLibraries *paths)
+{
+    using namespace Trap;
+    TrapLibraries p { folder + QStringLiteral("/Marvolen.mdb"),
+        folder + QStringLiteral("/Mvl2.mdb"),
+        folder + QStringLiteral("/MyText.mdb"),
+        folder + QStringLiteral("/Mvl2-old.mdb") };
+    if (paths)
+        *paths = p;
+    const auto setMarks = [](Connection &db, const QString &big, const QString &small, const QString &columns) {
+        return db.execute(
+            QStringLiteral("UPDATE SmallScene SET %1 WHERE ChineseBigScene = ?1 AND ChineseSmallScene = ?2")
+                .arg(columns),
+            { big, small });
+    };
+
+    auto main = createLibrary(p.main, Library::Main, QStringLiteral("4.6.0"));
+    if (!main)
+        return false;
+    Connection &m = *main;
+    const bool mainOk = addBigScene(m, MainBig) && addSmallScene(m, MainBig, MainSmall)
+        && addSmallScene(m, MainBig, EmptySmall) && addSmallScene(m, MainBig, NullSmall)
+        && addSentence(
+            m, Library::Main, 1, MainBig, MainSmall, QStringLiteral("It's \"fine\"."), QStringLiteral("很好。"))
+        && addSentence(m, Library::Main, 2, MainBig, MainSmall, QStringLiteral("C:\\temp"), QStringLiteral("路径"))
+        && addSentence(
+            m, Library::Main, 1, MainBig, RowlessSmall, QStringLiteral("No row."), QStringLiteral("没有行。"))
+        && addSentence(m, Library::Main, 1, MainBig, NullSmall, QStringLiteral("Null."), QStringLiteral("空。"))
+        && setMarks(m, MainBig, MainSmall, QStringLiteral("MaxMarks = 80, MinMarks = 0, Times = 2, Marks = 50"))
+        // The main library lists the recorded-voice set; the sample scenes' marks live here.
+        && addBigScene(m, VoiceBig) && addSmallScene(m, VoiceBig, VoiceSample, QStringLiteral("a.wav"))
+        && addSmallScene(m, VoiceBig, VoiceOther, QStringLiteral("b.wav"))
+        && setMarks(m, VoiceBig, VoiceSample, QStringLiteral("Marks = 90, Times = 1"))
+        && setMarks(m, VoiceBig, VoiceOther, QStringLiteral("Marks = 11, Times = 9"))
+        // A main big scene that shares the book's name, with a small scene named like its lesson.
+        && addBigScene(m, Book) && addSmallScene(m, Book, Lesson)
+        && setMarks(m, Book, Lesson, QStringLiteral("Marks = 99, Times = 99"));
+    if (!mainOk)
+        return false;
+
+    auto voice = createLibrary(p.voiceText, Library::VoiceText, QStringLiteral("5.0.0"));
+    if (!voice)
+        return false;
+    Connection &v = *voice;
+    const bool voiceOk = addBook(v, Book) && addBook(v, SampleBook)
+        && addLesson(v, Book, Lesson, 1, QStringLiteral("Hi! \"Hi\" 你好。\r\n"))
+        && addLesson(v, SampleBook, SampleLesson, 1, QStringLiteral("Hello! 你好！\r\n"))
+        && setMarks(v, LessonPrefixed(Book), Lesson, QStringLiteral("Marks = 40, Times = 3"))
+        && addSmallScene(v, VoiceBig, VoiceSample) && addSmallScene(v, VoiceBig, VoiceOther)
+        && setMarks(v, VoiceBig, VoiceSample, QStringLiteral("Marks = 12, Times = 12"))
+        && setMarks(v, VoiceBig, VoiceOther, QStringLiteral("Marks = 70, Times = 4"))
+        && addVoiceSentence(v, 1, VoiceBig, VoiceSample, QStringLiteral("Hello."), QStringLiteral("你好。"), 0, 1000)
+        && addVoiceSentence(v, 1, VoiceBig, VoiceOther, QStringLiteral("Hi, O'Brien."), QStringLiteral("嗨。"), 0, 900);
+    if (!voiceOk)
+        return false;
+
+    auto mine = createLibrary(p.myText, Library::MyText, LibrarySchema::MyTextCurrentVersion);
+    if (!mine)
+        return false;
+    Connection &t = *mine;
+    const bool mineOk = addBigScene(t, OwnBig) && addBigScene(t, OwnBigBlank) && addSmallScene(t, OwnBig, OwnSmall)
+        && addSmallScene(t, OwnBigBlank, OwnSmall)
+        && addSentence(
+            t, Library::MyText, 0, OwnBig, OwnSmall, QStringLiteral("Dear diary."), QStringLiteral("亲爱的日记。"))
+        && addSentence(t, Library::MyText, 0, OwnBigBlank, OwnSmall, QStringLiteral("Blank."), QStringLiteral("空格。"))
+        && setMarks(t, OwnBig, OwnSmall, QStringLiteral("Marks = 75, Times = 1")) && addBookType(t, OwnBig)
+        && addDocument(t, OwnBig, QStringLiteral("Monday's \"note\""), QStringLiteral("A day."));
+    if (!mineOk)
+        return false;
+
+    // An old voice-and-text library: lessons and words, but a SmallScene table without the marks columns.
+    auto old = createLibrary(p.oldVoiceText, Library::VoiceText, QStringLiteral("4.0.0"));
+    return old && addBook(*old, SampleBook)
+        && addLesson(*old, SampleBook, SampleLesson, 1, QStringLiteral("Hello!\r\n"))
+        && old->executeScript(
+            QStringLiteral("CREATE TABLE OldSmallScene (ChineseBigScene TEXT, ChineseSmallScene TEXT);\n"
+                           "INSERT INTO OldSmallScene SELECT ChineseBigScene, ChineseSmallScene FROM SmallScene;\n"
+                           "DROP TABLE SmallScene;\n"
+                           "ALTER TABLE OldSmallScene RENAME TO SmallScene;"));
 }
 
 int count(Connection &connection, const QString &sql, const QVariantList &parameters)

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "library/MaterialKind.h"
+
+#include <QString>
+
+#include <optional>
+
+class Connection;
+
+// The dictation marks of each scene: where they are kept and how they are read and stored. Every kind of scene
+// keeps its marks in the SmallScene row named by its big and small scene, in the database that holds that kind:
+// the main library for main scenes and the three sample recorded-voice scenes, the voice-and-text library for
+// lessons and the other recorded-voice scenes, the learner's library for the learner's scenes. While the
+// voice-and-text library is of the old version, only the sample lesson has marks (in the main library) and the
+// other lessons and recorded-voice scenes have none.
+//
+// Rows are found by name, never by position; a missing row reads as no marks and is added when marks are stored.
+class DictationMarks
+{
+public:
+    enum class Store
+    {
+        None, // the scene keeps no marks
+        Main,
+        VoiceText,
+        MyText
+    };
+    // Where a scene's marks row is and the names it is found by.
+    struct Route
+    {
+        Store store = Store::None;
+        QString bigScene;
+        QString smallScene;
+        bool operator==(const Route &) const = default;
+    };
+    // The columns of a marks row; an empty (Null) column reads as nullopt.
+    struct Row
+    {
+        std::optional<qint64> marks;
+        std::optional<qint64> maxMarks;
+        std::optional<qint64> minMarks;
+        std::optional<qint64> avgMarks;
+        std::optional<qint64> times;
+        std::optional<qint64> current;
+        std::optional<bool> dictationFinished;
+        bool operator==(const Row &) const = default;
+    };
+
+    // The sample recorded-voice set and its three scenes, whose marks live in the main library.
+    static inline const QString SampleVoiceBigScene = QStringLiteral("真人语音\\英语九百句英音");
+    static bool isSampleVoiceScene(const QString &bigScene, const QString &smallScene);
+    // The sample lesson, the only one with marks while the voice-and-text library is old.
+    static inline const QString SampleBook = QStringLiteral("初一课文");
+    static inline const QString SampleLesson = QStringLiteral("UNIT 1 Hello! Nice to meet you!");
+    // The big-scene name of a lesson's marks row.
+    static QString lessonBigScene(const QString &book);
+
+    static Route route(const Material &material, bool voiceTextDataOld);
+
+    DictationMarks(Connection &main, Connection &voiceText, Connection &myText, bool voiceTextDataOld);
+
+    Route route(const Material &material) const { return route(material, m_voiceTextDataOld); }
+    // The connection of a route; nullptr for Store::None.
+    Connection *connection(Store store) const;
+
+    // The stored marks of the material; nullopt when it keeps none, has no row or the row cannot be read
+    // (errorMessage says why in the last case).
+    std::optional<Row> read(const Material &material, QString *errorMessage = nullptr) const;
+    // Writes every column of row into the material's marks row, adding the row when it is missing, in one
+    // transaction. False with a message when the database refuses (an old table without the columns); true and
+    // nothing written for a material that keeps no marks.
+    bool write(const Material &material, const Row &row, QString *errorMessage = nullptr) const;
+
+    // The same on one connection by names.
+    static std::optional<Row> read(
+        Connection &connection, const QString &bigScene, const QString &smallScene, QString *errorMessage = nullptr);
+    static bool write(Connection &connection,
+        const QString &bigScene,
+        const QString &smallScene,
+        const Row &row,
+        QString *errorMessage = nullptr);
+
+private:
+    Connection &m_main;
+    Connection &m_voiceText;
+    Connection &m_myText;
+    bool m_voiceTextDataOld;
+};
