@@ -1,5 +1,6 @@
 #include "platform/CodePage.h"
 
+#include <array>
 #include <cerrno>
 #include <iconv.h>
 #include <utility>
@@ -160,6 +161,24 @@ QString leftChars(QStringView text, qsizetype maxChars)
     if (n > 0 && text[n - 1].isHighSurrogate())
         --n;
     return text.left(n).toString();
+}
+
+bool isDoubleByte(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || c.isSurrogate())
+        return false;
+    // Each thread learns a character's width once; the answer never changes.
+    thread_local std::array<quint8, 0x10000> known {}; // 0 unknown, 1 single, 2 double
+    quint8 &k = known[u];
+    if (k == 0)
+        k = toAnsi(QStringView(&c, 1)).size() == 2 ? 2 : 1;
+    return k == 2;
+}
+
+bool isDoubleByte(char32_t c)
+{
+    return c < 0x10000 && isDoubleByte(QChar(char16_t(c)));
 }
 
 } // namespace CodePage

@@ -20,4 +20,10 @@ QString leftBytes(QStringView text, qsizetype maxBytes);
 // The first maxChars characters of text, never cutting a surrogate pair.
 QString leftChars(QStringView text, qsizetype maxChars);
 
+// Whether a character takes two bytes in GBK: Chinese characters, full-width forms, the ideographic space U+3000,
+// "·", pinyin letters such as "é", curly quotes. ASCII, characters GBK cannot hold (which become "?") and the one
+// single-byte extra of code page 936 (0x80, the euro sign) are not. A surrogate pair is never double-byte.
+bool isDoubleByte(QChar c);
+bool isDoubleByte(char32_t c);
+
 } // namespace CodePage

@@ -211,4 +211,35 @@ QString GetWordAtPos(const QString &text, qsizetype bytePos, bool (*isDelimiter)
     return CodePage::fromAnsi(QByteArrayView(b).sliced(start, end - start + 1));
 }
 
+namespace {
+
+bool isDelimiterChar(QChar c, bool (*isDelimiter)(quint8))
+{
+    const char16_t u = c.unicode();
+    return isDelimiter(u < 0x80 ? quint8(u) : quint8(0x80));
+}
+
+} // namespace
+
+WordSpan GetWordSpanAtChar(QStringView text, qsizetype charPos, bool (*isDelimiter)(quint8))
+{
+    if (charPos < 0 || charPos >= text.size() || isDelimiterChar(text[charPos], isDelimiter))
+        return {};
+    qsizetype start = charPos;
+    while (start > 0 && !isDelimiterChar(text[start - 1], isDelimiter))
+        --start;
+    qsizetype end = charPos + 1;
+    while (end < text.size() && !isDelimiterChar(text[end], isDelimiter))
+        ++end;
+    if (end - start < 2)
+        return {};
+    return { start, end - start };
+}
+
+QString GetWordAtChar(QStringView text, qsizetype charPos, bool (*isDelimiter)(quint8))
+{
+    const WordSpan w = GetWordSpanAtChar(text, charPos, isDelimiter);
+    return text.sliced(w.start, w.length).toString();
+}
+
 } // namespace ModPublic

@@ -86,4 +86,16 @@ QString GetWordAtPos(const QString &text, qsizetype bytePos, bool (*isDelimiter)
 // Whether an ANSI byte ends a word: bytes 128 and above, blank, < > ( ) , . ! : / ; - " ? CR LF and digits.
 bool IsWordDelimiter(quint8 c);
 
+// A word found by character position: its first character and its length in characters (0: no word).
+struct WordSpan
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+// The character-index form of GetWordAtPos for text boxes that count characters: the word around the character
+// at charPos (0-based). A delimiter under charPos gives no word, as does a word of a single letter. A character
+// above ASCII is judged as the first byte of its ANSI form would be (every such byte is 128 or above).
+WordSpan GetWordSpanAtChar(QStringView text, qsizetype charPos, bool (*isDelimiter)(quint8) = &IsWordDelimiter);
+QString GetWordAtChar(QStringView text, qsizetype charPos, bool (*isDelimiter)(quint8) = &IsWordDelimiter);
+
 } // namespace ModPublic

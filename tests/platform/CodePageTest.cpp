@@ -43,3 +43,43 @@ TEST(CodePage, OffsetsBetweenCharactersAndBytes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CodePage, DoubleByteIsTwoBytesInGbk)
+{
+    struct Case
+    {
+        char32_t c;
+        bool doubleByte;
+    };
+    const Case cases[] = {
+        { U'a', false },
+        { U' ', false },
+        { U'~', false },
+        { U'你', true },
+        { U'（', true },
+        { U'Ａ', true },
+        { U'\u3000', true },
+        { U'·', true },
+        { U'é', true },
+        { U'ǚ', true },
+        { U'“', true },
+        { U'’', true },
+        { U'…', true },
+        { U'€', false }, // 0x80 in code page 936
+        { U'한', false },
+        { U'😀', false },
+        { U'\u00A0', false }, // no GBK form: "?"
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(CodePage::isDoubleByte(c.c), c.doubleByte) << int(c.c);
+        EXPECT_EQ(CodePage::isDoubleByte(c.c), CodePage::toAnsi(QString::fromUcs4(&c.c, 1)).size() == 2);
+    }
+    // Each half of a surrogate pair is no character of its own.
+    const QString emoji = QStringLiteral("😀");
+    EXPECT_FALSE(CodePage::isDoubleByte(emoji[0]));
+    EXPECT_FALSE(CodePage::isDoubleByte(emoji[1]));
+}
+
+} // namespace

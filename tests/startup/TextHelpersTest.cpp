@@ -149,4 +149,56 @@ TEST(GetWordAtPos, WordAfterCurlyQuotesFoundThroughTheByteOffset)
     EXPECT_EQ(GetWordAtPos(text, CodePage::ansiOffset(text, charPos)), QStringLiteral("said"));
 }
 
+// The character-index form: the same words as the byte form, except that a delimiter under the pointer gives none.
+TEST(GetWordAtChar, Table)
+{
+    struct Case
+    {
+        QString text;
+        qsizetype pos;
+        QString expected;
+        qsizetype start;
+    };
+    const QString sample = QStringLiteral("I'm here, Tom.");
+    const QString mixed = QStringLiteral("“Hello” 你好 said·Tom\r\nnext");
+    const Case cases[] = {
+        { sample, 4, QStringLiteral("here"), 4 },
+        { sample, 7, QStringLiteral("here"), 4 }, // the last letter
+        { sample, 0, QStringLiteral("I'm"), 0 },
+        { sample, 8, QString(), 0 }, // the comma right after "here": a delimiter gives no word
+        { sample, 9, QString(), 0 }, // the blank
+        { sample, 13, QString(), 0 }, // the full stop
+        { QStringLiteral("I have a pen"), 7, QString(), 0 }, // a one-letter word
+        { mixed, 1, QStringLiteral("Hello"), 1 }, // after a curly quote, by character
+        { mixed, 0, QString(), 0 }, // on the curly quote
+        { mixed, 8, QString(), 0 }, // on a Chinese character
+        { mixed, 12, QStringLiteral("said"), 11 }, // "·" ends the word like any double-byte character
+        { mixed, 17, QStringLiteral("Tom"), 16 },
+        { mixed, 21, QStringLiteral("next"), 21 }, // after CR LF
+        { QStringLiteral("abc"), 3, QString(), 0 }, // past the end
+        { QStringLiteral("abc"), -1, QString(), 0 },
+        { QString(), 0, QString(), 0 },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(GetWordAtChar(c.text, c.pos), c.expected) << c.text.toStdString() << " @" << c.pos;
+        const WordSpan span = GetWordSpanAtChar(c.text, c.pos);
+        EXPECT_EQ(span.length, c.expected.size());
+        if (span.length > 0) {
+            EXPECT_EQ(span.start, c.start);
+        }
+    }
+}
+
+TEST(GetWordAtChar, TakesTheFloatingWindowsDelimiters)
+{
+    // Digits, "/" and Chinese belong to the word when only the 13 sentence delimiters end it.
+    const auto fewer = [](quint8 c) {
+        return QByteArrayView(" (),.!:;-\"?\r\n").contains(char(c));
+    };
+    EXPECT_EQ(GetWordAtChar(u"say abc123 and/or 你好 now", 5, fewer), QStringLiteral("abc123"));
+    EXPECT_EQ(GetWordAtChar(u"say abc123 and/or 你好 now", 12, fewer), QStringLiteral("and/or"));
+    EXPECT_EQ(GetWordAtChar(u"say abc123 and/or 你好 now", 18, fewer), QStringLiteral("你好"));
+    EXPECT_EQ(GetWordAtChar(u"say abc123", 5), QStringLiteral("abc")); // the default set ends words at digits
+}
+
 } // namespace

@@ -1,0 +1,254 @@
+#include "platform/RichTextBox.h"
+
+#include "platform/TextPositions.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+
+RichTextBox::RichTextBox(QWidget *parent)
+    : QTextEdit(parent)
+{
+    setAcceptRichText(false);
+    viewport()->setMouseTracking(true);
+    // The highlight of the line being read must stay visible while the learner works in another control.
+    QPalette p = palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(p);
+}
+
+RichTextBox::~RichTextBox() = default;
+
+QString RichTextBox::text() const
+{
+    QString out;
+    out.reserve(document()->characterCount() + document()->blockCount());
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        if (b != document()->begin())
+            out += QStringLiteral("\r\n");
+        out += b.text();
+    }
+    // A line separator inside a paragraph (Shift+Enter) is one position in both counts.
+    out.replace(QChar::LineSeparator, u'\n');
+    return out;
+}
+
+void RichTextBox::setText(const QString &modelText)
+{
+    setPlainText(TextPositions::toDocumentText(modelText));
+}
+
+qsizetype RichTextBox::textLength() const
+{
+    const QTextDocument *doc = document();
+    return toModel(doc->characterCount() - 1);
+}
+
+qsizetype RichTextBox::toModel(qsizetype documentPos) const
+{
+    const QTextDocument *doc = document();
+    documentPos = std::clamp<qsizetype>(documentPos, 0, doc->characterCount() - 1);
+    // Every block break before the position is a CR LF in the model: one position more each.
+    return documentPos + doc->findBlock(int(documentPos)).blockNumber();
+}
+
+qsizetype RichTextBox::toDocument(qsizetype modelPos) const
+{
+    const QTextDocument *doc = document();
+    modelPos = std::clamp<qsizetype>(modelPos, 0, textLength());
+    // The last block whose model start (position + number) is at or before modelPos.
+    int lo = 0;
+    int hi = doc->blockCount() - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        const QTextBlock b = doc->findBlockByNumber(mid);
+        if (b.position() + mid <= modelPos)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    const QTextBlock block = doc->findBlockByNumber(lo);
+    const qsizetype lineLength = block.length() - 1;
+    const qsizetype offset = std::min(modelPos - (block.position() + lo), lineLength); // between CR and LF: the break
+    return block.position() + offset;
+}
+
+QTextCursor RichTextBox::cursorFor(qsizetype start, qsizetype length) const
+{
+    QTextCursor c(document());
+    const qsizetype from = toDocument(start);
+    const qsizetype to = toDocument(start + std::max<qsizetype>(length, 0));
+    c.setPosition(int(from));
+    c.setPosition(int(to), QTextCursor::KeepAnchor);
+    return c;
+}
+
+void RichTextBox::select(qsizetype start, qsizetype length)
+{
+    setTextCursor(cursorFor(start, length));
+    ensureCursorVisible();
+}
+
+qsizetype RichTextBox::selectionStart() const
+{
+    return toModel(textCursor().selectionStart());
+}
+
+qsizetype RichTextBox::selectionLength() const
+{
+    const QTextCursor c = textCursor();
+    return toModel(c.selectionEnd()) - toModel(c.selectionStart());
+}
+
+QString RichTextBox::selectedText() const
+{
+    return TextPositions::toModelText(textCursor().selectedText());
+}
+
+qsizetype RichTextBox::caretPosition() const
+{
+    return toModel(textCursor().position());
+}
+
+void RichTextBox::setCaretPosition(qsizetype pos)
+{
+    select(pos, 0);
+}
+
+void RichTextBox::formatRange(qsizetype start, qsizetype length, const QTextCharFormat &format)
+{
+    if (length <= 0)
+        return;
+    QTextCursor c = cursorFor(start, length);
+    c.mergeCharFormat(format);
+}
+
+void RichTextBox::setRangeColor(qsizetype start, qsizetype length, const QColor &color)
+{
+    QTextCharFormat f;
+    f.setForeground(color);
+    formatRange(start, length, f);
+}
+
+void RichTextBox::setRangeFontFamily(qsizetype start, qsizetype length, const QString &family)
+{
+    QTextCharFormat f;
+    f.setFontFamilies({ family });
+    formatRange(start, length, f);
+}
+
+void RichTextBox::setRangeFontSize(qsizetype start, qsizetype length, qreal pointSize)
+{
+    QTextCharFormat f;
+    f.setFontPointSize(pointSize);
+    formatRange(start, length, f);
+}
+
+void RichTextBox::setRangeBold(qsizetype start, qsizetype length, bool bold)
+{
+    QTextCharFormat f;
+    f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    formatRange(start, length, f);
+}
+
+QTextCharFormat RichTextBox::formatAt(qsizetype pos) const
+{
+    QTextCursor c(document());
+    // A cursor reports the format of the character before it.
+    const int d = int(toDocument(pos));
+    c.setPosition(std::min(d + 1, document()->characterCount() - 1));
+    return c.charFormat();
+}
+
+qsizetype RichTextBox::positionAt(const QPoint &viewportPoint) const
+{
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const QPointF p(
+        viewportPoint.x() + horizontalScrollBar()->value(), viewportPoint.y() + verticalScrollBar()->value());
+    const int near = layout->hitTest(p, Qt::FuzzyHit);
+    if (near < 0)
+        return -1;
+    const QTextBlock block = document()->findBlock(near);
+    const QRectF blockRect = layout->blockBoundingRect(block);
+    const QTextLayout *textLayout = block.layout();
+    if (!textLayout || !blockRect.contains(p))
+        return -1;
+    const QPointF local = p - blockRect.topLeft();
+    for (int i = 0; i < textLayout->lineCount(); ++i) {
+        const QTextLine line = textLayout->lineAt(i);
+        if (local.y() < line.y() || local.y() >= line.y() + line.height())
+            continue;
+        if (local.x() < line.x() || local.x() >= line.x() + line.naturalTextWidth())
+            return -1;
+        const int inBlock = line.xToCursor(local.x(), QTextLine::CursorOnCharacter);
+        if (inBlock < line.textStart() || inBlock >= line.textStart() + line.textLength()
+            || inBlock >= block.length() - 1)
+            return -1;
+        return toModel(block.position() + inBlock);
+    }
+    return -1;
+}
+
+void RichTextBox::lockUpdates()
+{
+    if (m_lockDepth++ > 0)
+        return;
+    setUpdatesEnabled(false);
+    // One edit block: the document reports its changes, and the layout runs, once at the end.
+    m_lockCursor = QTextCursor(document());
+    m_lockCursor.beginEditBlock();
+}
+
+void RichTextBox::unlockUpdates()
+{
+    if (m_lockDepth == 0 || --m_lockDepth > 0)
+        return;
+    m_lockCursor.endEditBlock();
+    m_lockCursor = QTextCursor();
+    setUpdatesEnabled(true);
+    viewport()->update();
+}
+
+void RichTextBox::setReadOnlyWithCaret(bool readOnly)
+{
+    setReadOnly(readOnly);
+    if (readOnly)
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    else
+        setTextInteractionFlags(Qt::TextEditorInteraction);
+}
+
+void RichTextBox::setKeyFilter(KeyFilter filter)
+{
+    m_keyFilter = std::move(filter);
+}
+
+void RichTextBox::keyPressEvent(QKeyEvent *event)
+{
+    if (m_keyFilter && m_keyFilter(event)) {
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void RichTextBox::mouseMoveEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseMoveEvent(event);
+    const QPoint p = event->position().toPoint();
+    emit mouseMovedOver(positionAt(p), p);
+}
+
+void RichTextBox::insertFromMimeData(const QMimeData *source)
+{
+    // Pasted text arrives plain, its breaks made paragraph breaks, so the CR LF count stays true.
+    if (source && source->hasText())
+        insertPlainText(TextPositions::toDocumentText(source->text()));
+}

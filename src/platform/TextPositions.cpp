@@ -1,0 +1,71 @@
+#include "platform/TextPositions.h"
+
+#include <algorithm>
+
+TextPositions::TextPositions(QStringView modelText)
+    : m_modelLength(modelText.size())
+{
+    for (qsizetype i = 0; i + 1 < modelText.size(); ++i) {
+        if (modelText[i] == u'\r' && modelText[i + 1] == u'\n') {
+            m_crlfStarts.push_back(i);
+            ++i;
+        }
+    }
+}
+
+qsizetype TextPositions::toDocument(qsizetype modelPos) const
+{
+    modelPos = std::clamp<qsizetype>(modelPos, 0, m_modelLength);
+    // Every pair that starts before modelPos takes one position less. A position between a CR and its LF counts
+    // that pair too, which lands it on the break itself.
+    const auto before = std::lower_bound(m_crlfStarts.begin(), m_crlfStarts.end(), modelPos);
+    return modelPos - (before - m_crlfStarts.begin());
+}
+
+qsizetype TextPositions::toModel(qsizetype documentPos) const
+{
+    documentPos = std::clamp<qsizetype>(documentPos, 0, documentLength());
+    // The k-th pair (0-based) sits at document position m_crlfStarts[k] - k; every pair before documentPos adds one.
+    qsizetype lo = 0;
+    qsizetype hi = qsizetype(m_crlfStarts.size());
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi) / 2;
+        if (m_crlfStarts[size_t(mid)] - mid < documentPos)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return documentPos + lo;
+}
+
+QString TextPositions::toDocumentText(QStringView modelText)
+{
+    QString out;
+    out.reserve(modelText.size());
+    for (qsizetype i = 0; i < modelText.size(); ++i) {
+        const QChar c = modelText[i];
+        if (c == u'\r') {
+            out += u'\n';
+            if (i + 1 < modelText.size() && modelText[i + 1] == u'\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString TextPositions::toModelText(QStringView documentText)
+{
+    QString out;
+    out.reserve(documentText.size() + documentText.size() / 16);
+    for (const QChar c : documentText) {
+        if (c == u'\n' || c == QChar::ParagraphSeparator) {
+            out += u'\r';
+            out += u'\n';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}

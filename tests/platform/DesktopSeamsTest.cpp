@@ -1,0 +1,68 @@
+#include "platform/Clipboard.h"
+#include "platform/FileChooser.h"
+#include "platform/RichTextBox.h"
+#include "platform/TextPrinter.h"
+#include "support/FakeFileChooser.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FileChooser, TurnsTheOldFilterPairsIntoQtFilters)
+{
+    EXPECT_EQ(FileChooser::qtFilters(QStringLiteral("All Files (*.*)|*.*|MP3 Files (*.mp3)|*.mp3")),
+        (QStringList { QStringLiteral("All Files (*)"), QStringLiteral("MP3 Files (*.mp3)") }));
+    EXPECT_EQ(FileChooser::qtFilters(QStringLiteral("文本文件 (*.txt;*.rtf)|*.txt;*.rtf")),
+        (QStringList { QStringLiteral("文本文件 (*.txt *.rtf)") }));
+    EXPECT_TRUE(FileChooser::qtFilters(QString()).isEmpty());
+}
+
+TEST(FileChooser, TheFakeAnswersInTurnAndRecordsWhatWasAsked)
+{
+    FakeFileChooser chooser;
+    chooser.queueAnswer(QStringLiteral("/tmp/a.txt"));
+    EXPECT_EQ(
+        chooser.openFileName(nullptr, { QStringLiteral("读入文本文件"), {}, {}, 2 }), QStringLiteral("/tmp/a.txt"));
+    EXPECT_EQ(chooser.saveFileName(nullptr, { QStringLiteral("保存MP3到"), {}, {}, 2 }), QString()); // cancelled
+    ASSERT_EQ(chooser.requests().size(), 2);
+    EXPECT_EQ(chooser.requests()[1].kind, FakeFileChooser::Kind::Save);
+    EXPECT_EQ(chooser.requests()[1].options.title, QStringLiteral("保存MP3到"));
+}
+
+TEST(Clipboard, QtClipboardCarriesChineseText)
+{
+    QtClipboard clipboard;
+    clipboard.setText(QStringLiteral("粘贴的文本 pasted"));
+    EXPECT_EQ(clipboard.text(), QStringLiteral("粘贴的文本 pasted"));
+}
+
+// Prints a rich text box's document into a PDF and reads the words back with pdftotext.
+TEST(TextPrinter, PrintsTheDocumentIntoAPdf)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    RichTextBox box;
+    box.setText(QStringLiteral("Print me please\r\n打印这一行\r\nlast"));
+    box.setRangeBold(0, 5, true);
+    const auto printer = QtTextPrinter::toPdfFile(pdf);
+    QString error;
+    ASSERT_TRUE(printer->print(*box.document(), QStringLiteral("Marvolen"), &error)) << error.toStdString();
+
+    QProcess process;
+    process.start(pdftotext, { QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-") });
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Print me please"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("打印这一行"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("last")));
+}
+
+} // namespace

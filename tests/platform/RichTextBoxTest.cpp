@@ -1,0 +1,169 @@
+#include "platform/RichTextBox.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kText = QStringLiteral("Hello world\r\n你好，世界\r\n\r\nlast line");
+
+class RichTextBoxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        box.resize(400, 300);
+        box.setText(kText);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    }
+
+    // The centre of the character at a model position, in viewport coordinates.
+    QPoint centreOf(qsizetype modelPos)
+    {
+        QTextCursor c(box.document());
+        c.setPosition(int(box.toDocument(modelPos)));
+        const QRect left = box.cursorRect(c);
+        c.setPosition(c.position() + 1);
+        const QRect right = box.cursorRect(c);
+        return QPoint((left.x() + right.x()) / 2, left.center().y());
+    }
+
+    RichTextBox box;
+};
+
+TEST_F(RichTextBoxTest, TextComesBackWithCrLfWhateverBreaksWentIn)
+{
+    EXPECT_EQ(box.text(), kText);
+    EXPECT_EQ(box.textLength(), kText.size());
+    box.setText(QStringLiteral("a\nb\rc"));
+    EXPECT_EQ(box.text(), QStringLiteral("a\r\nb\r\nc"));
+}
+
+TEST_F(RichTextBoxTest, SelectsModelRangesFoundWithInStr)
+{
+    struct Case
+    {
+        QString find;
+    };
+    const Case cases[] = { { QStringLiteral("world") },
+        { QStringLiteral("世界") },
+        { QStringLiteral("last") },
+        { QStringLiteral("world\r\n你好") } };
+    for (const Case &c : cases) {
+        const qsizetype start = kText.indexOf(c.find); // InStr - 1
+        box.select(start, c.find.size());
+        EXPECT_EQ(box.selectedText(), c.find);
+        EXPECT_EQ(box.selectionStart(), start);
+        EXPECT_EQ(box.selectionLength(), c.find.size());
+    }
+    box.setCaretPosition(kText.indexOf(u"last"));
+    EXPECT_EQ(box.caretPosition(), kText.indexOf(u"last"));
+    EXPECT_EQ(box.selectionLength(), 0);
+}
+
+TEST_F(RichTextBoxTest, HighlightStaysVisibleWithoutFocus)
+{
+    const QPalette p = box.palette();
+    EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Highlight), p.color(QPalette::Active, QPalette::Highlight));
+    EXPECT_EQ(
+        p.color(QPalette::Inactive, QPalette::HighlightedText), p.color(QPalette::Active, QPalette::HighlightedText));
+}
+
+TEST_F(RichTextBoxTest, FormatsOnlyTheModelRange)
+{
+    const qsizetype start = kText.indexOf(u"世界");
+    box.setRangeColor(start, 2, Qt::red);
+    box.setRangeBold(start, 2, true);
+    box.setRangeFontSize(start, 2, 20);
+    box.setRangeFontFamily(start, 2, QStringLiteral("WenQuanYi Micro Hei"));
+    for (qsizetype pos : { start, start + 1 }) {
+        const QTextCharFormat f = box.formatAt(pos);
+        EXPECT_EQ(f.foreground().color(), QColor(Qt::red)) << pos;
+        EXPECT_EQ(f.fontWeight(), QFont::Bold);
+        EXPECT_EQ(f.fontPointSize(), 20);
+        EXPECT_EQ(f.fontFamilies().toStringList().value(0), QStringLiteral("WenQuanYi Micro Hei"));
+    }
+    EXPECT_NE(box.formatAt(start - 1).foreground().color(), QColor(Qt::red));
+    EXPECT_NE(box.formatAt(start + 2).fontWeight(), QFont::Bold);
+}
+
+TEST_F(RichTextBoxTest, HitTestGivesTheModelPositionOrMinusOne)
+{
+    for (const QString &probe : { QStringLiteral("H"),
+             QStringLiteral("w"),
+             QStringLiteral("好"),
+             QStringLiteral("界"),
+             QStringLiteral("t line") }) {
+        const qsizetype pos = kText.indexOf(probe);
+        EXPECT_EQ(box.positionAt(centreOf(pos)), pos) << probe.toStdString();
+    }
+    // Past the end of the first line, on the empty line, below the last line.
+    const QPoint endOfFirst = centreOf(kText.indexOf(u"\r\n"));
+    EXPECT_EQ(box.positionAt(endOfFirst + QPoint(40, 0)), -1);
+    const QPoint emptyLine = centreOf(kText.indexOf(u"\r\n\r\n") + 2);
+    EXPECT_EQ(box.positionAt(emptyLine), -1);
+    EXPECT_EQ(box.positionAt(QPoint(5, 290)), -1);
+}
+
+TEST_F(RichTextBoxTest, MouseMoveReportsThePositionUnderThePointer)
+{
+    QSignalSpy spy(&box, &RichTextBox::mouseMovedOver);
+    const qsizetype pos = kText.indexOf(u"世");
+    QTest::mouseMove(box.viewport(), centreOf(pos));
+    ASSERT_FALSE(spy.isEmpty());
+    EXPECT_EQ(spy.last().at(0).value<qsizetype>(), pos);
+}
+
+TEST_F(RichTextBoxTest, ReadOnlyKeepsACaretAndTheKeyFilterComesFirst)
+{
+    box.setReadOnlyWithCaret(true);
+    EXPECT_TRUE(box.isReadOnly());
+    EXPECT_TRUE(box.textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    box.setFocus();
+    box.setCaretPosition(0);
+    QTest::keyClick(&box, Qt::Key_Right);
+    EXPECT_EQ(box.caretPosition(), 1); // the caret moves with the keys
+    QTest::keyClick(&box, Qt::Key_X);
+    EXPECT_EQ(box.text(), kText);
+
+    box.setReadOnlyWithCaret(false);
+    int filtered = 0;
+    box.setKeyFilter([&filtered](QKeyEvent *e) {
+        if (e->key() != Qt::Key_Z)
+            return false;
+        ++filtered;
+        return true;
+    });
+    QTest::keyClicks(&box, QStringLiteral("zy"));
+    EXPECT_EQ(filtered, 1);
+    EXPECT_TRUE(box.text().startsWith(u"Hy"));
+}
+
+TEST_F(RichTextBoxTest, LockedUpdatesLayOutOnceAtTheEnd)
+{
+    int changes = 0;
+    QObject::connect(box.document(), &QTextDocument::contentsChange, &box, [&changes] {
+        ++changes;
+    });
+    {
+        RichTextBox::UpdateLock lock(box);
+        RichTextBox::UpdateLock nested(box);
+        EXPECT_TRUE(box.isUpdateLocked());
+        EXPECT_FALSE(box.updatesEnabled());
+        for (qsizetype i = 0; i + 1 < kText.size(); i += 2)
+            box.setRangeColor(i, 1, Qt::blue);
+        EXPECT_EQ(changes, 0);
+    }
+    EXPECT_FALSE(box.isUpdateLocked());
+    EXPECT_TRUE(box.updatesEnabled());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(box.formatAt(0).foreground().color(), QColor(Qt::blue));
+}
+
+} // namespace
