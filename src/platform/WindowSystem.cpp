@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 WindowSystem *s_current = nullptr;
@@ -36,7 +37,12 @@ bool WindowSystem::reachesAScreen(const QPoint &topLeft, const QSize &size)
 
 void QtWindowSystem::place(QWidget *window, const QPoint &topLeft)
 {
-    window->move(topLeft);
+    // Qt skips a move to where it believes the window is; a window manager may have put it elsewhere without Qt
+    // hearing of it, so a shown window is asked again through its window-system window.
+    if (window->pos() == topLeft && window->isVisible() && window->windowHandle())
+        window->windowHandle()->setFramePosition(topLeft);
+    else
+        window->move(topLeft);
 }
 
 QPoint QtWindowSystem::pointer() const
