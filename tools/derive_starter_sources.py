@@ -15,7 +15,6 @@ MAX_RANK = 4000        # only sentences whose every ranked word is among the 4,0
 MAX_WORDS = 14
 SCENE_SIZE = 12        # sentences per small scene (8 to 15)
 MAX_SMALL_SCENES = 10  # small scenes per topic
-DICT_RANK = 3000       # the word list keeps these families plus every word of the shipped texts
 
 # Words we do not want in a learner's daily sentences.
 AVOID = {'kill', 'killed', 'kills', 'killing', 'die', 'died', 'dies', 'dead', 'death', 'gun', 'guns', 'suicide',
@@ -119,15 +118,16 @@ def main():
     for name in ('mytext_sentences.tsv', 'mytext_article.txt'):
         shipped_words.update(w.lower() for w in WORD.findall((target / name).read_text(encoding='utf-8')))
 
+    # The dictionary holds every word of the word list (the reader and the dictionary window look up any text the
+    # learner opens), in the list's order, one entry per lower-case spelling.
     words = read_tsv(source / 'wordlist_en_zh.tsv')
     kept, keys = [], set()
     for w in words:
         key = w['word'].lower()
         if key in keys:
             continue
-        if key in shipped_words or (w['rank'] and int(w['rank']) <= DICT_RANK):
-            keys.add(key)
-            kept.append(w)
+        keys.add(key)
+        kept.append(w)
     for word, chinese, ipa in EXTRA_WORDS:
         if word not in keys:
             keys.add(word)

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
 #include "platform/Prompt.h"
+#include "platform/QtChinese.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "platform/characters/CharacterService.h"
@@ -108,6 +109,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marvolen"));
     QApplication::setQuitOnLastWindowClosed(false);
+    installQtChineseTexts();
 
     QStringList args = QApplication::arguments().mid(1);
     // --self-test: start, show the window and quit after half a second (the smoke test).

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QWindow>
+
+#include <algorithm>
 
 using Runtime::twipsToPixelsX;
 using Runtime::twipsToPixelsY;
@@ -70,9 +73,16 @@ void frmDictionary::createControls()
     // Large enough that the strip holds one character a line: the title reads from top to bottom.
     Label1->setFont(boldFont(QStringLiteral("SimSun"), 11));
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    // The caption's leading blanks keep the title below the close button and the speak picture; a label that
-    // narrow lets them hang at the end of the first line, so the same room is given as a margin.
-    Label1->setContentsMargins(0, twipsToPixelsY(750), 0, 0);
+    // The caption's leading blanks keep the title below the close button and the speak picture. Wrapped in a
+    // strip this narrow they would take a line of their own, so the title is shown without them and the same
+    // room is given as a margin, as much of it as leaves the five characters whole in the fonts found here.
+    Label1->setText(Label1->text().trimmed());
+    const int titleHeight =
+        QFontMetrics(Label1->font())
+            .boundingRect(
+                QRect(0, 0, Label1->width(), 10000), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, Label1->text())
+            .height();
+    Label1->setContentsMargins(0, std::clamp(Label1->height() - titleHeight, 0, twipsToPixelsY(750)), 0, 0);
     Label1->setStyleSheet(QStringLiteral("background: #c0c0c0; color: #0000ff;"));
     Label1->setCursor(Qt::SizeAllCursor);
     Label1->installEventFilter(this);

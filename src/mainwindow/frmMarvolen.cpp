@@ -122,6 +122,7 @@ frmMarvolen::frmMarvolen(QWidget *parent)
           }))
     , m_playOrder(std::make_unique<PlayOrder>())
 {
+    stayBehindOpenedWindows();
     setObjectName(QStringLiteral("frmMarvolen"));
     setWindowTitle(QStringLiteral("Marvolen"));
     createControls();
@@ -324,12 +325,12 @@ void frmMarvolen::paintEvent(QPaintEvent *event)
 
 double frmMarvolen::Left() const
 {
-    return Runtime::pixelsToTwipsX(x());
+    return Runtime::pixelsToTwipsX(place().x());
 }
 
 double frmMarvolen::Top() const
 {
-    return Runtime::pixelsToTwipsY(y());
+    return Runtime::pixelsToTwipsY(place().y());
 }
 
 double frmMarvolen::Width() const
@@ -344,12 +345,12 @@ double frmMarvolen::Height() const
 
 void frmMarvolen::setLeft(double twips)
 {
-    move(twipsToPixelsX(twips), y());
+    setPlace({ twipsToPixelsX(twips), place().y() });
 }
 
 void frmMarvolen::setTop(double twips)
 {
-    move(x(), twipsToPixelsY(twips));
+    setPlace({ place().x(), twipsToPixelsY(twips) });
 }
 
 void frmMarvolen::setWidth(double twips)
@@ -390,7 +391,7 @@ void frmMarvolen::Form_Load()
     trace(QStringLiteral("topmost"));
     const QRect screen =
         QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
-    move(screen.left() + static_cast<int>(Runtime::roundHalfEven(screen.width() * 0.2)), screen.top());
+    setPlace({ screen.left() + static_cast<int>(Runtime::roundHalfEven(screen.width() * 0.2)), screen.top() });
 
     // 4: make room for the expand button.
     const double w = Runtime::pixelsToTwipsX(cmdExpand->width());

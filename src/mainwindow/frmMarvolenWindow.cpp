@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
+#include "platform/WindowSystem.h"
 #include "platform/characters/Character.h"
 #include "platform/database/Connection.h"
 #include "shell/frmAbout.h"
@@ -165,8 +166,8 @@ void frmMarvolen::layOutHorizontally()
     const QRect screen = screenRect(this);
     windowWidth = std::min(windowWidth, pixelsToTwipsX(screen.width()));
     setWidth(windowWidth);
-    if (x() + width() > screen.right() + 1)
-        move(screen.right() + 1 - width(), y());
+    if (place().x() + width() > screen.right() + 1)
+        setPlace({ screen.right() + 1 - width(), place().y() });
     const double actual = Width();
     setControlLeft(PicSymbol, actual - 50 - p);
     LineTop.X2 = actual;
@@ -503,19 +504,19 @@ void frmMarvolen::KeepOnScreen()
     const double sw = pixelsToTwipsX(screen.width());
     const double sh = pixelsToTwipsY(screen.height());
     const auto left = [&] {
-        return pixelsToTwipsX(x() - screen.x());
+        return pixelsToTwipsX(place().x() - screen.x());
     };
     const auto top = [&] {
-        return pixelsToTwipsY(y() - screen.y());
+        return pixelsToTwipsY(place().y() - screen.y());
     };
     if (sw - Width() < left())
-        move(screen.x() + twipsToPixelsX(sw - Width()), y());
+        setPlace({ screen.x() + twipsToPixelsX(sw - Width()), place().y() });
     else if (left() < 0)
-        move(screen.x() + twipsToPixelsX(40), y());
+        setPlace({ screen.x() + twipsToPixelsX(40), place().y() });
     else if (top() < 0)
-        move(x(), screen.y());
+        setPlace({ place().x(), screen.y() });
     if (top() + Height() > sh)
-        move(x(), screen.y() + twipsToPixelsY(sh - Height()));
+        setPlace({ place().x(), screen.y() + twipsToPixelsY(sh - Height()) });
 }
 
 // ---- Hiding and auto-hide ----
@@ -550,14 +551,37 @@ void frmMarvolen::HideWindow()
     parkCharacters();
 }
 
+namespace {
+void revealWindow(frmMarvolen &main)
+{
+    main.setTop(0);
+    main.LineButtom.BorderColor = frmMarvolen::colorFromBgr(Red);
+    main.tmrAutoHide->setEnabled(true);
+    main.tmrFlash->setEnabled(false);
+    main.update();
+}
+} // namespace
+
 bool frmMarvolen::SlideWindowUp(double targetTop)
 {
     QPointer<frmMarvolen> self(this);
     double top = Top();
     const qint64 step = Runtime::roundHalfEven((top - targetTop) / 10);
+    // Brought back: the window was given another place (the pointer on its strip did that), or the pointer is on
+    // the window as it slides under it. Both are read from the place the program gave the window and from the
+    // pointer, never from where the window manager let the window go (one that keeps windows on screen stops it
+    // a few pixels short of the place).
+    const auto broughtBack = [this, &top] {
+        if (place().y() != twipsToPixelsY(top))
+            return true;
+        if (Top() < 0 && frameGeometry().contains(WindowSystem::current().pointer())) {
+            revealWindow(*this);
+            return true;
+        }
+        return false;
+    };
     for (int i = 0; i < 10; ++i) {
-        // Read afresh: a window that something else moved (the pointer brought it back) stays where it is now.
-        if (y() != twipsToPixelsY(top))
+        if (broughtBack())
             return false;
         top -= static_cast<double>(step);
         setTop(top);
@@ -566,7 +590,7 @@ bool frmMarvolen::SlideWindowUp(double targetTop)
         if (!self || isUnloaded())
             return false;
     }
-    return y() == twipsToPixelsY(top);
+    return !broughtBack();
 }
 
 void frmMarvolen::tmrAutoHide_Timer()
@@ -583,17 +607,6 @@ void frmMarvolen::tmrFlash_Timer()
     LineButtom.BorderColor = LineButtom.BorderColor == colorFromBgr(Red) ? colorFromBgr(Yellow) : colorFromBgr(Red);
     update();
 }
-
-namespace {
-void revealWindow(frmMarvolen &main)
-{
-    main.setTop(0);
-    main.LineButtom.BorderColor = frmMarvolen::colorFromBgr(Red);
-    main.tmrAutoHide->setEnabled(true);
-    main.tmrFlash->setEnabled(false);
-    main.update();
-}
-} // namespace
 
 void frmMarvolen::Form_MouseMove(double X, double Y)
 {
@@ -654,7 +667,7 @@ bool frmMarvolen::eventFilter(QObject *watched, QEvent *event)
     switch (type) {
     case QEvent::MouseMove:
         if (m_dragSource && (mouse->buttons() != Qt::NoButton)) {
-            move((mouse->globalPosition().toPoint() - m_dragOffset));
+            setPlace(mouse->globalPosition().toPoint() - m_dragOffset);
             return true;
         }
         if (watched == this)
@@ -676,7 +689,7 @@ bool frmMarvolen::eventFilter(QObject *watched, QEvent *event)
         if (watched == this || (sentence >= 0 && mouse->button() == Qt::LeftButton)) {
             // Moving the window: it follows the pointer while the button is held; no grab beyond the press.
             m_dragSource = watched;
-            m_dragOffset = mouse->globalPosition().toPoint() - pos();
+            m_dragOffset = mouse->globalPosition().toPoint() - place();
             activateWindow();
             return true;
         }

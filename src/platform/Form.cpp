@@ -1,14 +1,148 @@
 #include "platform/Form.h"
 
 #include "platform/Runtime.h"
+#include "platform/WindowSystem.h"
 
 #include <QBackingStore>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QRegion>
+
+namespace {
+
+// Watches the kept windows: each show raises the window and makes it the newest; a hide takes it off the list.
+class FrontKeeper final : public QObject
+{
+public:
+    static FrontKeeper &instance()
+    {
+        static FrontKeeper *keeper = new FrontKeeper;
+        return *keeper;
+    }
+
+    QList<QPointer<QWidget>> shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = qobject_cast<QWidget *>(watched);
+        if (!window)
+            return false;
+        if (event->type() == QEvent::Show) {
+            forget(window);
+            shown.append(window);
+            window->raise();
+            // Once more after the window system has mapped it, which some window managers do below the rest.
+            QMetaObject::invokeMethod(
+                window,
+                [window] {
+                    if (window->isVisible())
+                        window->raise();
+                },
+                Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Hide) {
+            forget(window);
+        }
+        return false;
+    }
+
+public:
+    void forget(const QWidget *window)
+    {
+        shown.removeIf([window](const QPointer<QWidget> &w) {
+            return !w || w == window;
+        });
+    }
+};
+
+const char *const kKeptProperty = "marvolenKeptInFront";
+
+} // namespace
+
+namespace FrontWindows {
+
+void keep(QWidget *window)
+{
+    if (!window || isKept(window))
+        return;
+    // Changing the flags of a shown window hides it; a window kept while shown gets the hint when next shown.
+    if (!window->isVisible() && !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        window->setWindowFlag(Qt::WindowStaysOnTopHint);
+    window->setProperty(kKeptProperty, true);
+    window->installEventFilter(&FrontKeeper::instance());
+    if (window->isVisible())
+        FrontKeeper::instance().shown.append(window);
+}
+
+void release(QWidget *window)
+{
+    if (!window || !isKept(window))
+        return;
+    window->setProperty(kKeptProperty, QVariant());
+    window->removeEventFilter(&FrontKeeper::instance());
+    FrontKeeper::instance().forget(window);
+}
+
+bool isKept(const QWidget *window)
+{
+    return window && window->property(kKeptProperty).toBool();
+}
+
+QList<QWidget *> opened()
+{
+    QList<QWidget *> windows;
+    for (const QPointer<QWidget> &w : std::as_const(FrontKeeper::instance().shown)) {
+        if (w && w->isVisible())
+            windows.append(w);
+    }
+    return windows;
+}
+
+void raiseOpened()
+{
+    for (QWidget *window : opened())
+        window->raise();
+}
+
+} // namespace FrontWindows
 
 Form::Form(QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
-{ }
+{
+    if (isWindow())
+        FrontWindows::keep(this);
+}
+
+void Form::setPlace(const QPoint &topLeft)
+{
+    m_place = topLeft;
+    m_placed = true;
+    WindowSystem::current().place(this, topLeft);
+}
+
+void Form::stayBehindOpenedWindows()
+{
+    FrontWindows::release(this);
+}
+
+void Form::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Some window managers place a window that is mapped for the first time by their own rules; once mapped, it
+    // is asked for its place again.
+    if (isWindow() && m_placed) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible() && !isUnloaded())
+                    WindowSystem::current().place(this, m_place);
+            },
+            Qt::QueuedConnection);
+    }
+    // A window of the always-on-top layer that appears stays below the windows the learner has open.
+    if (isWindow() && !FrontWindows::isKept(this))
+        FrontWindows::raiseOpened();
+}
 
 Form::~Form() = default;
 

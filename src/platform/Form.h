@@ -27,19 +27,49 @@ public:
     // at a known moment after a wait (the splash); the form stays hidden and unchanged.
     void prepareOffScreen();
 
+    // The place the program gave the window (its top-left corner in pixels), kept apart from where the window
+    // manager put it: one that keeps windows on screen moves a window parked partly above the top edge down.
+    // Until a place is given, the window's position.
+    QPoint place() const { return m_placed ? m_place : pos(); }
+    void setPlace(const QPoint &topLeft);
+
 protected:
+    // The floating window calls this: it stays in the always-on-top layer with the characters, below the windows
+    // the learner opens, instead of coming to the front itself.
+    void stayBehindOpenedWindows();
+
     virtual void Form_Load() { }
     // Set cancel to true to keep the window.
     virtual void Form_QueryUnload(bool &cancel) { Q_UNUSED(cancel); }
     virtual void Form_Unload(bool &cancel) { Q_UNUSED(cancel); }
 
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    QPoint m_place;
+    bool m_placed = false;
     bool m_loaded = false;
     bool m_unloaded = false;
     bool m_unloading = false;
 };
+
+// The windows the learner opens (the program's windows, its message boxes and Qt's dialogs) come above the
+// always-on-top characters, their balloons and the floating window, as the newest topmost window does on other
+// desktops: they get the stay-on-top hint and are raised each time they are shown. Windows of the always-on-top
+// layer that raise themselves later (a character that appears, a balloon that opens) call raiseOpened() after.
+namespace FrontWindows {
+// Keeps a window in front from now on: the stay-on-top hint (set while it is hidden) and a raise when shown.
+// Every top-level Form does this from its constructor.
+void keep(QWidget *window);
+// Takes a window out again (its flags stay as they are).
+void release(QWidget *window);
+bool isKept(const QWidget *window);
+// Raises the kept windows that are shown, the most recently shown last (on top).
+void raiseOpened();
+// The kept windows that are shown, the most recently shown last.
+QList<QWidget *> opened();
+} // namespace FrontWindows
 
 namespace FormRegistry {
 template <class T> QPointer<T> &slot()

@@ -1,5 +1,7 @@
 #include "platform/Prompt.h"
 
+#include "platform/Form.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -55,7 +57,7 @@ MsgBoxResult QtPrompt::show(const MsgBoxRequest &request)
     box.setWindowTitle(request.title);
     box.setText(request.text);
     box.setTextFormat(Qt::PlainText);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    FrontWindows::keep(&box);
     switch (request.icon()) {
     case MsgBoxStyle::Critical:
         box.setIcon(QMessageBox::Critical);

@@ -16,6 +16,15 @@ const QString &promptTitle()
     static const QString title = QStringLiteral("Marvolen-提示");
     return title;
 }
+
+// What the learner reads when a file or folder that exists could not be handed to a program: the desktop has no
+// launcher (xdg-open) or no program set for it. The place is named, so that the learner can open it by hand.
+QString noLauncherMessage(const QString &what)
+{
+    return QStringLiteral("%1已找到，但系统中没有设置用来打开文件的程序（没有安装 xdg-open，或没有为它设置默认程序）。"
+                          "\r\n请安装桌面环境或设置默认程序后再试，也可以自己到这个位置打开它。")
+        .arg(what);
+}
 } // namespace
 
 PageOpener &PageOpener::current()
@@ -111,7 +120,8 @@ bool openLocalFile(const QString &path)
         return false;
     }
     if (!PageOpener::current().open(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()))) {
-        MsgBox(QStringLiteral("无法打开文件“%1”。").arg(path), MsgBoxStyle::Information, promptTitle());
+        // The file is there: what failed is the desktop's launcher (no xdg-open, or no program set for the file).
+        MsgBox(noLauncherMessage(QStringLiteral("文件“%1”").arg(path)), MsgBoxStyle::Information, promptTitle());
         return false;
     }
     return true;
@@ -125,7 +135,7 @@ bool openFolder(const QString &path)
         return false;
     }
     if (!PageOpener::current().open(QUrl::fromLocalFile(folder.absoluteFilePath()))) {
-        MsgBox(QStringLiteral("无法打开文件夹“%1”。").arg(path), MsgBoxStyle::Information, promptTitle());
+        MsgBox(noLauncherMessage(QStringLiteral("文件夹“%1”").arg(path)), MsgBoxStyle::Information, promptTitle());
         return false;
     }
     return true;

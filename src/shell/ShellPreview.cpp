@@ -1,6 +1,7 @@
 // Shows the splash window, the version window, the tips window or the command menu and saves a picture of the
 // whole screen, for checking them by eye under a virtual display:
 //   shell_preview --show splash|version|tips|menu|config|config-colour --screenshot <file>
+#include "platform/QtChinese.h"
 #include "shell/frmAbout.h"
 #include "shell/frmConfig.h"
 #include "shell/frmSplash.h"
@@ -19,6 +20,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    installQtChineseTexts();
     const QStringList args = QApplication::arguments();
     const qsizetype showAt = args.indexOf(QStringLiteral("--show"));
     const QString which = showAt >= 0 && showAt + 1 < args.size() ? args.at(showAt + 1) : QStringLiteral("splash");

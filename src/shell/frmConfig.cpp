@@ -20,14 +20,12 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -35,7 +33,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -397,14 +394,12 @@ void frmConfig::createDialogControls()
     }
 
     chooseColor = [this](const QColor &initial) -> std::optional<QColor> {
-        // The chooser's own texts in Chinese too, where Qt's translation is installed.
-        QTranslator chinese;
-        const bool translated =
-            chinese.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
-            && QCoreApplication::installTranslator(&chinese);
-        const QColor chosen = QColorDialog::getColor(initial, this, QStringLiteral("颜色"));
-        if (translated)
-            QCoreApplication::removeTranslator(&chinese);
+        // The chooser's own texts come in Chinese from Qt's translation, installed at the start; like the
+        // program's windows it comes above the characters.
+        QColorDialog chooser(initial, this);
+        chooser.setWindowTitle(QStringLiteral("颜色"));
+        FrontWindows::keep(&chooser);
+        const QColor chosen = chooser.exec() == QDialog::Accepted ? chooser.selectedColor() : QColor();
         if (!chosen.isValid())
             return std::nullopt;
         return chosen;

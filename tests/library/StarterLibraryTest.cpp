@@ -95,6 +95,17 @@ TEST_F(StarterLibraryTest, LessonsAndWordListCoverWhatShips)
     ASSERT_TRUE(words);
     for (words->MoveFirst(); !words->Eof(); words->MoveNext())
         dictionary.insert(words->text(QStringLiteral("english")));
+    // The whole word list ships, not only the words of the shipped texts: a text the learner opens finds its
+    // rarer words too, with their phonetics.
+    EXPECT_GE(dictionary.size(), 70000);
+    for (const char *rare : { "serendipity", "photosynthesis", "ubiquitous", "archipelago", "zucchini" }) {
+        auto entry = db.query(
+            QStringLiteral("SELECT chinese, engflag FROM mydict WHERE english = ?1"), { QString::fromLatin1(rare) });
+        ASSERT_TRUE(entry);
+        ASSERT_FALSE(entry->Eof()) << rare;
+        EXPECT_FALSE(entry->text(QStringLiteral("chinese")).isEmpty()) << rare;
+        EXPECT_FALSE(entry->text(QStringLiteral("engflag")).isEmpty()) << rare;
+    }
     const QRegularExpression word(QStringLiteral("[A-Za-z]+(?:'[A-Za-z]+)*"));
     auto covered = [&](const QString &sentence) {
         for (const auto &m : word.globalMatch(sentence)) {

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
@@ -280,6 +281,23 @@ TEST_F(WordLookupTest, TheMenuShowsAndHidesTheWindowAndItsCloseButtonUnchecksIt)
     EXPECT_FALSE(dictionary->isVisible());
     EXPECT_EQ(dictionary->x() + dictionary->width(), main.x() + main.width());
     EXPECT_EQ(dictionary->lblEngWord->text(), QStringLiteral(" Good"));
+}
+
+// The vertical title on the window's left strip reads whole, one character a line, below the close button and
+// the speak picture, in the fonts this system has.
+TEST_F(WordLookupTest, TheVerticalTitleShowsAllOfItsCharacters)
+{
+    start();
+    const QLabel &title = *form<frmDictionary>().Label1;
+    const QRect room = title.contentsRect();
+    const QString shown = title.text();
+    EXPECT_EQ(shown.trimmed(), QStringLiteral("英汉小字典"));
+    const QRect needed =
+        QFontMetrics(title.font())
+            .boundingRect(QRect(0, 0, room.width(), 10000), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, shown);
+    EXPECT_LE(needed.height(), room.height());
+    const frmDictionary &dictionary = form<frmDictionary>();
+    EXPECT_GE(title.y() + room.top(), dictionary.imgRead->geometry().bottom() - 2);
 }
 
 TEST_F(WordLookupTest, TheSpeakPictureHasTheOtherCharacterSayTheWord)

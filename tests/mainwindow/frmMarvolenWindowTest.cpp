@@ -4,6 +4,7 @@
 #include "mainwindow/frmDictionary.h"
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
+#include "platform/WindowSystem.h"
 #include "platform/characters/Character.h"
 #include "platform/database/Connection.h"
 #include "shell/frmAbout.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using Runtime::pixelsToTwipsX;
@@ -66,8 +69,10 @@ struct FloatingWindow : MainWindowFixture
     // A twips position as the window lays it out: on whole pixels.
     static double px(double twips) { return pixelsToTwipsY(twipsToPixelsY(twips)); }
 
+    // Puts the word in the dictionary with this transcription only (the starter dictionary may hold it already).
     void addWord(const QString &word, const QVariant &phonetic)
     {
+        ASSERT_TRUE(main->cnVoiceText().execute(QStringLiteral("DELETE FROM mydict WHERE english = ?1"), { word }));
         ASSERT_TRUE(main->cnVoiceText().execute(
             QStringLiteral("INSERT INTO mydict (english, chinese, engflag) VALUES (?1, '', ?2)"), { word, phonetic }));
     }
@@ -559,7 +564,7 @@ TEST_F(FloatingWindow, MovesEndWithTheWindowOnTheScreen)
         { { -30, screen.height() - h + 30 }, { forty, screen.height() - h } }, // the bottom test always runs
     };
     for (const auto &c : cases) {
-        main->move(screen.topLeft() + c.from);
+        main->setPlace(screen.topLeft() + c.from);
         main->KeepOnScreen();
         EXPECT_EQ(main->pos(), screen.topLeft() + c.expected) << c.from.x() << "," << c.from.y();
     }
@@ -567,7 +572,7 @@ TEST_F(FloatingWindow, MovesEndWithTheWindowOnTheScreen)
 
 TEST_F(FloatingWindow, DraggingTheBackgroundOrTheEnglishLineMovesTheWindow)
 {
-    main->move(100, 100);
+    main->setPlace({ 100, 100 });
     for (Qt::MouseButton button : { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton }) {
         const QPoint start = main->pos();
         const QPoint grip(main->width() - 30, main->height() - 3);
@@ -589,7 +594,7 @@ TEST_F(FloatingWindow, DraggingTheBackgroundOrTheEnglishLineMovesTheWindow)
 
 TEST_F(FloatingWindow, RightClickOnASentenceOpensTheMenuWhereTheWindowIs)
 {
-    main->move(-20, 50);
+    main->setPlace({ -20, 50 });
     click(main->lblsentence[0], { 4, 4 }, Qt::RightButton);
     EXPECT_TRUE(about->mnuPopUp->isVisible());
     EXPECT_EQ(main->pos(), QPoint(-20, 50));
@@ -745,6 +750,90 @@ TEST_F(FloatingWindow, ParkingTakesTheCharactersAlongWhenTheyAreHidden)
     EXPECT_EQ(main->Character1->Left(), -320);
     EXPECT_EQ(main->Character2->Left(), -320);
     EXPECT_FALSE(main->tmrFlash->Enabled()) << "parking at once does not blink";
+}
+
+// ---- Window managers that keep windows on screen ----
+
+// A window manager that keeps every window wholly on the screen, as some on Linux desktops do: a window asked to
+// go partly off it lands inside, short of its place. The pointer is where the test puts it.
+class ClampingWindowSystem final : public WindowSystem
+{
+public:
+    ClampingWindowSystem() { WindowSystem::setCurrent(this); }
+    ~ClampingWindowSystem() override { WindowSystem::setCurrent(nullptr); }
+    ClampingWindowSystem(const ClampingWindowSystem &) = delete;
+    ClampingWindowSystem &operator=(const ClampingWindowSystem &) = delete;
+
+    void place(QWidget *window, const QPoint &topLeft) override
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        window->move(
+            std::clamp(topLeft.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - window->width())),
+            std::clamp(topLeft.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - window->height())));
+    }
+    QPoint pointer() const override { return pointerAt; }
+
+    QPoint pointerAt { -10000, -10000 };
+};
+
+// The window is parked where the program put it, whatever the window manager let it do: the slide ends, the
+// hidden line blinks, and the pointer (not the window's position) decides that the learner brought it back.
+TEST_F(FloatingWindow, AutoHideUnderAWindowManagerThatKeepsWindowsOnScreen)
+{
+    ClampingWindowSystem windowManager;
+    setLines(false, true);
+    main->DisplaySentence(QStringLiteral("Kept on screen."), QStringLiteral("留在屏幕上。"));
+    main->setTop(600);
+    main->tmrAutoHide->setEnabled(true);
+    clock.advance(10000);
+    EXPECT_DOUBLE_EQ(main->Top(), px(-640));
+    EXPECT_EQ(main->y(), main->screen()->geometry().top()) << "the window manager kept it on screen";
+    EXPECT_FALSE(main->tmrAutoHide->Enabled());
+    EXPECT_TRUE(main->tmrFlash->Enabled()) << "the hidden line blinks";
+
+    // Brought back by the pointer on the strip, it parks again ten seconds later.
+    main->Form_MouseMove(10, main->Height() - 10);
+    EXPECT_DOUBLE_EQ(main->Top(), 0);
+    EXPECT_FALSE(main->tmrFlash->Enabled());
+    clock.advance(10000);
+    EXPECT_DOUBLE_EQ(main->Top(), px(-640));
+    EXPECT_TRUE(main->tmrFlash->Enabled());
+
+    // The pointer resting on the window as it slides under it brings it back; one beside the window does not.
+    main->Form_MouseMove(10, main->Height() - 10);
+    windowManager.pointerAt = main->frameGeometry().bottomRight() + QPoint(20, 20);
+    clock.callAfter(10000 + 3 * 15 + 1, [&] {
+        ASSERT_LT(main->Top(), 0);
+        windowManager.pointerAt = main->frameGeometry().center();
+    });
+    clock.advance(10000 + 10 * 15 + 10);
+    EXPECT_DOUBLE_EQ(main->Top(), 0);
+    EXPECT_TRUE(main->tmrAutoHide->Enabled());
+    EXPECT_FALSE(main->tmrFlash->Enabled());
+}
+
+// A character parked far off the screen is hidden there instead of being moved where the window manager would
+// not let it go (it would peek in at the screen's edge); for the program it stays shown, and it comes back when
+// placed on the screen again.
+TEST_F(FloatingWindow, CharactersParkedOffScreenAreHiddenNotClamped)
+{
+    ClampingWindowSystem windowManager;
+    ASSERT_TRUE(main->Character1);
+    Character &character = *main->Character1;
+    character.setLeft(200);
+    character.setTop(150);
+    ASSERT_TRUE(character.Visible());
+    EXPECT_TRUE(character.isVisible());
+    EXPECT_EQ(character.pos(), QPoint(200, 150));
+    for (const int parked : { -3200, -320 }) {
+        character.setLeft(parked);
+        EXPECT_EQ(character.Left(), parked);
+        EXPECT_TRUE(character.Visible());
+        EXPECT_FALSE(character.isVisible()) << parked;
+    }
+    character.setLeft(300);
+    EXPECT_TRUE(character.isVisible());
+    EXPECT_EQ(character.pos(), QPoint(300, 150));
 }
 
 } // namespace

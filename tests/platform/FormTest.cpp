@@ -93,4 +93,62 @@ TEST(Form, PreparedOffScreenStaysHiddenAndShowsAsUsual)
     EXPECT_EQ(prepared.grab().toImage(), plain.grab().toImage());
 }
 
+class frmFloating : public Form
+{
+public:
+    frmFloating()
+        : Form(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
+    {
+        stayBehindOpenedWindows();
+    }
+};
+
+// The windows the learner opens come above the always-on-top layer (characters, balloons, the floating window):
+// each gets the stay-on-top hint, the newest shown is the last raised, and a window of the layer that appears
+// later leaves them in front. Message boxes and Qt's dialogs join through FrontWindows::keep.
+TEST(Form, WindowsTheLearnerOpensComeInFrontOfTheAlwaysOnTopLayer)
+{
+    frmSample settings;
+    frmSample tips;
+    QWidget colourChooser;
+    FrontWindows::keep(&colourChooser);
+    frmFloating floating;
+    for (const QWidget *w : { static_cast<const QWidget *>(&settings),
+             static_cast<const QWidget *>(&tips),
+             static_cast<const QWidget *>(&colourChooser) }) {
+        EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(FrontWindows::isKept(w));
+    }
+    EXPECT_FALSE(FrontWindows::isKept(&floating));
+    EXPECT_TRUE(floating.windowFlags().testFlag(Qt::WindowStaysOnTopHint)); // its own flag stays
+
+    tips.show();
+    settings.show();
+    floating.show();
+    EXPECT_EQ(FrontWindows::opened(), (QList<QWidget *> { &tips, &settings }));
+    // Shown again (brought back by the menu), a window becomes the newest.
+    tips.hide();
+    EXPECT_EQ(FrontWindows::opened(), (QList<QWidget *> { &settings }));
+    tips.show();
+    colourChooser.show();
+    EXPECT_EQ(FrontWindows::opened(), (QList<QWidget *> { &settings, &tips, &colourChooser }));
+    colourChooser.hide();
+    FrontWindows::release(&settings);
+    EXPECT_EQ(FrontWindows::opened(), (QList<QWidget *> { &tips }));
+}
+
+// A window manager may place a window by its own rules when it first maps it; the window then asks for the
+// place the program gave it again.
+TEST(Form, AWindowShownAsksForItsPlaceAgain)
+{
+    frmSample window;
+    window.resize(120, 40);
+    window.setPlace({ 200, 100 });
+    window.move(0, 0); // the window manager's own choice at the first mapping
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.pos(), QPoint(200, 100));
+    EXPECT_EQ(window.place(), QPoint(200, 100));
+}
+
 } // namespace

@@ -16,10 +16,13 @@ public:
     bool open(const QUrl &url) override
     {
         m_opened.append(url);
-        return true;
+        return !m_refusing;
     }
+    // Answers as a desktop without a launcher does: nothing can be opened.
+    void setRefusing(bool refusing) { m_refusing = refusing; }
     const QList<QUrl> &opened() const { return m_opened; }
 
 private:
     QList<QUrl> m_opened;
+    bool m_refusing = false;
 };

@@ -1,6 +1,8 @@
 #include "platform/characters/Character.h"
 
+#include "platform/Form.h"
 #include "platform/SpeechVoice.h"
+#include "platform/WindowSystem.h"
 #include "platform/characters/CharacterBalloon.h"
 #include "platform/characters/CharacterFigure.h"
 #include "platform/characters/SpeechTags.h"
@@ -146,12 +148,35 @@ Character::~Character()
 
 void Character::setLeft(int left)
 {
-    move(left, Top());
+    placeAt({ left, Top() });
 }
 
 void Character::setTop(int top)
 {
-    move(Left(), top);
+    placeAt({ Left(), top });
+}
+
+void Character::placeAt(const QPoint &topLeft)
+{
+    m_place = topLeft;
+    applyPlace();
+}
+
+void Character::applyPlace()
+{
+    // Parked off screen (at -3200, say), the character is hidden rather than moved there: a window manager that
+    // keeps windows on screen would let it peek in at the edge.
+    const bool reachesAScreen = WindowSystem::reachesAScreen(m_place, size());
+    if (reachesAScreen)
+        WindowSystem::current().place(this, m_place);
+    if (!reachesAScreen && isVisible()) {
+        hide();
+        m_balloon->hide();
+    } else if (reachesAScreen && m_shown && !isVisible()) {
+        show();
+        raise();
+        FrontWindows::raiseOpened();
+    }
 }
 
 void Character::setWidth(int width)
@@ -292,9 +317,9 @@ void Character::startNext()
         scheduleFrame();
         return;
     case Action::Move:
-        action.from = pos();
+        action.from = m_place;
         if (action.durationMs == 0 || action.from == action.target) {
-            move(action.target);
+            placeAt(action.target);
             emit moved(Left(), Top(), Cause::Program);
             finishCurrent(CharacterRequest::Complete);
             return;
@@ -561,7 +586,7 @@ void Character::frame()
     case Action::Move: {
         const double t = std::clamp(double(elapsed) / action.durationMs, 0.0, 1.0);
         const double eased = t * t * (3 - 2 * t);
-        move(action.from + (action.target - action.from) * eased);
+        placeAt(action.from + (action.target - action.from) * eased);
         if (t >= 1.0) {
             emit moved(Left(), Top(), Cause::Program);
             finishCurrent(CharacterRequest::Complete);
@@ -686,15 +711,16 @@ void Character::updateBalloonPlacement()
     // A hidden or parked character keeps its balloon out of sight too: its words are heard, not seen.
     bool onScreen = false;
     for (const QScreen *screen : QGuiApplication::screens())
-        onScreen = onScreen || screen->geometry().intersects(geometry());
+        onScreen = onScreen || screen->geometry().intersects(placedRect());
     if (!m_shown || !onScreen) {
         m_balloon->hide();
         return;
     }
-    m_balloon->placeBeside(geometry());
+    m_balloon->placeBeside(placedRect());
     if (!m_balloon->isVisible())
         m_balloon->show();
     m_balloon->raise();
+    FrontWindows::raiseOpened();
 }
 
 bool Character::isBalloonShown() const
@@ -744,8 +770,7 @@ void Character::setShownNow(bool shown, Cause cause)
         return;
     m_shown = shown;
     if (shown) {
-        show();
-        raise();
+        applyPlace();
         scheduleIdleBlink();
         emit shownBy(cause);
     } else {
@@ -777,7 +802,7 @@ void Character::mousePressEvent(QMouseEvent *event)
 {
     m_pressButton = event->button();
     m_pressGlobal = event->globalPosition().toPoint();
-    m_pressOrigin = pos();
+    m_pressOrigin = m_place;
     m_dragging = false;
 }
 
@@ -791,7 +816,7 @@ void Character::mouseMoveEvent(QMouseEvent *event)
         emit dragStarted(1, shiftCode(event->modifiers()), m_pressGlobal.x(), m_pressGlobal.y());
     }
     if (m_dragging)
-        move(m_pressOrigin + (global - m_pressGlobal));
+        placeAt(m_pressOrigin + (global - m_pressGlobal));
 }
 
 void Character::mouseReleaseEvent(QMouseEvent *event)

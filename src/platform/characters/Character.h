@@ -53,9 +53,11 @@ public:
     const CharacterDefinition &definition() const { return m_definition; }
 
     // Screen pixels. Setting them moves or resizes the character at once; a negative Left parks it off screen.
-    int Left() const { return geometry().x(); }
+    // Left and Top are the place the program gave, whatever the window manager made of it; a character placed
+    // wholly off screen is hidden there instead (it stays Visible for the program).
+    int Left() const { return m_place.x(); }
     void setLeft(int left);
-    int Top() const { return geometry().y(); }
+    int Top() const { return m_place.y(); }
     void setTop(int top);
     int Width() const { return geometry().width(); }
     void setWidth(int width);
@@ -152,6 +154,10 @@ private:
     void revealSpeech(qsizetype length);
     void scheduleIdleBlink();
     void setShownNow(bool shown, Cause cause);
+    void placeAt(const QPoint &topLeft);
+    // Puts the window at the given place, or hides it while that place is off every screen.
+    void applyPlace();
+    QRect placedRect() const { return { m_place, size() }; }
 
     QString m_id;
     CharacterDefinition m_definition;
@@ -165,6 +171,7 @@ private:
     bool m_autoPopupMenu = true;
     QString m_ttsModeId;
     bool m_shown = false;
+    QPoint m_place;
 
     std::deque<std::unique_ptr<Action>> m_queue;
     std::unique_ptr<Action> m_current;

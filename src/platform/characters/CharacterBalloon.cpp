@@ -22,10 +22,12 @@ constexpr int kMaxLines = 8;
 CharacterBalloon::CharacterBalloon()
     : QWidget(nullptr,
         Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus
-            | Qt::NoDropShadowWindowHint)
+            | Qt::NoDropShadowWindowHint | Qt::WindowTransparentForInput)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Clicks go through the balloon to whatever window lies beneath it (the window system's input shape is
+    // empty), not only past Qt's handlers.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_font = QFont(QStringLiteral("WenQuanYi Micro Hei"));
     m_font.setPixelSize(15);
