@@ -67,15 +67,7 @@ bool write(const Request &request, const QString &mp3Path, const std::atomic<boo
         }
         if (queue.isAborted())
             return;
-        mp3.clear();
-        lame.flush(mp3);
-        errno = 0;
-        if (file.write(mp3) != mp3.size())
-            return writeFailure();
-        const QByteArray tag = lame.tagFrame();
-        if (!tag.isEmpty() && (!file.seek(0) || file.write(tag) != tag.size()))
-            return writeFailure();
-        if (!file.flush())
+        if (!lame.finishFile(file))
             return writeFailure();
         encoded = true;
     });
