@@ -16,8 +16,6 @@
 
 namespace {
 
-ProgramWindow *s_program = nullptr;
-
 const QString BigScene = QStringLiteral("英语九百句");
 
 QString smallSceneOf(qint64 sentences)
@@ -46,7 +44,7 @@ bool addScene(Connection &db, qint64 sentences)
 
 void BM_OpenCurrentScene(benchmark::State &state)
 {
-    frmMarvolen *main = s_program ? s_program->window() : nullptr;
+    frmMarvolen *main = benchmarkWindow();
     if (!main) {
         state.SkipWithError("the window did not start");
         return;
@@ -73,21 +71,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("SDL_AUDIODRIVER", "dummy");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    {
-        ProgramWindow program;
-        if (frmMarvolen *main = program.window()) {
-            for (qint64 n : { 5000, 50000 }) {
-                if (!addScene(main->cnMain(), n))
-                    std::fprintf(stderr, "cannot add the scene of %lld sentences\n", static_cast<long long>(n));
-            }
-        } else {
-            std::fprintf(stderr, "the window did not start: %s\n", qPrintable(program.error()));
+    return runBenchmarksOnProgramWindow(argc, argv, [](frmMarvolen &main) {
+        for (qint64 n : { 5000, 50000 }) {
+            if (!addScene(main.cnMain(), n))
+                std::fprintf(stderr, "cannot add the scene of %lld sentences\n", static_cast<long long>(n));
         }
-        s_program = &program;
-        benchmark::RunSpecifiedBenchmarks();
-        s_program = nullptr;
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -17,8 +17,6 @@
 
 namespace {
 
-ProgramWindow *s_program = nullptr;
-
 // Made-up words up to 20,000 entries, as a learner's grown word list would have.
 bool fillWordList(Connection &db)
 {
@@ -51,7 +49,7 @@ QString sentenceOf(int words, int variant)
 
 void BM_DisplaySentenceShown(benchmark::State &state)
 {
-    frmMarvolen *main = s_program ? s_program->window() : nullptr;
+    frmMarvolen *main = benchmarkWindow();
     if (!main) {
         state.SkipWithError("the window did not start");
         return;
@@ -81,22 +79,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("SDL_AUDIODRIVER", "dummy");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    {
-        ProgramWindow program;
-        if (frmMarvolen *main = program.window()) {
-            if (!fillWordList(main->cnVoiceText()))
-                std::fprintf(stderr, "cannot fill the word list\n");
-            form<frmAbout>().mnuDispYinBiao->setEnabled(true);
-            form<frmAbout>().mnuDispYinBiao->setChecked(true);
-            main->DispTrans = true;
-        } else {
-            std::fprintf(stderr, "the window did not start: %s\n", qPrintable(program.error()));
-        }
-        s_program = &program;
-        benchmark::RunSpecifiedBenchmarks();
-        s_program = nullptr;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksOnProgramWindow(argc, argv, [](frmMarvolen &main) {
+        if (!fillWordList(main.cnVoiceText()))
+            std::fprintf(stderr, "cannot fill the word list\n");
+        form<frmAbout>().mnuDispYinBiao->setEnabled(true);
+        form<frmAbout>().mnuDispYinBiao->setChecked(true);
+        main.DispTrans = true;
+    });
 }

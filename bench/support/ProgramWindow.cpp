@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
 ProgramWindow::ProgramWindow()
 {
     qputenv("MARVOLEN_HOME", m_home.path().toUtf8());
@@ -40,4 +43,30 @@ ProgramWindow::~ProgramWindow()
     // Windows go before the services they use.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     MainServices::setCurrent(nullptr);
+}
+
+namespace {
+frmMarvolen *s_benchmarkWindow = nullptr;
+} // namespace
+
+frmMarvolen *benchmarkWindow()
+{
+    return s_benchmarkWindow;
+}
+
+int runBenchmarksOnProgramWindow(int &argc, char **argv, const std::function<void(frmMarvolen &)> &prepare)
+{
+    benchmark::Initialize(&argc, argv);
+    {
+        ProgramWindow program;
+        if (frmMarvolen *main = program.window())
+            prepare(*main);
+        else
+            std::fprintf(stderr, "the window did not start: %s\n", qPrintable(program.error()));
+        s_benchmarkWindow = program.window();
+        benchmark::RunSpecifiedBenchmarks();
+        s_benchmarkWindow = nullptr;
+    }
+    benchmark::Shutdown();
+    return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 class frmMarvolen;
@@ -39,3 +40,9 @@ private:
     frmMarvolen *m_window = nullptr;
     QString m_error;
 };
+
+// The main() of a benchmark on the program's window, after its QApplication: starts the window, lets prepare ready
+// it (when it started), runs the registered benchmarks and closes the window. The benchmarks reach the window
+// through benchmarkWindow(), null (they skip) when it did not start.
+int runBenchmarksOnProgramWindow(int &argc, char **argv, const std::function<void(frmMarvolen &)> &prepare);
+frmMarvolen *benchmarkWindow();
