@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of deps/debian-packages.txt that are missing. Uses sudo only when not root.
+# Installs the Debian packages of a list that are missing: deps/debian-packages.txt, or the list given (such as
+# deps/bench-packages.txt). Uses sudo only when not root.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$top/deps/debian-packages.txt")
+list=${1:-$top/deps/debian-packages.txt}
+mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$list")
 missing=()
 for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

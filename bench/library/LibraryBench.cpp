@@ -1,56 +1,80 @@
-// Opening a scene of 5,000 sentences: the query, unscrambling every row and building the play order.
-// Aim: under 10 ms.
+// Opening the current scene as the program does at start-up (frmMarvolen::OpenCurrentScene: the scene's query,
+// the recordset, the stored position or the random play order), on scenes of 5,000 and 50,000 sentences added to
+// the starter library. Aim: under 10 ms for 5,000 sentences.
 
+#include "ProgramWindow.h"
+#include "library/LibrarySchema.h"
 #include "library/LibraryWriter.h"
-#include "library/PlayOrder.h"
+#include "mainwindow/frmMarvolen.h"
+#include "platform/Timer.h"
 #include "platform/database/Connection.h"
-#include "startup/ModPublic.h"
 
-#include <QTemporaryDir>
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace {
 
-void BM_OpenLargeScene(benchmark::State &state)
+const QString BigScene = QStringLiteral("英语九百句");
+
+QString smallSceneOf(qint64 sentences)
 {
-    QTemporaryDir dir;
-    auto db = LibraryWriter::createLibrary(
-        dir.filePath(QStringLiteral("Marvolen.mdb")), LibrarySchema::Library::Main, QStringLiteral("4.6.0"));
-    if (!db) {
-        state.SkipWithError("cannot create the database");
-        return;
-    }
-    const QString big = QStringLiteral("英语九百句");
-    const QString small = QStringLiteral("大场景");
-    {
-        Transaction transaction(*db);
-        for (int i = 0; i < 5000; ++i)
-            LibraryWriter::addSentence(*db,
+    return QStringLiteral("大场景%1").arg(sentences);
+}
+
+bool addScene(Connection &db, qint64 sentences)
+{
+    const QString small = smallSceneOf(sentences);
+    Transaction transaction(db);
+    if (!LibraryWriter::addSmallScene(db, BigScene, small))
+        return false;
+    for (qint64 i = 0; i < sentences; ++i) {
+        if (!LibraryWriter::addSentence(db,
                 LibrarySchema::Library::Main,
                 i,
-                big,
+                BigScene,
                 small,
                 QStringLiteral("This is sentence number %1, a line of ordinary length.").arg(i),
-                QStringLiteral("这是第%1个句子，长度一般。").arg(i));
-        transaction.commit();
+                QStringLiteral("这是第%1个句子，长度一般。").arg(i)))
+            return false;
     }
-    PlayOrder order;
-    for (auto _ : state) {
-        auto set = db->query(QStringLiteral("select * from Sentences where ChineseBigScene=?1 and ChineseSmallScene=?2 "
-                                            "order by orderno"),
-            { big, small });
-        qsizetype chars = 0;
-        for (set->MoveFirst(); !set->Eof(); set->MoveNext()) {
-            chars += ModPublic::UnscrambleText(set->bytes(QStringLiteral("English"))).size();
-            chars += ModPublic::UnscrambleText(set->bytes(QStringLiteral("Chinese"))).size();
-        }
-        order.RandomNumberGenerate(set->RecordCount(), true);
-        benchmark::DoNotOptimize(chars);
-    }
+    return transaction.commit();
 }
-BENCHMARK(BM_OpenLargeScene)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCurrentScene(benchmark::State &state)
+{
+    frmMarvolen *main = benchmarkWindow();
+    if (!main) {
+        state.SkipWithError("the window did not start");
+        return;
+    }
+    const qint64 sentences = state.range(0);
+    main->ReadRandom = state.range(1) != 0;
+    for (auto _ : state) {
+        main->CurrentBigScene = BigScene;
+        main->CurrentSmallScene = smallSceneOf(sentences);
+        main->OpenCurrentScene();
+    }
+    if (main->CurrentSmallScene != smallSceneOf(sentences))
+        state.SkipWithError("the scene did not open");
+    main->tmrForeign->setEnabled(false);
+    state.counters["sentences"] = static_cast<double>(sentences);
+    state.counters["random"] = static_cast<double>(state.range(1));
+}
+BENCHMARK(BM_OpenCurrentScene)->ArgsProduct({ { 5000, 50000 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    QApplication app(argc, argv);
+    return runBenchmarksOnProgramWindow(argc, argv, [](frmMarvolen &main) {
+        for (qint64 n : { 5000, 50000 }) {
+            if (!addScene(main.cnMain(), n))
+                std::fprintf(stderr, "cannot add the scene of %lld sentences\n", static_cast<long long>(n));
+        }
+    });
+}

@@ -1,91 +1,89 @@
-// Laying out a 20-word sentence on the floating window with its phonetic line, the words looked up in a word
-// list of 20,000 entries. Aim: under 2 ms.
+// Showing a sentence on the floating window as the learner sees it: the window started as the program starts it,
+// shown on an X display (xcb), with the phonetic and Chinese lines, the words looked up in the starter word list
+// filled up to 20,000 entries, and the repaint that follows. Sentences of 5, 20 and 80 words.
+// Needs an X display (bench/run_all.sh starts Xvfb). Aim: under 1 ms for 20 words, linear in the words.
 
-#include "mainwindow/MainServices.h"
+#include "ProgramWindow.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/database/Connection.h"
 #include "shell/frmAbout.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTextStream>
+#include <QStringList>
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace {
 
-// The starter word list, filled up with made-up words to 20,000 entries.
+// Made-up words up to 20,000 entries, as a learner's grown word list would have.
 bool fillWordList(Connection &db)
 {
-    if (!db.executeScript(QStringLiteral("CREATE TABLE mydict (english TEXT, chinese TEXT, engflag TEXT);"
-                                         "CREATE INDEX mydictEnglish ON mydict (english);")))
+    auto count = db.query(QStringLiteral("select count(*) as n from mydict"));
+    if (!count || count->RecordCount() == 0)
         return false;
+    count->MoveFirst();
+    const qint64 have = count->value(0).toLongLong();
     Transaction transaction(db);
-    QFile file(QStringLiteral(MARVOLEN_DATA_SOURCE_DIR "/mydict.tsv"));
-    int count = 0;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream in(&file);
-        in.readLine(); // the heading
-        while (!in.atEnd()) {
-            const QStringList columns = in.readLine().split(QLatin1Char('\t'));
-            if (columns.size() < 3)
-                continue;
-            db.execute(
-                QStringLiteral("INSERT INTO mydict VALUES (?1, ?2, ?3)"), { columns[0], columns[1], columns[2] });
-            ++count;
-        }
-    }
-    for (int i = count; i < 20000; ++i)
-        db.execute(QStringLiteral("INSERT INTO mydict VALUES (?1, '', ?2)"),
+    for (qint64 i = have; i < 20000; ++i)
+        db.execute(QStringLiteral("INSERT INTO mydict (english, chinese, engflag) VALUES (?1, '', ?2)"),
             { QStringLiteral("madeup%1").arg(i), QStringLiteral("ˈmeɪdʌp%1").arg(i) });
     return transaction.commit();
 }
 
-void BM_DisplaySentenceWithPhonetics(benchmark::State &state)
+// A sentence of `words` ordinary words; the variant changes every word's order, so each call lays out afresh.
+QString sentenceOf(int words, int variant)
 {
-    MainServices services;
-    MainServices::setCurrent(&services);
-    QTemporaryDir dir;
-    qputenv("MARVOLEN_HOME", dir.path().toUtf8());
-    {
-        frmMarvolen main;
-        if (!main.cnVoiceText().open(dir.filePath(QStringLiteral("Mvl2.mdb")), Connection::OpenMode::CreateIfMissing)
-            || !fillWordList(main.cnVoiceText())) {
-            state.SkipWithError("cannot build the word list");
-            return;
-        }
-        form<frmAbout>().mnuDispYinBiao->setChecked(true);
-        main.DispTrans = true;
-        // Two different sentences in turn, so every call lays the line out afresh.
-        const QString sentences[] = {
-            QStringLiteral("When the weather is fine we often walk along the river and talk about the books we "
-                           "have read."),
-            QStringLiteral("Could you please tell me where I can find a good restaurant near the station before "
-                           "it gets dark?"),
-        };
-        const QString chinese = QStringLiteral("天气好的时候，我们常沿着河边散步，谈论读过的书。");
-        int turn = 0;
-        for (auto _ : state) {
-            main.DisplaySentence(sentences[turn], chinese);
-            turn ^= 1;
-        }
-        main.cnVoiceText().close();
-    }
-    unloadForm<frmAbout>();
-    MainServices::setCurrent(nullptr);
+    static const QStringList pool = QStringLiteral(
+        "when the weather is fine we often walk along the river and talk about books we have read could you "
+        "please tell me where I can find a good restaurant near station before it gets dark")
+                                        .split(QLatin1Char(' '));
+    QStringList out;
+    for (int i = 0; i < words; ++i)
+        out.append(pool.at((i * (variant + 3) + variant) % pool.size()));
+    QString s = out.join(QLatin1Char(' '));
+    s[0] = s[0].toUpper();
+    return s + QLatin1Char('.');
 }
-BENCHMARK(BM_DisplaySentenceWithPhonetics)->Unit(benchmark::kMillisecond);
+
+void BM_DisplaySentenceShown(benchmark::State &state)
+{
+    frmMarvolen *main = benchmarkWindow();
+    if (!main) {
+        state.SkipWithError("the window did not start");
+        return;
+    }
+    const int words = static_cast<int>(state.range(0));
+    const QString sentences[] = { sentenceOf(words, 0), sentenceOf(words, 1) };
+    const QString chinese = QStringLiteral("天气好的时候，我们常沿着河边散步，谈论读过的书。");
+    int turn = 0;
+    for (auto _ : state) {
+        main->DisplaySentence(sentences[turn], chinese);
+        // The repaint the display asked for, drawn and handed to the X server.
+        QCoreApplication::sendPostedEvents();
+        turn ^= 1;
+    }
+    state.counters["words"] = words;
+}
+BENCHMARK(BM_DisplaySentenceShown)->Arg(5)->Arg(20)->Arg(80)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "bench_mainwindow needs an X display (run it through bench/run_all.sh)\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("SDL_AUDIODRIVER", "dummy");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksOnProgramWindow(argc, argv, [](frmMarvolen &main) {
+        if (!fillWordList(main.cnVoiceText()))
+            std::fprintf(stderr, "cannot fill the word list\n");
+        form<frmAbout>().mnuDispYinBiao->setEnabled(true);
+        form<frmAbout>().mnuDispYinBiao->setChecked(true);
+        main.DispTrans = true;
+    });
 }

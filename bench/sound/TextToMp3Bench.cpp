@@ -1,7 +1,18 @@
-// Converts a 2,000-word English text to MP3 (22,050 Hz mono work file, 56 kbit/s, as the text-to-MP3 window does)
-// through the sound layer, and in the same run through the outside pipeline `espeak-ng -w` then `lame`. When
-// those commands are not installed, the pipeline is stood in for by its two steps done the plainest way: the
-// espeak-ng library's samples written straight into a WAV file, then encoded with the layer's LAME encoder.
+// Text to MP3, like for like: the sound layer against the espeak-ng and lame commands, with the same voice
+// (en-us), rate (175 words a minute), amplitude, sample rate (22,050 Hz mono), bit rate (56 kbit/s), LAME quality
+// (7) and no ReplayGain analysis on both sides. Each conversion runs in a process of its own, started from here,
+// so that each is measured the same way: wall time, CPU time of the process and every process it started (wait4),
+// and peak memory (the largest resident set; for the streaming pipeline, whose two processes run at once, the sum
+// of both).
+//
+//   layer, work file   EspeakSpeechVoice::speakToWaveFile, then Mp3Encoder::encodeFile (the whole speech in memory)
+//   layer, streamed    EspeakSpeechVoice::speakToMp3File (synthesis feeds the encoder through a bounded queue)
+//   commands, work file   espeak-ng -w temp.wav, then lame temp.wav
+//   commands, streamed    espeak-ng --stdout | lame -
+//
+// Usage: bench_text_to_mp3 [repetitions for 2,000 words, default 3] [repetitions for 20,000 words, default 1]
+// The runs of the methods are interleaved and the medians reported. Goal: the streamed layer in at most 0.8 times
+// the wall time of the streamed commands, and under 40 MB at any length.
 #include "platform/sound/EspeakEngine.h"
 #include "platform/sound/EspeakSpeechVoice.h"
 #include "platform/sound/Mp3Encoder.h"
@@ -9,17 +20,31 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 
-QString twoThousandWords()
+const Mp3Settings Settings { 56, 22050, Mp3ChannelMode::Mono };
+const QString Voice = QStringLiteral("en-us");
+constexpr int Rate = 0; // the old speech API's normal rate: 175 words a minute
+
+QString textOf(int wordCount)
 {
     const QStringList sentences {
         QStringLiteral("Good morning, everyone, and welcome to our English class."),
@@ -33,7 +58,7 @@ QString twoThousandWords()
     };
     QString text;
     int words = 0;
-    for (int i = 0; words < 2000; ++i) {
+    for (int i = 0; words < wordCount; ++i) {
         const QString &s = sentences.at(i % sentences.size());
         text += s + u' ';
         words += static_cast<int>(s.split(u' ', Qt::SkipEmptyParts).size());
@@ -41,137 +66,226 @@ QString twoThousandWords()
     return text;
 }
 
-const Mp3Settings kSettings { 56, 22050, Mp3ChannelMode::Mono };
+// ---- The child side: one conversion through the sound layer ----
 
-void BM_TextToMp3ThroughLayer(benchmark::State &state)
+int runLayer(const QString &method, const QString &textFile, const QString &dir)
 {
-    const QString text = twoThousandWords();
-    QTemporaryDir dir;
+    QFile file(textFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return 2;
+    const QString text = QString::fromUtf8(file.readAll());
     SoundMixer mixer;
     EspeakSpeechVoice voice(mixer);
-    for (auto _ : state) {
-        QString error;
-        const QString wav = dir.filePath(QStringLiteral("temp.wav"));
-        if (!voice.speakToWaveFile(text, wav, WaveFormat {}, &error)
-            || !Mp3Encoder::encodeFile(wav, dir.filePath(QStringLiteral("layer.mp3")), kSettings, &error)) {
-            state.SkipWithError(error.toUtf8().constData());
-            return;
-        }
+    QString error;
+    if (!voice.setVoice(EspeakEngine::resolveVoice(Voice).value_or(Voice), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
     }
-}
-BENCHMARK(BM_TextToMp3ThroughLayer)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
-void BM_EspeakCommandThenLame(benchmark::State &state)
-{
-    const QString espeak = QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
-    const QString lame = QStandardPaths::findExecutable(QStringLiteral("lame"));
-    if (espeak.isEmpty() || lame.isEmpty()) {
-        state.SkipWithError("espeak-ng or lame command not installed; see BM_PlainWavThenLayerEncoder");
-        return;
+    voice.setRate(Rate);
+    const QString mp3 = dir + QStringLiteral("/layer.mp3");
+    bool ok = false;
+    if (method == QStringLiteral("layer-workfile")) {
+        const QString wav = dir + QStringLiteral("/layer.wav");
+        ok = voice.speakToWaveFile(text, wav, WaveFormat {}, &error)
+            && Mp3Encoder::encodeFile(wav, mp3, Settings, &error);
+        QFile::remove(wav);
+    } else {
+        ok = voice.speakToMp3File(text, mp3, Settings, nullptr, &error);
     }
-    QTemporaryDir dir;
-    const QString textFile = dir.filePath(QStringLiteral("text.txt"));
-    QFile file(textFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(twoThousandWords().toUtf8()) < 0) {
-        state.SkipWithError("cannot write the text file");
-        return;
-    }
-    file.close();
-    const QString wav = dir.filePath(QStringLiteral("temp.wav"));
-    for (auto _ : state) {
-        const int speak = QProcess::execute(espeak, { QStringLiteral("-w"), wav, QStringLiteral("-f"), textFile });
-        const int encode = QProcess::execute(lame,
-            { QStringLiteral("--quiet"),
-                QStringLiteral("-b"),
-                QStringLiteral("56"),
-                QStringLiteral("-m"),
-                QStringLiteral("m"),
-                wav,
-                dir.filePath(QStringLiteral("pipeline.mp3")) });
-        if (speak != 0 || encode != 0) {
-            state.SkipWithError("the pipeline failed");
-            return;
-        }
-    }
-}
-BENCHMARK(BM_EspeakCommandThenLame)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
-// What `espeak-ng -w` does: the engine's samples written as they come into a 22,050 Hz WAV file.
-bool writePlainWave(const QString &path, const PcmAudio &audio)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const quint32 dataBytes = static_cast<quint32>(audio.samples.size() * 2);
-    QByteArray header;
-    auto put32 = [&](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            header.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    auto put16 = [&](quint16 v) {
-        header.append(static_cast<char>(v & 0xFF));
-        header.append(static_cast<char>(v >> 8));
-    };
-    header.append("RIFF");
-    put32(36 + dataBytes);
-    header.append("WAVEfmt ");
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(static_cast<quint32>(audio.sampleRate));
-    put32(static_cast<quint32>(audio.sampleRate * 2));
-    put16(2);
-    put16(16);
-    header.append("data");
-    put32(dataBytes);
-    QByteArray data(static_cast<qsizetype>(dataBytes), '\0');
-    auto *out = reinterpret_cast<qint16 *>(data.data());
-    for (size_t i = 0; i < audio.samples.size(); ++i)
-        out[i] = static_cast<qint16>(audio.samples[i] * 32768.0f);
-    return file.write(header) == header.size() && file.write(data) == data.size();
+    if (!ok)
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+    return ok ? 0 : 1;
 }
 
-void BM_PlainWavThenLayerEncoder(benchmark::State &state)
+// ---- The parent side: starting processes and measuring them ----
+
+struct Figures
 {
-    const QString text = twoThousandWords();
-    QTemporaryDir dir;
-    const auto voice = EspeakEngine::resolveVoice(QStringLiteral("en-us"));
-    for (auto _ : state) {
-        QString error;
-        const auto utterance =
-            EspeakEngine::synthesise(text, voice.value_or(QString()), EspeakEngine::wordsPerMinute(0), nullptr, &error);
-        const QString wav = dir.filePath(QStringLiteral("plain.wav"));
-        if (!utterance || !writePlainWave(wav, utterance->audio)
-            || !Mp3Encoder::encodeFile(wav, dir.filePath(QStringLiteral("plain.mp3")), kSettings, &error)) {
-            state.SkipWithError(error.toUtf8().constData());
-            return;
+    double wallS = 0;
+    double cpuS = 0;
+    double peakMb = 0;
+    bool ok = true;
+};
+
+double seconds(const timeval &t)
+{
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+// Starts the commands as a pipeline (each one's output into the next one's input), waits for all of them and
+// adds their CPU times and peak memories up (they run at the same time).
+Figures runPipeline(const std::vector<std::vector<std::string>> &commands)
+{
+    Figures f;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<pid_t> pids;
+    int input = -1;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        int pipeFds[2] = { -1, -1 };
+        const bool last = i + 1 == commands.size();
+        if (!last && pipe2(pipeFds, O_CLOEXEC) != 0)
+            return Figures { 0, 0, 0, false };
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (input >= 0)
+            posix_spawn_file_actions_adddup2(&actions, input, 0);
+        if (!last)
+            posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+        std::vector<char *> argv;
+        for (const std::string &a : commands[i])
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            f.ok = false;
+        else
+            pids.push_back(pid);
+        posix_spawn_file_actions_destroy(&actions);
+        if (input >= 0)
+            close(input);
+        if (!last) {
+            close(pipeFds[1]);
+            input = pipeFds[0];
         }
     }
+    for (pid_t pid : pids) {
+        int status = 0;
+        rusage usage {};
+        if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            f.ok = false;
+        f.cpuS += seconds(usage.ru_utime) + seconds(usage.ru_stime);
+        f.peakMb += static_cast<double>(usage.ru_maxrss) / 1024.0;
+    }
+    f.wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return f;
 }
-BENCHMARK(BM_PlainWavThenLayerEncoder)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+
+// Steps one after the other: times and CPU add up, the peak memory is the largest step's.
+Figures runSteps(const std::vector<std::vector<std::string>> &steps)
+{
+    Figures total;
+    for (const auto &step : steps) {
+        const Figures f = runPipeline({ step });
+        total.wallS += f.wallS;
+        total.cpuS += f.cpuS;
+        total.peakMb = std::max(total.peakMb, f.peakMb);
+        total.ok = total.ok && f.ok;
+    }
+    return total;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Method
+{
+    std::string name;
+    bool large; // also run on 20,000 words
+};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    // The child: one conversion through the layer.
+    if (argc == 5 && std::string(argv[1]) == "--run") {
+        QCoreApplication app(argc, argv);
+        return runLayer(
+            QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    }
+    const int smallRuns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int largeRuns = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1;
+
+    const QString espeak = QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
+    const QString lame = QStandardPaths::findExecutable(QStringLiteral("lame"));
+    if (espeak.isEmpty() || lame.isEmpty())
+        std::fprintf(stderr,
+            "the espeak-ng or lame command is not installed (deps/bench-packages.txt): "
+            "only the layer is measured\n");
+    QTemporaryDir dir;
+    const std::string work = QFile::encodeName(dir.path()).toStdString();
+    // The commands' settings, matching the layer's: voice, 175 words a minute, amplitude 100; 22,050 Hz mono at
+    // 56 kbit/s (espeak-ng speaks at 22,050 Hz), LAME quality 7, no ReplayGain analysis.
+    const std::vector<std::string> espeakArgs {
+        espeak.toStdString(), "-v", Voice.toStdString(), "-s", "175", "-a", "100"
+    };
+    const std::vector<std::string> lameArgs {
+        lame.toStdString(), "--quiet", "--noreplaygain", "-q", "7", "-b", "56", "-m", "m", "--resample", "22.05"
+    };
+
+    const std::vector<Method> methods {
+        { "layer-workfile", false },
+        { "layer-streamed", true },
+        { "commands-workfile", false },
+        { "commands-streamed", true },
+    };
+    for (const int words : { 2000, 20000 }) {
+        const int runs = words == 2000 ? smallRuns : largeRuns;
+        if (runs == 0)
+            continue;
+        const std::string textFile = work + "/text" + std::to_string(words) + ".txt";
+        {
+            QFile file(QString::fromStdString(textFile));
+            if (!file.open(QIODevice::WriteOnly) || file.write(textOf(words).toUtf8()) < 0)
+                return 1;
+        }
+        std::map<std::string, std::vector<Figures>> results;
+        for (int run = 0; run < runs; ++run) {
+            for (const Method &m : methods) {
+                if (words > 2000 && !m.large)
+                    continue;
+                const bool commands = m.name.rfind("commands", 0) == 0;
+                if (commands && (espeak.isEmpty() || lame.isEmpty()))
+                    continue;
+                Figures f;
+                if (!commands) {
+                    // The layer runs in a fresh copy of this program, as the commands run in fresh processes.
+                    f = runPipeline({ { "/proc/self/exe", "--run", m.name, textFile, work } });
+                } else if (m.name == "commands-workfile") {
+                    auto speak = espeakArgs;
+                    speak.insert(speak.end(), { "-f", textFile, "-w", work + "/cmd.wav" });
+                    auto encode = lameArgs;
+                    encode.insert(encode.end(), { work + "/cmd.wav", work + "/cmd.mp3" });
+                    f = runSteps({ speak, encode });
+                    std::remove((work + "/cmd.wav").c_str());
+                } else {
+                    auto speak = espeakArgs;
+                    speak.insert(speak.end(), { "-f", textFile, "--stdout" });
+                    auto encode = lameArgs;
+                    encode.insert(encode.end(), { "-", work + "/pipe.mp3" });
+                    f = runPipeline({ speak, encode });
+                }
+                if (!f.ok)
+                    std::fprintf(stderr, "%s on %d words failed\n", m.name.c_str(), words);
+                results[m.name].push_back(f);
+            }
+        }
+        std::printf("text to MP3, %d words, medians of %d run(s):\n", words, runs);
+        std::printf("  %-20s %10s %10s %12s\n", "method", "wall s", "CPU s", "peak MB");
+        std::map<std::string, double> wall;
+        for (const Method &m : methods) {
+            const auto it = results.find(m.name);
+            if (it == results.end())
+                continue;
+            std::vector<double> w, c, p;
+            for (const Figures &f : it->second) {
+                w.push_back(f.wallS);
+                c.push_back(f.cpuS);
+                p.push_back(f.peakMb);
+            }
+            wall[m.name] = median(w);
+            std::printf("  %-20s %10.2f %10.2f %12.1f\n", m.name.c_str(), median(w), median(c), median(p));
+        }
+        if (wall.count("layer-streamed") && wall.count("commands-streamed") && wall["commands-streamed"] > 0)
+            std::printf("  wall ratio layer-streamed / commands-streamed: %.2f (goal: at most 0.80)\n",
+                wall["layer-streamed"] / wall["commands-streamed"]);
+        std::fflush(stdout);
+    }
     return 0;
 }

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Start-up benchmark: the time from process start to the first sentence shown, with the starter library and the
-# designed waits (splash, greeting, the cycle's first delay) taken out, against the start-up of an empty Qt
-# window on the same machine. Goal: under 1.5 times the empty window.
+# Start-up benchmark, two figures against an empty Qt window started the same way on the same machine:
+# - work: the time from process start to the first sentence shown, with the starter library and the designed
+#   waits (splash, greeting, the cycle's first delay) taken out, against the empty window's time to its first
+#   frame. Goal: under 1.5 times the empty window.
+# - CPU: the CPU time of the whole process (all threads) from the launch to the first sentence, against the empty
+#   window's CPU time to its first frame. Work moved into a wait still counts here. Goal: at most 3 times.
+# The two programs run in turn (interleaved) and the medians are compared.
 # Usage: bench/startup/run_startup_bench.sh [build folder, default build/release] [runs, default 5]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -34,16 +38,25 @@ MARVOLEN_HOME="$scratch/home" timeout -k 5 60 "$build/src/app/marvolen" --startu
 # part of the start-up.
 empty=()
 work=()
+empty_cpu=()
+cpu=()
 for _ in $(seq "$runs"); do
-    line=$(MARVOLEN_BENCH_T0=$(now_ms) timeout -k 5 60 "$build/bench/startup/bench_empty_window" 2>/dev/null | grep '^shown after')
-    empty+=($(sed -E 's/shown after ([0-9.]+) ms/\1/' <<<"$line"))
+    out=$(MARVOLEN_BENCH_T0=$(now_ms) timeout -k 5 60 "$build/bench/startup/bench_empty_window" 2>/dev/null)
+    empty+=($(sed -nE 's/^shown after ([0-9.]+) ms/\1/p' <<<"$out"))
+    empty_cpu+=($(sed -nE 's/^cpu ([0-9.]+) ms/\1/p' <<<"$out"))
 
     line=$(MARVOLEN_BENCH_T0=$(now_ms) MARVOLEN_HOME="$scratch/home" timeout -k 5 60 "$build/src/app/marvolen" --startup-benchmark \
         2>/dev/null | grep '^startup:')
     work+=($(sed -E 's/.*work (-?[0-9.]+) ms.*/\1/' <<<"$line"))
+    cpu+=($(sed -E 's/.*cpu ([0-9.]+) ms.*/\1/' <<<"$line"))
 done
 e=$(printf '%s\n' "${empty[@]}" | median)
 w=$(printf '%s\n' "${work[@]}" | median)
 echo "empty Qt window: median ${e} ms over ${runs} runs"
 echo "Marvolen to the first sentence, designed waits apart: median ${w} ms over ${runs} runs"
 awk -v w="$w" -v e="$e" 'BEGIN {printf "ratio: %.2f (goal: under 1.50)\n", w / e}'
+ec=$(printf '%s\n' "${empty_cpu[@]}" | median)
+c=$(printf '%s\n' "${cpu[@]}" | median)
+echo "CPU time, empty Qt window to its first frame: median ${ec} ms"
+echo "CPU time, Marvolen from the launch to the first sentence (all threads): median ${c} ms"
+awk -v c="$c" -v e="$ec" 'BEGIN {printf "CPU ratio: %.2f (goal: at most 3.00)\n", c / e}'

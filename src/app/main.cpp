@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -101,6 +102,20 @@ double toMs(qint64 ns)
     return static_cast<double>(ns) / 1e6;
 }
 
+// CPU time of the whole process so far (every thread, and any process it started and waited for), in ms.
+double processCpuMs()
+{
+    double ms = 0;
+    for (const int who : { RUSAGE_SELF, RUSAGE_CHILDREN }) {
+        rusage usage {};
+        if (getrusage(who, &usage) == 0) {
+            ms += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+                + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        }
+    }
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -122,7 +137,8 @@ int main(int argc, char *argv[])
         args.remove(i, 2);
     }
     // --startup-benchmark: quit as soon as the first sentence is shown and print how long the start-up took
-    // apart from its designed waits (the splash, the characters' greeting and the cycle's first delay).
+    // apart from its designed waits (the splash, the characters' greeting and the cycle's first delay), and the
+    // CPU time the whole process used up to then, which no moving of work can hide.
     const bool startupBenchmark = args.removeAll(QStringLiteral("--startup-benchmark")) > 0;
     // --after <ms>: how long after the start-up the screenshot is taken (1500 ms unless given).
     int screenshotDelay = 1500;
@@ -170,13 +186,15 @@ int main(int argc, char *argv[])
     StopwatchClock stopwatch;
     if (startupBenchmark) {
         Clock::setCurrent(&stopwatch);
-        // Each start-up step with its time since the launch, to see where the start-up goes.
+        // Each start-up step with its time since the launch and the CPU time used so far, to see where the start-up
+        // goes.
         services.trace = [&launchClock, &stopwatch](const QString &step) {
             std::fprintf(stderr,
-                "step %-18s at %9.3f ms (waited %.3f ms)\n",
+                "step %-18s at %9.3f ms (waited %.3f ms, cpu %.3f ms)\n",
                 qPrintable(step),
                 toMs(launchClock.sinceLaunchNs()),
-                toMs(stopwatch.waitedNs()));
+                toMs(stopwatch.waitedNs()),
+                processCpuMs());
         };
         std::fprintf(stderr, "step %-18s at %9.3f ms\n", "main entered", toMs(launchClock.mainEnteredAtNs()));
         services.trace(QStringLiteral("services ready"));
@@ -203,12 +221,14 @@ int main(int argc, char *argv[])
             &app,
             [&] {
                 // The first sentence shows in the cycle's first tick, the designed delay after the scene opened.
+                const double cpu = processCpuMs();
                 const qint64 total = launchClock.sinceLaunchNs();
                 const qint64 waits = stopwatch.waitedNs() + stopwatch.runningTaskWaitNs();
-                std::printf("startup: total %.1f ms, designed waits %.1f ms, work %.1f ms\n",
+                std::printf("startup: total %.1f ms, designed waits %.1f ms, work %.1f ms, cpu %.1f ms\n",
                     toMs(total),
                     toMs(waits),
-                    toMs(total - waits));
+                    toMs(total - waits),
+                    cpu);
                 std::fflush(stdout);
                 // Quit once the running tick has finished, as a learner's exit would.
                 QTimer::singleShot(0, &app, &QApplication::quit);

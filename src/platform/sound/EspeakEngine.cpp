@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -23,6 +24,12 @@ struct SynthesisContext
     std::vector<short> samples;
     std::vector<espeak_EVENT> words;
     const std::atomic<bool> *cancel = nullptr;
+    // When set, the samples go here as they come instead of into samples; returning false aborts.
+    std::function<bool(const short *, int)> sink;
+    bool sinkStopped = false;
+    // When false only the number of words is kept (wordCount), not the words themselves.
+    bool keepWords = true;
+    qint64 wordCount = 0;
 };
 SynthesisContext *s_context = nullptr;
 
@@ -31,11 +38,22 @@ int synthCallback(short *wav, int count, espeak_EVENT *events)
     SynthesisContext *context = s_context;
     if (!context)
         return 1;
-    if (wav && count > 0)
-        context->samples.insert(context->samples.end(), wav, wav + count);
     for (espeak_EVENT *e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
-        if (e->type == espeakEVENT_WORD && e->length > 0)
-            context->words.push_back(*e);
+        if (e->type == espeakEVENT_WORD && e->length > 0) {
+            ++context->wordCount;
+            if (context->keepWords)
+                context->words.push_back(*e);
+        }
+    }
+    if (wav && count > 0) {
+        if (context->sink) {
+            if (!context->sink(wav, count)) {
+                context->sinkStopped = true;
+                return 1;
+            }
+        } else {
+            context->samples.insert(context->samples.end(), wav, wav + count);
+        }
     }
     return context->cancel && context->cancel->load() ? 1 : 0;
 }
@@ -125,9 +143,85 @@ struct WarmUp
 };
 WarmUp s_warmUp;
 
+QString noContentText()
+{
+    return QStringLiteral("没有可朗读的内容。");
+}
+
+// Runs one synthesis of text into context. False with errorMessage filled when the engine, the voice or the
+// synthesis fails; a cancelled or stopped run returns true and the caller looks at the context.
+bool runSynthesis(
+    const QString &text, const QString &voiceId, int wpm, SynthesisContext &context, QString *errorMessage)
+{
+    QMutexLocker locker(&s_lock);
+    if (!initialise(errorMessage))
+        return false;
+    if (s_api->espeak_SetVoiceByName(voiceId.toUtf8().constData()) != EE_OK) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("找不到语音：%1").arg(voiceId);
+        return false;
+    }
+    s_api->espeak_SetParameter(espeakRATE, std::clamp(wpm, espeakRATE_MINIMUM, espeakRATE_MAXIMUM), 0);
+    s_api->espeak_SetParameter(espeakVOLUME, 100, 0);
+    s_api->espeak_SetParameter(espeakPUNCTUATION, espeakPUNCT_NONE, 0);
+
+    s_context = &context;
+    const QByteArray utf8 = text.toUtf8();
+    const espeak_ERROR result = s_api->espeak_Synth(utf8.constData(),
+        static_cast<size_t>(utf8.size()) + 1,
+        0,
+        POS_CHARACTER,
+        0,
+        espeakCHARS_UTF8,
+        nullptr,
+        nullptr);
+    s_context = nullptr;
+    const bool stopped = context.sinkStopped || (context.cancel && context.cancel->load());
+    if (result != EE_OK && !stopped) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("语音合成失败。");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace EspeakEngine {
+
+int sampleRate(QString *errorMessage)
+{
+    QMutexLocker locker(&s_lock);
+    return initialise(errorMessage) ? s_sampleRate : 0;
+}
+
+bool synthesiseStream(const QString &text,
+    const QString &voiceId,
+    int wpm,
+    const std::function<bool(const short *, int)> &sink,
+    const std::atomic<bool> *cancel,
+    QString *errorMessage)
+{
+    if (text.trimmed().isEmpty()) {
+        if (errorMessage)
+            *errorMessage = noContentText();
+        return false;
+    }
+    SynthesisContext context;
+    context.cancel = cancel;
+    context.sink = sink;
+    context.keepWords = false;
+    if (!runSynthesis(text, voiceId, wpm, context, errorMessage))
+        return false;
+    if (context.sinkStopped || (cancel && cancel->load()))
+        return false;
+    if (context.wordCount == 0) {
+        if (errorMessage)
+            *errorMessage = noContentText();
+        return false;
+    }
+    return true;
+}
 
 void warmUp()
 {
@@ -187,44 +281,18 @@ std::optional<Utterance> synthesise(
 {
     auto noContent = [&] {
         if (errorMessage)
-            *errorMessage = QStringLiteral("没有可朗读的内容。");
+            *errorMessage = noContentText();
         return std::nullopt;
     };
     if (text.trimmed().isEmpty())
         return noContent();
 
-    QMutexLocker locker(&s_lock);
-    if (!initialise(errorMessage))
-        return std::nullopt;
-    if (s_api->espeak_SetVoiceByName(voiceId.toUtf8().constData()) != EE_OK) {
-        if (errorMessage)
-            *errorMessage = QStringLiteral("找不到语音：%1").arg(voiceId);
-        return std::nullopt;
-    }
-    s_api->espeak_SetParameter(espeakRATE, std::clamp(wpm, espeakRATE_MINIMUM, espeakRATE_MAXIMUM), 0);
-    s_api->espeak_SetParameter(espeakVOLUME, 100, 0);
-    s_api->espeak_SetParameter(espeakPUNCTUATION, espeakPUNCT_NONE, 0);
-
     SynthesisContext context;
     context.cancel = cancel;
-    s_context = &context;
-    const QByteArray utf8 = text.toUtf8();
-    const espeak_ERROR result = s_api->espeak_Synth(utf8.constData(),
-        static_cast<size_t>(utf8.size()) + 1,
-        0,
-        POS_CHARACTER,
-        0,
-        espeakCHARS_UTF8,
-        nullptr,
-        nullptr);
-    s_context = nullptr;
+    if (!runSynthesis(text, voiceId, wpm, context, errorMessage))
+        return std::nullopt;
     if (cancel && cancel->load())
         return std::nullopt;
-    if (result != EE_OK) {
-        if (errorMessage)
-            *errorMessage = QStringLiteral("语音合成失败。");
-        return std::nullopt;
-    }
     if (context.words.empty())
         return noContent();
 

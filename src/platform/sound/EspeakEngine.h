@@ -4,6 +4,7 @@
 #include "platform/sound/WaveFile.h"
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,20 @@ int wordsPerMinute(int rate);
 std::optional<Utterance> synthesise(const QString &text,
     const QString &voiceId,
     int wordsPerMinute,
+    const std::atomic<bool> *cancel = nullptr,
+    QString *errorMessage = nullptr);
+
+// The engine's sample rate (mono), starting the engine if need be; 0 with errorMessage filled when it cannot start.
+int sampleRate(QString *errorMessage = nullptr);
+
+// Synthesises text as synthesise() does, but hands the samples (mono, 16-bit, at sampleRate()) to sink as the
+// engine makes them instead of keeping them, so that the memory used does not grow with the text; no word marks.
+// Returns true when the whole text was spoken. sink returning false, or cancel set, stops the synthesis: the result
+// is then false without a message.
+bool synthesiseStream(const QString &text,
+    const QString &voiceId,
+    int wordsPerMinute,
+    const std::function<bool(const short *, int)> &sink,
     const std::atomic<bool> *cancel = nullptr,
     QString *errorMessage = nullptr);
 

@@ -1,6 +1,7 @@
 #include "platform/sound/EspeakSpeechVoice.h"
 
 #include "platform/sound/EspeakEngine.h"
+#include "platform/sound/SpeechToMp3.h"
 
 #include <QMetaObject>
 
@@ -204,6 +205,24 @@ bool EspeakSpeechVoice::speakToWaveFile(
     }
     return WaveFile::write(
         path, utterance->audio, format.sampleRate, format.bitsPerSample, format.channels, errorMessage);
+}
+
+bool EspeakSpeechVoice::speakToMp3File(const QString &text,
+    const QString &path,
+    const Mp3Settings &settings,
+    const std::atomic<bool> *cancel,
+    QString *errorMessage)
+{
+    const QString voiceId = currentVoice(errorMessage);
+    if (voiceId.isEmpty())
+        return false;
+    SpeechToMp3::Request request;
+    request.text = text;
+    request.voiceId = voiceId;
+    request.wordsPerMinute = EspeakEngine::wordsPerMinute(m_rate);
+    request.gain = m_gain->load();
+    request.settings = settings;
+    return SpeechToMp3::write(request, path, cancel, errorMessage);
 }
 
 void EspeakSpeechVoice::synthesised(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SpeechVoice.h"
+#include "platform/sound/Mp3Settings.h"
 #include "platform/sound/SoundMixer.h"
 
 #include <atomic>
@@ -37,6 +38,14 @@ public:
         const QString &path,
         const WaveFormat &format = {},
         QString *errorMessage = nullptr) override;
+    // Speaks straight into an MP3 file with this voice, rate and volume, synchronously: the speech is encoded
+    // while it is made and never held whole (SpeechToMp3). Setting cancel from another thread stops it, leaving
+    // no file. On failure no file is left behind.
+    bool speakToMp3File(const QString &text,
+        const QString &path,
+        const Mp3Settings &settings,
+        const std::atomic<bool> *cancel = nullptr,
+        QString *errorMessage = nullptr);
 
 private:
     struct Job

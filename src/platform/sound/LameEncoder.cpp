@@ -2,7 +2,10 @@
 
 #include "platform/sound/SoundLibraryApi.h"
 
+#include <QFileDevice>
+
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 lame_global_flags *flags(void *p)
@@ -95,4 +98,17 @@ QByteArray LameEncoder::tagFrame() const
         m_api->lame_get_lametag_frame(flags(m_lame), reinterpret_cast<unsigned char *>(frame.data()), 4096);
     frame.resize(static_cast<qsizetype>(size <= 4096 ? size : 0));
     return frame;
+}
+
+bool LameEncoder::finishFile(QFileDevice &file)
+{
+    QByteArray last;
+    flush(last);
+    errno = 0;
+    if (file.write(last) != last.size())
+        return false;
+    const QByteArray tag = tagFrame();
+    if (!tag.isEmpty() && (!file.seek(0) || file.write(tag) != tag.size()))
+        return false;
+    return file.flush();
 }

@@ -125,15 +125,7 @@ bool Mp3Encoder::encodeFile(const QString &wavPath,
         if (progress && !progress(done, total))
             return false;
     }
-    mp3.clear();
-    lame.flush(mp3);
-    errno = 0;
-    if (file.write(mp3) != mp3.size())
-        return writeFailed();
-    const QByteArray tag = lame.tagFrame();
-    if (!tag.isEmpty() && (!file.seek(0) || file.write(tag) != tag.size()))
-        return writeFailed();
-    if (!file.flush())
+    if (!lame.finishFile(file))
         return writeFailed();
     file.close();
     if (file.error() != QFileDevice::NoError)

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the Release tree and runs every benchmark to its end, one after the other; the figures go to the terminal
+# (and to the file given with -o). bench_mainwindow needs an X display: a virtual one (Xvfb) is started for it.
+# Usage: bench/run_all.sh [-o figures.txt] [build folder, default build/release]
+# docs/benchmarks.md says what each benchmark measures and holds the last figures.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+out=/dev/null
+if [[ ${1:-} == -o ]]; then
+    out=$2
+    shift 2
+fi
+build=${1:-$top/build/release}
+
+"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" "$top/deps/bench-packages.txt"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMARVOLEN_BUILD_BENCHMARKS=ON
+cmake --build "$build"
+
+scratch=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+mkdir -p "$scratch/runtime" "$scratch/home" && chmod 700 "$scratch/runtime"
+export XDG_RUNTIME_DIR="$scratch/runtime" HOME="$scratch/home" SDL_AUDIODRIVER=dummy
+
+# A display number nobody uses.
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do
+    [[ -e /tmp/.X11-unix/X${display#:} ]] && break
+    sleep 0.1
+done
+
+{
+    echo "== $(date -u '+%F %T') on $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo "== bench_text_helpers"
+    QT_QPA_PLATFORM=offscreen "$build/bench/bench_text_helpers"
+    echo "== bench_library"
+    QT_QPA_PLATFORM=offscreen "$build/bench/library/bench_library"
+    echo "== bench_mainwindow (Xvfb, xcb)"
+    DISPLAY=$display "$build/bench/mainwindow/bench_mainwindow"
+    echo "== bench_text_to_mp3"
+    "$build/bench/sound/bench_text_to_mp3" "${MP3_RUNS:-3}" "${MP3_LARGE_RUNS:-1}"
+    echo "== start-up"
+    "$top/bench/startup/run_startup_bench.sh" "$build" "${STARTUP_RUNS:-7}"
+} 2>&1 | tee "$out"

@@ -1,0 +1,165 @@
+// Text to MP3 through the speech engine and the encoder on two threads joined by a bounded queue.
+
+#include "platform/sound/SpeechToMp3.h"
+
+#include "SoundTestSupport.h"
+#include "platform/sound/BoundedSampleQueue.h"
+#include "platform/sound/EspeakSpeechVoice.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <thread>
+
+namespace {
+
+class SpeechToMp3Test : public ::testing::Test
+{
+protected:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QStringList filesInFolder() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir m_dir;
+    SoundMixer m_mixer;
+};
+
+const QString Text =
+    QStringLiteral("Good morning. How are you today? I am fine, thank you. Let's read a story together.");
+
+TEST_F(SpeechToMp3Test, StreamedMp3IsCompleteAndDecodesToTheLengthOfTheSpeech)
+{
+    EspeakSpeechVoice voice(m_mixer);
+    const QString wav = path(QStringLiteral("speech.wav"));
+    ASSERT_TRUE(voice.speakToWaveFile(Text, wav));
+    const auto speech = WaveFile::info(wav);
+    ASSERT_TRUE(speech);
+    struct Case
+    {
+        Mp3Settings settings;
+        int channels;
+    };
+    const Case cases[] = {
+        { { 56, 22050, Mp3ChannelMode::Mono }, 1 }, // the text-to-MP3 window's encoding
+        { { 128, 44100, Mp3ChannelMode::Stereo }, 2 }, // resampled and duplicated on the way
+    };
+    for (const Case &c : cases) {
+        const QString mp3 = path(QStringLiteral("speech.mp3"));
+        QString error;
+        ASSERT_TRUE(voice.speakToMp3File(Text, mp3, c.settings, nullptr, &error)) << error.toStdString();
+        const auto info = WaveFile::info(mp3, &error);
+        ASSERT_TRUE(info) << error.toStdString();
+        EXPECT_EQ(info->sampleRate, c.settings.sampleRate);
+        EXPECT_EQ(info->channels, c.channels);
+        // The whole speech to within two MP3 frames: the end is flushed, nothing is cut off or added.
+        const double expected = double(speech->frames) * c.settings.sampleRate / speech->sampleRate;
+        EXPECT_NEAR(double(info->frames), expected, 2 * 1152) << c.settings.sampleRate;
+        // And it decodes: sound, not silence.
+        const auto decoded = WaveFile::read(mp3, 0, -1, &error);
+        ASSERT_TRUE(decoded) << error.toStdString();
+        const float peak =
+            std::accumulate(decoded->samples.begin(), decoded->samples.end(), 0.0f, [](float m, float s) {
+                return std::max(m, std::abs(s));
+            });
+        EXPECT_GT(peak, 0.1f);
+    }
+    EXPECT_EQ(filesInFolder(), (QStringList { QStringLiteral("speech.mp3"), QStringLiteral("speech.wav") }));
+}
+
+TEST_F(SpeechToMp3Test, FailuresAndCancellingLeaveNoFile)
+{
+    EspeakSpeechVoice voice(m_mixer);
+    const Mp3Settings settings { 56, 22050, Mp3ChannelMode::Mono };
+    const QString mp3 = path(QStringLiteral("out.mp3"));
+    QString error;
+
+    // Nothing to speak, and a voice that is not there.
+    EXPECT_FALSE(voice.speakToMp3File(QStringLiteral("  "), mp3, settings, nullptr, &error));
+    EXPECT_EQ(error, QStringLiteral("没有可朗读的内容。"));
+    SpeechToMp3::Request request;
+    request.text = Text;
+    request.voiceId = QStringLiteral("no-such-voice");
+    request.settings = settings;
+    EXPECT_FALSE(SpeechToMp3::write(request, mp3, nullptr, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("no-such-voice"))) << error.toStdString();
+
+    // The encoder's side fails (the disk is full) while the speech goes on: the speech stops too.
+    {
+        FileSizeLimit limit(4096);
+        error.clear();
+        EXPECT_FALSE(voice.speakToMp3File(Text.repeated(5), mp3, settings, nullptr, &error));
+    }
+    EXPECT_TRUE(error.contains(QStringLiteral("out.mp3"))) << error.toStdString();
+
+    // Cancelled before it starts, and while it runs (once the encoder has written something).
+    std::atomic<bool> cancel { true };
+    error.clear();
+    EXPECT_FALSE(voice.speakToMp3File(Text, mp3, settings, &cancel, &error));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    cancel = false;
+    std::thread canceller([&] {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QStringList parts = filesInFolder();
+                return !parts.isEmpty() && QFileInfo(path(parts.first())).size() > 0;
+            },
+            30000));
+        cancel = true;
+    });
+    EXPECT_FALSE(voice.speakToMp3File(Text.repeated(40), mp3, settings, &cancel, &error));
+    canceller.join();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join(u' ').toStdString();
+}
+
+TEST(BoundedSampleQueue, HoldsAtMostItsCapacityAndKeepsTheOrder)
+{
+    BoundedSampleQueue queue(300);
+    // The producer has 50 blocks ready at once; the consumer takes them one by one.
+    std::thread producer([&] {
+        for (int i = 0; i < 50; ++i)
+            ASSERT_TRUE(queue.push(std::vector<float>(100, float(i))));
+        queue.close();
+    });
+    std::vector<float> block;
+    int taken = 0;
+    while (queue.pop(block)) {
+        ASSERT_EQ(block.size(), 100u);
+        EXPECT_EQ(block.front(), float(taken));
+        ++taken;
+    }
+    producer.join();
+    EXPECT_EQ(taken, 50);
+    EXPECT_LE(queue.peakSamples(), 300u);
+
+    // A block larger than the whole queue still passes once the queue is empty.
+    BoundedSampleQueue small(10);
+    ASSERT_TRUE(small.push(std::vector<float>(25, 1.0f)));
+    ASSERT_TRUE(small.pop(block));
+    EXPECT_EQ(block.size(), 25u);
+}
+
+TEST(BoundedSampleQueue, AbortWakesAProducerWaitingOnAFullQueueAndDropsTheRest)
+{
+    BoundedSampleQueue queue(200);
+    ASSERT_TRUE(queue.push(std::vector<float>(100)));
+    ASSERT_TRUE(queue.push(std::vector<float>(100)));
+    bool pushed = true;
+    // This push waits for room that never comes until the abort.
+    std::thread producer([&] {
+        pushed = queue.push(std::vector<float>(100));
+    });
+    queue.abort();
+    producer.join();
+    EXPECT_FALSE(pushed);
+    std::vector<float> block;
+    EXPECT_FALSE(queue.pop(block)) << "nothing is handed out after an abort";
+    EXPECT_FALSE(queue.push(std::vector<float>(1)));
+}
+
+} // namespace
