@@ -56,6 +56,39 @@ TEST(IniFile, WriteKeepsOtherLinesAndPlacesNewKeysInTheirSection)
         QStringLiteral("[S]\nK=V\n"));
 }
 
+// A rewrite keeps every line it does not change byte for byte, and new lines take the file's own line break.
+TEST(IniFile, RewriteKeepsLineBreaksAndValuesEndingInCr)
+{
+    const struct
+    {
+        const char *name;
+        QString content;
+        QString expected;
+    } cases[] = {
+        { "CRLF file", QStringLiteral("[Options]\r\nA=1\r\n"), QStringLiteral("[Options]\r\nA=1\r\nB=2\r\n") },
+        { "CRLF file without a last break",
+            QStringLiteral("[Options]\r\nA=1"),
+            QStringLiteral("[Options]\r\nA=1\r\nB=2\r\n") },
+        { "value ending in CR",
+            QStringLiteral("[Options]\nA=x\r\r\nC=y\r"),
+            QStringLiteral("[Options]\nA=x\r\r\nC=y\r\r\nB=2\n") },
+        { "mixed breaks",
+            QStringLiteral("[Options]\nA=1\r\n\n[TTS]\r\nSpeed=1\n"),
+            QStringLiteral("[Options]\nA=1\r\nB=2\n\n[TTS]\r\nSpeed=1\n") },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(IniFile::withValue(c.content, QStringLiteral("Options"), QStringLiteral("B"), QStringLiteral("2")),
+            c.expected)
+            << c.name;
+    }
+    // The CR that is no part of a line break belongs to the value.
+    const QString crValue = QStringLiteral("[Options]\nA=x\r\r\nC=y\r");
+    EXPECT_EQ(IniFile::value(crValue, QStringLiteral("Options"), QStringLiteral("A")), QStringLiteral("x\r"));
+    EXPECT_EQ(IniFile::value(crValue, QStringLiteral("Options"), QStringLiteral("C")), QStringLiteral("y\r"));
+    EXPECT_EQ(IniFile::withValue(crValue, QStringLiteral("Options"), QStringLiteral("C"), QStringLiteral("z")),
+        QStringLiteral("[Options]\nA=x\r\r\nC=z"));
+}
+
 TEST(IniFile, FileWritesAreAtomicAndRefuseLineBreaks)
 {
     QTemporaryDir dir;

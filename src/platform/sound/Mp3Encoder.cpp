@@ -1,6 +1,6 @@
 #include "platform/sound/Mp3Encoder.h"
 
-#include "platform/sound/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/sound/LameEncoder.h"
 #include "platform/sound/SoundLibraryApi.h"
 #include "platform/sound/WaveFile.h"
@@ -72,15 +72,11 @@ bool Mp3Encoder::encodeFile(const QString &wavPath,
         return false;
 
     AtomicFile output(mp3Path);
-    QFile file(output.temporaryPath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (errorMessage)
-            *errorMessage = writeFailureMessage(mp3Path, errno != 0 ? errno : EACCES);
+    if (!output.open(errorMessage))
         return false;
-    }
     auto writeFailed = [&] {
         if (errorMessage)
-            *errorMessage = writeFailureMessage(mp3Path, errno != 0 ? errno : ENOSPC);
+            *errorMessage = writeFailureMessage(mp3Path, output.error());
         return false;
     };
 
@@ -118,8 +114,7 @@ bool Mp3Encoder::encodeFile(const QString &wavPath,
                 *errorMessage = QStringLiteral("MP3 编码失败。");
             return false;
         }
-        errno = 0;
-        if (file.write(mp3) != mp3.size())
+        if (!output.write(mp3))
             return writeFailed();
         done += got;
         if (progress && !progress(done, total))
@@ -127,16 +122,11 @@ bool Mp3Encoder::encodeFile(const QString &wavPath,
     }
     mp3.clear();
     lame.flush(mp3);
-    errno = 0;
-    if (file.write(mp3) != mp3.size())
+    if (!output.write(mp3))
         return writeFailed();
+    // The tag frame at the start is completed once the whole stream is known.
     const QByteArray tag = lame.tagFrame();
-    if (!tag.isEmpty() && (!file.seek(0) || file.write(tag) != tag.size()))
-        return writeFailed();
-    if (!file.flush())
-        return writeFailed();
-    file.close();
-    if (file.error() != QFileDevice::NoError)
+    if (!tag.isEmpty() && !output.writeAt(0, tag))
         return writeFailed();
     return output.commit(errorMessage);
 }
