@@ -142,7 +142,7 @@ FileText readFile(const QString &path)
     s_cache = CachedFile();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
+        return { known ? IniFile::Encoding::Unreadable : IniFile::Encoding::Missing, QString() };
     // Read one byte past the limit: a file that grew since the look above is still refused.
     const QByteArray bytes = file.read(IniFile::MaxFileBytes + 1);
     const IniFile::Decoded decoded = IniFile::decode(bytes);
@@ -271,6 +271,12 @@ bool write(
         return false;
     }
     const FileText current = readFile(path);
+    if (current.encoding == Encoding::Unreadable) {
+        // Writing now would replace the learner's settings, which could not be read, by this one value.
+        if (errorMessage)
+            *errorMessage = QStringLiteral("无法读取设置文件 %1，未写入。").arg(QFileInfo(path).fileName());
+        return false;
+    }
     if (current.encoding == Encoding::Broken) {
         // Keys are never added to a file that is not a settings file; the start-up check sets such a file aside.
         if (errorMessage)

@@ -23,6 +23,8 @@ enum class Encoding
     Utf8,
     Gbk,
     Broken,
+    // There, but this process may not read it (permissions): never written over.
+    Unreadable,
 };
 
 struct Decoded

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,20 @@ TEST(IniFile, FileWritesAreAtomicAndRefuseLineBreaks)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("[Options]\nA=1\nB=2\n"));
+}
+
+// A settings file that cannot be read is never replaced by a file holding only the value being written.
+TEST(IniFile, UnreadableFileIsNotWrittenOver)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    // A folder in its place stands for a file this process may not read (the tests may run as root).
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/keep")));
+    EXPECT_EQ(IniFile::encodingOf(path), IniFile::Encoding::Unreadable);
+    QString error;
+    EXPECT_FALSE(IniFile::write(path, QStringLiteral("Options"), QStringLiteral("A"), QStringLiteral("1"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("config.ini"))) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(path + QStringLiteral("/keep")).isDir());
 }
 
 TEST(IniFile, EveryChangeToTheFileIsSeenByTheNextRead)
