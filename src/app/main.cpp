@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -158,6 +159,11 @@ int main(int argc, char *argv[])
             MsgBox(error, MsgBoxStyle::Critical, QStringLiteral("Marvolen-错误提示"));
             return 1;
         }
+        ModPublic::CheckSettingsFile();
+        // Temporaries of writers killed part-way are removed off the main thread: the folders may be large.
+        QThreadPool::globalInstance()->start([] {
+            DataFolder::removeLeftoverTemporaries();
+        });
     }
 
     // The sound and character services live as long as the program; the mixer outlives its output.

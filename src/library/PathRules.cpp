@@ -1,30 +1,13 @@
 #include "library/PathRules.h"
 
+#include "platform/NameComponent.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 namespace PathRules {
 
 namespace {
-
-// Cuts a name component to at most 255 UTF-8 bytes, the longest name Linux file systems hold, without splitting
-// a character. Local stand-in: the project's shared limitNameComponent replaces it when both meet.
-QString limitNameComponent(const QString &name)
-{
-    constexpr qsizetype maxBytes = 255;
-    qsizetype bytes = 0;
-    qsizetype i = 0;
-    while (i < name.size()) {
-        const bool pair = name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate();
-        const char32_t u = pair ? QChar::surrogateToUcs4(name[i], name[i + 1]) : name[i].unicode();
-        const qsizetype len = u < 0x80 ? 1 : u < 0x800 ? 2 : u < 0x10000 ? 3 : 4;
-        if (bytes + len > maxBytes)
-            break;
-        bytes += len;
-        i += pair ? 2 : 1;
-    }
-    return name.left(i);
-}
 
 bool isUnholdable(QChar c)
 {
@@ -84,7 +67,7 @@ QString cleanNameComponent(const QString &name, const QString &replacement)
         else
             out += c;
     }
-    out = limitNameComponent(out);
+    out = ::limitNameComponent(out);
     if (out.isEmpty() || out == QLatin1String(".") || out == QLatin1String(".."))
         return QStringLiteral("_");
     return out;

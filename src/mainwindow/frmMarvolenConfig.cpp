@@ -4,6 +4,7 @@
 #include "mainwindow/frmMarvolen.h"
 #include "platform/CodePage.h"
 #include "platform/DataFolder.h"
+#include "platform/NameComponent.h"
 #include "platform/Prompt.h"
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
@@ -58,7 +59,8 @@ QString cleanComponent(QString name)
     name.replace(QChar(0), QLatin1Char(' '));
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         name = QStringLiteral("_");
-    return name;
+    // A long scene name would make a name the file system refuses.
+    return limitNameComponent(name);
 }
 
 } // namespace
@@ -186,6 +188,8 @@ void frmMarvolen::SaveConfig()
         const int index = MusicIndex >= 0 && MusicIndex < about.mnuDynamic.size() ? MusicIndex : 0;
         WriteIni(Options, QStringLiteral("Music"), about.mnuDynamic[index]->text());
     }
+    // A full disk fails every key: one message for the whole save, once a run.
+    ModPublic::ReportSettingsWriteFailure();
 }
 
 void frmMarvolen::LoadMusicList()
@@ -311,6 +315,7 @@ QString frmMarvolen::GetRecordFileName()
     for (const QString &part : CurrentBigScene.split(QLatin1Char('\\'), Qt::SkipEmptyParts))
         path += QLatin1Char('/') + cleanComponent(part);
     path += QLatin1Char('/') + cleanComponent(title) + QLatin1Char('/');
-    path += QStringLiteral("%1").arg(orderNo, 3, 10, QLatin1Char('0')) + english + QStringLiteral(".wav");
+    path += limitNameComponent(
+        QStringLiteral("%1").arg(orderNo, 3, 10, QLatin1Char('0')) + english, QStringLiteral(".wav"));
     return path;
 }

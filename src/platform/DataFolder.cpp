@@ -1,11 +1,12 @@
 #include "platform/DataFolder.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 QString s_sharePath;
@@ -29,6 +30,11 @@ QString path()
 QString filePath(const QString &name)
 {
     return path() + QLatin1Char('/') + name;
+}
+
+QString mp3Path()
+{
+    return QDir::homePath() + QStringLiteral("/MarvolenMP3");
 }
 
 QString sharePath()
@@ -80,15 +86,19 @@ bool layOut(QString *errorMessage)
     return true;
 }
 
+QStringList removeLeftoverTemporaries()
+{
+    return AtomicFile::removeLeftovers({ path(), mp3Path() });
+}
+
 bool writeFileAtomically(const QString &filePath, const QByteArray &data, QString *errorMessage)
 {
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        if (errorMessage)
-            *errorMessage = file.errorString();
+    AtomicFile file(filePath);
+    if (!file.open(errorMessage))
         return false;
-    }
-    return true;
+    // A failed write is kept by the file: commit() then reports it and leaves the old file.
+    file.write(data);
+    return file.commit(errorMessage);
 }
 
 } // namespace DataFolder

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Where the program keeps its files. The data folder is writable and holds everything the old program kept
 // beside itself (config.ini, the databases, delivered updates, voice, music, Record). The share folder holds
@@ -12,6 +13,9 @@ QString path();
 // A file or folder name inside the data folder.
 QString filePath(const QString &name);
 
+// The learner's MP3 folder, ~/MarvolenMP3. No trailing slash.
+QString mp3Path();
+
 // $MARVOLEN_SHARE, else the folder set with setSharePath(), else <executable>/../share/marvolen.
 QString sharePath();
 void setSharePath(const QString &path);
@@ -21,7 +25,12 @@ void setSharePath(const QString &path);
 // made writable.
 bool layOut(QString *errorMessage = nullptr);
 
-// Writes data to path atomically: a reader sees the old file or the whole new one, never a part.
+// Removes the temporaries that writers killed part-way left behind (AtomicFile::removeLeftovers) in the data folder
+// and the MP3 folder, and returns their paths. Nothing else is touched.
+QStringList removeLeftoverTemporaries();
+
+// Writes data to path atomically (an AtomicFile): a reader sees the old file or the whole new one, never a part,
+// and a failed write (a full disk) leaves the old file as it was and returns false with a message.
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *errorMessage = nullptr);
 
 } // namespace DataFolder

@@ -42,13 +42,23 @@ QString SettingsFilePath();
 // The value of key in section, at most 127 bytes of it (whole characters), trimmed of blanks; "" when the file,
 // the section or the key is missing. Section and key names match without regard to letter case.
 QString ReadIni(const QString &section, const QString &key);
-// Writes at most the first 128 characters of value. False when the file cannot be written or the value holds a
-// line break.
+// Writes at most the first 128 characters of value. False when the file cannot be written (a full disk: the file
+// then stays as it was) or the value holds a line break; the failure is kept for ReportSettingsWriteFailure().
 bool WriteIni(const QString &section, const QString &key, const QString &value);
 // A number of the old runtime's single-precision type as the settings file holds it: at most 7 significant
 // digits, no trailing zeros, "." as the decimal sign whatever the locale ("533.3333", "344.85", "-3200"), and
 // the exponent form beyond ("1.234568E+07"). A value that is not finite is written as "0".
 QString SingleText(double value);
+
+// After a batch of writes: when a WriteIni has failed, says so in a message box, once a run, so a batch that fails
+// on every key (a full disk) shows one message. Returns whether it showed the message now.
+bool ReportSettingsWriteFailure();
+// Forgets failures and the message shown, as at the start of a run (for tests).
+void ForgetSettingsWriteFailure();
+// Checks the settings file at start: one that is not a settings file (empty, holding NUL bytes, over 1 MB, neither
+// UTF-8 nor GBK) is set aside as config.ini.bad and replaced by the starter settings, with a short notice. A
+// missing file is left to the start-up copy of the starter files. Returns whether the file was replaced.
+bool CheckSettingsFile();
 
 // Adds or removes the log-on auto-start entry of the program. False when that failed.
 bool SetAutoRun(QString *errorMessage = nullptr);

@@ -621,6 +621,13 @@ TEST_F(CycleTest, RecordingFileNames)
             1,
             QStringLiteral("x"),
             QStringLiteral("/a .. b/c d/001x.wav") },
+        // Names too long for the file system are cut to 255 bytes between whole characters.
+        { QString(100, QChar(0x8BFE)),
+            QStringLiteral("x") + QString(100, QChar(0x957F)),
+            2,
+            QStringLiteral("x"),
+            QLatin1Char('/') + QString(85, QChar(0x8BFE)) + QStringLiteral("/x") + QString(84, QChar(0x957F))
+                + QStringLiteral("/002x.wav") },
     };
     for (const Case &c : cases) {
         QList<QVariantList> rows { { c.orderNo, c.big, c.small, QVariant(ModPublic::ScrambleText(c.english)) } };

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,39 @@ TEST(IniFile, WriteKeepsOtherLinesAndPlacesNewKeysInTheirSection)
         QStringLiteral("[S]\nK=V\n"));
 }
 
+// A rewrite keeps every line it does not change byte for byte, and new lines take the file's own line break.
+TEST(IniFile, RewriteKeepsLineBreaksAndValuesEndingInCr)
+{
+    const struct
+    {
+        const char *name;
+        QString content;
+        QString expected;
+    } cases[] = {
+        { "CRLF file", QStringLiteral("[Options]\r\nA=1\r\n"), QStringLiteral("[Options]\r\nA=1\r\nB=2\r\n") },
+        { "CRLF file without a last break",
+            QStringLiteral("[Options]\r\nA=1"),
+            QStringLiteral("[Options]\r\nA=1\r\nB=2\r\n") },
+        { "value ending in CR",
+            QStringLiteral("[Options]\nA=x\r\r\nC=y\r"),
+            QStringLiteral("[Options]\nA=x\r\r\nC=y\r\r\nB=2\n") },
+        { "mixed breaks",
+            QStringLiteral("[Options]\nA=1\r\n\n[TTS]\r\nSpeed=1\n"),
+            QStringLiteral("[Options]\nA=1\r\nB=2\n\n[TTS]\r\nSpeed=1\n") },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(IniFile::withValue(c.content, QStringLiteral("Options"), QStringLiteral("B"), QStringLiteral("2")),
+            c.expected)
+            << c.name;
+    }
+    // The CR that is no part of a line break belongs to the value.
+    const QString crValue = QStringLiteral("[Options]\nA=x\r\r\nC=y\r");
+    EXPECT_EQ(IniFile::value(crValue, QStringLiteral("Options"), QStringLiteral("A")), QStringLiteral("x\r"));
+    EXPECT_EQ(IniFile::value(crValue, QStringLiteral("Options"), QStringLiteral("C")), QStringLiteral("y\r"));
+    EXPECT_EQ(IniFile::withValue(crValue, QStringLiteral("Options"), QStringLiteral("C"), QStringLiteral("z")),
+        QStringLiteral("[Options]\nA=x\r\r\nC=z"));
+}
+
 TEST(IniFile, FileWritesAreAtomicAndRefuseLineBreaks)
 {
     QTemporaryDir dir;
@@ -72,6 +106,20 @@ TEST(IniFile, FileWritesAreAtomicAndRefuseLineBreaks)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("[Options]\nA=1\nB=2\n"));
+}
+
+// A settings file that cannot be read is never replaced by a file holding only the value being written.
+TEST(IniFile, UnreadableFileIsNotWrittenOver)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    // A folder in its place stands for a file this process may not read (the tests may run as root).
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/keep")));
+    EXPECT_EQ(IniFile::encodingOf(path), IniFile::Encoding::Unreadable);
+    QString error;
+    EXPECT_FALSE(IniFile::write(path, QStringLiteral("Options"), QStringLiteral("A"), QStringLiteral("1"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("config.ini"))) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(path + QStringLiteral("/keep")).isDir());
 }
 
 TEST(IniFile, EveryChangeToTheFileIsSeenByTheNextRead)

@@ -2,7 +2,7 @@
 
 #include "platform/sound/SoundLibraryApi.h"
 
-#include <QFileDevice>
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -100,15 +100,12 @@ QByteArray LameEncoder::tagFrame() const
     return frame;
 }
 
-bool LameEncoder::finishFile(QFileDevice &file)
+bool LameEncoder::finishFile(AtomicFile &file)
 {
     QByteArray last;
     flush(last);
-    errno = 0;
-    if (file.write(last) != last.size())
+    if (!file.write(last))
         return false;
     const QByteArray tag = tagFrame();
-    if (!tag.isEmpty() && (!file.seek(0) || file.write(tag) != tag.size()))
-        return false;
-    return file.flush();
+    return tag.isEmpty() || file.writeAt(0, tag);
 }

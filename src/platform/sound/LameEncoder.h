@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-class QFileDevice;
+class AtomicFile;
 struct LameApi;
 
 // One LAME encoding session: interleaved float PCM in (at any rate LAME can resample from), MP3 bytes out.
@@ -27,8 +27,8 @@ public:
     // The header frame to write over the first frame of the file once it is complete (gapless length).
     QByteArray tagFrame() const;
     // Completes an MP3 file this session's bytes were written to: the last bytes, then the header frame over the
-    // first frame, then a flush. False when a write fails (errno says why).
-    bool finishFile(QFileDevice &file);
+    // first frame. False when a write fails (the file's error() says why).
+    bool finishFile(AtomicFile &file);
 
 private:
     const LameApi *m_api = nullptr;

@@ -1,6 +1,6 @@
 #include "platform/sound/Mp3Encoder.h"
 
-#include "platform/sound/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/sound/LameEncoder.h"
 #include "platform/sound/SoundLibraryApi.h"
 #include "platform/sound/WaveFile.h"
@@ -72,15 +72,11 @@ bool Mp3Encoder::encodeFile(const QString &wavPath,
         return false;
 
     AtomicFile output(mp3Path);
-    QFile file(output.temporaryPath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (errorMessage)
-            *errorMessage = writeFailureMessage(mp3Path, errno != 0 ? errno : EACCES);
+    if (!output.open(errorMessage))
         return false;
-    }
     auto writeFailed = [&] {
         if (errorMessage)
-            *errorMessage = writeFailureMessage(mp3Path, errno != 0 ? errno : ENOSPC);
+            *errorMessage = writeFailureMessage(mp3Path, output.error());
         return false;
     };
 
@@ -118,17 +114,13 @@ bool Mp3Encoder::encodeFile(const QString &wavPath,
                 *errorMessage = QStringLiteral("MP3 编码失败。");
             return false;
         }
-        errno = 0;
-        if (file.write(mp3) != mp3.size())
+        if (!output.write(mp3))
             return writeFailed();
         done += got;
         if (progress && !progress(done, total))
             return false;
     }
-    if (!lame.finishFile(file))
-        return writeFailed();
-    file.close();
-    if (file.error() != QFileDevice::NoError)
+    if (!lame.finishFile(output))
         return writeFailed();
     return output.commit(errorMessage);
 }

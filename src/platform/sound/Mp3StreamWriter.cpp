@@ -1,6 +1,6 @@
 #include "platform/sound/Mp3StreamWriter.h"
 
-#include "platform/sound/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/sound/LameEncoder.h"
 
 #include <QFile>
@@ -18,17 +18,14 @@ struct Mp3StreamWriter::State
 {
     explicit State(const QString &path)
         : output(path)
-        , file(output.temporaryPath())
     { }
 
     QMutex lock;
     AtomicFile output;
-    QFile file;
     LameEncoder lame;
     int channels = 2;
     QByteArray buffer;
     std::vector<float> mono;
-    int writeError = 0;
     std::atomic<qint64> frames { 0 };
     std::atomic<int> left { 0 };
     std::atomic<int> right { 0 };
@@ -64,12 +61,8 @@ bool Mp3StreamWriter::open(const QString &path, const Mp3Settings &settings, QSt
     state->channels = settings.channels();
     if (!state->lame.init(SoundMixer::SampleRate, settings, errorMessage))
         return false;
-    errno = 0;
-    if (!state->file.open(QIODevice::WriteOnly)) {
-        if (errorMessage)
-            *errorMessage = writeFailureMessage(path, errno != 0 ? errno : EACCES);
+    if (!state->output.open(errorMessage))
         return false;
-    }
     m_state = state;
     m_lastFrames = 0;
     State *raw = state.get();
@@ -91,10 +84,12 @@ bool Mp3StreamWriter::open(const QString &path, const Mp3Settings &settings, QSt
             data = raw->mono.data();
         }
         raw->buffer.clear();
-        if (raw->writeError == 0) {
-            errno = 0;
-            if (!raw->lame.encode(data, frames, raw->buffer) || raw->file.write(raw->buffer) != raw->buffer.size())
-                raw->writeError = errno != 0 ? errno : ENOSPC;
+        // After a failure nothing more is written; close() reports it.
+        if (raw->output.error() == 0) {
+            if (!raw->lame.encode(data, frames, raw->buffer))
+                raw->output.fail(EIO);
+            else
+                raw->output.write(raw->buffer);
         }
         const qint64 total = raw->frames += frames;
         const int l = levelOf(peakL);
@@ -125,21 +120,11 @@ bool Mp3StreamWriter::close(QString *errorMessage)
     m_lastFrames = state->frames.load();
     QByteArray tail;
     state->lame.flush(tail);
-    errno = 0;
-    int error = state->writeError;
-    if (error == 0 && state->file.write(tail) != tail.size())
-        error = errno != 0 ? errno : ENOSPC;
+    state->output.write(tail);
     const QByteArray tag = state->lame.tagFrame();
-    if (error == 0 && !tag.isEmpty() && (!state->file.seek(0) || state->file.write(tag) != tag.size()))
-        error = errno != 0 ? errno : EIO;
-    if (error == 0 && !state->file.flush())
-        error = errno != 0 ? errno : ENOSPC;
-    state->file.close();
-    if (error != 0) {
-        if (errorMessage)
-            *errorMessage = writeFailureMessage(state->output.targetPath(), error);
-        return false;
-    }
+    if (!tag.isEmpty())
+        state->output.writeAt(0, tag);
+    // commit() refuses to replace anything after a failed write, and names the failure.
     return state->output.commit(errorMessage);
 }
 
@@ -149,10 +134,8 @@ void Mp3StreamWriter::cancel()
         m_mixer.removeTap(m_tap);
         m_tap = 0;
     }
-    if (m_state) {
-        m_state->file.close();
-        m_state.reset();
-    }
+    // The state's AtomicFile removes the unfinished file.
+    m_state.reset();
 }
 
 qint64 Mp3StreamWriter::recordedFrames() const

@@ -1,11 +1,10 @@
 #include "platform/sound/SpeechToMp3.h"
 
-#include "platform/sound/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/sound/BoundedSampleQueue.h"
 #include "platform/sound/EspeakEngine.h"
 #include "platform/sound/LameEncoder.h"
 
-#include <QFile>
 
 #include <cerrno>
 #include <thread>
@@ -25,12 +24,8 @@ bool write(const Request &request, const QString &mp3Path, const std::atomic<boo
     if (!lame.init(inRate, request.settings, errorMessage))
         return false;
     AtomicFile output(mp3Path);
-    QFile file(output.temporaryPath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (errorMessage)
-            *errorMessage = writeFailureMessage(mp3Path, errno != 0 ? errno : EACCES);
+    if (!output.open(errorMessage))
         return false;
-    }
 
     // The encoder's side: everything it touches is its own until it is joined.
     BoundedSampleQueue queue(request.queueSamples);
@@ -43,7 +38,7 @@ bool write(const Request &request, const QString &mp3Path, const std::atomic<boo
             queue.abort();
         };
         auto writeFailure = [&] {
-            fail(writeFailureMessage(mp3Path, errno != 0 ? errno : ENOSPC));
+            fail(writeFailureMessage(mp3Path, output.error() != 0 ? output.error() : ENOSPC));
         };
         std::vector<float> block;
         std::vector<float> interleaved;
@@ -59,15 +54,14 @@ bool write(const Request &request, const QString &mp3Path, const std::atomic<boo
             mp3.clear();
             if (!lame.encode(data, static_cast<int>(block.size()), mp3))
                 return fail(QStringLiteral("MP3 编码失败。"));
-            errno = 0;
-            if (file.write(mp3) != mp3.size())
+            if (!output.write(mp3))
                 return writeFailure();
             if (cancelled())
                 return queue.abort();
         }
         if (queue.isAborted())
             return;
-        if (!lame.finishFile(file))
+        if (!lame.finishFile(output))
             return writeFailure();
         encoded = true;
     });
@@ -99,12 +93,6 @@ bool write(const Request &request, const QString &mp3Path, const std::atomic<boo
         // The encoder's failure comes first: it is what stopped the speech.
         if (errorMessage)
             *errorMessage = !encoderError.isEmpty() ? encoderError : speechError;
-        return false;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        if (errorMessage)
-            *errorMessage = writeFailureMessage(mp3Path, errno != 0 ? errno : ENOSPC);
         return false;
     }
     return output.commit(errorMessage);

@@ -1,6 +1,6 @@
 #include "platform/sound/WaveFile.h"
 
-#include "platform/sound/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/sound/SoundLibraryApi.h"
 
 #include <QDir>

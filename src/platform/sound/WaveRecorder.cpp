@@ -1,6 +1,6 @@
 #include "platform/sound/WaveRecorder.h"
 
-#include "platform/sound/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/sound/SdlAudio.h"
 #include "platform/sound/SoundLibraryApi.h"
 

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// An output file written under a temporary name beside its target and renamed onto it only on commit(), so a
+// failed or abandoned write never leaves a half file under the real name and never replaces the old file.
+//
+// The temporary is ".<name>.<pid>-<n>.part": the program knows its own temporaries by that pattern and removes
+// those of processes that are gone (removeLeftovers). Every write is checked; commit() syncs the data to the disk
+// (fdatasync) before the rename, so a power cut cannot leave an empty file under the final name either.
+//
+// Data can be written through write()/writeAt(), or by another library into temporaryPath(); such a writer
+// reports its own failures with fail(). Not copyable.
+class AtomicFile
+{
+public:
+    explicit AtomicFile(const QString &targetPath);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    const QString &targetPath() const { return m_target; }
+    // Where to write the data.
+    const QString &temporaryPath() const { return m_temporary; }
+
+    // Creates the temporary file for write(). False with a message when it cannot be made.
+    bool open(QString *errorMessage = nullptr);
+    // Appends data at the end of what was written. A short or failed write is kept: it makes commit() fail.
+    bool write(const QByteArray &data);
+    // Writes data at offset (for headers completed at the end).
+    bool writeAt(qint64 offset, const QByteArray &data);
+    // Marks the data as incomplete (errorNumber is an errno value); commit() then refuses to replace the target.
+    void fail(int errorNumber);
+    // The errno value of the first failure, 0 while every write succeeded.
+    int error() const { return m_error; }
+
+    // Syncs the temporary file, renames it onto the target (replacing it) and syncs the folder. After any failure
+    // the temporary file is removed and the target stays as it was.
+    bool commit(QString *errorMessage = nullptr);
+    // Removes the temporary file; also done by the destructor when commit() was not reached.
+    void discard();
+
+    // True when fileName has the pattern of a temporary of this program; pid receives its process.
+    static bool isTemporaryName(const QString &fileName, qint64 *pid = nullptr);
+    // Removes, in each folder and below it (links are not followed), the temporaries of processes that no
+    // longer run. Other files, and the temporaries of running processes, are left alone. Returns the paths
+    // removed.
+    static QStringList removeLeftovers(const QStringList &folders);
+
+private:
+    void closeDescriptor();
+
+    QString m_target;
+    QString m_temporary;
+    int m_fd = -1;
+    qint64 m_end = 0;
+    int m_error = 0;
+    bool m_done = false;
+};
+
+// The user-facing text of a failed write: names the file, and says so plainly when the disk is full.
+QString writeFailureMessage(const QString &path, int errorNumber);

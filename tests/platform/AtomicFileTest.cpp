@@ -1,0 +1,101 @@
+#include "platform/AtomicFile.h"
+
+#include "platform/DataFolder.h"
+#include "support/TempDataFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The id of a process that has ended (and been reaped), so no process runs under it now.
+qint64 endedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(AtomicFile, TemporariesCarryTheirProcessAndAreRecognisedByThatPatternOnly)
+{
+    QTemporaryDir dir;
+    AtomicFile file(dir.filePath(QStringLiteral("config.ini")));
+    const QString name = QFileInfo(file.temporaryPath()).fileName();
+    qint64 pid = 0;
+    ASSERT_TRUE(AtomicFile::isTemporaryName(name, &pid)) << name.toStdString();
+    EXPECT_EQ(pid, QCoreApplication::applicationPid());
+    EXPECT_TRUE(name.startsWith(QStringLiteral(".config.ini.")));
+
+    const struct
+    {
+        const char *name;
+        bool ours;
+    } cases[] = {
+        { ".001Hello.wav.4242-1.part", true },
+        { ".场景.mp3.4242-17.part", true },
+        { "001Hello.wav.4242-1.part", false }, // not hidden
+        { ".001Hello.wav.4242.part", false }, // no counter
+        { ".001Hello.wav.4242-1.partial", false },
+        { ".001Hello.wav.4242-1.part.bak", false },
+        { ".001Hello.wav.x4242-1.part", false },
+        { ".001Hello.wav.0-1.part", false },
+        { "Marvolen.mdb.part", false }, // the start-up copy's own temporary
+        { "config.ini.a8Xk2Q", false },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AtomicFile::isTemporaryName(QString::fromUtf8(c.name)), c.ours) << c.name;
+}
+
+// At start the temporaries of writers that were killed are removed from the data folder and the MP3 folder, at
+// any depth; a running process's temporaries, look-alikes and files outside those folders stay.
+TEST(AtomicFile, LeftoversOfEndedProcessesAreRemovedAndNothingElse)
+{
+    TempDataFolder data;
+    QTemporaryDir home;
+    QTemporaryDir outside;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    const QString dead = QString::number(endedProcessId());
+    const QString live = QString::number(QCoreApplication::applicationPid());
+    const QString mp3 = DataFolder::mp3Path();
+
+    const QStringList removed = {
+        data.filePath(QStringLiteral(".config.ini.%1-1.part").arg(dead)),
+        data.filePath(QStringLiteral("Record/日常生活/Shopping/.007Can I help you.wav.%1-3.part").arg(dead)),
+        mp3 + QStringLiteral("/.英语九百句.mp3.%1-2.part").arg(dead),
+    };
+    const QStringList kept = {
+        data.filePath(QStringLiteral(".config.ini.%1-1.part").arg(live)),
+        data.filePath(QStringLiteral("config.ini")),
+        data.filePath(QStringLiteral("config.ini.%1-1.part").arg(dead)),
+        data.filePath(QStringLiteral(".config.ini.%1.part").arg(dead)),
+        data.filePath(QStringLiteral("Marvolen.mdb.part")),
+        mp3 + QStringLiteral("/.lesson.mp3.%1-1.partial").arg(dead),
+        mp3 + QStringLiteral("/lesson.mp3"),
+        outside.filePath(QStringLiteral(".lesson.mp3.%1-1.part").arg(dead)),
+    };
+    for (const QString &path : removed + kept)
+        ASSERT_TRUE(TempDataFolder::writeFile(path, "x")) << path.toStdString();
+
+    QStringList gone = DataFolder::removeLeftoverTemporaries();
+    gone.sort();
+    QStringList expected = removed;
+    expected.sort();
+    EXPECT_EQ(gone, expected);
+    for (const QString &path : removed)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString &path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    qputenv("HOME", oldHome);
+}
+
+} // namespace
