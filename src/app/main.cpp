@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -108,6 +109,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marvolen"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's raster engine hands the spans of every larger fill to the global thread pool, one task per core, and
+    // waits for them: each repaint of a character or the window then wakes every core. The program's windows are
+    // small, so one helper thread draws them as fast and wakes one core instead of all.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 
     QStringList args = QApplication::arguments().mid(1);
     // --self-test: start, show the window and quit after half a second (the smoke test).
