@@ -48,4 +48,6 @@ done
     "$build/bench/sound/bench_text_to_mp3" "${MP3_RUNS:-3}" "${MP3_LARGE_RUNS:-1}"
     echo "== start-up"
     "$top/bench/startup/run_startup_bench.sh" "$build" "${STARTUP_RUNS:-7}"
+    echo "== idle (cycling, then paused)"
+    "$top/bench/idle/run_idle_bench.sh" "$build" "${IDLE_SECONDS:-60}"
 } 2>&1 | tee "$out"

@@ -126,6 +126,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Marvolen"));
     QApplication::setQuitOnLastWindowClosed(false);
     installQtChineseTexts();
+    // Qt's raster engine hands the spans of every larger fill to the global thread pool, one task per core, and
+    // waits for them: each repaint of a character or the window then wakes every core. The program's windows are
+    // small, so one helper thread draws them as fast and wakes one core instead of all.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 
     QStringList args = QApplication::arguments().mid(1);
     // --self-test: start, show the window and quit after half a second (the smoke test).

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -21,10 +22,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTextEdit>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcWindow, "marvolen.window")
 
@@ -74,6 +77,54 @@ bool isWordLetter(QChar c)
 {
     const QChar lower = c.toLower();
     return lower >= QLatin1Char('a') && lower <= QLatin1Char('z');
+}
+
+// The transcriptions of a line's words (runs of two or more letters), keyed by the word in lower case as the word
+// list keeps it: each word's first entry, as a lookup of that word alone finds it. One statement and one read for
+// the whole line (in slices, within SQLite's limit on parameters). No value when the read fails.
+std::optional<QHash<QString, QString>> phoneticsOf(Connection &db, const QString &line, QString *errorMessage)
+{
+    QStringList words;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < line.size();) {
+        if (!isWordLetter(line.at(i))) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < line.size() && isWordLetter(line.at(end)))
+            ++end;
+        const QString word = line.mid(i, end - i).toLower();
+        if (word.size() >= 2 && !seen.contains(word)) {
+            seen.insert(word);
+            words.append(word);
+        }
+        i = end;
+    }
+    QHash<QString, QString> phonetics;
+    constexpr qsizetype kSlice = 500;
+    for (qsizetype from = 0; from < words.size(); from += kSlice) {
+        const QStringList slice = words.mid(from, kSlice);
+        QStringList placeholders;
+        QVariantList parameters;
+        for (qsizetype k = 0; k < slice.size(); ++k) {
+            placeholders.append(QStringLiteral("?%1").arg(k + 1));
+            parameters.append(slice.at(k));
+        }
+        std::optional<RecordSet> rows =
+            db.query(QStringLiteral("SELECT english, engflag FROM mydict WHERE english IN (%1) ORDER BY rowid")
+                         .arg(placeholders.join(QLatin1Char(','))),
+                parameters,
+                errorMessage);
+        if (!rows)
+            return std::nullopt;
+        for (; !rows->Eof(); rows->MoveNext()) {
+            const QString key = rows->text(QStringLiteral("english")).toLower();
+            if (!phonetics.contains(key))
+                phonetics.insert(key, rows->text(QStringLiteral("engflag")));
+        }
+    }
+    return phonetics;
 }
 
 // A label that sizes to its text, as the measuring and phonetic labels do; widths in whole pixels.
@@ -208,10 +259,18 @@ void frmMarvolen::buildPhoneticLine()
         phoneticText += piece;
         phoneticWidth += pixelsToTwipsX(phoneticMetrics.horizontalAdvance(piece));
     };
-    bool lookupsWork = true;
+    // Every word's transcription in one read, before the line is built.
+    QString error;
+    const std::optional<QHash<QString, QString>> phonetics = phoneticsOf(cnVoiceText(), s, &error);
+    if (!phonetics) {
+        // The line goes without phonetics; the English line is still laid out whole.
+        qCWarning(lcWindow) << "phonetic lookup failed:" << error;
+    }
+    // The one pause for the window's events, after the read (which may wait on the disk): the line itself is built
+    // in well under a millisecond, so pausing for every character only slowed it down.
+    Runtime::DoEvents();
     qsizetype i = 0;
     while (i < s.size()) {
-        Runtime::DoEvents();
         if (!isWordLetter(s.at(i))) {
             appendEnglish(s.at(i));
             ++i;
@@ -222,39 +281,23 @@ void frmMarvolen::buildPhoneticLine()
             const QString word = s.mid(i, end - i);
             appendEnglish(word);
             i = end;
-            if (word.size() >= 2 && lookupsWork) {
-                // The word list keeps its words in lower case.
-                QString error;
-                const std::optional<RecordSet> found =
-                    cnVoiceText().query(QStringLiteral("SELECT engflag FROM mydict WHERE english = ?1 LIMIT 1"),
-                        { word.toLower() },
-                        &error);
-                Runtime::DoEvents();
-                if (!found) {
-                    // The rest of the line goes without phonetics; the English line is still laid out whole.
-                    qCWarning(lcWindow) << "phonetic lookup failed:" << error;
-                    lookupsWork = false;
-                } else if (!found->Eof()) {
-                    QString flag = found->text(QStringLiteral("engflag"));
+            if (word.size() >= 2 && phonetics) {
+                if (const auto found = phonetics->constFind(word.toLower()); found != phonetics->cend()) {
+                    QString flag = *found;
                     if (const qsizetype comma = flag.indexOf(QLatin1Char(',')); comma >= 0)
                         flag.truncate(comma);
-                    if (!flag.isEmpty()) {
+                    if (!flag.isEmpty())
                         appendPhonetic(flag);
-                        Runtime::DoEvents();
-                    }
                 }
             }
         }
         // Each piece's transcription starts under its word: the shorter line is padded with blanks.
         const qint64 n = Runtime::roundHalfEven(englishWidth - phoneticWidth);
-        if (n > 0) {
+        if (n > 0)
             appendPhonetic(
                 QString(Runtime::roundHalfEven(static_cast<double>(n) / phoneticBlank + 1), QLatin1Char(' ')));
-            Runtime::DoEvents();
-        } else if (n < 0) {
+        else if (n < 0)
             appendEnglish(QString(Runtime::roundHalfEven(static_cast<double>(-n) / englishBlank), QLatin1Char(' ')));
-            Runtime::DoEvents();
-        }
     }
 
     lblEngSentence->setText(englishText);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -782,20 +783,35 @@ void Character::setShownNow(bool shown, Cause cause)
 
 void Character::updateFigure()
 {
-    // Frames where nothing moves (a held pose, a stop at rest) cost no drawing.
-    if (m_repaintPending || (m_paintedPose && *m_paintedPose == currentPose()))
+    // Frames where nothing moves (a held pose, a stop at rest) cost no drawing, and a frame where only the face
+    // moves (a blink, talking) draws the face alone. The pose to draw is the one of the last request: every change
+    // since the last drawing lies in the area asked for, so the figure is never drawn half in one pose.
+    const CharacterPose pose = currentPose();
+    if (!m_repaintPending && m_paintedPose && *m_paintedPose == pose)
         return;
+    const QRect area = m_paintedPose
+        ? CharacterFigure::changedArea(QRectF(rect()), m_definition, *m_paintedPose, pose).toAlignedRect()
+        : rect();
+    m_targetPose = pose;
     m_repaintPending = true;
-    update();
+    if (!QRegion(area).subtracted(m_pendingArea).isEmpty()) {
+        m_pendingArea |= area;
+        update(area);
+    }
 }
 
-void Character::paintEvent(QPaintEvent *)
+void Character::paintEvent(QPaintEvent *event)
 {
-    const CharacterPose pose = currentPose();
+    const CharacterPose pose = m_repaintPending && m_targetPose ? *m_targetPose : currentPose();
     QPainter painter(this);
     CharacterFigure::paint(painter, QRectF(rect()), m_definition, pose);
+    if (m_repaintPending && !m_pendingArea.subtracted(event->region()).isEmpty()) {
+        // Drawn for another reason (exposed): the asked-for area still waits for its own drawing.
+        return;
+    }
     m_paintedPose = pose;
     m_repaintPending = false;
+    m_pendingArea = QRegion();
 }
 
 void Character::mousePressEvent(QMouseEvent *event)

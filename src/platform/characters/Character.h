@@ -5,6 +5,7 @@
 #include "platform/characters/CharacterRequest.h"
 
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <deque>
@@ -178,6 +179,8 @@ private:
     quint64 m_nextRequestId = 1;
     CharacterPose m_pose; // where the figure is when no action moves it
     std::optional<CharacterPose> m_paintedPose; // the pose last drawn
+    std::optional<CharacterPose> m_targetPose; // the pose the pending drawing shows
+    QRegion m_pendingArea; // what the pending drawing must cover
     bool m_repaintPending = false;
     CharacterPose m_fromPose; // where the current action started
     qint64 m_actionStart = 0;

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QTransform>
 
 #include <cmath>
 #include <numbers>
@@ -569,4 +570,62 @@ void CharacterFigure::paint(
             paintPerson(painter, definition, pose, canvasH);
     }
     painter.restore();
+}
+
+QRectF CharacterFigure::changedArea(
+    const QRectF &target, const CharacterDefinition &definition, const CharacterPose &from, const CharacterPose &to)
+{
+    if (from == to)
+        return {};
+    if (from.prop != to.prop)
+        return target;
+    for (int i = 0; i < P::Count; ++i) {
+        const auto param = static_cast<P::Param>(i);
+        const bool face =
+            param == P::Eyes || param == P::Brows || param == P::Mouth || param == P::Smile || param == P::Blush;
+        if (!face && from[param] != to[param])
+            return target;
+    }
+    const double canvasW = 100.0;
+    const double canvasH = 100.0 * definition.height / definition.width;
+    const double unit = std::min(target.width() / canvasW, target.height() / canvasH);
+    if (unit <= 0)
+        return {};
+    // The transforms paint() and the figure's own drawing apply on the way to the face, and the box around
+    // everything the face parameters move (brows raised highest, mouth or beak open widest, cheeks), with room.
+    const CharacterPose &pose = to;
+    const double scale = std::max(0.0, pose[P::Scale]);
+    const double ground = canvasH - 3;
+    QTransform t;
+    t.translate(target.center().x() - canvasW * unit / 2, target.bottom() - canvasH * unit);
+    t.scale(unit, unit);
+    t.translate(50, canvasH);
+    t.scale(scale, scale);
+    t.translate(-50, -canvasH);
+    t.translate(0, pose[P::BodyY]);
+    QRectF box;
+    if (definition.figure == QLatin1String("bird")) {
+        const QPointF body(50, ground - 38);
+        t.translate(50, ground - 10);
+        t.rotate(pose[P::Lean]);
+        t.translate(-50, -(ground - 10));
+        const QPointF pivot = body + QPointF(0, -6);
+        t.translate(pivot.x(), pivot.y());
+        t.rotate(pose[P::HeadTilt]);
+        t.translate(-pivot.x(), -pivot.y());
+        const QPointF face = body + QPointF(pose[P::LookX] * 4, -6 + pose[P::LookY] * 2.5);
+        box = QRectF(face + QPointF(-25, -26), face + QPointF(25, 22));
+    } else {
+        const QPointF neck(50, ground - 56);
+        t.translate(50, ground - 24);
+        t.rotate(pose[P::Lean]);
+        t.translate(-50, -(ground - 24));
+        t.translate(neck.x(), neck.y());
+        t.rotate(pose[P::HeadTilt]);
+        t.translate(-neck.x(), -neck.y());
+        const QPointF faceCentre = QPointF(50, ground - 80) + QPointF(pose[P::LookX] * 3.5, 4 + pose[P::LookY] * 2.0);
+        box = QRectF(faceCentre + QPointF(-24, -25), faceCentre + QPointF(24, 27));
+    }
+    // Antialiased edges reach a pixel beyond the shapes.
+    return t.mapRect(box).adjusted(-2, -2, 2, 2).intersected(target);
 }

@@ -12,4 +12,9 @@ namespace CharacterFigure {
 // Paints the figure into target, keeping its proportions, standing on target's bottom edge.
 void paint(QPainter &painter, const QRectF &target, const CharacterDefinition &definition, const CharacterPose &pose);
 
+// The part of target that differs between the figure drawn in one pose and in another: empty when the poses are the
+// same, the face alone when only the face changed (eyes, brows, mouth, smile, blush), else the whole of target.
+QRectF changedArea(
+    const QRectF &target, const CharacterDefinition &definition, const CharacterPose &from, const CharacterPose &to);
+
 } // namespace CharacterFigure

@@ -28,10 +28,24 @@ SoundMixer::~SoundMixer() = default;
 
 SoundMixer::SourceId SoundMixer::addSource(SoundKind kind, std::shared_ptr<MixerSource> source)
 {
-    QMutexLocker locker(&m_lock);
-    const SourceId id = m_nextId++;
-    m_sources.emplace(id, Entry { kind, std::move(source) });
+    SourceId id = 0;
+    std::function<void()> wake;
+    {
+        QMutexLocker locker(&m_lock);
+        id = m_nextId++;
+        m_sources.emplace(id, Entry { kind, std::move(source) });
+        m_idle = false;
+        wake = m_wakeHandler;
+    }
+    if (wake)
+        wake();
     return id;
+}
+
+void SoundMixer::setWakeHandler(std::function<void()> handler)
+{
+    QMutexLocker locker(&m_lock);
+    m_wakeHandler = std::move(handler);
 }
 
 void SoundMixer::removeSource(SourceId id)
@@ -85,9 +99,17 @@ void SoundMixer::setVolumeValue(SoundKind kind, quint32 value)
 
 SoundMixer::TapId SoundMixer::addTap(Tap tap)
 {
-    QMutexLocker locker(&m_lock);
-    const TapId id = m_nextId++;
-    m_taps.emplace(id, std::move(tap));
+    TapId id = 0;
+    std::function<void()> wake;
+    {
+        QMutexLocker locker(&m_lock);
+        id = m_nextId++;
+        m_taps.emplace(id, std::move(tap));
+        m_idle = false;
+        wake = m_wakeHandler;
+    }
+    if (wake)
+        wake();
     return id;
 }
 
@@ -127,6 +149,7 @@ void SoundMixer::render(float *out, int frames)
         for (auto &[tapId, tap] : m_taps)
             tap(out, frames);
         m_renderedFrames += frames;
+        m_idle = m_sources.empty() && m_taps.empty();
     }
     for (SourceId id : ended)
         QMetaObject::invokeMethod(

@@ -64,6 +64,13 @@ public:
     TapId addTap(Tap tap);
     void removeTap(TapId id);
 
+    // True when the mix has nothing to play: no source and no tap since the last render. An output may then
+    // stop pulling until the wake handler runs.
+    bool isIdle() const { return m_idle.load(); }
+    // Runs after each addSource() and addTap(), on the adding thread and outside the mixer's lock, so an output
+    // that stopped for silence starts again for the new sound. Empty to remove.
+    void setWakeHandler(std::function<void()> handler);
+
     // Mixes the next frames into out (interleaved stereo). Called by the output device.
     void render(float *out, int frames);
     // Frames handed to the output so far: the playback position.
@@ -87,4 +94,6 @@ private:
     std::vector<float> m_scratch;
     SourceId m_nextId = 1;
     std::atomic<qint64> m_renderedFrames { 0 };
+    std::atomic<bool> m_idle { true };
+    std::function<void()> m_wakeHandler;
 };

@@ -156,4 +156,68 @@ TEST(CharacterFigure, EveryPoseOfBothCharactersDrawsInsideItsWindow)
     }
 }
 
+// A frame where only the face moves is drawn again over the face alone: every pixel that differs between the two
+// drawings lies inside the area asked for, in every pose of both characters, and that area is a small part of the
+// window. Any other change asks for the whole window; no change for nothing.
+TEST(CharacterFigure, ChangedAreaHoldsEveryPixelThatDiffers)
+{
+    using P = CharacterPose;
+    const auto draw = [](const CharacterDefinition &definition, const CharacterPose &pose) {
+        QImage image(definition.width, definition.height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        CharacterFigure::paint(painter, QRectF(image.rect()), definition, pose);
+        return image;
+    };
+    const struct
+    {
+        P::Param param;
+        double value;
+    } faceChanges[] = { { P::Eyes, 0.0 },
+        { P::Eyes, 1.4 },
+        { P::Mouth, 1.0 },
+        { P::Brows, 1.0 },
+        { P::Brows, -1.0 },
+        { P::Smile, -1.0 },
+        { P::Smile, 1.0 },
+        { P::Blush, 1.0 } };
+    for (const char *file : { "Benoit.acs", "Birdie.acs" }) {
+        const auto definition = CharacterDefinition::load(shipped(file));
+        ASSERT_TRUE(definition);
+        const QRectF whole(0, 0, definition->width, definition->height);
+        for (const CharacterAnimation &animation : definition->animations) {
+            const CharacterPose from = animation.poseAt(definition->rest, animation.durationMs() / 2);
+            const QImage before = draw(*definition, from);
+            for (const auto &change : faceChanges) {
+                CharacterPose to = from;
+                to[change.param] = change.value;
+                const QRect area = CharacterFigure::changedArea(whole, *definition, from, to).toAlignedRect();
+                if (from[P::Scale] > 0.5) {
+                    EXPECT_LT(area.width() * area.height(), whole.width() * whole.height() / 2)
+                        << file << " " << animation.name.toStdString();
+                }
+                const QImage after = draw(*definition, to);
+                for (int y = 0; y < after.height(); ++y) {
+                    for (int x = 0; x < after.width(); ++x) {
+                        if (before.pixel(x, y) != after.pixel(x, y) && !area.contains(x, y)) {
+                            ADD_FAILURE() << file << " " << animation.name.toStdString() << ": parameter "
+                                          << change.param << " changes pixel " << x << "," << y << " outside the area";
+                            y = after.height();
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+        const CharacterPose rest = definition->rest;
+        CharacterPose raised = rest;
+        raised[P::ArmL] += 30;
+        CharacterPose held = rest;
+        held.prop = QStringLiteral("book");
+        EXPECT_EQ(CharacterFigure::changedArea(whole, *definition, rest, raised), whole);
+        EXPECT_EQ(CharacterFigure::changedArea(whole, *definition, rest, held), whole);
+        EXPECT_TRUE(CharacterFigure::changedArea(whole, *definition, rest, rest).isEmpty());
+    }
+}
+
 } // namespace

@@ -2,12 +2,16 @@
 #include "platform/sound/ClipPlayer.h"
 #include "platform/sound/SdlAudioOutput.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -219,6 +223,89 @@ TEST(SdlAudioOutputTest, DeviceConsumesTheMixAndClipsEnd)
 
     EXPECT_TRUE(playShortClip(mixer));
     EXPECT_GE(mixer.renderedFrames(), 4410);
+    output.close();
+    EXPECT_FALSE(output.isOpen());
+}
+
+// A fixed number of frames, each asked for once; records where in the mix its first frame went and where it ended.
+class MarkedSource final : public MixerSource
+{
+public:
+    MarkedSource(const SoundMixer &mixer, int length)
+        : m_mixer(mixer)
+        , m_length(length)
+    { }
+
+    int render(float *out, int frames) override
+    {
+        if (m_played == 0)
+            startedAt = m_mixer.renderedFrames();
+        const int n = std::min(frames, m_length - m_played);
+        std::fill(out, out + 2 * n, 0.25f);
+        m_played += n;
+        if (n < frames)
+            endedAt = m_mixer.renderedFrames() + n;
+        return n;
+    }
+
+    std::atomic<qint64> startedAt { -1 };
+    std::atomic<qint64> endedAt { -1 };
+
+private:
+    const SoundMixer &m_mixer;
+    const int m_length;
+    int m_played = 0;
+};
+
+// With nothing to play the device stops once its buffers hold only silence, and the next sound starts it again:
+// that sound goes into the first buffer the device takes, plays to its end, and the device stops after it again.
+TEST(SdlAudioOutputTest, DeviceStopsWhileSilentAndTheNextSoundLosesNoStart)
+{
+    SoundMixer mixer;
+    SdlAudioOutput output(mixer);
+    output.setSuspendDelay(0);
+    QString error;
+    ASSERT_TRUE(output.open(&error)) << error.toStdString();
+    const auto stopped = [&] {
+        return output.isSuspended();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(stopped, 10000)) << "a silent device stops";
+    EXPECT_TRUE(output.isOpen());
+    const qint64 stoppedAt = mixer.renderedFrames();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mixer.renderedFrames(), stoppedAt) << "a stopped device takes nothing";
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const qint64 before = mixer.renderedFrames();
+        auto sound = std::make_shared<MarkedSource>(mixer, 8820);
+        QSignalSpy finished(&mixer, &SoundMixer::sourceFinished);
+        mixer.addSource(SoundKind::Clip, sound);
+        EXPECT_FALSE(output.isSuspended());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return finished.count() > 0;
+            },
+            10000));
+        EXPECT_EQ(sound->startedAt.load(), before) << "the sound starts in the first buffer after the stop";
+        EXPECT_EQ(sound->endedAt.load(), before + 8820) << "and plays whole";
+        ASSERT_TRUE(QTest::qWaitFor(stopped, 10000));
+        // Only after silence has filled the device's buffers (no sound cut off at its end).
+        EXPECT_GE(mixer.renderedFrames(), sound->endedAt.load() + 4 * 1024);
+    }
+
+    // A tap keeps the device running (an export records what it plays).
+    const SoundMixer::TapId tap = mixer.addTap([](const float *, int) {});
+    EXPECT_FALSE(output.isSuspended());
+    const qint64 tapped = mixer.renderedFrames();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return mixer.renderedFrames() > tapped + 20 * 1024;
+        },
+        10000));
+    EXPECT_FALSE(output.isSuspended());
+    mixer.removeTap(tap);
+    EXPECT_TRUE(QTest::qWaitFor(stopped, 10000));
     output.close();
     EXPECT_FALSE(output.isOpen());
 }
