@@ -8,6 +8,9 @@
 #include "recording/frmRecord.h"
 #include "recording/frmRecordFile2MP3.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 namespace RecordingWindows {
 
 void openRepeatAfter(const RecordingDesktop &desktop)
@@ -46,6 +49,14 @@ void openJoiner(const RecordingDesktop &desktop, const QString &initialFolder)
     frmRecordFile2MP3 &window = frmRecordFile2MP3::open(services);
     if (!initialFolder.isEmpty())
         window.setInitialFolder(initialFolder);
+}
+
+void centreOnScreen(QWidget *window)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
 }
 
 } // namespace RecordingWindows

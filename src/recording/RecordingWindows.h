@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QWidget;
+
 // What the recording windows need of the desktop and of the command menu, which the menu hands them when it opens
 // them (the menu's own layer owns these services).
 struct RecordingDesktop
@@ -23,5 +25,9 @@ namespace RecordingWindows {
 void openRepeatAfter(const RecordingDesktop &desktop);
 // The recording joiner; initialFolder (when given) is where its file dialog starts.
 void openJoiner(const RecordingDesktop &desktop, const QString &initialFolder = QString());
+
+// Places a window in the middle of the screen, clear of the floating window at the top, whatever the window
+// manager (or none) would choose.
+void centreOnScreen(QWidget *window);
 
 } // namespace RecordingWindows

@@ -13,8 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QUuid>
 
 #include <cstdio>
@@ -92,6 +94,7 @@ frmRecord *frmRecord::open(const Services &services)
     }
     auto *window = new frmRecord(services);
     window->load();
+    RecordingWindows::centreOnScreen(window);
     window->show();
     return window;
 }

@@ -8,10 +8,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -51,6 +53,7 @@ frmRecordFile2MP3 &frmRecordFile2MP3::open(const Services &services)
     if (!window) {
         window = new frmRecordFile2MP3(services);
         window->load();
+        RecordingWindows::centreOnScreen(window);
     }
     window->show();
     window->raise();
