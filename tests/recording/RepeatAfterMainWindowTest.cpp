@@ -63,6 +63,24 @@ TEST_F(RepeatAfterOnMainWindow, TheMenuOpensItOnTheFirstSentenceAndClosingGivesT
     EXPECT_EQ(main.rsSentence.AbsolutePosition(), 2);
 }
 
+TEST_F(RepeatAfterOnMainWindow, HiddenCharactersGetTheirBalloonStyleBackAndStayHidden)
+{
+    frmMarvolen &main = start();
+    clock.advance(5000);
+    frmAbout &about = form<frmAbout>();
+    about.mnuHideCartoon_Click();
+    ASSERT_TRUE(about.mnuHideCartoon->isChecked());
+    const quint32 balloon = main.Character1->Balloon().Style();
+    const bool visible = main.Character1->Visible();
+    about.mnuRecord_Click();
+    ASSERT_NE(frmRecord::instance(), nullptr);
+    frmRecord::instance()->Unload();
+    EXPECT_EQ(main.Character1->Balloon().Style(), balloon);
+    EXPECT_EQ(main.Character2->Balloon().Style(), balloon);
+    EXPECT_EQ(main.Character1->Visible(), visible);
+    about.mnuHideCartoon_Click();
+}
+
 TEST_F(RepeatAfterOnMainWindow, WhilePausedNothingOpensAndTheJoinerLeavesTheCycleRunning)
 {
     frmMarvolen &main = start();
