@@ -53,6 +53,23 @@ QString resolved(const QString &path)
     return canonical.isEmpty() ? clean : QDir::cleanPath(canonical + rest);
 }
 
+// A recording name component: Linux holds every character but "/" and NUL, so besides what the recording rule
+// makes blanks only control characters go and "/" and "\" become blanks; a colon in a lesson title stays.
+QString cleanRecordingComponent(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control)
+            continue;
+        out += (c == u'/' || c == u'\\') ? QChar(u' ') : c;
+    }
+    out = limitNameComponent(out);
+    if (out.isEmpty() || out == QLatin1String(".") || out == QLatin1String(".."))
+        return QStringLiteral("_");
+    return out;
+}
+
 } // namespace
 
 QString cleanNameComponent(const QString &name, const QString &replacement)
@@ -119,18 +136,23 @@ std::optional<QString> recordingFilePath(const QString &recordFolder,
     QString path = QDir::cleanPath(recordFolder);
     // Each level of the big scene's name is one folder.
     for (const QString &level : bigScene.split(u'\\', Qt::SkipEmptyParts))
-        path += u'/' + cleanNameComponent(level);
+        path += u'/' + cleanRecordingComponent(level);
     const QString title = replaceEach(smallScene, u"\\/.*?!", u' ').trimmed();
-    path += u'/' + cleanNameComponent(title);
+    path += u'/' + cleanRecordingComponent(title);
     QString text = englishShown.left(30);
     if (!text.isEmpty() && text.back().isHighSurrogate())
         text.chop(1);
     text = replaceEach(text, u"\\/.*?", u' ');
     const QString number = QStringLiteral("%1").arg(orderNo, 3, 10, QLatin1Char('0'));
-    path += u'/' + cleanNameComponent(number + text + QStringLiteral(".wav"));
+    path += u'/' + cleanRecordingComponent(number + text + QStringLiteral(".wav"));
     if (!staysInside(recordFolder, path))
         return std::nullopt;
     return path;
+}
+
+qint64 recordingNumber(qint64 orderNo, qint64 positionInSet)
+{
+    return orderNo != 0 ? orderNo : positionInSet;
 }
 
 std::optional<QString> mp3OutputPath(const QString &typed, const QString &mp3Folder)

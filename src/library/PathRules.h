@@ -34,13 +34,20 @@ QString lyricPath(const QString &mp3Path);
 
 // The learner's recording of a sentence: recordFolder / big-scene levels / title / NNN + text + ".wav".
 // The title is the small scene with \ / . * ? ! made blanks, trimmed; the text the first 30 characters of the
-// English line with \ / . * ? made blanks; the number at least three digits. Nothing when, against every
-// cleaning, the path would leave recordFolder.
+// English line with \ / . * ? made blanks; the number at least three digits. Components keep every character
+// Linux holds in a name (a lesson's "Lesson 1: Hi" keeps its colon); control characters are dropped, and a
+// component left empty, "." or ".." becomes "_". Nothing when, against every cleaning, the path would leave
+// recordFolder.
 std::optional<QString> recordingFilePath(const QString &recordFolder,
     const QString &bigScene,
     const QString &smallScene,
     qint64 orderNo,
     const QString &englishShown);
+
+// The number a recording is filed under: the sentence's OrderNo, or, for the sentences of lessons and of the
+// learner's own scenes, which all have OrderNo 0, the sentence's 1-based position in its set, so two sentences
+// that begin alike never share one recording.
+qint64 recordingNumber(qint64 orderNo, qint64 positionInSet);
 
 // The output name the learner typed for an MP3, made usable: trimmed; ".mp3" added unless it ends in ".mp3" in any
 // case; "//" made "/", "?" and '"' removed, ".." made "."; a name that is not absolute put into mp3Folder.

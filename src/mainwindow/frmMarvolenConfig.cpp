@@ -1,5 +1,6 @@
 // The main window's settings, background music and recorded-voice playback.
 
+#include "library/PathRules.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/CodePage.h"
@@ -296,26 +297,14 @@ QString frmMarvolen::GetRecordFileName()
 {
     // The name comes from the sentence's own text, not from the displayed line (which the phonetic line pads
     // with blanks), so switching the phonetics never loses a recording. Without a current record there is none.
+    // The repeat-after window files its recordings by this same name, so the cycle finds them.
     if (rsSentence.Eof() || rsSentence.Bof())
         return {};
-
-    QString title = CurrentSmallScene;
-    for (QChar c : { u'\\', u'/', u'.', u'*', u'?', u'!' })
-        title.replace(c, QLatin1Char(' '));
-    title = Runtime::trimBlanks(title);
-
-    QString english = CodePage::leftChars(SentenceEnglish(), 30);
-    for (QChar c : { u'\\', u'/', u'.', u'*', u'?' })
-        english.replace(c, QLatin1Char(' '));
-    english.replace(QChar(0), QLatin1Char(' '));
-
     const qint64 orderNo = rsSentence.Fields(QStringLiteral("OrderNo")).toLongLong();
-    QString path = DataFolder::filePath(QStringLiteral("Record"));
-    // A "\" inside the big scene's name (a lesson book's "课文\") makes a further folder.
-    for (const QString &part : CurrentBigScene.split(QLatin1Char('\\'), Qt::SkipEmptyParts))
-        path += QLatin1Char('/') + cleanComponent(part);
-    path += QLatin1Char('/') + cleanComponent(title) + QLatin1Char('/');
-    path += limitNameComponent(
-        QStringLiteral("%1").arg(orderNo, 3, 10, QLatin1Char('0')) + english, QStringLiteral(".wav"));
-    return path;
+    return PathRules::recordingFilePath(DataFolder::filePath(QStringLiteral("Record")),
+        CurrentBigScene,
+        CurrentSmallScene,
+        PathRules::recordingNumber(orderNo, rsSentence.AbsolutePosition()),
+        CodePage::leftChars(SentenceEnglish(), 30))
+        .value_or(QString());
 }

@@ -9,6 +9,7 @@
 #include "platform/SpeechVoice.h"
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
+#include "recording/RecordingWindows.h"
 #include "shell/PageOpener.h"
 #include "shell/WebAddresses.h"
 #include "shell/frmConfig.h"
@@ -490,15 +491,32 @@ void frmAbout::mnuConfig_Click()
     frmConfig::showDialog();
 }
 
+// What the recording windows use of the desktop and of this menu.
+static RecordingDesktop recordingDesktop()
+{
+    RecordingDesktop desktop;
+    desktop.openFolder = &ShellOpen::openFolder;
+    desktop.openFile = &ShellOpen::openLocalFile;
+    desktop.pauseCycle = [] {
+        if (!form<frmAbout>().mnuPause->isChecked())
+            form<frmAbout>().mnuPause_Click();
+    };
+    desktop.resumePausedCycle = [] {
+        if (form<frmAbout>().mnuPause->isChecked())
+            form<frmAbout>().mnuPause_Click();
+    };
+    return desktop;
+}
+
 void frmAbout::mnuRecord_Click()
 {
     if (!mnuPause->isChecked())
-        showComingNotice();
+        RecordingWindows::openRepeatAfter(recordingDesktop());
 }
 
 void frmAbout::mnuRecord2MP3_Click()
 {
-    showComingNotice();
+    RecordingWindows::openJoiner(recordingDesktop());
 }
 
 void frmAbout::mnuDictation_Click()

@@ -120,12 +120,18 @@ TEST(PathRules, RecordingFilePathTable)
             QStringLiteral("Is this your handbag? Yes, it is! It's a very long one."),
             QStringLiteral(
                 "/data/Record/课文/新概念英语 1/Lesson 1  Excuse me/1234Is this your handbag  Yes, it .wav") },
+        // A lesson title keeps its colon (Linux holds it), loses its "!" and its outer blanks.
+        { QStringLiteral("课文\\Book 1"),
+            QStringLiteral(" Lesson 1: Hi! "),
+            7,
+            QStringLiteral("Hello. How are you? I'm fine, thank you."),
+            QStringLiteral("/data/Record/课文/Book 1/Lesson 1: Hi/007Hello  How are you  I'm fine, .wav") },
         // Traps: a step up in the big scene, a slash and dots in the title, a NUL and a colon in the text.
         { QStringLiteral("..\\..\\etc"),
             QStringLiteral("../x"),
             2,
             QString::fromUtf8("a\0b:c", 5),
-            QStringLiteral("/data/Record/_/_/etc/x/002ab c.wav") },
+            QStringLiteral("/data/Record/_/_/etc/x/002ab:c.wav") },
         { QStringLiteral("自定义\\My"),
             QStringLiteral("..."),
             3,
@@ -137,6 +143,19 @@ TEST(PathRules, RecordingFilePathTable)
         ASSERT_TRUE(path.has_value()) << c.big.toStdString();
         EXPECT_EQ(path->toStdString(), c.expected.toStdString());
     }
+}
+
+TEST(PathRules, RecordingNumberTakesThePositionOnlyForOrderNoZero)
+{
+    // Lessons and own scenes number every sentence 0: two that begin alike get their own files by position.
+    EXPECT_EQ(recordingNumber(7, 3), 7);
+    EXPECT_EQ(recordingNumber(0, 3), 3);
+    EXPECT_EQ(recordingNumber(0, 12), 12);
+    const QString record = QStringLiteral("/data/Record");
+    const QString same = QStringLiteral("I would like to book a table for two, please.");
+    EXPECT_NE(
+        recordingFilePath(record, QStringLiteral("自定义\\我的"), QStringLiteral("对话"), recordingNumber(0, 1), same),
+        recordingFilePath(record, QStringLiteral("自定义\\我的"), QStringLiteral("对话"), recordingNumber(0, 2), same));
 }
 
 TEST(PathRules, Mp3OutputAndProposedNames)

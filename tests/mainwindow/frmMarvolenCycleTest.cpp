@@ -600,11 +600,12 @@ TEST_F(CycleTest, RecordingFileNames)
             1234,
             QStringLiteral("Hi!"),
             QStringLiteral("/日常生活/a b/1234Hi!.wav") },
+        // OrderNo 0 (lessons, own scenes): the sentence's place in its set, here the first.
         { QStringLiteral("日常生活"),
             QStringLiteral("x"),
             0,
             QStringLiteral("a/b*c"),
-            QStringLiteral("/日常生活/x/000a b c.wav") },
+            QStringLiteral("/日常生活/x/001a b c.wav") },
         { QStringLiteral("课文\\Book 1"),
             QStringLiteral("Lesson 2"),
             3,

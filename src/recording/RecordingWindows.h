@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// What the recording windows need of the desktop and of the command menu, which the menu hands them when it opens
+// them (the menu's own layer owns these services).
+struct RecordingDesktop
+{
+    // Opens a folder in the file manager, or a file with its program (the joined recording plays in the desktop's
+    // player).
+    std::function<bool(const QString &)> openFolder;
+    std::function<bool(const QString &)> openFile;
+    // Pauses the main window's sentence cycle when it runs, and ends a pause when one is set.
+    std::function<void()> pauseCycle;
+    std::function<void()> resumePausedCycle;
+};
+
+namespace RecordingWindows {
+
+// The repeat-after window on the floating window's current sentence set; an empty set is refused with a message.
+void openRepeatAfter(const RecordingDesktop &desktop);
+// The recording joiner; initialFolder (when given) is where its file dialog starts.
+void openJoiner(const RecordingDesktop &desktop, const QString &initialFolder = QString());
+
+// Places a window in the middle of the screen, clear of the floating window at the top, whatever the window
+// manager (or none) would choose.
+void centreOnScreen(QWidget *window);
+
+} // namespace RecordingWindows

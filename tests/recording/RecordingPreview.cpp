@@ -1,0 +1,69 @@
+// Starts the main window over the starter library (as the main window's tests do), opens the repeat-after window
+// or the recording joiner from the command menu and saves a picture of the whole screen, for checking the windows
+// by eye under a virtual display:
+//   recording_preview --screenshot <file> [--joiner]
+#include "mainwindow/MainWindowFixture.h"
+#include "platform/DataFolder.h"
+#include "recording/RecordingJoin.h"
+#include "recording/frmRecord.h"
+#include "recording/frmRecordFile2MP3.h"
+#include "shell/frmAbout.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+struct Preview : MainWindowFixture
+{
+    void TestBody() override { }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    const qsizetype shotAt = args.indexOf(QStringLiteral("--screenshot"));
+    const QString file = shotAt >= 0 && shotAt + 1 < args.size() ? args.at(shotAt + 1) : QString();
+    const bool joiner = args.contains(QStringLiteral("--joiner"));
+
+    Preview preview;
+    preview.SetUp();
+    preview.start();
+    preview.clock.advance(3000);
+
+    if (joiner) {
+        form<frmAbout>().mnuRecord2MP3_Click();
+        frmRecordFile2MP3 *window = frmRecordFile2MP3::instance();
+        const QString folder = DataFolder::filePath(QStringLiteral("Record/英语九百句/问候语"));
+        window->lblCurDir->setText(folder);
+        for (const QString &name : { QStringLiteral("001Hello, Mr  Smith.wav"),
+                 QStringLiteral("002How do you do .wav"),
+                 QStringLiteral("003Nice to meet you, Mrs  Brown  How a.wav") })
+            window->lstRecordFiles->addItem(folder + u'/' + name);
+        window->txtSaveto->setText(RecordingJoin::proposedName(folder));
+    } else {
+        form<frmAbout>().mnuRecord_Click();
+        preview.clock.advance(10); // the model starts: the status line shows it
+    }
+
+    int result = 0;
+    if (!file.isEmpty()) {
+        QTimer::singleShot(1500, &app, [&app, file] {
+            if (QScreen *screen = QGuiApplication::primaryScreen())
+                screen->grabWindow(0).save(file);
+            app.quit();
+        });
+        result = app.exec();
+    }
+    unloadForm<frmRecordFile2MP3>();
+    unloadForm<frmRecord>();
+    preview.TearDown();
+    return result;
+}
