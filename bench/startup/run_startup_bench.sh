@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up benchmark, two figures against an empty Qt window started the same way on the same machine:
-# - work: the time from process start to the first sentence shown, with the starter library and the designed
+# - work: the time from process start to the first sentence shown, with the starter library and the built-in
 #   waits (splash, greeting, the cycle's first delay) taken out, against the empty window's time to its first
 #   frame. Goal: under 1.5 times the empty window.
 # - CPU: the CPU time of the whole process (all threads) from the launch to the first sentence, against the empty
@@ -53,7 +53,7 @@ done
 e=$(printf '%s\n' "${empty[@]}" | median)
 w=$(printf '%s\n' "${work[@]}" | median)
 echo "empty Qt window: median ${e} ms over ${runs} runs"
-echo "Marvolen to the first sentence, designed waits apart: median ${w} ms over ${runs} runs"
+echo "Marvolen to the first sentence, built-in waits apart: median ${w} ms over ${runs} runs"
 awk -v w="$w" -v e="$e" 'BEGIN {printf "ratio: %.2f (goal: under 1.50)\n", w / e}'
 ec=$(printf '%s\n' "${empty_cpu[@]}" | median)
 c=$(printf '%s\n' "${cpu[@]}" | median)

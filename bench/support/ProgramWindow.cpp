@@ -3,6 +3,7 @@
 #include "mainwindow/frmMarvolen.h"
 #include "platform/DataFolder.h"
 #include "platform/Timer.h"
+#include "shell/ShellWindows.h"
 #include "startup/ModPublic.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@ ProgramWindow::ProgramWindow()
     m_services.music = &m_music;
     m_services.clips = &m_clips;
     m_services.characters = m_characters.get();
+    m_services.shell = &m_shell;
     m_services.newVoice = [this] {
         return std::make_unique<EspeakSpeechVoice>(m_mixer);
     };

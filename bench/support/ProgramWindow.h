@@ -6,6 +6,7 @@
 #include "platform/sound/EspeakSpeechVoice.h"
 #include "platform/sound/MusicPlayer.h"
 #include "platform/sound/SoundMixer.h"
+#include "shell/ShellWindows.h"
 
 #include <QTemporaryDir>
 
@@ -36,6 +37,7 @@ private:
     ClipPlayer m_clips { m_mixer };
     EspeakSpeechVoice m_characterVoice { m_mixer };
     std::unique_ptr<CharacterService> m_characters;
+    ShellWindows m_shell;
     MainServices m_services;
     frmMarvolen *m_window = nullptr;
     QString m_error;

@@ -13,6 +13,7 @@
 #include "platform/sound/MusicPlayer.h"
 #include "platform/sound/SdlAudioOutput.h"
 #include "platform/sound/SoundMixer.h"
+#include "shell/ShellWindows.h"
 #include "startup/ModPublic.h"
 
 #include <QApplication>
@@ -72,8 +73,8 @@ private:
 // Time since the launch for the start-up benchmark. The benchmark script hands over the moment it started the
 // process (MARVOLEN_BENCH_T0, ms since the epoch, fractions allowed), so that loading the program counts. The wall
 // clock serves only for that short stretch up to main(): from there on the time is read from the monotonic clock, as
-// the designed waits are, because the wall clock may be slewed (0.5 % has been seen) and over the seconds of the
-// designed waits that alone would add tens of milliseconds.
+// the built-in waits are, because the wall clock may be slewed (0.5 % has been seen) and over the seconds of the
+// built-in waits that alone would add tens of milliseconds.
 class LaunchClock
 {
 public:
@@ -142,7 +143,7 @@ int main(int argc, char *argv[])
         args.remove(i, 2);
     }
     // --startup-benchmark: quit as soon as the first sentence is shown and print how long the start-up took
-    // apart from its designed waits (the splash, the characters' greeting and the cycle's first delay), and the
+    // apart from its built-in waits (the splash, the characters' greeting and the cycle's first delay), and the
     // CPU time the whole process used up to then, which no moving of work can hide.
     const bool startupBenchmark = args.removeAll(QStringLiteral("--startup-benchmark")) > 0;
     // --after <ms>: how long after the start-up the screenshot is taken (1500 ms unless given).
@@ -182,6 +183,8 @@ int main(int argc, char *argv[])
     services.music = &music;
     services.clips = &clips;
     services.characters = &characters;
+    ShellWindows shell;
+    services.shell = &shell;
     services.newVoice = [&mixer] {
         return std::make_unique<EspeakSpeechVoice>(mixer);
     };
@@ -230,11 +233,11 @@ int main(int argc, char *argv[])
             &frmMarvolen::sentenceDisplayed,
             &app,
             [&] {
-                // The first sentence shows in the cycle's first tick, the designed delay after the scene opened.
+                // The first sentence shows in the cycle's first tick, the built-in delay after the scene opened.
                 const double cpu = processCpuMs();
                 const qint64 total = launchClock.sinceLaunchNs();
                 const qint64 waits = stopwatch.waitedNs() + stopwatch.runningTaskWaitNs();
-                std::printf("startup: total %.1f ms, designed waits %.1f ms, work %.1f ms, cpu %.1f ms\n",
+                std::printf("startup: total %.1f ms, built-in waits %.1f ms, work %.1f ms, cpu %.1f ms\n",
                     toMs(total),
                     toMs(waits),
                     toMs(total - waits),

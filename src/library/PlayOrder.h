@@ -34,7 +34,7 @@ public:
     // empty set).
     qint64 step(qint64 recordCount);
 
-    // Record number k reached as the design reaches it: to the first record, then k - 1 records forward.
+    // Record number k, reached by going to the first record, then k - 1 records forward.
     static void moveToRecord(RecordSet &set, qint64 k);
 
 private:

@@ -1,13 +1,13 @@
 #include "mainwindow/FloatingWindowHolds.h"
 
+#include "mainwindow/CommandMenu.h"
 #include "mainwindow/MainServices.h"
+#include "mainwindow/ShellHost.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/SpeechVoice.h"
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
 #include "platform/sound/MusicPlayer.h"
-#include "shell/UpdateCheck.h"
-#include "shell/frmAbout.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -180,7 +180,7 @@ void FloatingWindowHolds::save(Aspect aspect)
         break;
     case Music:
         // The learner's choice, not the device: a track that just ended plays again on release all the same.
-        m_saved.music = !form<frmAbout>().mnuCancelMusic->isChecked();
+        m_saved.music = !w.commandMenu().mnuCancelMusic->isChecked();
         break;
     case Placement:
         m_saved.position = w.pos();
@@ -292,7 +292,7 @@ void FloatingWindowHolds::restore(Aspect aspect)
     case Cycle: {
         // A pause (set before the hold or during it) keeps the cycle stopped; its own resume starts it again.
         // A cycle that the holder already started again is not started a second time.
-        const bool paused = form<frmAbout>().mnuPause->isChecked();
+        const bool paused = w.commandMenu().mnuPause->isChecked();
         const bool running = w.tmrForeign->Enabled() || w.tmrForeignInterval->Enabled();
         if (paused || running)
             break;
@@ -314,7 +314,7 @@ void FloatingWindowHolds::restore(Aspect aspect)
         break;
     case Music: {
         MusicPlayer *music = w.services().music;
-        const bool stillOn = !form<frmAbout>().mnuCancelMusic->isChecked();
+        const bool stillOn = !w.commandMenu().mnuCancelMusic->isChecked();
         if (m_saved.music && stillOn && !(music && music->isPlaying()))
             w.PlayMusic();
         break;

@@ -1,16 +1,13 @@
 #include "mainwindow/MainServices.h"
 
-namespace {
-MainServices *s_services = nullptr;
-} // namespace
+#include "platform/ProcessWide.h"
 
 MainServices &MainServices::current()
 {
-    static MainServices none;
-    return s_services ? *s_services : none;
+    return ProcessWide<MainServices>::current<MainServices>();
 }
 
 void MainServices::setCurrent(MainServices *services)
 {
-    s_services = services;
+    ProcessWide<MainServices>::setCurrent(services);
 }

@@ -8,6 +8,7 @@
 class CharacterService;
 class ClipPlayer;
 class MusicPlayer;
+class ShellHost;
 class SoundMixer;
 class SpeechVoice;
 
@@ -20,6 +21,7 @@ struct MainServices
     MusicPlayer *music = nullptr; // the background-music device
     ClipPlayer *clips = nullptr; // the wave-audio device for recorded voice and recordings
     CharacterService *characters = nullptr; // the character-animation service
+    ShellHost *shell = nullptr; // the command menu, the settings dialog and the other windows above the main window
     // Creates a new speech voice object (the Chinese and the English voice are two of them).
     std::function<std::unique_ptr<SpeechVoice>()> newVoice;
     // Starts, on worker threads, what the services need soon after the start (the sound device, the speech

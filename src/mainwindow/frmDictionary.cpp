@@ -1,11 +1,13 @@
 #include "mainwindow/frmDictionary.h"
 
+#include "mainwindow/CommandMenu.h"
+#include "mainwindow/MainServices.h"
+#include "mainwindow/ShellHost.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/Prompt.h"
 #include "platform/Runtime.h"
 #include "platform/characters/Character.h"
 #include "platform/database/Connection.h"
-#include "shell/frmAbout.h"
 #include "startup/ModPublic.h"
 
 #include <QAction>
@@ -22,15 +24,11 @@
 
 #include <algorithm>
 
+using Runtime::twipsRect;
 using Runtime::twipsToPixelsX;
 using Runtime::twipsToPixelsY;
 
 namespace {
-
-QRect twipsRect(double left, double top, double width, double height)
-{
-    return QRect(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
-}
 
 QFont boldFont(const QString &family, double points)
 {
@@ -211,7 +209,8 @@ void frmDictionary::txtWord_KeyPress(int keyAscii)
 
 void frmDictionary::cmdClose_Click()
 {
-    form<frmAbout>().mnuDictionary->setChecked(false);
+    if (ShellHost *shell = MainServices::current().shell)
+        shell->commandMenu().mnuDictionary->setChecked(false);
     emit closeClicked();
     Unload();
 }

@@ -2,7 +2,9 @@
 
 #include "library/LibraryConnections.h"
 #include "library/PlayOrder.h"
+#include "mainwindow/CommandMenu.h"
 #include "mainwindow/MainServices.h"
+#include "mainwindow/ShellHost.h"
 #include "mainwindow/ToolbarPictures.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
@@ -16,15 +18,8 @@
 #include "platform/database/Connection.h"
 #include "platform/sound/ClipPlayer.h"
 #include "platform/sound/MusicPlayer.h"
-#include "shell/PageOpener.h"
-#include "shell/ProgramVersion.h"
-#include "shell/SoundVolume.h"
-#include "shell/UpdateCheck.h"
-#include "shell/WebAddresses.h"
-#include "shell/frmAbout.h"
-#include "shell/frmSplash.h"
-#include "shell/frmTips.h"
 #include "startup/ModPublic.h"
+#include "startup/Settings.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -41,16 +36,12 @@
 #include <algorithm>
 #include <optional>
 
+using Runtime::twipsRect;
 using Runtime::twipsToPixelsX;
 using Runtime::twipsToPixelsY;
 
 namespace {
-QRect twipsRect(double left, double top, double width, double height)
-{
-    return QRect(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
-}
-
-// The design's fonts first; the fonts that stand in for them on a system without them after.
+// The window's own fonts first; the fonts that stand in for them on a system without them after.
 QFont makeFont(const QStringList &families, double points)
 {
     QFont font;
@@ -116,9 +107,10 @@ frmMarvolen::frmMarvolen(QWidget *parent)
     : Form(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
     , m_services(&MainServices::current())
     , m_library(std::make_unique<LibraryConnections>(DataFolder::path(),
-          WebAddresses::downloadPage(),
-          [](const QUrl &url) {
-              ShellOpen::openWebPage(url.toString());
+          m_services->shell ? m_services->shell->downloadPage() : QString(),
+          [host = m_services->shell](const QUrl &url) {
+              if (host)
+                  host->openWebPage(url.toString());
           }))
     , m_playOrder(std::make_unique<PlayOrder>())
 {
@@ -237,7 +229,7 @@ void frmMarvolen::createControls()
     lblsentence[2]->setToolTip(QStringLiteral("句子音标"));
     lblEngSentence = makeLabel("lblEngSentence", twipsRect(60, 1230, 60, 270), englishFont);
     lblEngSentence->hide();
-    // The marker is narrow: a half-width "P" fits it, as the design font's does.
+    // The marker is narrow: a half-width "P" fits it, as the window's own font's does.
     lblDispPause = makeLabel("lblDispPause",
         twipsRect(5460, 60, 135, 195),
         makeFont({ QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("DejaVu Sans Mono") }, 10.5));
@@ -296,7 +288,7 @@ void frmMarvolen::createControls()
     tmrFlash->setInterval(2000);
     connect(tmrAutoHide, &Timer::timeout, this, &frmMarvolen::tmrAutoHide_Timer);
     connect(tmrFlash, &Timer::timeout, this, &frmMarvolen::tmrFlash_Timer);
-    m_updateCheck = new UpdateCheck(this);
+    m_updateCheck = shell().newUpdateCheck(this);
 }
 
 // The hidden copy of the English line is a text box, which lays its text out (and so needs the fonts) as soon as
@@ -383,17 +375,17 @@ void frmMarvolen::setBackColor(const QColor &color)
 
 void frmMarvolen::Form_Load()
 {
-    // 1
+    // The character names whose speech the English voice also reads aloud.
     SapiVoiceCharacters = QStringLiteral(",monkey king,saeko sensei,f1,rover,clippit,");
     ReadTextOpen = false;
 
-    // 2-3: topmost (a window flag here), at a fifth of the screen's width on the top edge.
+    // Topmost (a window flag here), at a fifth of the screen's width on the top edge.
     trace(QStringLiteral("topmost"));
     const QRect screen =
         QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
     setPlace({ screen.left() + static_cast<int>(Runtime::roundHalfEven(screen.width() * 0.2)), screen.top() });
 
-    // 4: make room for the expand button.
+    // Make room for the expand button.
     const double w = Runtime::pixelsToTwipsX(cmdExpand->width());
     for (LineShape *line : { &LineLeft, &LineRight, &LineTop, &LineButtom }) {
         line->X1 += w;
@@ -403,19 +395,17 @@ void frmMarvolen::Form_Load()
     setControlLeft(lblDispPause, controlLeft(lblDispPause) + w);
     setWidth(Width() + w);
 
-    // 5
-    const VersionNumber version = ProgramVersion::current();
-    Label1->setText(
-        QStringLiteral("Marvolen Marvolen  V%1.%2%3版本").arg(version.major).arg(version.minor).arg(version.revision));
+    // The version caption.
+    Label1->setText(QStringLiteral("Marvolen Marvolen  %1版本").arg(shell().versionText()));
 
-    // 6-7
+    // The music list, and the grammar command only when its page is there.
     trace(QStringLiteral("LoadMusicList"));
     LoadMusicList();
-    form<frmAbout>().mnuGrammar->setEnabled(QFile::exists(DataFolder::filePath(QStringLiteral("engGrammar.html"))));
+    commandMenu().mnuGrammar->setEnabled(QFile::exists(DataFolder::filePath(QStringLiteral("engGrammar.html"))));
 
-    // 8: the splash, for two to three seconds; timers and events keep running meanwhile.
+    // The splash, for two to three seconds; timers and events keep running meanwhile.
     trace(QStringLiteral("splash"));
-    form<frmSplash>().show();
+    shell().showSplash();
     m_splashShowing = true;
     Clock::current().callAfter(0, [self = QPointer<frmMarvolen>(this)] {
         if (self)
@@ -423,30 +413,29 @@ void frmMarvolen::Form_Load()
     });
     ModPublic::WaitSeconds(2);
     m_splashShowing = false;
-    unloadForm<frmSplash>();
+    shell().closeSplash();
     createSentenceMirror();
 
-    // 9
+    // The stored background colour.
     bool ok = false;
-    const quint32 back = ModPublic::ReadIni(QStringLiteral("Options"), QStringLiteral("SmallWinBackColor")).toUInt(&ok);
+    const quint32 back = Settings::read(Settings::SmallWinBackColor).toUInt(&ok);
     if (ok)
         setBackColor(colorFromBgr(back));
     else
         setBackColor(m_backColor);
 
-    // 10
     trace(QStringLiteral("show"));
     show();
     Runtime::DoEvents();
 
-    // 11
-    if (Runtime::countsAsOne(ModPublic::ReadIni(QStringLiteral("Options"), QStringLiteral("DispTips")))) {
+    // The tips window when the learner asked for it.
+    if (Runtime::countsAsOne(Settings::read(Settings::DispTips))) {
         trace(QStringLiteral("tips"));
-        form<frmTips>().show();
+        shell().showTips();
         Runtime::DoEvents();
     }
 
-    // 12
+    // The three libraries.
     trace(QStringLiteral("Connect2Mdb"));
     if (!Connect2Mdb()) {
         // The main library is the program's material: without it the program ends after its message.
@@ -458,19 +447,19 @@ void frmMarvolen::Form_Load()
     trace(QStringLiteral("Connect2MyText"));
     Connect2MyText();
 
-    // 13: the music device starts closed.
+    // The music device starts closed.
     if (m_services->music)
         m_services->music->stop();
 
-    // 14
+    // The settings and the stored volumes.
     trace(QStringLiteral("ReadConfig"));
     ReadConfig();
-    SoundVolume::applyStoredVolumes(m_services->mixer);
+    shell().applyStoredVolumes(m_services->mixer);
 
-    // 15
+    // No sentence set until a scene is opened.
     rsSentence = RecordSet();
 
-    // 16-21
+    // The characters, and the window ready for input.
     trace(QStringLiteral("characters"));
     loadCharacters();
     placeCharacters();
@@ -479,20 +468,18 @@ void frmMarvolen::Form_Load()
     PicSymbol->setEnabled(true);
     txtlblSentence0->setGeometry(0, lblsentence[0]->y(), txtlblSentence0->width(), lblsentence[0]->height());
 
-    // 22-23
+    // The Chinese and the English voice.
     trace(QStringLiteral("voices"));
     createVoices();
 
-    // 24
     trace(QStringLiteral("OpenCurrentScene"));
     OpenCurrentScene();
 
-    // 25-27: the deferred-work timer and the first attempt of the update check (it asks AutoVer itself). The
+    // The deferred-work timer and the first attempt of the update check (it asks AutoVer itself). The
     // day's text on the wallpaper comes with the wallpaper window.
     trace(QStringLiteral("update check"));
     m_updateCheck->start();
 
-    // 28
     PicSymbol->setEnabled(true);
     setEnabled(true);
     trace(QStringLiteral("enabled"));
@@ -517,26 +504,20 @@ void frmMarvolen::prepareWhileSplashShows()
     // The first text in the old code page (the settings, the library's texts) loads the system's converters.
     CodePage::fromAnsi(CodePage::toAnsi(QStringLiteral("英语")));
     if (m_services->characters) {
-        const QString tts = QStringLiteral("TTS");
-        m_services->characters->preload({ ModPublic::ReadIni(tts, QStringLiteral("Character1")),
-            ModPublic::ReadIni(tts, QStringLiteral("Character2")),
+        m_services->characters->preload({ Settings::read(Settings::Character1),
+            Settings::read(Settings::Character2),
             DefaultCharacter1,
             DefaultCharacter2 });
     }
-    if (Runtime::countsAsOne(ModPublic::ReadIni(QStringLiteral("Options"), QStringLiteral("DispTips")))) {
-        form<frmTips>().prepareOffScreen();
+    if (Runtime::countsAsOne(Settings::read(Settings::DispTips))) {
+        shell().prepareTipsOffScreen();
     }
 }
 
 bool frmMarvolen::loadCharacter(const QString &id, const QString &file)
 {
     CharacterService *agent = m_services->characters;
-    if (!agent)
-        return false;
-    if (agent->character(id) && agent->fileOf(id) == file)
-        return true; // already loaded from that file: never load it twice
-    agent->Unload(id);
-    return agent->Load(id, file);
+    return agent && agent->ensureLoaded(id, file);
 }
 
 void frmMarvolen::loadCharacters()
@@ -546,8 +527,8 @@ void frmMarvolen::loadCharacters()
         return;
     const QString folder = ModPublic::GetCharacterDir();
     const auto writeNames = [this] {
-        ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("Character1"), Character1File);
-        ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("Character2"), Character2File);
+        Settings::write(Settings::Character1, Character1File);
+        Settings::write(Settings::Character2, Character2File);
     };
     const auto useDefaults = [this] {
         Character1File = DefaultCharacter1;
@@ -597,6 +578,17 @@ bool frmMarvolen::Character2Enlarged() const
     return m_characterReactions && m_characterReactions->isCharacter2Enlarged();
 }
 
+ShellHost &frmMarvolen::shell() const
+{
+    Q_ASSERT(m_services->shell);
+    return *m_services->shell;
+}
+
+CommandMenu &frmMarvolen::commandMenu() const
+{
+    return shell().commandMenu();
+}
+
 bool frmMarvolen::isPicSymbolEnabled() const
 {
     return PicSymbol->isEnabled();
@@ -604,7 +596,7 @@ bool frmMarvolen::isPicSymbolEnabled() const
 
 void frmMarvolen::popUpCommandMenu(double xTwips, double yTwips)
 {
-    form<frmAbout>().mnuPopUp->popup(mapToGlobal(QPoint(twipsToPixelsX(xTwips), twipsToPixelsY(yTwips))));
+    commandMenu().mnuPopUp->popup(mapToGlobal(QPoint(twipsToPixelsX(xTwips), twipsToPixelsY(yTwips))));
 }
 
 void frmMarvolen::CharactersShow()
@@ -652,10 +644,10 @@ void frmMarvolen::placeCharacters()
                 c->setSoundEffectsOn(false);
         }
     } else {
-        ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("Character1x"), ModPublic::SingleText(p1.x()));
-        ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("Character1y"), ModPublic::SingleText(p1.y()));
-        ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("Character2x"), ModPublic::SingleText(p2.x()));
-        ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("Character2y"), ModPublic::SingleText(p2.y()));
+        Settings::write(Settings::Character1X, ModPublic::SingleText(p1.x()));
+        Settings::write(Settings::Character1Y, ModPublic::SingleText(p1.y()));
+        Settings::write(Settings::Character2X, ModPublic::SingleText(p2.x()));
+        Settings::write(Settings::Character2Y, ModPublic::SingleText(p2.y()));
         for (Character *c : { Character1.data(), Character2.data() }) {
             if (!c)
                 continue;
@@ -717,14 +709,14 @@ void frmMarvolen::Form_Unload(bool &)
         agent->Unload(QStringLiteral("Character2"));
         agent->Unload(QStringLiteral("Character1"));
     }
-    if (Runtime::countsAsOne(ModPublic::ReadIni(QStringLiteral("Options"), QStringLiteral("AutoSave")))) {
+    if (Runtime::countsAsOne(Settings::read(Settings::AutoSave))) {
         trace(QStringLiteral("SaveConfig"));
         SaveConfig();
         const int position = rsSentence.AbsolutePosition();
         if (position > 0)
-            ModPublic::WriteIni(QStringLiteral("Options"), QStringLiteral("Current"), QString::number(position));
+            Settings::write(Settings::Current, QString::number(position));
     } else {
-        ModPublic::WriteIni(QStringLiteral("Options"), QStringLiteral("Current"), QStringLiteral("1"));
+        Settings::write(Settings::Current, QStringLiteral("1"));
     }
     trace(QStringLiteral("close"));
     rsSentence = RecordSet();
@@ -786,7 +778,7 @@ void frmMarvolen::Connect2Mvl2()
 {
     m_library->Connect2Mvl2();
     if (VoiceTextDataOld()) {
-        frmAbout &about = form<frmAbout>();
+        CommandMenu &about = commandMenu();
         about.mnuDictionary->setEnabled(false);
         about.mnuDispYinBiao->setEnabled(false);
         about.mnuDispYinBiao->setChecked(false);
@@ -801,9 +793,4 @@ bool frmMarvolen::Connect2MyText()
 void frmMarvolen::RandomNumberGenerate(qint64 count)
 {
     m_playOrder->RandomNumberGenerate(count, ReadRandom);
-}
-
-int frmMarvolen::lReplaceBin(const QString &path) const
-{
-    return CharacterReactions::lReplaceBin(path);
 }

@@ -11,7 +11,9 @@
 #include <array>
 #include <memory>
 
+class BackgroundCheck;
 class Character;
+class CommandMenu;
 class Connection;
 class FloatingWindowHolder;
 class FloatingWindowHolds;
@@ -22,7 +24,7 @@ class QPushButton;
 class QTextEdit;
 class SpeechVoice;
 class Timer;
-class UpdateCheck;
+class ShellHost;
 struct MainServices;
 
 // A line control of the old forms runtime: drawn by its window, in twips.
@@ -89,6 +91,9 @@ public:
     PlayOrder &playOrder() { return *m_playOrder; }
     LibraryConnections &library() { return *m_library; }
     MainServices &services() { return *m_services; }
+    // The windows above this one, and the command menu among them (loaded on first use).
+    ShellHost &shell() const;
+    CommandMenu &commandMenu() const;
 
     CharacterReactions *characterReactions() const { return m_characterReactions; }
     // The holds the feature windows take on this window while they are open.
@@ -121,7 +126,7 @@ public:
     Timer *tmrAutoHide = nullptr;
     Timer *tmrFlash = nullptr;
     // The update check carries the deferred-work timer tmrEnglish_Read.
-    UpdateCheck *updateCheck() const { return m_updateCheck; }
+    BackgroundCheck *updateCheck() const { return m_updateCheck; }
 
     // Geometry in twips, as the program's procedures reckon it.
     double Left() const;
@@ -152,7 +157,6 @@ public:
     void PlayVoice(const QString &file, qint64 fromMs, qint64 toMs);
     QString GetRecordFileName();
     void CharactersShow();
-    int lReplaceBin(const QString &path) const;
 
     // The folder of the background music files.
     static QString musicFolder();
@@ -176,6 +180,8 @@ public:
     // Balloon styles of the characters on screen and parked.
     static constexpr quint32 BalloonStyleShown = 0x0220000D;
     static constexpr quint32 BalloonStyleParked = 0x021C000A;
+    // Characters parked off screen stand this far left of it (twips), far enough that no part of them shows.
+    static constexpr int ParkedCharacterLeft = -3200;
 
     // A Windows colour value (0x00BBGGRR) as a colour.
     static QColor colorFromBgr(quint32 bgr);
@@ -204,7 +210,7 @@ private:
     QPointF characterScreenPosition(int which) const;
 
     MainServices *m_services;
-    UpdateCheck *m_updateCheck = nullptr;
+    BackgroundCheck *m_updateCheck = nullptr;
     CharacterReactions *m_characterReactions = nullptr;
     FloatingWindowHolds *m_holds = nullptr;
     std::unique_ptr<LibraryConnections> m_library;

@@ -1,7 +1,9 @@
 // The main window's settings, background music and recorded-voice playback.
 
 #include "library/PathRules.h"
+#include "mainwindow/CommandMenu.h"
 #include "mainwindow/MainServices.h"
+#include "mainwindow/ShellHost.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/CodePage.h"
 #include "platform/DataFolder.h"
@@ -11,9 +13,8 @@
 #include "platform/Timer.h"
 #include "platform/sound/ClipPlayer.h"
 #include "platform/sound/MusicPlayer.h"
-#include "shell/frmAbout.h"
-#include "shell/frmConfig.h"
 #include "startup/ModPublic.h"
+#include "startup/Settings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,19 +24,7 @@
 #include <algorithm>
 #include <cmath>
 
-using ModPublic::ReadIni;
-using ModPublic::WriteIni;
-
 namespace {
-
-const QString Options = QStringLiteral("Options");
-const QString TTS = QStringLiteral("TTS");
-const QString Scene = QStringLiteral("Scene");
-
-QString onOff(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
 
 // A whole number from a settings value, rounded as the old runtime converted it; nullopt when it is not one.
 std::optional<qint64> wholeNumber(const QString &text)
@@ -73,69 +62,69 @@ QString frmMarvolen::musicFolder()
 
 void frmMarvolen::ReadConfig()
 {
-    frmAbout &about = form<frmAbout>();
+    CommandMenu &about = commandMenu();
 
-    // 1-2: a missing or unreadable number takes the program's default; the speed stays in the range the settings
+    // A missing or unreadable number takes the program's default; the speed stays in the range the settings
     // dialog offers, so no later estimate divides by zero. What the file holds is kept for SaveConfig.
     const auto stored = [](const QString &text, const std::optional<qint64> &number, int value) {
         return StoredNumber { number ? text : QString(), value };
     };
-    const QString repeatText = ReadIni(Options, QStringLiteral("RepeatTimes"));
+    const QString repeatText = Settings::read(Settings::RepeatTimes);
     const std::optional<qint64> repeat = wholeNumber(repeatText);
     RepeatTimes = repeat ? static_cast<int>(std::max<qint64>(*repeat, 1)) : DefaultRepeatTimes;
     m_storedRepeatTimes = stored(repeatText, repeat, RepeatTimes);
-    const QString intervalText = ReadIni(Options, QStringLiteral("ReadInterval"));
+    const QString intervalText = Settings::read(Settings::ReadInterval);
     const std::optional<qint64> interval = wholeNumber(intervalText);
     ReadInterval = interval ? static_cast<int>(std::clamp<qint64>(*interval, 0, 3600)) : DefaultReadInterval;
     m_storedReadInterval = stored(intervalText, interval, ReadInterval);
-    const QString speedText = ReadIni(TTS, QStringLiteral("Speed"));
+    const QString speedText = Settings::read(Settings::Speed);
     const std::optional<qint64> speed = wholeNumber(speedText);
     Speed = speed && *speed > 0 ? static_cast<int>(std::clamp<qint64>(*speed, MinSpeed, MaxSpeed)) : DefaultSpeed;
     m_storedSpeed = stored(speedText, speed, Speed);
 
-    // 3-5
-    DispTrans = Runtime::isOne(ReadIni(Options, QStringLiteral("DispTrans")));
-    DispCartoon = Runtime::isOne(ReadIni(Options, QStringLiteral("DispCartoon")));
-    Character1File = ReadIni(TTS, QStringLiteral("Character1"));
-    Character2File = ReadIni(TTS, QStringLiteral("Character2"));
-    ReadAloud = Runtime::isOne(ReadIni(Options, QStringLiteral("ReadAloud")));
-    ReadRandom = Runtime::isOne(ReadIni(Options, QStringLiteral("ReadRandom")));
-    ReadRecordFirst = Runtime::isOne(ReadIni(Options, QStringLiteral("ReadRecordFirst")));
+    // The display and reading switches and the characters' files.
+    DispTrans = Settings::isOn(Settings::DispTrans);
+    DispCartoon = Settings::isOn(Settings::DispCartoon);
+    Character1File = Settings::read(Settings::Character1);
+    Character2File = Settings::read(Settings::Character2);
+    ReadAloud = Settings::isOn(Settings::ReadAloud);
+    ReadRandom = Settings::isOn(Settings::ReadRandom);
+    ReadRecordFirst = Settings::isOn(Settings::ReadRecordFirst);
 
-    // 6-7
+    // The menu's check marks.
     about.mnuReadAloud->setChecked(ReadAloud);
     about.mnuDispLocal->setChecked(DispTrans);
-    about.mnuSequencePlayMusic->setChecked(Runtime::isOne(ReadIni(Options, QStringLiteral("SequencePlayMusic"))));
+    about.mnuSequencePlayMusic->setChecked(Settings::isOn(Settings::SequencePlayMusic));
     if (!VoiceTextDataOld())
-        about.mnuDispYinBiao->setChecked(Runtime::isOne(ReadIni(Options, QStringLiteral("DispPhonetic"))));
+        about.mnuDispYinBiao->setChecked(Settings::isOn(Settings::DispPhonetic));
 
-    // 8: music already playing the chosen file goes on undisturbed.
-    if (!Runtime::isOne(ReadIni(QStringLiteral("options"), QStringLiteral("MusicEnabled")))) {
+    // Background music; music already playing the chosen file goes on undisturbed.
+    if (!Settings::isOn(Settings::MusicEnabled)) {
         about.mnuCancelMusic->setChecked(true);
-    } else if (m_musicFile != musicFolder() + QLatin1Char('/') + ReadIni(Options, QStringLiteral("Music"))
+    } else if (m_musicFile != musicFolder() + QLatin1Char('/') + Settings::read(Settings::Music)
         || !(m_services->music && m_services->music->isPlaying())) {
         PlayMusic();
     }
 
-    // 9
+    // Both characters or neither: a missing one brings back both defaults.
     if (Character1File.isEmpty() || Character2File.isEmpty()) {
         Character1File = DefaultCharacter1;
         Character2File = DefaultCharacter2;
-        WriteIni(TTS, QStringLiteral("Character1"), Character1File);
-        WriteIni(TTS, QStringLiteral("Character2"), Character2File);
+        Settings::write(Settings::Character1, Character1File);
+        Settings::write(Settings::Character2, Character2File);
     }
 
-    // 10-11
-    const bool autoHide = Runtime::isOne(ReadIni(Options, QStringLiteral("AutoHide")));
+    // Auto-hide hides the window and the characters; characters switched off stay hidden.
+    const bool autoHide = Settings::isOn(Settings::AutoHide);
     tmrAutoHide->setEnabled(autoHide);
     about.mnuHideWindow->setChecked(autoHide);
     about.mnuHideCartoon->setChecked(autoHide);
     if (!DispCartoon)
         about.mnuHideCartoon->setChecked(true);
 
-    // 12-13
-    CurrentBigScene = ReadIni(Scene, QStringLiteral("Big"));
-    CurrentSmallScene = ReadIni(Scene, QStringLiteral("Small"));
+    // The current scene.
+    CurrentBigScene = Settings::read(Settings::SceneBig);
+    CurrentSmallScene = Settings::read(Settings::SceneSmall);
     if (CurrentBigScene.trimmed().isEmpty() || CurrentSmallScene.trimmed().isEmpty()
         || (!m_keptBigScene.isEmpty() && CurrentBigScene == m_keptBigScene && CurrentSmallScene == m_keptSmallScene)) {
         // A kept scene that could not be opened is stored, but the default scene still plays in its place.
@@ -145,15 +134,15 @@ void frmMarvolen::ReadConfig()
     lblsentence[0]->setText(CurrentBigScene + QLatin1Char('-') + CurrentSmallScene);
     lblsentence[1]->setText(CurrentBigScene + QLatin1Char('-') + CurrentSmallScene);
 
-    // 14
-    const auto colour = [](const QString &key, quint32 fallback) {
-        const std::optional<qint64> value = wholeNumber(ReadIni(Options, key));
+    // The colours.
+    const auto colour = [](const Settings::Key &key, quint32 fallback) {
+        const std::optional<qint64> value = wholeNumber(Settings::read(key));
         return colorFromBgr(value && *value >= 0 ? static_cast<quint32>(*value) : fallback);
     };
-    setTextColor(lblsentence[0], colour(QStringLiteral("SmallWinEngFontColor"), DefaultEngFontColor));
-    setTextColor(lblsentence[1], colour(QStringLiteral("SmallWinChnFontColor"), DefaultChnFontColor));
+    setTextColor(lblsentence[0], colour(Settings::SmallWinEngFontColor, DefaultEngFontColor));
+    setTextColor(lblsentence[1], colour(Settings::SmallWinChnFontColor, DefaultChnFontColor));
     setTextColor(lblsentence[2], lblsentence[0]->palette().color(QPalette::WindowText));
-    setBackColor(colour(QStringLiteral("SmallWinBackColor"), DefaultBackColor));
+    setBackColor(colour(Settings::SmallWinBackColor, DefaultBackColor));
 }
 
 QString frmMarvolen::StoredNumber::textFor(int current) const
@@ -163,31 +152,31 @@ QString frmMarvolen::StoredNumber::textFor(int current) const
 
 void frmMarvolen::SaveConfig()
 {
-    frmAbout &about = form<frmAbout>();
-    WriteIni(Options, QStringLiteral("RepeatTimes"), m_storedRepeatTimes.textFor(RepeatTimes));
-    WriteIni(TTS, QStringLiteral("Speed"), m_storedSpeed.textFor(Speed));
-    WriteIni(Options, QStringLiteral("ReadInterval"), m_storedReadInterval.textFor(ReadInterval));
-    WriteIni(Options, QStringLiteral("DispTrans"), onOff(DispTrans));
-    WriteIni(Options, QStringLiteral("DispCartoon"), onOff(DispCartoon));
+    CommandMenu &about = commandMenu();
+    Settings::write(Settings::RepeatTimes, m_storedRepeatTimes.textFor(RepeatTimes));
+    Settings::write(Settings::Speed, m_storedSpeed.textFor(Speed));
+    Settings::write(Settings::ReadInterval, m_storedReadInterval.textFor(ReadInterval));
+    Settings::writeSwitch(Settings::DispTrans, DispTrans);
+    Settings::writeSwitch(Settings::DispCartoon, DispCartoon);
     // The auto-hide choice: the settings dialog's box when the dialog exists, else what the dialog would tick when
     // it loads. Asking the dialog would load it, which stops the cycle and disables this window.
-    const bool autoHide = isFormLoaded<frmConfig>()
-        ? form<frmConfig>().chkAutoHide->isChecked()
+    const bool autoHide = shell().loadedSceneLists()
+        ? shell().loadedSceneLists()->isAutoHideTicked()
         : about.mnuHideWindow->isChecked() && about.mnuHideCartoon->isChecked();
-    WriteIni(Options, QStringLiteral("AutoHide"), onOff(autoHide));
+    Settings::writeSwitch(Settings::AutoHide, autoHide);
     const bool kept = keepsStoredScene();
-    WriteIni(Scene, QStringLiteral("Big"), kept ? m_keptBigScene : CurrentBigScene);
-    WriteIni(Scene, QStringLiteral("Small"), kept ? m_keptSmallScene : CurrentSmallScene);
-    WriteIni(TTS, QStringLiteral("Character1"), Character1File);
-    WriteIni(TTS, QStringLiteral("Character2"), Character2File);
-    WriteIni(Options, QStringLiteral("ReadAloud"), onOff(ReadAloud));
-    WriteIni(Options, QStringLiteral("ReadRandom"), onOff(ReadRandom));
-    WriteIni(Options, QStringLiteral("DispPhonetic"), onOff(about.mnuDispYinBiao->isChecked()));
-    WriteIni(Options, QStringLiteral("ReadRecordFirst"), onOff(ReadRecordFirst));
-    WriteIni(Options, QStringLiteral("SequencePlayMusic"), onOff(about.mnuSequencePlayMusic->isChecked()));
+    Settings::write(Settings::SceneBig, kept ? m_keptBigScene : CurrentBigScene);
+    Settings::write(Settings::SceneSmall, kept ? m_keptSmallScene : CurrentSmallScene);
+    Settings::write(Settings::Character1, Character1File);
+    Settings::write(Settings::Character2, Character2File);
+    Settings::writeSwitch(Settings::ReadAloud, ReadAloud);
+    Settings::writeSwitch(Settings::ReadRandom, ReadRandom);
+    Settings::writeSwitch(Settings::DispPhonetic, about.mnuDispYinBiao->isChecked());
+    Settings::writeSwitch(Settings::ReadRecordFirst, ReadRecordFirst);
+    Settings::writeSwitch(Settings::SequencePlayMusic, about.mnuSequencePlayMusic->isChecked());
     if (about.mnuSequencePlayMusic->isChecked()) {
         const int index = MusicIndex >= 0 && MusicIndex < about.mnuDynamic.size() ? MusicIndex : 0;
-        WriteIni(Options, QStringLiteral("Music"), about.mnuDynamic[index]->text());
+        Settings::write(Settings::Music, about.mnuDynamic[index]->text());
     }
     // A full disk fails every key: one message for the whole save, once a run.
     ModPublic::ReportSettingsWriteFailure();
@@ -195,7 +184,7 @@ void frmMarvolen::SaveConfig()
 
 void frmMarvolen::LoadMusicList()
 {
-    frmAbout &about = form<frmAbout>();
+    CommandMenu &about = commandMenu();
     // The tracks are the folder's *.mid files, in any letter case, by name (compared here rather than by a wildcard
     // filter, which would compile a pattern matcher at start-up).
     const QStringList files = QDir(musicFolder()).entryList(QDir::Files, QDir::Name);
@@ -206,7 +195,7 @@ void frmMarvolen::LoadMusicList()
         about.addMusicItem(file)->setVisible(true);
     }
     about.mnuDynamic[0]->setVisible(false);
-    const QString chosen = ReadIni(Options, QStringLiteral("Music"));
+    const QString chosen = Settings::read(Settings::Music);
     for (int i = 1; i <= MusicCount; ++i) {
         if (about.mnuDynamic[i]->text() == chosen) {
             about.mnuDynamic[i]->setChecked(true);
@@ -221,7 +210,7 @@ void frmMarvolen::PlayMusic()
     if (!music)
         return;
     music->stop();
-    frmAbout &about = form<frmAbout>();
+    CommandMenu &about = commandMenu();
     // A choice that names no track of the list (none stored yet) plays the first track; with no track at all
     // there is nothing to play.
     if (MusicIndex < 1 || MusicIndex > MusicCount || MusicIndex >= about.mnuDynamic.size()) {
@@ -244,7 +233,7 @@ void frmMarvolen::StopMusic()
 void frmMarvolen::MMControl1_Done()
 {
     // The device reports only a track that played to its end; the learner's stop reports nothing.
-    frmAbout &about = form<frmAbout>();
+    CommandMenu &about = commandMenu();
     if (about.mnuSequencePlayMusic->isChecked()) {
         ++MusicIndex;
         if (MusicIndex > MusicCount)

@@ -2,6 +2,7 @@
 
 #include "library/PlayOrder.h"
 #include "library/SceneKind.h"
+#include "mainwindow/CommandMenu.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/CodePage.h"
@@ -11,7 +12,6 @@
 #include "platform/characters/Character.h"
 #include "platform/sound/ClipPlayer.h"
 #include "platform/sound/MusicPlayer.h"
-#include "shell/frmAbout.h"
 #include "startup/ModPublic.h"
 
 #include <QAction>
@@ -143,19 +143,19 @@ void frmMarvolen::playListenerGesture(Character *listener)
 
 void frmMarvolen::tmrForeign_Timer()
 {
-    frmAbout &about = form<frmAbout>();
+    CommandMenu &about = commandMenu();
 
-    // 1
+    // The speech tags for the speed and the read-aloud switch.
     const QString speechPrefix = SpeechTag(Speed, ReadAloud, ModPublic::OSVersionCode);
 
-    // 2: only Character1 is looked at; Character2 follows it.
+    // Characters hidden by the menu are parked off screen: only Character1 is looked at; Character2 follows it.
     if (about.mnuHideCartoon->isChecked() && Character1 && Character1->Left() >= 0) {
-        Character1->setLeft(-3200);
+        Character1->setLeft(ParkedCharacterLeft);
         if (Character2)
             Character2->setLeft(Character1->Left());
     }
 
-    // 3
+    // The show step runs once; the end step re-arms it.
     tmrForeign->setEnabled(false);
     tmrMoveSentence->setEnabled(false);
 
@@ -168,11 +168,11 @@ void frmMarvolen::tmrForeign_Timer()
     const QString english = SentenceEnglish();
     const QString chinese = SentenceChinese();
 
-    // 4: full width, so a long sentence at a slow speed gets its whole time.
+    // The time the sentence takes to say, in full width, so a long sentence at a slow speed gets its whole time.
     const qint64 wait =
         std::max(Runtime::roundHalfEven(SpeakingTimeEstimate(english.size(), Speed) + 500), MinimumWaitMs);
 
-    // 5
+    // With both characters shown, they take turns to speak.
     QPointer<Character> speaker = Character1;
     QPointer<Character> listener;
     if (DispCartoon) {
@@ -188,7 +188,7 @@ void frmMarvolen::tmrForeign_Timer()
     }
     CharacterRequestPtr &speakerRequest = speaker == Character2 && Character2 ? Character2Request : Character1Request;
 
-    // 6-7
+    // The speaker looks at the listener, who makes a gesture.
     if (DispCartoon && speaker) {
         speaker->StopAll();
         if (listener && speaker->Left() < listener->Left())
@@ -199,27 +199,25 @@ void frmMarvolen::tmrForeign_Timer()
     if (DispCartoon && listener)
         playListenerGesture(listener);
 
-    // 8
     DisplaySentence(english, chinese);
 
-    // 9
+    // The speaker speaks English.
     if (speaker)
         speaker->setLanguageID(0x409);
 
-    // 10
     const QString speechText = SpeechText(lblsentence[0]->text());
 
-    // 11-12
+    // The sentence's stretch of the scene's recorded voice, and the learner's recording of it.
     const ClipRange clip =
         ClipBounds(rsSentence.Fields(QStringLiteral("Voicefrom")), rsSentence.Fields(QStringLiteral("VoiceEnd")));
     const QString recordingPath = GetRecordFileName();
 
-    // 13
+    // What sounds: the recording, the recorded voice or speech; the end step waits for it.
     const qint64 halfInterval = static_cast<qint64>(ReadInterval) * 500;
     qint64 interval = wait;
     // Only a file counts: a scene without a clip file names its set's folder, which exists.
     if (!recordingPath.isEmpty() && ReadRecordFirst && QFileInfo(recordingPath).isFile()) {
-        // a: the learner's own recording sounds; the character only shows the text.
+        // The learner's own recording sounds; the character only shows the text.
         if (speaker)
             speakerRequest = speaker->Speak(BalloonOnlyTag(ModPublic::OSVersionCode) + speechText);
         const qint64 length = ClipPlayer::lengthMs(recordingPath).value_or(0);
@@ -227,7 +225,7 @@ void frmMarvolen::tmrForeign_Timer()
             PlayVoice(recordingPath, 0, length);
         interval = length > 0 ? length : wait + halfInterval;
     } else if ((clip.start != 0 || clip.end != 0) && QFileInfo(VoiceClipPath()).isFile()) {
-        // b: the scene's recorded voice sounds; the end step waits for the clip's own length.
+        // The scene's recorded voice sounds; the end step waits for the clip's own length.
         if (speaker)
             speakerRequest = speaker->Speak(BalloonOnlyTag(ModPublic::OSVersionCode) + speechText);
         if (ReadAloud)
@@ -235,7 +233,7 @@ void frmMarvolen::tmrForeign_Timer()
         const qint64 length = clip.end - clip.start;
         interval = length > 0 ? length : wait + halfInterval;
     } else {
-        // c: speech.
+        // Speech.
         if (speaker)
             speakerRequest = speaker->Speak(speechPrefix + speechText);
         Runtime::DoEvents();
@@ -247,14 +245,14 @@ void frmMarvolen::tmrForeign_Timer()
     }
     tmrForeignInterval->setInterval(interval);
 
-    // 14: events handled while the sentence was shown may have paused the cycle or stepped to another sentence;
+    // Events handled while the sentence was shown may have paused the cycle or stepped to another sentence;
     // then the end step of this one must not run as well.
     if (!about.mnuPause->isChecked() && !tmrForeign->Enabled())
         tmrForeignInterval->setEnabled(true);
     if (!DispCartoon)
         CurrentSpeaker = Character1Name;
 
-    // 15
+    // An English line wider than the window scrolls after a while, as a marquee.
     const QLabel *line = lblsentence[0];
     const double textWidth = Runtime::pixelsToTwipsX(line->fontMetrics().horizontalAdvance(line->text()));
     const qint64 overflow = Runtime::roundHalfEven(textWidth + controlLeft(line) - controlLeft(PicSymbol));
@@ -274,12 +272,12 @@ void frmMarvolen::tmrForeign_Timer()
 
 void frmMarvolen::tmrForeignInterval_Timer()
 {
-    frmAbout &about = form<frmAbout>();
+    CommandMenu &about = commandMenu();
 
-    // 1
     tmrForeignInterval->setEnabled(false);
 
-    // 2: full width; the pause never drops to 0, which would stop the cycle.
+    // The pause before the next show, in full width, longer while the Chinese line is read aloud; it never drops to 0,
+    // which would stop the cycle.
     const QString chinese = lblsentence[1]->text();
     qint64 pause = static_cast<qint64>(ReadInterval) * 1000;
     if (about.mnuReadChinese->isChecked() && chinese != LessonChineseLine) {
@@ -295,7 +293,7 @@ void frmMarvolen::tmrForeignInterval_Timer()
     }
     tmrForeign->setInterval(std::max(pause, MinimumPauseMs));
 
-    // 3
+    // After its repeats the set moves on to the next sentence, in order or in the shuffled play order.
     ++RepeatCount;
     if (RepeatCount >= RepeatTimes) {
         RepeatCount = 0;
@@ -313,27 +311,26 @@ void frmMarvolen::tmrForeignInterval_Timer()
         }
     }
 
-    // 4
     tmrForeign->setEnabled(true);
 }
 
 void frmMarvolen::tmrMoveSentence_Timer()
 {
-    // 1
+    // The marquee moves on every 200 ms.
     tmrMoveSentence->setInterval(200);
 
-    // 2: the right edge stays where it was.
+    // The line moves 300 twips to the left; its right edge stays where it was.
     QLabel *line = lblsentence[0];
     const double left = controlLeft(line) - 300;
     const double width = Runtime::pixelsToTwipsX(line->width()) + 300;
     line->setGeometry(Runtime::twipsToPixelsX(left), line->y(), Runtime::twipsToPixelsX(width), line->height());
 
-    // 3-4
+    // The hidden copy and the phonetic line follow it.
     txtlblSentence0->setGeometry(line->x(), txtlblSentence0->y(), line->width(), txtlblSentence0->height());
     Runtime::DoEvents();
     lblsentence[2]->setGeometry(line->x(), lblsentence[2]->y(), line->width(), lblsentence[2]->height());
 
-    // 5
+    // It stops once the whole line has gone by.
     if (width > static_cast<double>(line->text().size()) * CharacterWidthTwips + 5000)
         tmrMoveSentence->setEnabled(false);
 }

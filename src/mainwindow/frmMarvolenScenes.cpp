@@ -4,6 +4,8 @@
 #include "library/LibraryConnections.h"
 #include "library/PlayOrder.h"
 #include "library/SceneKind.h"
+#include "mainwindow/CommandMenu.h"
+#include "mainwindow/ShellHost.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/Prompt.h"
 #include "platform/Runtime.h"
@@ -11,9 +13,8 @@
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
 #include "platform/database/Connection.h"
-#include "shell/frmAbout.h"
-#include "shell/frmConfig.h"
 #include "startup/ModPublic.h"
+#include "startup/Settings.h"
 
 #include <QAction>
 #include <QLabel>
@@ -145,17 +146,13 @@ bool frmMarvolen::openSceneSet(const QString &bigScene,
                 return false;
             const QByteArray texts = lesson->bytes(QStringLiteral("texts"));
             const QString text = texts.isEmpty() ? QStringLiteral(" \r\n") : ModPublic::UnscrambleText(texts);
-            bool cut = false;
-            if (isFormLoaded<frmConfig>()) {
-                frmConfig &config = form<frmConfig>();
-                config.txtText2Sentence = text;
-                // The rows carry the book from the dialog, the full big-scene name otherwise; nothing reads it.
-                cut = config.Text2Sentence(
-                    config.txtText2Sentence, smallScene, entry == SceneEntry::Dialog ? book : bigScene);
-            } else {
-                // At start-up the dialog is not loaded; loading it would pause the window that is starting.
-                cut = LessonCutter::replaceTempSentence(cnMain(), LessonCutter::cutLesson(text), smallScene, bigScene);
-            }
+            // A loaded dialog's lesson holder shows the text cut; at start-up the dialog is not loaded, and loading
+            // it would pause the window that is starting.
+            if (SceneLists *lists = shell().loadedSceneLists())
+                lists->setLessonText(text);
+            // The rows carry the book from the dialog, the full big-scene name otherwise; nothing reads it.
+            const bool cut = LessonCutter::replaceTempSentence(
+                cnMain(), LessonCutter::cutLesson(text), smallScene, entry == SceneEntry::Dialog ? book : bigScene);
             if (!cut)
                 return false;
         }
@@ -224,8 +221,7 @@ void frmMarvolen::OpenCurrentScene()
         rsSentence = std::move(set);
         VoiceFile = clip;
         // The stored position: a missing, non-numeric or too small value counts as the first record.
-        const auto stored =
-            Runtime::numberValue(ModPublic::ReadIni(QStringLiteral("Options"), QStringLiteral("Current")));
+        const auto stored = Runtime::numberValue(Settings::read(Settings::Current));
         const qint64 current = stored ? std::max<qint64>(1, Runtime::roundHalfEven(*stored)) : 1;
         rsSentence.MoveFirst();
         if (!ReadRandom && current <= rsSentence.RecordCount()) {
@@ -263,7 +259,7 @@ void frmMarvolen::stopCharacters()
 
 void frmMarvolen::cutReadingShort()
 {
-    if (!isFormLoaded<frmAbout>() || !form<frmAbout>().mnuReadChinese->isChecked())
+    if (!shell().isCommandMenuLoaded() || !commandMenu().mnuReadChinese->isChecked())
         return;
     tmrForeign->setEnabled(false);
     if (Voice())
@@ -333,9 +329,9 @@ void frmMarvolen::syncSceneLists()
 {
     // The lists are the stepping's memory of the scene, but another window (dictation) may have changed the
     // current scene behind them: then they are filled anew around the current scene.
-    frmConfig &config = form<frmConfig>();
-    const QListWidgetItem *big = config.lstBigScene->currentItem();
-    const QListWidgetItem *small = config.lstSmallScene->currentItem();
+    SceneLists &config = shell().sceneLists();
+    const QListWidgetItem *big = config.bigSceneList()->currentItem();
+    const QListWidgetItem *small = config.smallSceneList()->currentItem();
     // A small scene stored with blanks around its name is current under the list's text, blanks and all.
     if (!big || big->text() != CurrentBigScene || !small
         || Runtime::trimBlanks(small->text()) != Runtime::trimBlanks(CurrentSmallScene))
@@ -372,8 +368,8 @@ void frmMarvolen::stepScene(int direction)
 
     // Touching the dialog loads it hidden; its load pauses this window, which the guard above undoes.
     syncSceneLists();
-    frmConfig &config = form<frmConfig>();
-    QListWidget *list = config.lstSmallScene;
+    SceneLists &config = shell().sceneLists();
+    QListWidget *list = config.smallSceneList();
     if (list->count() > 0) {
         int row = list->currentRow();
         if (row < 0)

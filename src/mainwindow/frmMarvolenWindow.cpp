@@ -1,5 +1,6 @@
 // The floating window's furniture: layout, toolbar, keys, the sentence display, hiding and auto-hide.
 
+#include "mainwindow/CommandMenu.h"
 #include "mainwindow/ToolbarPictures.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/Clock.h"
@@ -8,7 +9,6 @@
 #include "platform/WindowSystem.h"
 #include "platform/characters/Character.h"
 #include "platform/database/Connection.h"
-#include "shell/frmAbout.h"
 #include "startup/ModPublic.h"
 
 #include <QAction>
@@ -42,7 +42,6 @@ constexpr quint32 Red = 0xFF;
 constexpr quint32 Yellow = 0xFFFF;
 constexpr quint32 HoverColour = 0x8080FF;
 // The balloon style of characters parked with the window: balloon off.
-constexpr quint32 ParkedBalloonStyle = 0x031C000A;
 // The pause between two steps of the parking slide.
 constexpr qint64 SlideStepMs = 15;
 constexpr double ToolbarShift = 1200;
@@ -190,7 +189,7 @@ void frmMarvolen::DisplaySentence(const QString &english, const QString &chinese
             setControlWidth(lblsentence[0], widthOf(lblEngSentence));
             lblsentence[1]->setText(nextChinese);
             layOutHorizontally();
-            if (form<frmAbout>().mnuDispYinBiao->isChecked())
+            if (commandMenu().mnuDispYinBiao->isChecked())
                 buildPhoneticLine();
             layOutVertically();
             m_displayedEnglish = lblsentence[0]->text();
@@ -319,7 +318,7 @@ void frmMarvolen::setWindowHeight(double twips)
 
 void frmMarvolen::layOutVertically()
 {
-    const bool phonetics = form<frmAbout>().mnuDispYinBiao->isChecked();
+    const bool phonetics = commandMenu().mnuDispYinBiao->isChecked();
     const bool chinese = DispTrans;
     const double height = phonetics && chinese ? 1065 : (phonetics || chinese ? 690 : 375);
     setWindowHeight(height);
@@ -394,7 +393,7 @@ int frmMarvolen::BorderStyle(const QLabel *image)
 
 void frmMarvolen::toolbarImageClick(QLabel *image)
 {
-    frmAbout &about = form<frmAbout>();
+    CommandMenu &about = commandMenu();
     if (image == imgPreviouseScene) {
         about.mnuPreScene_Click();
     } else if (image == imgNextScene) {
@@ -419,12 +418,12 @@ void frmMarvolen::toolbarImageClick(QLabel *image)
 void frmMarvolen::lblsentence_DblClick(int)
 {
     if (imgPause->isEnabled())
-        form<frmAbout>().mnuPause_Click();
+        commandMenu().mnuPause_Click();
 }
 
 void frmMarvolen::lblDispPause_Click()
 {
-    form<frmAbout>().mnuPause_Click();
+    commandMenu().mnuPause_Click();
 }
 
 // ---- Keys ----
@@ -470,28 +469,28 @@ const char *frmMarvolen::KeyHandlerName(int code, bool keyDown)
 }
 
 namespace {
-void runAboutHandler(const char *name)
+void runAboutHandler(CommandMenu &menu, const char *name)
 {
     if (!name)
         return;
-    if (!QMetaObject::invokeMethod(&form<frmAbout>(), name, Qt::DirectConnection))
+    if (!QMetaObject::invokeMethod(&menu, name, Qt::DirectConnection))
         qCWarning(lcWindow) << "no command handler" << name;
 }
 } // namespace
 
 void frmMarvolen::Form_KeyDown(int KeyCode)
 {
-    frmAbout &about = form<frmAbout>();
+    CommandMenu &about = commandMenu();
     if (KeyCode == 33 && !about.mnuPreScene->isEnabled())
         return;
     if (KeyCode == 34 && !about.mnuNextScene->isEnabled())
         return;
-    runAboutHandler(KeyHandlerName(KeyCode, true));
+    runAboutHandler(about, KeyHandlerName(KeyCode, true));
 }
 
 void frmMarvolen::Form_KeyPress(int KeyAscii)
 {
-    runAboutHandler(KeyHandlerName(KeyAscii, false));
+    runAboutHandler(commandMenu(), KeyHandlerName(KeyAscii, false));
 }
 
 namespace {
@@ -567,7 +566,7 @@ void frmMarvolen::KeepOnScreen()
 double frmMarvolen::ParkedTop() const
 {
     const bool chinese = DispTrans;
-    const bool phonetics = form<frmAbout>().mnuDispYinBiao->isChecked();
+    const bool phonetics = commandMenu().mnuDispYinBiao->isChecked();
     const double top = chinese && phonetics ? -1000 : (chinese || phonetics ? -640 : -340);
     // The table fits a window laid out for the lines now switched on; one laid out before a switch changed (or
     // not laid out yet) is shorter, and still leaves its strip.
@@ -576,7 +575,7 @@ double frmMarvolen::ParkedTop() const
 
 void frmMarvolen::parkCharacters()
 {
-    if (!form<frmAbout>().mnuHideCartoon->isChecked())
+    if (!commandMenu().mnuHideCartoon->isChecked())
         return;
     if (Character1)
         Character1->setLeft(-320);
@@ -584,7 +583,7 @@ void frmMarvolen::parkCharacters()
         Character2->setLeft(Character1 ? Character1->Left() : -320);
     for (Character *c : { Character1.data(), Character2.data() }) {
         if (c)
-            c->Balloon().setStyle(ParkedBalloonStyle);
+            c->Balloon().setStyle(CommandMenu::BalloonStyleHidden);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 
+#include "platform/ProcessWide.h"
 #include "platform/Runtime.h"
 
 #include <QElapsedTimer>
@@ -10,19 +11,14 @@
 #include <algorithm>
 #include <climits>
 
-namespace {
-Clock *s_current = nullptr;
-} // namespace
-
 Clock &Clock::current()
 {
-    static SystemClock systemClock;
-    return s_current ? *s_current : systemClock;
+    return ProcessWide<Clock>::current<SystemClock>();
 }
 
 void Clock::setCurrent(Clock *clock)
 {
-    s_current = clock;
+    ProcessWide<Clock>::setCurrent(clock);
 }
 
 struct SystemClock::Private

@@ -1,16 +1,13 @@
 #include "platform/OsVersion.h"
 
-namespace {
-const OsVersionProvider *s_current = nullptr;
-}
+#include "platform/ProcessWide.h"
 
 const OsVersionProvider &OsVersionProvider::current()
 {
-    static const LinuxOsVersionProvider linuxProvider;
-    return s_current ? *s_current : linuxProvider;
+    return ProcessWide<const OsVersionProvider>::current<LinuxOsVersionProvider>();
 }
 
 void OsVersionProvider::setCurrent(const OsVersionProvider *provider)
 {
-    s_current = provider;
+    ProcessWide<const OsVersionProvider>::setCurrent(provider);
 }

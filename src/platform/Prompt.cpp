@@ -1,13 +1,13 @@
 #include "platform/Prompt.h"
 
 #include "platform/Form.h"
+#include "platform/ProcessWide.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
-Prompt *s_current = nullptr;
 
 struct ButtonSpec
 {
@@ -42,13 +42,12 @@ QList<ButtonSpec> buttonsFor(int buttons)
 
 Prompt &Prompt::current()
 {
-    static QtPrompt qtPrompt;
-    return s_current ? *s_current : qtPrompt;
+    return ProcessWide<Prompt>::current<QtPrompt>();
 }
 
 void Prompt::setCurrent(Prompt *prompt)
 {
-    s_current = prompt;
+    ProcessWide<Prompt>::setCurrent(prompt);
 }
 
 MsgBoxResult QtPrompt::show(const MsgBoxRequest &request)

@@ -84,6 +84,11 @@ int twipsToPixelsY(double twips)
     return static_cast<int>(roundHalfEven(twips / twipsPerPixelY()));
 }
 
+QRect twipsRect(double left, double top, double width, double height)
+{
+    return QRect(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
+}
+
 double pixelsToTwipsX(double pixels)
 {
     return pixels * twipsPerPixelX();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 class QObject;
@@ -31,6 +32,8 @@ double twipsPerPixelX();
 double twipsPerPixelY();
 int twipsToPixelsX(double twips);
 int twipsToPixelsY(double twips);
+// A rectangle in twips as a rectangle in pixels.
+QRect twipsRect(double left, double top, double width, double height);
 double pixelsToTwipsX(double pixels);
 double pixelsToTwipsY(double pixels);
 // For tests: fixes the screen's logical dpi (0 = ask the screen again).

@@ -7,12 +7,12 @@
 // One installed speech voice as the voice list shows it.
 struct VoiceInfo
 {
-    QString id;          // stable identifier to select the voice with
+    QString id; // stable identifier to select the voice with
     QString description; // what the settings dialog and the menus show
-    QString language;    // e.g. "en", "en-us", "cmn"
+    QString language; // e.g. "en", "en-us", "cmn"
 };
 
-// Format of a WAV file written by speech: the design's work files are 22,050 Hz, 16-bit, mono.
+// Format of a WAV file written by speech: the work files are 22,050 Hz, 16-bit, mono.
 struct WaveFormat
 {
     int sampleRate = 22050;
@@ -47,11 +47,8 @@ public:
     virtual bool isSpeaking() const = 0;
 
     // Speaks into a WAV file synchronously; on failure no file is left behind.
-    virtual bool speakToWaveFile(const QString &text,
-                                 const QString &path,
-                                 const WaveFormat &format = {},
-                                 QString *errorMessage = nullptr)
-        = 0;
+    virtual bool speakToWaveFile(
+        const QString &text, const QString &path, const WaveFormat &format = {}, QString *errorMessage = nullptr) = 0;
 
 signals:
     // The word at position (UTF-16 index into the spoken text) of length characters is heard now.

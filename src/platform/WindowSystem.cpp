@@ -1,5 +1,7 @@
 #include "platform/WindowSystem.h"
 
+#include "platform/ProcessWide.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QRect>
@@ -7,19 +9,14 @@
 #include <QWidget>
 #include <QWindow>
 
-namespace {
-WindowSystem *s_current = nullptr;
-} // namespace
-
 WindowSystem &WindowSystem::current()
 {
-    static QtWindowSystem qt;
-    return s_current ? *s_current : qt;
+    return ProcessWide<WindowSystem>::current<QtWindowSystem>();
 }
 
 void WindowSystem::setCurrent(WindowSystem *system)
 {
-    s_current = system;
+    ProcessWide<WindowSystem>::setCurrent(system);
 }
 
 bool WindowSystem::reachesAScreen(const QPoint &topLeft, const QSize &size)

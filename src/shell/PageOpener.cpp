@@ -1,6 +1,7 @@
 #include "shell/PageOpener.h"
 
 #include "platform/DataFolder.h"
+#include "platform/ProcessWide.h"
 #include "platform/Prompt.h"
 #include "shell/WebAddresses.h"
 
@@ -9,7 +10,6 @@
 #include <QRegularExpression>
 
 namespace {
-PageOpener *s_current = nullptr;
 
 const QString &promptTitle()
 {
@@ -29,13 +29,12 @@ QString noLauncherMessage(const QString &what)
 
 PageOpener &PageOpener::current()
 {
-    static DesktopPageOpener desktop;
-    return s_current ? *s_current : desktop;
+    return ProcessWide<PageOpener>::current<DesktopPageOpener>();
 }
 
 void PageOpener::setCurrent(PageOpener *opener)
 {
-    s_current = opener;
+    ProcessWide<PageOpener>::setCurrent(opener);
 }
 
 bool DesktopPageOpener::open(const QUrl &url)

@@ -3,6 +3,7 @@
 #include "platform/Runtime.h"
 #include "platform/sound/SoundMixer.h"
 #include "startup/ModPublic.h"
+#include "startup/Settings.h"
 
 #include <QString>
 
@@ -64,10 +65,9 @@ std::optional<int> storedPosition(const QString &text)
 
 void applyStoredVolumes(SoundMixer *mixer)
 {
-    const QString options = QStringLiteral("Options");
-    if (const std::optional<int> music = storedPosition(ModPublic::ReadIni(options, QStringLiteral("MidiVol"))))
+    if (const std::optional<int> music = storedPosition(Settings::read(Settings::MidiVol)))
         setMusicVolume(mixer, *music * 10);
-    if (const std::optional<int> wave = storedPosition(ModPublic::ReadIni(options, QStringLiteral("WaveVol"))))
+    if (const std::optional<int> wave = storedPosition(Settings::read(Settings::WaveVol)))
         setWaveVolume(mixer, *wave * 10);
 }
 

@@ -10,6 +10,7 @@
 #include "shell/WebAddresses.h"
 #include "startup/ModICMP.h"
 #include "startup/ModPublic.h"
+#include "startup/Settings.h"
 
 #include <QLoggingCategory>
 
@@ -84,7 +85,7 @@ void UpdateCheck::attempt(bool onTick)
 {
     if (m_versionChecked)
         return;
-    if (!Runtime::isOne(ModPublic::ReadIni(QStringLiteral("Options"), QStringLiteral("AutoVer"))))
+    if (!Settings::isOn(Settings::AutoVer))
         return;
     // The network test of an earlier attempt has not reported yet: that attempt goes on when it does.
     if (m_attemptWaitsForPing)

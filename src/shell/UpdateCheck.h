@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/ShellHost.h"
 #include "shell/ProgramVersion.h"
 
 #include <QByteArray>
@@ -47,7 +48,7 @@ private:
 // The check for a newer version and the maker's notices. The main window owns one and calls start() at the end
 // of its start-up; then the retry timer tmrEnglish_Read makes one attempt a minute until a version page has
 // arrived. Every attempt reads [Options] AutoVer anew and does nothing unless it is "1".
-class UpdateCheck : public QObject
+class UpdateCheck : public QObject, public BackgroundCheck
 {
     Q_OBJECT
 
@@ -67,7 +68,7 @@ public:
     ~UpdateCheck() override;
 
     // The end of start-up: enables tmrEnglish_Read and makes the first attempt.
-    void start();
+    void start() override;
 
     // The retry timer's tick: one attempt, skipped while an earlier request is still running.
     void tmrEnglish_Read_Timer();
@@ -84,7 +85,7 @@ public:
     bool StillExecuting() const;
     // The log of the last network test: its date and time, then one line per echo.
     QString txtPing() const { return m_txtPing; }
-    Timer &tmrEnglish_Read() const { return *m_tmrEnglish_Read; }
+    Timer &tmrEnglish_Read() const override { return *m_tmrEnglish_Read; }
 
     // The overall deadline of one request, on the check's clock (RequestTimeoutMs unless a test sets another).
     void setRequestDeadlineMs(qint64 ms) { m_requestDeadlineMs = ms; }
@@ -107,7 +108,6 @@ private:
     void replyFinished();
     // Stops the running request and counts it as failed (a later tick tries again).
     void dropReply(const char *why);
-    void completeResponse();
 
     Clock &m_clock;
     std::unique_ptr<NetworkTest> m_test;

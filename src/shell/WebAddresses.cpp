@@ -1,55 +1,47 @@
 #include "shell/WebAddresses.h"
 
-#include "startup/ModPublic.h"
+#include "startup/Settings.h"
 
 namespace WebAddresses {
 
-namespace {
-QString setting(const char *key, const char *fallback)
-{
-    const QString value = ModPublic::ReadIni(QLatin1String(Section), QLatin1String(key));
-    return value.isEmpty() ? QString::fromLatin1(fallback) : value;
-}
-} // namespace
-
 QString versionPage()
 {
-    return setting(VersionPageKey, DefaultVersionPage);
+    return Settings::readOrDefault(Settings::VersionPage);
 }
 
 QString downloadPage()
 {
-    return setting(DownloadPageKey, DefaultDownloadPage);
+    return Settings::readOrDefault(Settings::DownloadPage);
 }
 
 QString programPage()
 {
-    return setting(ProgramPageKey, DefaultProgramPage);
+    return Settings::readOrDefault(Settings::ProgramPage);
 }
 
 QString homePage()
 {
-    return setting(HomePageKey, DefaultHomePage);
+    return Settings::readOrDefault(Settings::HomePage);
 }
 
 QString awardPage()
 {
-    return setting(AwardPageKey, DefaultAwardPage);
+    return Settings::readOrDefault(Settings::AwardPage);
 }
 
 QString supportMail()
 {
-    return setting(SupportMailKey, DefaultSupportMail);
+    return Settings::readOrDefault(Settings::SupportMail);
 }
 
 QString pingAddress()
 {
-    return setting(PingAddressKey, DefaultPingAddress);
+    return Settings::readOrDefault(Settings::PingAddress);
 }
 
 QString chineseVoicePage()
 {
-    return setting(ChineseVoicePageKey, DefaultChineseVoicePage);
+    return Settings::readOrDefault(Settings::ChineseVoicePage);
 }
 
 } // namespace WebAddresses

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "startup/Settings.h"
+
 #include <QString>
 
 // The addresses the program sends the learner to or fetches from, in one place. Each has a default on the
@@ -7,27 +9,25 @@
 // use, so an edit takes effect without a restart).
 namespace WebAddresses {
 
-// config.ini section and keys of the overrides.
-inline constexpr char Section[] = "Web";
-inline constexpr char VersionPageKey[] = "VersionPage";
-inline constexpr char DownloadPageKey[] = "DownloadPage";
-inline constexpr char ProgramPageKey[] = "ProgramPage";
-inline constexpr char HomePageKey[] = "HomePage";
-inline constexpr char AwardPageKey[] = "AwardPage";
-inline constexpr char SupportMailKey[] = "SupportMail";
-inline constexpr char PingAddressKey[] = "PingAddress";
-inline constexpr char ChineseVoicePageKey[] = "ChineseVoicePage";
+// config.ini section and keys of the overrides, and their defaults: the [Web] keys of the settings table.
+inline constexpr const char *Section = Settings::VersionPage.section;
+inline constexpr const char *VersionPageKey = Settings::VersionPage.name;
+inline constexpr const char *DownloadPageKey = Settings::DownloadPage.name;
+inline constexpr const char *ProgramPageKey = Settings::ProgramPage.name;
+inline constexpr const char *HomePageKey = Settings::HomePage.name;
+inline constexpr const char *AwardPageKey = Settings::AwardPage.name;
+inline constexpr const char *SupportMailKey = Settings::SupportMail.name;
+inline constexpr const char *PingAddressKey = Settings::PingAddress.name;
+inline constexpr const char *ChineseVoicePageKey = Settings::ChineseVoicePage.name;
 
-// Defaults. The ping address is a documentation address (TEST-NET-1) until the project's server has one of
-// its own: nothing answers it, so the update check stays silent unless PingAddress is set.
-inline constexpr char DefaultVersionPage[] = "https://marvolen.example/version.txt";
-inline constexpr char DefaultDownloadPage[] = "https://marvolen.example/download.html";
-inline constexpr char DefaultProgramPage[] = "https://marvolen.example/";
-inline constexpr char DefaultHomePage[] = "https://marvolen.example/";
-inline constexpr char DefaultAwardPage[] = "https://marvolen.example/awards.html";
-inline constexpr char DefaultSupportMail[] = "support@marvolen.example";
-inline constexpr char DefaultPingAddress[] = "192.0.2.10";
-inline constexpr char DefaultChineseVoicePage[] = "https://marvolen.example/chinese-voice.html";
+inline constexpr const char *DefaultVersionPage = Settings::VersionPage.defaultValue;
+inline constexpr const char *DefaultDownloadPage = Settings::DownloadPage.defaultValue;
+inline constexpr const char *DefaultProgramPage = Settings::ProgramPage.defaultValue;
+inline constexpr const char *DefaultHomePage = Settings::HomePage.defaultValue;
+inline constexpr const char *DefaultAwardPage = Settings::AwardPage.defaultValue;
+inline constexpr const char *DefaultSupportMail = Settings::SupportMail.defaultValue;
+inline constexpr const char *DefaultPingAddress = Settings::PingAddress.defaultValue;
+inline constexpr const char *DefaultChineseVoicePage = Settings::ChineseVoicePage.defaultValue;
 
 // The page the update check fetches.
 QString versionPage();

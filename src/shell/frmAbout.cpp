@@ -16,6 +16,7 @@
 #include "shell/frmSplash.h"
 #include "shell/frmTips.h"
 #include "startup/ModPublic.h"
+#include "startup/Settings.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -28,7 +29,7 @@
 #include <optional>
 
 frmAbout::frmAbout(QWidget *parent)
-    : Form(parent)
+    : CommandMenu(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     mnuPopUp = new QMenu(QStringLiteral("Menu"), this);
@@ -275,9 +276,8 @@ void frmAbout::mnuDispYinBiao_Click()
 void frmAbout::mnuSequencePlayMusic_Click()
 {
     mnuSequencePlayMusic->setChecked(!mnuSequencePlayMusic->isChecked());
-    ModPublic::WriteIni(QStringLiteral("Options"),
-        QStringLiteral("SequencePlayMusic"),
-        mnuSequencePlayMusic->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    Settings::write(
+        Settings::SequencePlayMusic, mnuSequencePlayMusic->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void frmAbout::mnuCancelMusic_Click()
@@ -288,16 +288,14 @@ void frmAbout::mnuCancelMusic_Click()
         main.StopMusic();
     else
         main.PlayMusic();
-    ModPublic::WriteIni(QStringLiteral("Options"),
-        QStringLiteral("MusicEnabled"),
-        mnuCancelMusic->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+    Settings::write(Settings::MusicEnabled, mnuCancelMusic->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
 void frmAbout::mnuDynamic_Click(int index)
 {
     if (index < 1 || index >= mnuDynamic.size())
         return;
-    ModPublic::WriteIni(QStringLiteral("Options"), QStringLiteral("Music"), mnuDynamic[index]->text());
+    Settings::write(Settings::Music, mnuDynamic[index]->text());
     for (int i = 1; i < mnuDynamic.size(); ++i)
         mnuDynamic[i]->setChecked(i == index);
     frmMarvolen &main = form<frmMarvolen>();
@@ -398,9 +396,9 @@ void frmAbout::mnuHideWindow_Click()
 
 namespace {
 // A saved character position in screen pixels; nullopt when the key is missing, not a number or off screen.
-std::optional<int> savedPosition(const QString &key)
+std::optional<int> savedPosition(const Settings::Key &key)
 {
-    const std::optional<double> value = Runtime::numberValue(ModPublic::ReadIni(QStringLiteral("TTS"), key));
+    const std::optional<double> value = Runtime::numberValue(Settings::read(key));
     if (!value || *value < 0 || *value > 1000000)
         return std::nullopt;
     return static_cast<int>(Runtime::roundHalfEven(*value));
@@ -426,22 +424,21 @@ void frmAbout::mnuHideCartoon_Click()
 
     Character *first = main.Character1.data();
     Character *second = main.Character2.data();
-    const QString tts = QStringLiteral("TTS");
     if (mnuHideCartoon->isChecked()) {
         // A character that is already parked (the auto-hide put it away) keeps the place saved before, so that
         // showing it again brings it back on screen.
         if (first && first->Left() >= 0) {
-            ModPublic::WriteIni(tts, QStringLiteral("Character1x"), QString::number(first->Left()));
-            ModPublic::WriteIni(tts, QStringLiteral("Character1y"), QString::number(first->Top()));
+            Settings::write(Settings::Character1X, QString::number(first->Left()));
+            Settings::write(Settings::Character1Y, QString::number(first->Top()));
         }
         if (second && second->Left() >= 0) {
-            ModPublic::WriteIni(tts, QStringLiteral("Character2x"), QString::number(second->Left()));
-            ModPublic::WriteIni(tts, QStringLiteral("Character2y"), QString::number(second->Top()));
+            Settings::write(Settings::Character2X, QString::number(second->Left()));
+            Settings::write(Settings::Character2Y, QString::number(second->Top()));
         }
         if (first)
-            first->setLeft(-3200);
+            first->setLeft(frmMarvolen::ParkedCharacterLeft);
         if (second)
-            second->setLeft(first ? first->Left() : -3200);
+            second->setLeft(first ? first->Left() : frmMarvolen::ParkedCharacterLeft);
         for (Character *c : { first, second }) {
             if (c)
                 c->Balloon().setStyle(BalloonStyleHidden);
@@ -451,13 +448,13 @@ void frmAbout::mnuHideCartoon_Click()
     } else {
         const QPoint place1 = defaultCharacterPosition(1);
         const QPoint place2 = defaultCharacterPosition(2);
-        const int top = savedPosition(QStringLiteral("Character1y")).value_or(place1.y());
+        const int top = savedPosition(Settings::Character1Y).value_or(place1.y());
         if (first) {
-            first->setLeft(savedPosition(QStringLiteral("Character1x")).value_or(place1.x()));
+            first->setLeft(savedPosition(Settings::Character1X).value_or(place1.x()));
             first->setTop(top);
         }
         if (second) {
-            second->setLeft(savedPosition(QStringLiteral("Character2x")).value_or(place2.x()));
+            second->setLeft(savedPosition(Settings::Character2X).value_or(place2.x()));
             second->setTop(first ? first->Top() : top);
         }
         for (Character *c : { first, second }) {
@@ -469,9 +466,7 @@ void frmAbout::mnuHideCartoon_Click()
         }
         main.DispCartoon = true;
     }
-    ModPublic::WriteIni(QStringLiteral("Options"),
-        QStringLiteral("DispCartoon"),
-        main.DispCartoon ? QStringLiteral("1") : QStringLiteral("0"));
+    Settings::write(Settings::DispCartoon, main.DispCartoon ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void frmAbout::showComingNotice()

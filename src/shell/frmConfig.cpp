@@ -15,6 +15,7 @@
 #include "shell/SoundVolume.h"
 #include "shell/frmAbout.h"
 #include "startup/ModPublic.h"
+#include "startup/Settings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -39,26 +40,15 @@
 #include <cmath>
 #include <utility>
 
-using ModPublic::ReadIni;
-using ModPublic::WriteIni;
 using SceneKind::Kind;
 
 namespace {
 
-const QString Options = QStringLiteral("Options");
-const QString TTS = QStringLiteral("TTS");
 const QString Character1Id = QStringLiteral("Character1");
 const QString Character2Id = QStringLiteral("Character2");
-// Parked characters stand far enough left of the screen that no part of them shows.
-constexpr int ParkedLeft = -3200;
 constexpr int FirstSpeed = 220;
 constexpr int SpeedStep = 40;
 constexpr int SpeedEntries = 5;
-
-QString onOff(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
 
 QColor colorOf(quint32 bgr)
 {
@@ -477,19 +467,19 @@ void frmConfig::fillControls()
     const frmAbout &about = form<frmAbout>();
     chkAutoHide->setChecked(about.mnuHideWindow->isChecked() && about.mnuHideCartoon->isChecked());
 
-    const auto fromKey = [](QCheckBox *box, const QString &key) {
-        box->setChecked(ReadIni(Options, key) == QLatin1String("1"));
+    const auto fromKey = [](QCheckBox *box, const Settings::Key &key) {
+        box->setChecked(Settings::isOn(key));
     };
-    fromKey(chkAutoStart, QStringLiteral("AutoStart"));
+    fromKey(chkAutoStart, Settings::AutoStart);
     // The box never claims an auto-start entry that is not there.
     if (chkAutoStart->isChecked() && !AutoStart::isEnabled())
         chkAutoStart->setChecked(false);
-    fromKey(chkSaveWhileExit, QStringLiteral("AutoSave"));
-    fromKey(chkReadRecordFirst, QStringLiteral("ReadRecordFirst"));
-    fromKey(chkAutoShowDesktopEnglish, QStringLiteral("AutoShowDesktopEnglish"));
-    fromKey(chkAutoChangeDesktopEnglish, QStringLiteral("AutoChangeDesktopEnglish"));
-    fromKey(chkAutoDetectVersion, QStringLiteral("AutoVer"));
-    fromKey(chkReadRandom, QStringLiteral("ReadRandom"));
+    fromKey(chkSaveWhileExit, Settings::AutoSave);
+    fromKey(chkReadRecordFirst, Settings::ReadRecordFirst);
+    fromKey(chkAutoShowDesktopEnglish, Settings::AutoShowDesktopEnglish);
+    fromKey(chkAutoChangeDesktopEnglish, Settings::AutoChangeDesktopEnglish);
+    fromKey(chkAutoDetectVersion, Settings::AutoVer);
+    fromKey(chkReadRandom, Settings::ReadRandom);
 
     if (main) {
         // The label keeps the stored number; the spinner follows only within its range.
@@ -509,10 +499,10 @@ void frmConfig::fillControls()
             cmbSpeed->setCurrentIndex(static_cast<int>(entry));
     }
 
-    for (auto [slider, key] : { std::pair { sldCartoon, QStringLiteral("WaveVol") },
-             std::pair { sldBackground, QStringLiteral("MidiVol") } }) {
+    for (auto [slider, key] :
+        { std::pair { sldCartoon, &Settings::WaveVol }, std::pair { sldBackground, &Settings::MidiVol } }) {
         const QSignalBlocker blocker(slider);
-        slider->setValue(SoundVolume::storedPosition(ReadIni(Options, key)).value_or(0));
+        slider->setValue(SoundVolume::storedPosition(Settings::read(*key)).value_or(0));
     }
 
     if (main) {
@@ -520,11 +510,11 @@ void frmConfig::fillControls()
         DisplayScenes();
     }
 
-    if (const std::optional<quint32> c = storedColor(ReadIni(Options, QStringLiteral("SmallWinEngFontColor"))))
+    if (const std::optional<quint32> c = storedColor(Settings::read(Settings::SmallWinEngFontColor)))
         m_engFontColor = *c;
-    if (const std::optional<quint32> c = storedColor(ReadIni(Options, QStringLiteral("SmallWinChnFontColor"))))
+    if (const std::optional<quint32> c = storedColor(Settings::read(Settings::SmallWinChnFontColor)))
         m_chnFontColor = *c;
-    if (const std::optional<quint32> c = storedColor(ReadIni(Options, QStringLiteral("SmallWinBackColor"))))
+    if (const std::optional<quint32> c = storedColor(Settings::read(Settings::SmallWinBackColor)))
         m_backColor = *c;
     updateSamples();
 }
@@ -654,11 +644,11 @@ void frmConfig::cmdConfirm_Click()
         if (main.Character2)
             main.Character2->Stop();
         if (main.Character1) {
-            main.Character1->setLeft(ParkedLeft);
+            main.Character1->setLeft(frmMarvolen::ParkedCharacterLeft);
             main.Character1->Balloon().setStyle(frmAbout::BalloonStyleHidden);
         }
         if (main.Character2) {
-            main.Character2->setLeft(main.Character1 ? main.Character1->Left() : ParkedLeft);
+            main.Character2->setLeft(main.Character1 ? main.Character1->Left() : frmMarvolen::ParkedCharacterLeft);
             main.Character2->Balloon().setStyle(frmAbout::BalloonStyleHidden);
         }
     }
@@ -707,18 +697,18 @@ void frmConfig::cmdConfirm_Click()
         chkAutoStart->setChecked(autoStart);
     }
 
-    WriteIni(Options, QStringLiteral("AutoStart"), onOff(autoStart));
-    WriteIni(Options, QStringLiteral("AutoHide"), onOff(chkAutoHide->isChecked()));
-    WriteIni(Options, QStringLiteral("AutoSave"), onOff(chkSaveWhileExit->isChecked()));
-    WriteIni(Options, QStringLiteral("AutoVer"), onOff(chkAutoDetectVersion->isChecked()));
-    WriteIni(Options, QStringLiteral("WaveVol"), QString::number(sldCartoon->value()));
-    WriteIni(Options, QStringLiteral("MidiVol"), QString::number(sldBackground->value()));
-    WriteIni(Options, QStringLiteral("SmallWinChnFontColor"), QString::number(m_chnFontColor));
-    WriteIni(Options, QStringLiteral("SmallWinEngFontColor"), QString::number(m_engFontColor));
-    WriteIni(Options, QStringLiteral("SmallWinBackColor"), QString::number(m_backColor));
-    WriteIni(Options, QStringLiteral("AutoShowDesktopEnglish"), onOff(chkAutoShowDesktopEnglish->isChecked()));
-    WriteIni(Options, QStringLiteral("ReadRecordFirst"), onOff(chkReadRecordFirst->isChecked()));
-    WriteIni(Options, QStringLiteral("AutoChangeDesktopEnglish"), onOff(chkAutoChangeDesktopEnglish->isChecked()));
+    Settings::writeSwitch(Settings::AutoStart, autoStart);
+    Settings::writeSwitch(Settings::AutoHide, chkAutoHide->isChecked());
+    Settings::writeSwitch(Settings::AutoSave, chkSaveWhileExit->isChecked());
+    Settings::writeSwitch(Settings::AutoVer, chkAutoDetectVersion->isChecked());
+    Settings::write(Settings::WaveVol, QString::number(sldCartoon->value()));
+    Settings::write(Settings::MidiVol, QString::number(sldBackground->value()));
+    Settings::write(Settings::SmallWinChnFontColor, QString::number(m_chnFontColor));
+    Settings::write(Settings::SmallWinEngFontColor, QString::number(m_engFontColor));
+    Settings::write(Settings::SmallWinBackColor, QString::number(m_backColor));
+    Settings::writeSwitch(Settings::AutoShowDesktopEnglish, chkAutoShowDesktopEnglish->isChecked());
+    Settings::writeSwitch(Settings::ReadRecordFirst, chkReadRecordFirst->isChecked());
+    Settings::writeSwitch(Settings::AutoChangeDesktopEnglish, chkAutoChangeDesktopEnglish->isChecked());
 
     main.SaveConfig();
     main.ReadConfig();
@@ -736,8 +726,8 @@ void frmConfig::cmdCancel_Click()
     if (isFormLoaded<frmMarvolen>()) {
         frmMarvolen &main = form<frmMarvolen>();
         CharacterService *agent = MainServices::current().characters;
-        const QString stored1 = ReadIni(TTS, Character1Id);
-        const QString stored2 = ReadIni(TTS, Character2Id);
+        const QString stored1 = Settings::read(Settings::Character1);
+        const QString stored2 = Settings::read(Settings::Character2);
         const bool differs1 = !stored1.isEmpty() && main.Character1File != stored1;
         const bool differs2 = !stored2.isEmpty() && main.Character2File != stored2;
         // Both go first, so that a file one of them held is free for the other.
@@ -790,12 +780,7 @@ void frmConfig::Form_Unload(bool &)
 bool frmConfig::ensureCharacter(const QString &id, const QString &file, QString *errorMessage)
 {
     CharacterService *agent = MainServices::current().characters;
-    if (!agent)
-        return false;
-    if (agent->character(id) && agent->fileOf(id) == file)
-        return true;
-    agent->Unload(id);
-    return agent->Load(id, file, errorMessage);
+    return agent && agent->ensureLoaded(id, file, errorMessage);
 }
 
 void frmConfig::refreshCharacterPointers()
@@ -810,11 +795,11 @@ void frmConfig::parkCharacters()
 {
     frmMarvolen &main = form<frmMarvolen>();
     if (main.Character1) {
-        main.Character1->setLeft(ParkedLeft);
+        main.Character1->setLeft(frmMarvolen::ParkedCharacterLeft);
         main.Character1->Balloon().setStyle(frmAbout::BalloonStyleHidden);
     }
     if (main.Character2) {
-        main.Character2->setLeft(main.Character1 ? main.Character1->Left() : ParkedLeft);
+        main.Character2->setLeft(main.Character1 ? main.Character1->Left() : frmMarvolen::ParkedCharacterLeft);
         main.Character2->Balloon().setStyle(frmAbout::BalloonStyleHidden);
     }
     if (main.Character1)
@@ -840,6 +825,7 @@ void frmConfig::swapCharacter(int which)
     QComboBox *box = which == 1 ? cmbCharacter1 : cmbCharacter2;
     const QString &id = which == 1 ? Character1Id : Character2Id;
     const QString &otherId = which == 1 ? Character2Id : Character1Id;
+    const Settings::Key &characterKey = which == 1 ? Settings::Character1 : Settings::Character2;
     QString &file = which == 1 ? main.Character1File : main.Character2File;
     const QSignalBlocker blocker(box);
     const int index = box->currentIndex();
@@ -847,7 +833,7 @@ void frmConfig::swapCharacter(int which)
 
     // The file already loaded, by this character or the other, is refused quietly.
     if (chosen == main.Character1File || chosen == main.Character2File) {
-        box->setCurrentText(ReadIni(TTS, id));
+        box->setCurrentText(Settings::read(characterKey));
         return;
     }
 
@@ -863,7 +849,7 @@ void frmConfig::swapCharacter(int which)
                           : QStringLiteral("卡通2的角色和卡通1的角色有冲突，按'确定'恢复原来的角色"),
             MsgBoxStyle::OkOnly | MsgBoxStyle::Information,
             QStringLiteral("Marvolen-提示"));
-        file = ReadIni(TTS, id);
+        file = Settings::read(characterKey);
         QString restoreError;
         if (!ensureCharacter(id, file, &restoreError) && !restoreError.isEmpty())
             MsgBox(restoreError, MsgBoxStyle::OkOnly | MsgBoxStyle::Information, QStringLiteral("Marvolen--错误提示"));
@@ -907,7 +893,7 @@ void frmConfig::swapCharacter(int which)
     main.CharactersShow();
     if (self)
         self->setAutoPopupMenu(false);
-    WriteIni(TTS, id, file);
+    Settings::write(characterKey, file);
     soundEffects(false);
 }
 
@@ -945,6 +931,11 @@ bool frmConfig::Text2Sentence(
     }
     return LessonCutter::replaceTempSentence(
         *m_cnMain, LessonCutter::cutLesson(text), smallScene, bigScene, errorMessage);
+}
+
+bool frmConfig::isAutoHideTicked() const
+{
+    return chkAutoHide->isChecked();
 }
 
 Connection &frmConfig::sceneConnection()

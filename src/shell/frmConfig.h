@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/ShellHost.h"
 #include "platform/Form.h"
 #include "platform/database/Connection.h"
 
@@ -22,7 +23,7 @@ class QSlider;
 // takes no input and its cycle stands still. It is also the data holder other windows use without showing it: the
 // scene lists (the scene stepping's map of neighbouring scenes), the lesson holder that cuts lessons into
 // TempSentence, and the scene choice.
-class frmConfig : public Form
+class frmConfig : public Form, public SceneLists
 {
     Q_OBJECT
 
@@ -110,7 +111,13 @@ public:
     // Fills lstBigScene from the three libraries and selects the main window's current big scene (which fills
     // lstSmallScene and selects the current small scene), then fills the character lists. A big scene that is in
     // no list leaves nothing selected and lstSmallScene as it was. Needs the main window loaded.
-    void DisplayScenes();
+    void DisplayScenes() override;
+
+    // The scene lists and switches as the floating window sees them.
+    QListWidget *bigSceneList() const override { return lstBigScene; }
+    QListWidget *smallSceneList() const override { return lstSmallScene; }
+    void setLessonText(const QString &text) override { txtText2Sentence = text; }
+    bool isAutoHideTicked() const override;
     // Opens the scene chosen in the two lists as the main window's sentence set (on its first record) with its
     // clip file, and makes it the current scene. A choice that cannot be played here (old voice and text data,
     // with a message; a scene without sentences; a failing query) opens the default scene instead and selects

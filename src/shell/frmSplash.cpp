@@ -1,5 +1,6 @@
 #include "shell/frmSplash.h"
 
+#include "mainwindow/frmMarvolen.h"
 #include "platform/Runtime.h"
 #include "shell/PageOpener.h"
 #include "shell/ProgramVersion.h"
@@ -16,22 +17,9 @@
 
 #include <cmath>
 
+using Runtime::twipsRect;
+
 namespace {
-
-// Window colours are given as the old runtime wrote them: blue-green-red.
-QColor fromBgr(quint32 bgr)
-{
-    return QColor(
-        static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
-}
-
-QRect twipsRect(double left, double top, double width, double height)
-{
-    return QRect(Runtime::twipsToPixelsX(left),
-        Runtime::twipsToPixelsY(top),
-        Runtime::twipsToPixelsX(width),
-        Runtime::twipsToPixelsY(height));
-}
 
 void paintStar(QPainter &p, QPointF centre, double outer, double inner)
 {
@@ -244,8 +232,8 @@ void frmSplash::Form_Load()
     };
 
     // Each name is written twice, the red copy 30 twips left of and 15 above the yellow one.
-    const QColor yellow = fromBgr(0x0000FFFF);
-    const QColor red = fromBgr(0x000000FF);
+    const QColor yellow = frmMarvolen::colorFromBgr(0x0000FFFF);
+    const QColor red = frmMarvolen::colorFromBgr(0x000000FF);
     m_lblCompanyProduct[0] = makeLabel(QStringLiteral("lblCompanyProduct0"),
         QStringLiteral("Marvolen"),
         twipsRect(270, 195, 2400, 420),
@@ -289,7 +277,8 @@ void frmSplash::Form_Load()
     const VersionNumber version = ProgramVersion::current();
     m_lblVersion = makeLabel(
         QStringLiteral("lblVersion"), QString(), twipsRect(3390, 2550, 4200, 330), 10, true, QColor(0xff, 0xe6, 0x8a));
-    // As designed, the minor number and the revision run together: 7.0.0 reads "7.00".
+    // The minor number and the revision run together, as every version caption of the program shows them:
+    // 7.0.0 reads "7.00".
     m_lblVersion->setText(QStringLiteral("版本V%1.%2%3").arg(version.major).arg(version.minor).arg(version.revision));
     m_lblPlatform = makeLabel(QStringLiteral("lblPlatform"),
         QStringLiteral("适用于 简体中文Win98/2000/XP/Vista/7"),

@@ -5,6 +5,7 @@
 #include "shell/PageOpener.h"
 #include "shell/TipsText.h"
 #include "startup/ModPublic.h"
+#include "startup/Settings.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -146,8 +147,7 @@ void frmTips::Form_Load()
     cmdNext_Click();
     // Ticked exactly when the tips would not show at the next start, by the same rule start-up reads the key
     // with, so closing the window never turns the tips off unasked.
-    m_Check1->setChecked(
-        !Runtime::countsAsOne(ModPublic::ReadIni(QStringLiteral("Options"), QStringLiteral("DispTips"))));
+    m_Check1->setChecked(!Runtime::countsAsOne(Settings::read(Settings::DispTips)));
 
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -159,7 +159,7 @@ void frmTips::Form_Unload(bool &cancel)
 {
     Q_UNUSED(cancel);
     const QString value = m_Check1->isChecked() ? QStringLiteral("0") : QStringLiteral("1");
-    if (!ModPublic::WriteIni(QStringLiteral("Options"), QStringLiteral("DispTips"), value)) {
+    if (!Settings::write(Settings::DispTips, value)) {
         MsgBox(QStringLiteral("无法保存“下次启动时不再显示本窗口”的选择：设置文件 config.ini 无法写入。"),
             MsgBoxStyle::Information,
             QStringLiteral("Marvolen--错误提示"));

@@ -21,6 +21,7 @@ void MainWindowFixture::SetUp()
     services.music = &music;
     services.clips = &clips;
     services.characters = agent.get();
+    services.shell = &shell;
     services.newVoice = [this] {
         auto voice = std::make_unique<FakeSpeechVoice>();
         voice->setVoices(installedVoices);

@@ -7,6 +7,7 @@
 #include "platform/sound/ClipPlayer.h"
 #include "platform/sound/MusicPlayer.h"
 #include "platform/sound/SoundMixer.h"
+#include "shell/ShellWindows.h"
 #include "support/FakeSpeechVoice.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDataFolder.h"
@@ -29,6 +30,7 @@ struct MainWindowFixture : ::testing::Test
     ClipPlayer clips { mixer };
     FakeSpeechVoice characterVoice;
     std::unique_ptr<CharacterService> agent;
+    ShellWindows shell;
     MainServices services;
     QStringList steps;
     QList<VoiceInfo> installedVoices { { QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("en") } };

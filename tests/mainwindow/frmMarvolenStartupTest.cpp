@@ -26,7 +26,7 @@ using ModPublic::ReadIni;
 
 namespace {
 
-TEST_F(MainWindowFixture, StartsInTheDesignedOrder)
+TEST_F(MainWindowFixture, StartsStepByStepInOrder)
 {
     writeConfig({ { QStringLiteral("Options/DispTips"), QStringLiteral("1") } });
     frmMarvolen &main = start();

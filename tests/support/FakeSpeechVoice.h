@@ -23,9 +23,9 @@ public:
     void stop() override;
     bool isSpeaking() const override { return m_speaking; }
     bool speakToWaveFile(const QString &text,
-                         const QString &path,
-                         const WaveFormat &format = {},
-                         QString *errorMessage = nullptr) override;
+        const QString &path,
+        const WaveFormat &format = {},
+        QString *errorMessage = nullptr) override;
 
     // Test controls.
     void setVoices(const QList<VoiceInfo> &voices) { m_voices = voices; }
@@ -35,8 +35,8 @@ public:
     int stopCount() const { return m_stops; }
 
 private:
-    QList<VoiceInfo> m_voices{{QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("en")},
-                              {QStringLiteral("cmn"), QStringLiteral("Chinese (Mandarin)"), QStringLiteral("cmn")}};
+    QList<VoiceInfo> m_voices { { QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("en") },
+        { QStringLiteral("cmn"), QStringLiteral("Chinese (Mandarin)"), QStringLiteral("cmn") } };
     QString m_voice = QStringLiteral("en");
     int m_rate = 0;
     int m_volume = 100;

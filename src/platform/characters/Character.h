@@ -73,8 +73,6 @@ public:
     void setSoundEffectsOn(bool on) { m_soundEffectsOn = on; }
     bool AutoPopupMenu() const { return m_autoPopupMenu; }
     void setAutoPopupMenu(bool on) { m_autoPopupMenu = on; }
-    QString TTSModeID() const { return m_ttsModeId; }
-    void setTTSModeID(const QString &id) { m_ttsModeId = id; }
     // True once a Show has run and until a Hide runs (also while parked off screen).
     bool Visible() const { return m_shown; }
 
@@ -170,7 +168,6 @@ private:
     int m_languageId;
     bool m_soundEffectsOn = false;
     bool m_autoPopupMenu = true;
-    QString m_ttsModeId;
     bool m_shown = false;
     QPoint m_place;
 

@@ -51,6 +51,14 @@ bool CharacterService::isBareFileName(const QString &fileName)
     return true;
 }
 
+bool CharacterService::ensureLoaded(const QString &characterId, const QString &fileName, QString *errorMessage)
+{
+    if (character(characterId) && fileOf(characterId) == fileName)
+        return true;
+    Unload(characterId);
+    return Load(characterId, fileName, errorMessage);
+}
+
 bool CharacterService::Load(const QString &characterId, const QString &fileName, QString *errorMessage)
 {
     auto fail = [errorMessage](const QString &message) {

@@ -37,6 +37,9 @@ public:
     // Loads fileName from the character folder under characterId. Fails (with a message) for a name that is not
     // bare, a missing or unreadable file, an identifier already in use, or a file another identifier holds.
     bool Load(const QString &characterId, const QString &fileName, QString *errorMessage = nullptr);
+    // Makes characterId the character of fileName: one already loaded from that file stays as it is (a character
+    // is never loaded twice); another is unloaded and fileName loaded in its place.
+    bool ensureLoaded(const QString &characterId, const QString &fileName, QString *errorMessage = nullptr);
     void Unload(const QString &characterId);
     // Reads and checks character files ahead of Load (while the program waits anyway), so that Load only builds
     // the character. A file changed since is read again by Load; names that are not bare or missing files are

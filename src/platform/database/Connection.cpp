@@ -162,7 +162,6 @@ Connection::~Connection()
 Connection::Connection(Connection &&other) noexcept
     : m_db(std::exchange(other.m_db, nullptr))
     , m_path(std::move(other.m_path))
-    , m_lastError(std::move(other.m_lastError))
     , m_lastErrorKind(other.m_lastErrorKind)
 { }
 
@@ -172,7 +171,6 @@ Connection &Connection::operator=(Connection &&other) noexcept
         close();
         m_db = std::exchange(other.m_db, nullptr);
         m_path = std::move(other.m_path);
-        m_lastError = std::move(other.m_lastError);
         m_lastErrorKind = other.m_lastErrorKind;
     }
     return *this;
@@ -180,7 +178,6 @@ Connection &Connection::operator=(Connection &&other) noexcept
 
 bool Connection::fail(const QString &message, QString *errorMessage, ErrorKind kind)
 {
-    m_lastError = message;
     m_lastErrorKind = kind;
     if (errorMessage)
         *errorMessage = message;
@@ -310,7 +307,6 @@ bool Connection::open(const QString &path, OpenMode mode, QString *errorMessage)
         close();
         return fail(describe(ErrorKind::ReadOnly, path), errorMessage, ErrorKind::ReadOnly);
     }
-    m_lastError.clear();
     m_lastErrorKind = ErrorKind::None;
     return true;
 }

@@ -77,8 +77,7 @@ public:
     qint64 changes() const;
     bool isInTransaction() const;
 
-    // The message of the last failure, in the form errorMessage receives.
-    QString lastError() const { return m_lastError; }
+    // The kind of the last failure.
     ErrorKind lastErrorKind() const { return m_lastErrorKind; }
 
     // The kind of an SQLite failure, from its extended result code and the system's error number beside it
@@ -97,7 +96,6 @@ private:
 
     sqlite3 *m_db = nullptr;
     QString m_path;
-    QString m_lastError;
     ErrorKind m_lastErrorKind = ErrorKind::None;
 };
 

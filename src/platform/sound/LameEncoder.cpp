@@ -1,8 +1,7 @@
 #include "platform/sound/LameEncoder.h"
 
-#include "platform/sound/SoundLibraryApi.h"
-
 #include "platform/AtomicFile.h"
+#include "platform/sound/SoundLibraryApi.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -22,7 +22,6 @@ public:
 
     void setSettings(const Mp3Settings &settings) { m_settings = settings; }
     const Mp3Settings &settings() const { return m_settings; }
-    void setBitRate(int kbps) { m_settings.bitRateKbps = kbps; }
 
     // Checks the input and starts encoding; returns at once. A missing or malformed input fails here.
     bool start(const QString &wavPath, const QString &mp3Path, QString *errorMessage = nullptr);

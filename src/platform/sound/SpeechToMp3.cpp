@@ -5,7 +5,6 @@
 #include "platform/sound/EspeakEngine.h"
 #include "platform/sound/LameEncoder.h"
 
-
 #include <cerrno>
 #include <thread>
 #include <vector>

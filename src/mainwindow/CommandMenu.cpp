@@ -1,0 +1,3 @@
+#include "mainwindow/CommandMenu.h"
+
+CommandMenu::~CommandMenu() = default;

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+
+class CommandMenu;
+class QListWidget;
+class QObject;
+class SoundMixer;
+class Timer;
+
+// The scene lists of the settings dialog, which the floating window's scene stepping uses as its map of
+// neighbouring scenes (the dialog loads hidden for that), and the dialog's own switches the window reads.
+class SceneLists
+{
+public:
+    virtual ~SceneLists() = default;
+    virtual QListWidget *bigSceneList() const = 0;
+    virtual QListWidget *smallSceneList() const = 0;
+    // Fills the lists anew around the floating window's current scene.
+    virtual void DisplayScenes() = 0;
+    // The lesson text last cut into TempSentence, kept by the dialog's lesson holder.
+    virtual void setLessonText(const QString &text) = 0;
+    // "自动隐藏" as the dialog shows it.
+    virtual bool isAutoHideTicked() const = 0;
+};
+
+// The check for a newer version that runs in the background; its timer tmrEnglish_Read is the program's
+// deferred-work timer, which the holds stop while a feature window has the floating window.
+class BackgroundCheck
+{
+public:
+    virtual ~BackgroundCheck() = default;
+    // The end of start-up: enables tmrEnglish_Read and makes the first attempt.
+    virtual void start() = 0;
+    virtual Timer &tmrEnglish_Read() const = 0;
+};
+
+// What the floating window asks of the windows above it: the command menu, the settings dialog's scene lists, the
+// start-up windows (splash, tips), the update check, the program's version and pages. The shell implements it
+// (ShellWindows); main() and the tests hand it in through MainServices.
+class ShellHost
+{
+public:
+    virtual ~ShellHost() = default;
+
+    // The command menu, loaded on first use.
+    virtual CommandMenu &commandMenu() = 0;
+    virtual bool isCommandMenuLoaded() const = 0;
+    // The settings dialog's scene lists: sceneLists() loads the dialog hidden; loadedSceneLists() is null while
+    // the dialog is not loaded.
+    virtual SceneLists &sceneLists() = 0;
+    virtual SceneLists *loadedSceneLists() = 0;
+
+    virtual void showSplash() = 0;
+    virtual void closeSplash() = 0;
+    virtual void showTips() = 0;
+    // Lays the tips window out and draws it once off screen, so that it appears at once later.
+    virtual void prepareTipsOffScreen() = 0;
+
+    // A new update check, owned by parent.
+    virtual BackgroundCheck *newUpdateCheck(QObject *parent) = 0;
+    // The caption of the program's version on the floating window, "V<major>.<minor><revision>".
+    virtual QString versionText() const = 0;
+    // The page to download the program and its data from, and the opener of web pages.
+    virtual QString downloadPage() const = 0;
+    virtual bool openWebPage(const QString &address) = 0;
+    // Sets the mixer's volumes from the settings file.
+    virtual void applyStoredVolumes(SoundMixer *mixer) = 0;
+};

@@ -1,0 +1,77 @@
+#include "shell/ShellWindows.h"
+
+#include "shell/PageOpener.h"
+#include "shell/ProgramVersion.h"
+#include "shell/SoundVolume.h"
+#include "shell/UpdateCheck.h"
+#include "shell/WebAddresses.h"
+#include "shell/frmAbout.h"
+#include "shell/frmConfig.h"
+#include "shell/frmSplash.h"
+#include "shell/frmTips.h"
+
+CommandMenu &ShellWindows::commandMenu()
+{
+    return form<frmAbout>();
+}
+
+bool ShellWindows::isCommandMenuLoaded() const
+{
+    return isFormLoaded<frmAbout>();
+}
+
+SceneLists &ShellWindows::sceneLists()
+{
+    return form<frmConfig>();
+}
+
+SceneLists *ShellWindows::loadedSceneLists()
+{
+    return isFormLoaded<frmConfig>() ? &form<frmConfig>() : nullptr;
+}
+
+void ShellWindows::showSplash()
+{
+    form<frmSplash>().show();
+}
+
+void ShellWindows::closeSplash()
+{
+    unloadForm<frmSplash>();
+}
+
+void ShellWindows::showTips()
+{
+    form<frmTips>().show();
+}
+
+void ShellWindows::prepareTipsOffScreen()
+{
+    form<frmTips>().prepareOffScreen();
+}
+
+BackgroundCheck *ShellWindows::newUpdateCheck(QObject *parent)
+{
+    return new UpdateCheck(parent);
+}
+
+QString ShellWindows::versionText() const
+{
+    const VersionNumber version = ProgramVersion::current();
+    return QStringLiteral("V%1.%2%3").arg(version.major).arg(version.minor).arg(version.revision);
+}
+
+QString ShellWindows::downloadPage() const
+{
+    return WebAddresses::downloadPage();
+}
+
+bool ShellWindows::openWebPage(const QString &address)
+{
+    return ShellOpen::openWebPage(address);
+}
+
+void ShellWindows::applyStoredVolumes(SoundMixer *mixer)
+{
+    SoundVolume::applyStoredVolumes(mixer);
+}

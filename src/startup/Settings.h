@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QString>
+
+#include <span>
+
+// Every setting of the settings file, defined once: its section, its key, the value the program takes when the
+// file holds none, and its type. Read and write settings through these keys, never through a section and key
+// spelt out again. A new window adds its keys to this table (see README.md).
+namespace Settings {
+
+enum class Type
+{
+    Text,
+    Switch, // "1" on, anything else off
+    Number, // a whole number as text
+    Colour // a Windows colour value (0x00BBGGRR) as a whole number
+};
+
+struct Key
+{
+    const char *section;
+    const char *name;
+    // The program's default; empty where a missing value has a meaning of its own (off, none, the first).
+    const char *defaultValue;
+    Type type;
+};
+
+// ---- [Options]: the sentence cycle, the floating window and the start-up ----
+inline constexpr Key RepeatTimes { "Options", "RepeatTimes", "3", Type::Number };
+inline constexpr Key ReadInterval { "Options", "ReadInterval", "2", Type::Number };
+inline constexpr Key ReadAloud { "Options", "ReadAloud", "", Type::Switch };
+inline constexpr Key ReadRandom { "Options", "ReadRandom", "", Type::Switch };
+inline constexpr Key ReadRecordFirst { "Options", "ReadRecordFirst", "", Type::Switch };
+inline constexpr Key DispTrans { "Options", "DispTrans", "", Type::Switch };
+inline constexpr Key DispCartoon { "Options", "DispCartoon", "", Type::Switch };
+inline constexpr Key DispPhonetic { "Options", "DispPhonetic", "", Type::Switch };
+inline constexpr Key DispTips { "Options", "DispTips", "", Type::Switch };
+inline constexpr Key AutoHide { "Options", "AutoHide", "", Type::Switch };
+inline constexpr Key AutoSave { "Options", "AutoSave", "", Type::Switch };
+inline constexpr Key AutoStart { "Options", "AutoStart", "", Type::Switch };
+inline constexpr Key AutoVer { "Options", "AutoVer", "", Type::Switch };
+inline constexpr Key AutoShowDesktopEnglish { "Options", "AutoShowDesktopEnglish", "", Type::Switch };
+inline constexpr Key AutoChangeDesktopEnglish { "Options", "AutoChangeDesktopEnglish", "", Type::Switch };
+// The record number of the sentence last shown in the current scene (1 when missing).
+inline constexpr Key Current { "Options", "Current", "", Type::Number };
+inline constexpr Key SmallWinEngFontColor { "Options", "SmallWinEngFontColor", "65535", Type::Colour };
+inline constexpr Key SmallWinChnFontColor { "Options", "SmallWinChnFontColor", "16777215", Type::Colour };
+inline constexpr Key SmallWinBackColor { "Options", "SmallWinBackColor", "12582912", Type::Colour };
+// Background music: on or off, the file chosen, in order or not, and the two volumes (0 to 10).
+inline constexpr Key MusicEnabled { "Options", "MusicEnabled", "", Type::Switch };
+inline constexpr Key Music { "Options", "Music", "", Type::Text };
+inline constexpr Key SequencePlayMusic { "Options", "SequencePlayMusic", "", Type::Switch };
+inline constexpr Key MidiVol { "Options", "MidiVol", "", Type::Number };
+inline constexpr Key WaveVol { "Options", "WaveVol", "", Type::Number };
+
+// ---- [TTS]: the characters and the speech rate ----
+inline constexpr Key Character1 { "TTS", "Character1", "Benoit.acs", Type::Text };
+inline constexpr Key Character2 { "TTS", "Character2", "Birdie.acs", Type::Text };
+inline constexpr Key Character1X { "TTS", "Character1x", "", Type::Number };
+inline constexpr Key Character1Y { "TTS", "Character1y", "", Type::Number };
+inline constexpr Key Character2X { "TTS", "Character2x", "", Type::Number };
+inline constexpr Key Character2Y { "TTS", "Character2y", "", Type::Number };
+inline constexpr Key Speed { "TTS", "Speed", "140", Type::Number };
+
+// ---- [Scene]: the scene being studied ----
+inline constexpr Key SceneBig { "Scene", "Big", "英语九百句", Type::Text };
+inline constexpr Key SceneSmall { "Scene", "Small", "问候语", Type::Text };
+
+// ---- [Web]: the addresses the program opens or fetches, on the project's own domain unless overridden. The
+// ping address is a documentation address (TEST-NET-1) until the project's server has one of its own: nothing
+// answers it, so the update check stays silent unless PingAddress is set. ----
+inline constexpr Key VersionPage { "Web", "VersionPage", "https://marvolen.example/version.txt", Type::Text };
+inline constexpr Key DownloadPage { "Web", "DownloadPage", "https://marvolen.example/download.html", Type::Text };
+inline constexpr Key ProgramPage { "Web", "ProgramPage", "https://marvolen.example/", Type::Text };
+inline constexpr Key HomePage { "Web", "HomePage", "https://marvolen.example/", Type::Text };
+inline constexpr Key AwardPage { "Web", "AwardPage", "https://marvolen.example/awards.html", Type::Text };
+inline constexpr Key SupportMail { "Web", "SupportMail", "support@marvolen.example", Type::Text };
+inline constexpr Key PingAddress { "Web", "PingAddress", "192.0.2.10", Type::Text };
+inline constexpr Key ChineseVoicePage {
+    "Web", "ChineseVoicePage", "https://marvolen.example/chinese-voice.html", Type::Text
+};
+
+// The whole table, in the order above.
+std::span<const Key *const> all();
+
+QString section(const Key &key);
+QString name(const Key &key);
+QString defaultValue(const Key &key);
+
+// The stored text, as ModPublic::ReadIni gives it ("" when the file holds none).
+QString read(const Key &key);
+// The stored text, or the key's default when the file holds none.
+QString readOrDefault(const Key &key);
+// True when the stored text is "1".
+bool isOn(const Key &key);
+// Stores the text, as ModPublic::WriteIni does; false when the file could not be written.
+bool write(const Key &key, const QString &value);
+// Stores a switch as "1" or "0".
+bool writeSwitch(const Key &key, bool on);
+
+} // namespace Settings
