@@ -21,13 +21,17 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QSlider>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -276,10 +280,17 @@ void frmDictation::Form_Load()
         request.stopCycle = true;
         request.stopAutoHide = true;
         request.placement = HoldRequest::Placement::Park;
-        request.parkTop = ParkTop;
+        // Wholly above the screen, however tall the floating window is.
+        request.parkTop = std::min(ParkTop, -main.Height() - 150);
         request.characters = HoldRequest::Characters::Park;
         request.balloonStyle = BalloonStyleOff;
         m_hold = m_services.holder->take(request);
+    }
+    // In the middle of the screen, with room above it for the dictionary window.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.left() + std::max(0, (area.width() - width()) / 2),
+            area.top() + std::max(0, (area.height() - height()) * 2 / 3));
     }
     show();
     showDictionary();
@@ -297,11 +308,14 @@ void frmDictation::showDictionary()
     frmDictionary &dictionary = form<frmDictionary>();
     dictionary.show();
     dictionary.cmdClose->setVisible(false);
-    // Beside the counters, its lower edge level with the first counter.
-    const QPoint counters = Frame1->mapTo(this, lblTotal->pos());
-    const QPoint place(
-        x() + counters.x() - dictionary.width() + Frame1->width(), y() + counters.y() - dictionary.height());
-    dictionary.move(std::max(0, place.x()), std::max(0, place.y()));
+    // Left of the counters frame, its lower edge level with the first counter, kept on the screen.
+    QPoint place(x() + Frame1->x() - dictionary.width(), y() + lblTotal->y() - dictionary.height());
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() - dictionary.width())));
+        place.setY(std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() - dictionary.height())));
+    }
+    dictionary.move(place);
     dictionary.lblChsWord->setText(DictionaryHint);
     chkDictionary->setEnabled(true);
 }

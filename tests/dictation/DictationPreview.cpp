@@ -7,6 +7,8 @@
 #include "library/LibraryTree.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "mainwindow/frmDictionary.h"
+#include "platform/Timer.h"
+#include "platform/database/Connection.h"
 #include "shell/frmAbout.h"
 
 #include <QApplication>

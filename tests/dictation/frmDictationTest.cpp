@@ -111,7 +111,8 @@ TEST_F(DictationTest, OpeningHoldsTheMainWindowAndClosingGivesEverythingBack)
     EXPECT_FALSE(main->tmrAutoHide->Enabled());
     EXPECT_FALSE(main->tmrFlash->Enabled());
     EXPECT_FALSE(main->PicSymbol->isEnabled());
-    EXPECT_EQ(main->Top(), frmDictation::ParkTop);
+    EXPECT_LE(main->Top(), frmDictation::ParkTop);
+    EXPECT_LT(main->Top() + main->Height(), 0); // wholly above the screen
     EXPECT_LT(main->Character1->Left(), 0);
     EXPECT_EQ(main->Character1->Balloon().Style(), frmDictation::BalloonStyleOff);
     EXPECT_EQ(main->Speed, 140); // the slider in the middle
@@ -136,7 +137,7 @@ TEST_F(DictationTest, WithTheWindowHiddenFromTheMenuClosingTucksItAway)
     ASSERT_TRUE(close());
     clock.advance(1000);
     EXPECT_LT(main->Top(), 0);
-    EXPECT_NE(main->Top(), frmDictation::ParkTop);
+    EXPECT_GT(main->Top() + main->Height(), 0); // tucked away, a strip still on the screen
     EXPECT_TRUE(main->PicSymbol->isEnabled());
 }
 
