@@ -82,6 +82,8 @@ TEST_F(DictationTest, NothingOpensWhilePaused)
     about->mnuPause_Click();
     ASSERT_TRUE(about->mnuPause->isChecked());
     EXPECT_EQ(open(), nullptr);
+    main->Form_KeyPress(4); // Ctrl+D
+    EXPECT_FALSE(isFormLoaded<frmDictation>());
     EXPECT_TRUE(prompt.shown().isEmpty());
 
     about->mnuPause_Click();
@@ -92,6 +94,11 @@ TEST_F(DictationTest, NothingOpensWhilePaused)
     EXPECT_TRUE(window->holdsMainWindow());
     EXPECT_FALSE(window->tmrRead->Enabled());
     EXPECT_TRUE(prompt.shown().isEmpty());
+
+    // Ctrl+D again brings the same window to the front.
+    ASSERT_TRUE(close());
+    main->Form_KeyPress(4);
+    EXPECT_TRUE(isFormLoaded<frmDictation>());
 }
 
 TEST_F(DictationTest, OpeningHoldsTheMainWindowAndClosingGivesEverythingBack)

@@ -653,7 +653,6 @@ TEST_F(MenuCommandsFixture, FeatureWindowsToComeShowANotice)
     const QList<QAction *> coming { about.mnuDesktopEnglish,
         about.mnuRecord,
         about.mnuRecord2MP3,
-        about.mnuDictation,
         about.mnuReadText,
         about.mnuConvert2MP3,
         about.mnuTextMP3,
