@@ -5,10 +5,8 @@
 #include "library/DictationMarks.h"
 #include "library/LibraryConnections.h"
 #include "library/LibraryTree.h"
-#include "library/PathRules.h"
 #include "mainwindow/frmDictionary.h"
 #include "mainwindow/frmMarvolen.h"
-#include "platform/DataFolder.h"
 #include "platform/Prompt.h"
 #include "platform/RichTextBox.h"
 #include "platform/Runtime.h"
@@ -589,14 +587,5 @@ QString frmDictation::voiceClipPath() const
     main.VoiceFile = rows->text(QStringLiteral("voicefile"));
     if (main.VoiceFile.isEmpty())
         return {};
-    // Every component cleaned and the result kept inside the voice folder.
-    const QString folder = DataFolder::filePath(QStringLiteral("voice"));
-    QString path = folder;
-    const QString relative = ModPublic::ReplaceAll(
-        material.bigScene + QLatin1Char('\\') + main.VoiceFile, QStringLiteral("真人语音\\"), QString());
-    for (const QString &part : relative.split(QLatin1Char('\\'), Qt::SkipEmptyParts))
-        path += QLatin1Char('/') + PathRules::cleanNameComponent(part);
-    if (!PathRules::staysInside(folder, path))
-        return {};
-    return path;
+    return frmMarvolen::VoiceClipPathOf(material.bigScene, main.VoiceFile);
 }

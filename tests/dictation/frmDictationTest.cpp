@@ -11,12 +11,16 @@
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
+#include "platform/database/Connection.h"
 #include "shell/frmAbout.h"
 #include "startup/ModPublic.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSlider>
 #include <QTreeWidget>
@@ -370,6 +374,44 @@ TEST_F(DictationTest, EachKindOfMaterialIsShownItsWay)
         EXPECT_EQ(main->lblsentence[0]->text().trimmed(), c.english) << c.english.toStdString();
         EXPECT_EQ(main->lblsentence[1]->text().trimmed(), c.chinese) << c.english.toStdString();
         EXPECT_EQ(window->rtbDictation->toPlainText(), c.typed) << c.english.toStdString();
+        window->tmrRead->setEnabled(false);
+    }
+}
+
+TEST_F(DictationTest, ARecordedVoiceSentenceWithItsClipPlaysIt)
+{
+    frmDictation *window = open();
+    ASSERT_NE(window, nullptr);
+    const QString set = QStringLiteral("真人语音\\测试");
+    const QString scene = QStringLiteral("Tom's 场景");
+    ASSERT_TRUE(main->cnMain().execute(
+        QStringLiteral("INSERT INTO SmallScene (ChineseBigScene, ChineseSmallScene, voicefile) VALUES (?1, ?2, ?3)"),
+        { set, scene, QStringLiteral("clip.wav") }));
+    const QString clip = frmMarvolen::VoiceClipPathOf(set, QStringLiteral("clip.wav"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(clip).path()));
+    const QStringList columns {
+        QStringLiteral("English"), QStringLiteral("Chinese"), QStringLiteral("Voicefrom"), QStringLiteral("VoiceEnd")
+    };
+    main->rsSentence = RecordSet(columns,
+        { { ModPublic::ScrambleText(QStringLiteral("Tom: Hello.")),
+            ModPublic::ScrambleText(QStringLiteral("你好。")),
+            QVariant(),
+            QVariant() } });
+    main->rsSentence.MoveFirst();
+    window->fields().material = Material::scene(Material::Kind::RecordedVoice, set, scene);
+    const qint64 estimate = DictationReading::SpeakingEstimate(11, 140);
+
+    // Without the clip file the character speaks and the estimate stands; with it the clip gives at least 4000.
+    for (const bool present : { false, true }) {
+        if (present) {
+            QFile file(clip);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        window->StartReading();
+        clock.advance(10);
+        EXPECT_EQ(main->VoiceFile, QStringLiteral("clip.wav"));
+        EXPECT_EQ(window->fields().VoiceLength, present ? 4000 : estimate) << present;
+        EXPECT_EQ(window->tmrRead->Interval(), 3000 + window->fields().VoiceLength) << present;
         window->tmrRead->setEnabled(false);
     }
 }
