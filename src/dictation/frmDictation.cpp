@@ -91,26 +91,39 @@ void frmDictation::Open(const DictationServices &services)
     instance->activateWindow();
 }
 
+QLabel *frmDictation::label(const QString &text, const char *name)
+{
+    auto *l = new QLabel(text, this);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QPushButton *frmDictation::button(const QString &text, const QString &hint, const char *name)
+{
+    auto *b = new QPushButton(text, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    return b;
+}
+
+QCheckBox *frmDictation::check(const QString &text, bool ticked, const char *name)
+{
+    auto *c = new QCheckBox(text, this);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setChecked(ticked);
+    return c;
+}
+
 void frmDictation::createControls()
 {
-    const auto label = [this](const QString &text, const char *name) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    const auto button = [this](const QString &text, const QString &hint, const char *name) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(hint);
-        return b;
-    };
-    const auto check = [this](const QString &text, bool ticked, const char *name) {
-        auto *c = new QCheckBox(text, this);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setChecked(ticked);
-        return c;
-    };
+    createLines();
+    createCounters();
+    createOptions();
+}
 
+// The tree, the English, Chinese and input lines with their headings and hints.
+void frmDictation::createLines()
+{
     TreeViewText = new QTreeWidget(this);
     TreeViewText->setObjectName(QStringLiteral("TreeViewText"));
     TreeViewText->setToolTip(DictationTree::Hint);
@@ -144,7 +157,11 @@ void frmDictation::createControls()
             "说明：听写评分忽略标点符号和数字。错误开始的地方显示红色，需要修改听写内容直到完全正确才能继续下一句"),
         "Label5");
     Label5->setWordWrap(true);
+}
 
+// The counters and marks, and the buttons that mark and move on.
+void frmDictation::createCounters()
+{
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     lblTotal = label(QStringLiteral("第 0/0 题"), "lblTotal");
@@ -171,7 +188,11 @@ void frmDictation::createControls()
     cmdLookEnglish = button(QStringLiteral("偷看英文(&E)"), QStringLiteral("偷看英文 Alt_E"), "cmdLookEnglish");
     cmdLookChinese = button(QStringLiteral("偷看中文(&Z)"), QStringLiteral("偷看中文 Alt_Z"), "cmdLookChinese");
     cmdRestart = button(QStringLiteral("重新开始(&R)"), QStringLiteral("重新开始 Alt_R"), "cmdRestart");
+}
 
+// The options, the speed slider, the please-wait frame and the timers.
+void frmDictation::createOptions()
+{
     Frame2 = new QGroupBox(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     chkDictionary = check(QStringLiteral("字典"), true, "chkDictionary");

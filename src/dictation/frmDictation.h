@@ -168,6 +168,12 @@ protected:
 
 private:
     void createControls();
+    void createLines();
+    void createCounters();
+    void createOptions();
+    QLabel *label(const QString &text, const char *name);
+    QPushButton *button(const QString &text, const QString &hint, const char *name);
+    QCheckBox *check(const QString &text, bool ticked, const char *name);
     void layOutControls();
     void showDictionary();
     void showMarkLabels();
