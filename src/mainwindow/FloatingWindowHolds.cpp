@@ -183,7 +183,8 @@ void FloatingWindowHolds::save(Aspect aspect)
         m_saved.music = !w.commandMenu().mnuCancelMusic->isChecked();
         break;
     case Placement:
-        m_saved.position = w.pos();
+        // The place the program gave the window, which its Left and Top read, not where a window manager put it.
+        m_saved.position = w.place();
         m_saved.size = w.size();
         m_saved.visible = w.isVisible();
         m_saved.collapsed = false;
@@ -322,7 +323,7 @@ void FloatingWindowHolds::restore(Aspect aspect)
     case Placement:
         if (m_saved.collapsed)
             w.resize(w.width(), m_saved.size.height());
-        w.move(m_saved.position);
+        w.setPlace(m_saved.position);
         if (m_saved.visible && !w.isVisible())
             w.show();
         break;

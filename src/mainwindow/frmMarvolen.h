@@ -393,6 +393,8 @@ public:
     static ClipRange ClipBounds(const QVariant &voiceFrom, const QVariant &voiceEnd);
     // The recorded-voice file of the current scene; every name component stays inside the voice folder.
     QString VoiceClipPath() const;
+    // The same for a recorded-voice set and a clip file named apart from the current scene.
+    static QString VoiceClipPathOf(const QString &bigScene, const QString &voiceFile);
     // The current record's English and Chinese as the cycle shows them (unscrambled, by scene kind); empty
     // without a current record.
     QString SentenceEnglish() const;

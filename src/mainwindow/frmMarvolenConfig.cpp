@@ -273,9 +273,14 @@ frmMarvolen::ClipRange frmMarvolen::ClipBounds(const QVariant &voiceFrom, const 
 
 QString frmMarvolen::VoiceClipPath() const
 {
+    return VoiceClipPathOf(CurrentBigScene, VoiceFile);
+}
+
+QString frmMarvolen::VoiceClipPathOf(const QString &bigScene, const QString &voiceFile)
+{
     // Recorded-voice big scenes are "真人语音\" and the set's name; the set's folder holds its files.
     const QString relative =
-        ModPublic::ReplaceAll(CurrentBigScene + QLatin1Char('\\') + VoiceFile, QStringLiteral("真人语音\\"), QString());
+        ModPublic::ReplaceAll(bigScene + QLatin1Char('\\') + voiceFile, QStringLiteral("真人语音\\"), QString());
     QString path = DataFolder::filePath(QStringLiteral("voice"));
     for (const QString &part : relative.split(QLatin1Char('\\'), Qt::SkipEmptyParts))
         path += QLatin1Char('/') + cleanComponent(part);

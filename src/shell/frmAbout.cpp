@@ -1,5 +1,6 @@
 #include "shell/frmAbout.h"
 
+#include "dictation/frmDictation.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/frmDictionary.h"
 #include "mainwindow/frmMarvolen.h"
@@ -516,8 +517,28 @@ void frmAbout::mnuRecord2MP3_Click()
 
 void frmAbout::mnuDictation_Click()
 {
-    if (!mnuPause->isChecked())
-        showComingNotice();
+    if (mnuPause->isChecked())
+        return;
+    frmMarvolen &main = form<frmMarvolen>();
+    DictationServices services;
+    services.main = &main;
+    services.holder = &main.holds();
+    services.menu.paused = [this] {
+        return mnuPause->isChecked();
+    };
+    services.menu.hideWindow = [this] {
+        return mnuHideWindow->isChecked();
+    };
+    services.menu.musicOff = [this] {
+        return mnuCancelMusic->isChecked();
+    };
+    services.menu.toggleMusic = [this] {
+        mnuCancelMusic_Click();
+    };
+    services.menu.dictionaryOn = [this] {
+        return mnuDictionary->isChecked();
+    };
+    frmDictation::Open(services);
 }
 
 void frmAbout::mnuReadText_Click()

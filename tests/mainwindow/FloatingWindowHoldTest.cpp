@@ -36,6 +36,7 @@ struct WindowState
     bool musicPlaying = false;
     QString musicEnabledSetting;
     QPoint position;
+    double top = 0; // twips, as the program's procedures read the window's place
     int height = 0;
     bool visible = false;
     std::vector<QRect> characterPlaces;
@@ -50,8 +51,8 @@ std::ostream &operator<<(std::ostream &out, const WindowState &s)
     out << "enabled " << s.enabled << " pic " << s.picSymbolEnabled << " foreign " << s.foreign << " interval "
         << s.interval << " deferred " << s.deferredWork << " autoHide " << s.autoHide << " flash " << s.flash
         << " paused " << s.paused << " musicOff " << s.musicOff << " playing " << s.musicPlaying << " setting '"
-        << s.musicEnabledSetting.toStdString() << "' at " << s.position.x() << "," << s.position.y() << " height "
-        << s.height << " visible " << s.visible;
+        << s.musicEnabledSetting.toStdString() << "' at " << s.position.x() << "," << s.position.y() << " top " << s.top
+        << " height " << s.height << " visible " << s.visible;
     for (size_t i = 0; i < s.characterPlaces.size(); ++i)
         out << " character " << s.characterPlaces[i].x() << "," << s.characterPlaces[i].y() << " shown "
             << s.charactersVisible[i] << " style " << s.balloonStyles[i];
@@ -100,6 +101,7 @@ struct HoldTest : MainWindowFixture
         s.musicPlaying = music.isPlaying();
         s.musicEnabledSetting = ModPublic::ReadIni(QStringLiteral("Options"), QStringLiteral("MusicEnabled"));
         s.position = main->pos();
+        s.top = main->Top();
         s.height = main->height();
         s.visible = main->isVisible();
         for (Character *c : { main->Character1.data(), main->Character2.data() }) {

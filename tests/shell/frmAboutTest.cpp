@@ -651,7 +651,6 @@ TEST_F(MenuCommandsFixture, FeatureWindowsToComeShowANotice)
     startDefault();
     frmAbout &about = form<frmAbout>();
     const QList<QAction *> coming { about.mnuDesktopEnglish,
-        about.mnuDictation,
         about.mnuReadText,
         about.mnuConvert2MP3,
         about.mnuTextMP3,

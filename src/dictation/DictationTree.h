@@ -1,0 +1,41 @@
+#pragma once
+
+#include "library/DictationMarks.h"
+#include "library/LibraryTree.h"
+#include "library/MaterialKind.h"
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Dictation's library tree: the shared library tree without the articles, every leaf coloured by the marks stored
+// for it, the group roots blue and open, and the leaf dictated last selected (not loaded).
+namespace DictationTree {
+
+inline const QString Hint = QStringLiteral("选择听写材料-黑色尚未听写,蓝色及格,红色不及格");
+
+// Leaf colours: passed, never dictated, not passed.
+QColor passedColour();
+QColor untriedColour();
+QColor failedColour();
+// The colour of a leaf from its marks row: Marks above 60 passed; else Times 0 never dictated; else (Times
+// missing or above 0) not passed. A scene without a row has never been dictated.
+QColor colourFor(const std::optional<DictationMarks::Row> &row);
+
+// The material a leaf stands for; Kind::None for a node that is not a leaf of this tree.
+Material materialOf(const QTreeWidgetItem *item);
+
+// Fills the empty tree. Marks are read per leaf by name through marks. The node whose full path is lastScene is
+// selected and scrolled into view. Stops at the first query that fails (what was added stays; the roots are still
+// coloured) and returns false with the reason.
+bool build(QTreeWidget &tree,
+    const LibraryTree::Sources &sources,
+    const DictationMarks &marks,
+    const QString &lastScene,
+    QString *errorMessage = nullptr);
+
+} // namespace DictationTree

@@ -1,0 +1,612 @@
+#include "dictation/frmDictation.h"
+
+#include "dictation/DictationReading.h"
+#include "dictation/DictationTree.h"
+#include "library/DictationMarks.h"
+#include "library/LibraryConnections.h"
+#include "library/LibraryTree.h"
+#include "mainwindow/frmDictionary.h"
+#include "mainwindow/frmMarvolen.h"
+#include "platform/Prompt.h"
+#include "platform/RichTextBox.h"
+#include "platform/Runtime.h"
+#include "platform/Timer.h"
+#include "platform/characters/Character.h"
+#include "platform/database/Connection.h"
+#include "startup/ModPublic.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QSlider>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QString onOff(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// Double blanks become single ones, as the floating window shows an English line.
+QString singleBlanks(QString text)
+{
+    while (text.contains(QStringLiteral("  ")))
+        text.replace(QStringLiteral("  "), QStringLiteral(" "));
+    return text;
+}
+
+} // namespace
+
+frmDictation::frmDictation(const DictationServices &services, DictationFields &fields, QWidget *parent)
+    : Form(parent)
+    , m_services(services)
+    , m_fields(fields)
+{
+    setObjectName(QStringLiteral("frmDictation"));
+    setWindowTitle(Caption);
+    createControls();
+    layOutControls();
+
+    connect(tmrRead, &Timer::timeout, this, &frmDictation::tmrRead_Timer);
+    connect(chkDictionary, &QCheckBox::clicked, this, &frmDictation::chkDictionary_Click);
+    connect(chkMusic, &QCheckBox::clicked, this, &frmDictation::chkMusic_Click);
+    connect(chkTips, &QCheckBox::clicked, this, &frmDictation::chkTips_Click);
+    connect(chkReadRandom, &QCheckBox::clicked, this, &frmDictation::chkReadRandom_Click);
+    connect(RateSldr, &QSlider::valueChanged, this, [this] {
+        if (!m_readingOptions)
+            RateSldr_Click();
+    });
+}
+
+frmDictation::~frmDictation() = default;
+
+DictationFields &frmDictation::runFields()
+{
+    static DictationFields fields;
+    return fields;
+}
+
+void frmDictation::Open(const DictationServices &services)
+{
+    if (services.menu.paused && services.menu.paused())
+        return;
+    QPointer<frmDictation> &instance = FormRegistry::slot<frmDictation>();
+    if (!instance || instance->isUnloaded()) {
+        instance = new frmDictation(services, runFields());
+        instance->load();
+    }
+    instance->show();
+    instance->raise();
+    instance->activateWindow();
+}
+
+QLabel *frmDictation::label(const QString &text, const char *name)
+{
+    auto *l = new QLabel(text, this);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QPushButton *frmDictation::button(const QString &text, const QString &hint, const char *name)
+{
+    auto *b = new QPushButton(text, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    return b;
+}
+
+QCheckBox *frmDictation::check(const QString &text, bool ticked, const char *name)
+{
+    auto *c = new QCheckBox(text, this);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setChecked(ticked);
+    return c;
+}
+
+void frmDictation::createControls()
+{
+    createLines();
+    createCounters();
+    createOptions();
+}
+
+// The tree, the English, Chinese and input lines with their headings and hints.
+void frmDictation::createLines()
+{
+    TreeViewText = new QTreeWidget(this);
+    TreeViewText->setObjectName(QStringLiteral("TreeViewText"));
+    TreeViewText->setToolTip(DictationTree::Hint);
+    lbltext = label(QString(), "lbltext");
+    Label1 = label(QStringLiteral("英  语"), "Label1");
+    Label2 = label(QStringLiteral("中  文"), "Label2");
+    Label3 = label(QStringLiteral("听  写"), "Label3");
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSize(12);
+    lblsentence = label(QString(), "lblsentence");
+    lblsentence->setFont(arial);
+    lblsentence->setToolTip(QStringLiteral("显示英文"));
+    lblSentenceChinese = label(QString(), "lblSentenceChinese");
+    lblSentenceChinese->setToolTip(QStringLiteral("显示中文"));
+    for (QLabel *line : { lblsentence, lblSentenceChinese }) {
+        line->setWordWrap(true);
+        line->setFrameShape(QFrame::StyledPanel);
+        line->setMinimumHeight(44);
+        line->setTextFormat(Qt::PlainText);
+    }
+    rtbDictation = new RichTextBox(this);
+    rtbDictation->setObjectName(QStringLiteral("rtbDictation"));
+    rtbDictation->setFont(arial);
+    rtbDictation->setToolTip(QStringLiteral("听写区域，直接回车评分，再回车下一句"));
+    rtbtext = new RichTextBox(this);
+    rtbtext->setObjectName(QStringLiteral("rtbtext"));
+    rtbtext->hide();
+    lblTips = label(TipsText, "lblTips");
+    Label5 = label(
+        QStringLiteral(
+            "说明：听写评分忽略标点符号和数字。错误开始的地方显示红色，需要修改听写内容直到完全正确才能继续下一句"),
+        "Label5");
+    Label5->setWordWrap(true);
+}
+
+// The counters and marks, and the buttons that mark and move on.
+void frmDictation::createCounters()
+{
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    lblTotal = label(QStringLiteral("第 0/0 题"), "lblTotal");
+    lblDictationTimes = label(QStringLiteral("第 0 次"), "lblDictationTimes");
+    lblRight = label(QStringLiteral("答对 0 题"), "lblRight");
+    lblWrong = label(QStringLiteral("答错 0 题"), "lblWrong");
+    lblLook = label(QStringLiteral("偷看 0 题"), "lblLook");
+    lblRightPercent = label(QStringLiteral("正确率 0%"), "lblRightPercent");
+    lblWrongPercent = label(QStringLiteral("错误率 0%"), "lblWrongPercent");
+    lblMarks = label(QStringLiteral("0分"), "lblMarks");
+    QFont marksFont = lblMarks->font();
+    marksFont.setPointSize(marksFont.pointSize() + 8);
+    marksFont.setBold(true);
+    lblMarks->setFont(marksFont);
+    lblMarks->setStyleSheet(QStringLiteral("color: red"));
+    lblAvgMarks = label(QStringLiteral("平均分 0"), "lblAvgMarks");
+    lblMaxMarks = label(QStringLiteral("最高分 0"), "lblMaxMarks");
+    lblMinMarks = label(QStringLiteral("最低分 0"), "lblMinMarks");
+
+    cmdCompare = button(QStringLiteral("评分(&C)"), QStringLiteral("比较听写的内容 Alt_C"), "cmdCompare");
+    cmdNext = button(QStringLiteral("下一句(&N)"), QStringLiteral("下一句Ctrl+Enter"), "cmdNext");
+    cmdNext->hide();
+    cmdIgnore = button(QStringLiteral("跳过此句(&J)"), QStringLiteral("该句已经掌握，跳过 Alt_J"), "cmdIgnore");
+    cmdLookEnglish = button(QStringLiteral("偷看英文(&E)"), QStringLiteral("偷看英文 Alt_E"), "cmdLookEnglish");
+    cmdLookChinese = button(QStringLiteral("偷看中文(&Z)"), QStringLiteral("偷看中文 Alt_Z"), "cmdLookChinese");
+    cmdRestart = button(QStringLiteral("重新开始(&R)"), QStringLiteral("重新开始 Alt_R"), "cmdRestart");
+}
+
+// The options, the speed slider, the please-wait frame and the timers.
+void frmDictation::createOptions()
+{
+    Frame2 = new QGroupBox(this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    chkDictionary = check(QStringLiteral("字典"), true, "chkDictionary");
+    chkDictionary->setEnabled(false);
+    chkMusic = check(QStringLiteral("音乐"), true, "chkMusic");
+    chkTips = check(QStringLiteral("提示"), true, "chkTips");
+    chkReadRandom = check(QStringLiteral("乱序播放"), false, "chkReadRandom");
+    Label4 = label(QStringLiteral("语速"), "Label4");
+    RateSldr = new QSlider(Qt::Horizontal, this);
+    RateSldr->setObjectName(QStringLiteral("RateSldr"));
+    RateSldr->setRange(DictationReading::SliderMinimum, DictationReading::SliderMaximum);
+    RateSldr->setSingleStep(1);
+    RateSldr->setPageStep(1);
+    RateSldr->setTickPosition(QSlider::TicksBelow);
+    RateSldr->setTickInterval(1);
+    RateSldr->setValue(0);
+    RateSldr->setToolTip(QStringLiteral("改变语速"));
+
+    fraWait = new QFrame(this);
+    fraWait->setObjectName(QStringLiteral("fraWait"));
+    fraWait->setFrameShape(QFrame::Box);
+    fraWait->setAutoFillBackground(true);
+    Label6 = new QLabel(QStringLiteral("正在导入数据，请稍候。。。"), fraWait);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    auto *waitLayout = new QVBoxLayout(fraWait);
+    waitLayout->addWidget(Label6, 0, Qt::AlignCenter);
+    fraWait->hide();
+
+    tmrRead = new Timer(this, m_services.clock);
+    tmrRead->setEnabled(false);
+    tmrRead->setInterval(10);
+    tmrKeek = new Timer(this, m_services.clock);
+    tmrKeek->setEnabled(false);
+    tmrKeek->setInterval(2000);
+}
+
+void frmDictation::layOutControls()
+{
+    auto *counters = new QGridLayout(Frame1);
+    counters->addWidget(lblTotal, 0, 0);
+    counters->addWidget(lblDictationTimes, 0, 1);
+    counters->addWidget(lblRight, 1, 0);
+    counters->addWidget(lblWrong, 1, 1);
+    counters->addWidget(lblLook, 2, 0);
+    counters->addWidget(lblRightPercent, 3, 0);
+    counters->addWidget(lblWrongPercent, 3, 1);
+    counters->addWidget(lblMarks, 4, 0, 1, 2, Qt::AlignCenter);
+    counters->addWidget(lblAvgMarks, 5, 0, 1, 2);
+    counters->addWidget(lblMaxMarks, 6, 0);
+    counters->addWidget(lblMinMarks, 6, 1);
+
+    auto *options = new QGridLayout(Frame2);
+    options->addWidget(chkDictionary, 0, 0);
+    options->addWidget(chkMusic, 0, 1);
+    options->addWidget(chkTips, 1, 0);
+    options->addWidget(chkReadRandom, 1, 1);
+    options->addWidget(Label4, 2, 0, 1, 2);
+    options->addWidget(RateSldr, 3, 0, 1, 2);
+
+    auto *lines = new QGridLayout;
+    lines->addWidget(lbltext, 0, 0, 1, 2);
+    lines->addWidget(Label1, 1, 0, Qt::AlignTop);
+    lines->addWidget(lblsentence, 1, 1);
+    lines->addWidget(Label2, 2, 0, Qt::AlignTop);
+    lines->addWidget(lblSentenceChinese, 2, 1);
+    lines->addWidget(Label3, 3, 0, Qt::AlignTop);
+    lines->addWidget(rtbDictation, 3, 1);
+    lines->addWidget(lblTips, 4, 1);
+    lines->setColumnStretch(1, 1);
+    lines->setRowStretch(3, 1);
+
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : { cmdCompare, cmdNext, cmdIgnore, cmdLookEnglish, cmdLookChinese, cmdRestart })
+        buttons->addWidget(b);
+
+    auto *middle = new QVBoxLayout;
+    middle->addLayout(lines, 1);
+    middle->addLayout(buttons);
+    middle->addWidget(Label5);
+
+    auto *side = new QVBoxLayout;
+    side->addWidget(Frame1);
+    side->addWidget(Frame2);
+    side->addStretch(1);
+
+    auto *top = new QHBoxLayout(this);
+    top->addWidget(TreeViewText, 3);
+    top->addLayout(middle, 5);
+    top->addLayout(side, 2);
+    resize(960, 540);
+    rtbDictation->setMinimumHeight(120);
+    TreeViewText->setMinimumWidth(220);
+}
+
+void frmDictation::Form_Load()
+{
+    frmMarvolen &main = *m_services.main;
+    // The floating window parked, its cycle, auto-hide and menu symbol stopped, the characters parked and silent
+    // without balloons; all of it comes back as it was when the hold is released.
+    m_fields.SavedSpeed = main.Speed;
+    if (m_services.holder) {
+        HoldRequest request;
+        request.disablePicSymbol = true;
+        request.stopCycle = true;
+        request.stopAutoHide = true;
+        request.placement = HoldRequest::Placement::Park;
+        // Wholly above the screen, however tall the floating window is.
+        request.parkTop = std::min(ParkTop, -main.Height() - 150);
+        request.characters = HoldRequest::Characters::Park;
+        request.balloonStyle = BalloonStyleOff;
+        m_hold = m_services.holder->take(request);
+    }
+    // In the middle of the screen, with room above it for the dictionary window.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.left() + std::max(0, (area.width() - width()) / 2),
+            area.top() + std::max(0, (area.height() - height()) * 2 / 3));
+    }
+    show();
+    showDictionary();
+    Runtime::DoEvents();
+    BuildLibraryTree();
+    showMarkLabels();
+    startOnCurrentSet();
+    readOptions();
+}
+
+void frmDictation::showDictionary()
+{
+    if (m_services.main->VoiceTextDataOld())
+        return;
+    frmDictionary &dictionary = form<frmDictionary>();
+    dictionary.show();
+    dictionary.cmdClose->setVisible(false);
+    // Left of the counters frame, its lower edge level with the first counter, kept on the screen.
+    QPoint place(x() + Frame1->x() - dictionary.width(), y() + lblTotal->y() - dictionary.height());
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() - dictionary.width())));
+        place.setY(std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() - dictionary.height())));
+    }
+    dictionary.move(place);
+    dictionary.lblChsWord->setText(DictionaryHint);
+    chkDictionary->setEnabled(true);
+}
+
+void frmDictation::BuildLibraryTree()
+{
+    frmMarvolen &main = *m_services.main;
+    const bool old = main.VoiceTextDataOld();
+    const LibraryTree::Sources sources = LibraryTree::sources(main.cnMain(), main.cnVoiceText(), main.cnMyText(), old);
+    const DictationMarks marks(main.cnMain(), main.cnVoiceText(), main.cnMyText(), old);
+    const QString last = ModPublic::ReadIni(DictationKeys::Section, DictationKeys::LastScene);
+    QString error;
+    if (!DictationTree::build(*TreeViewText, sources, marks, last, &error))
+        qWarning("dictation tree: %s", qUtf8Printable(error));
+}
+
+void frmDictation::showMarkLabels()
+{
+    if (m_fields.MinMarks == 0 && m_fields.MaxMarks != 0)
+        m_fields.MinMarks = m_fields.MaxMarks;
+    lblMaxMarks->setText(QStringLiteral("最高分 %1").arg(m_fields.MaxMarks));
+    lblMinMarks->setText(QStringLiteral("最低分 %1").arg(m_fields.MinMarks));
+    lblAvgMarks->setText(QStringLiteral("平均分 %1").arg(m_fields.AvgMarks));
+    lblDictationTimes->setText(QStringLiteral("第 %1 次").arg(m_fields.DictationTimes));
+    m_fields.TimesCounted = false;
+}
+
+void frmDictation::startOnCurrentSet()
+{
+    frmMarvolen &main = *m_services.main;
+    main.rsSentence.MoveFirst();
+    if (main.ReadRandom) {
+        MakeReadOrder(main.rsSentence.RecordCount());
+        if (!m_fields.ReadOrder.isEmpty())
+            main.rsSentence.Move(m_fields.ReadOrder.at(0) - 1);
+    }
+    m_fields.TotalSentences = main.rsSentence.RecordCount();
+    m_fields.RightCount = 0;
+    m_fields.WrongCount = 0;
+    m_fields.LookCount = 0;
+    const int position = m_fields.TotalSentences > 0 ? CurrentPosition() : 0;
+    lblTotal->setText(QStringLiteral("第 %1/%2 题").arg(position).arg(m_fields.TotalSentences));
+    lblRight->setText(QStringLiteral("答对 0 题"));
+    lblWrong->setText(QStringLiteral("答错 0 题"));
+    lblLook->setText(QStringLiteral("偷看 0 题"));
+    lblTips->setText(TipsText);
+    lblTips->setStyleSheet(QStringLiteral("color: black"));
+    lblRightPercent->setText(QStringLiteral("正确率 0%"));
+    lblWrongPercent->setText(QStringLiteral("错误率 0%"));
+}
+
+void frmDictation::readOptions()
+{
+    using namespace DictationReading;
+    frmMarvolen &main = *m_services.main;
+    // A stored value outside its range or not a number keeps the control's designed state.
+    m_readingOptions = true;
+    if (const auto slider = SliderFromSetting(ModPublic::ReadIni(DictationKeys::Section, DictationKeys::Speed)))
+        RateSldr->setValue(*slider);
+    m_readingOptions = false;
+    RateSldr_Click();
+
+    if (const auto tips = SwitchFromSetting(ModPublic::ReadIni(DictationKeys::Section, DictationKeys::Tips))) {
+        if (chkTips->isChecked() != *tips) {
+            chkTips->setChecked(*tips);
+            chkTips_Click();
+        }
+    }
+    const bool musicOn = !(m_services.menu.musicOff && m_services.menu.musicOff());
+    if (chkMusic->isChecked() != musicOn) {
+        chkMusic->setChecked(musicOn);
+        chkMusic_Click();
+    }
+    if (const auto random = SwitchFromSetting(ModPublic::ReadIni(DictationKeys::Section, DictationKeys::ReadRandom))) {
+        if (chkReadRandom->isChecked() != *random) {
+            chkReadRandom->setChecked(*random);
+            chkReadRandom_Click();
+        }
+    }
+    Q_UNUSED(main);
+}
+
+int frmDictation::CurrentPosition() const
+{
+    if (m_services.main->ReadRandom)
+        return m_fields.OrderIndex + 1;
+    return std::max(m_services.main->rsSentence.AbsolutePosition(), 0);
+}
+
+void frmDictation::Form_QueryUnload(bool &cancel)
+{
+    tmrRead->setEnabled(false);
+    const int p = CurrentPosition();
+    if (p > 1 && p < m_fields.TotalSentences) {
+        const MsgBoxResult answer =
+            MsgBox(QuitQuestion, MsgBoxStyle::OkCancel | MsgBoxStyle::Information, QStringLiteral("Marvolen-提示"));
+        if (answer != MsgBoxResult::Ok)
+            cancel = true;
+    }
+    // Kept open: the reading goes on, or starts if it had not yet.
+    tmrRead->setEnabled(true);
+}
+
+void frmDictation::Form_Unload(bool &cancel)
+{
+    Q_UNUSED(cancel);
+    frmMarvolen &main = *m_services.main;
+    tmrRead->setEnabled(false);
+    // The speed the main window had when dictation opened, not the one stored in the settings file.
+    main.Speed = m_fields.SavedSpeed;
+    m_hold.release();
+    if (m_services.menu.hideWindow && m_services.menu.hideWindow() && main.Top() >= 0)
+        main.HideWindow();
+    main.RandomNumberGenerate(main.rsSentence.RecordCount());
+    ModPublic::WriteIni(DictationKeys::Section, DictationKeys::LastScene, lbltext->text());
+    if (isFormLoaded<frmDictionary>()) {
+        frmDictionary &dictionary = form<frmDictionary>();
+        dictionary.cmdClose->setVisible(true);
+        if (!(m_services.menu.dictionaryOn && m_services.menu.dictionaryOn()))
+            dictionary.hide();
+    }
+}
+
+void frmDictation::chkDictionary_Click()
+{
+    if (chkDictionary->isChecked()) {
+        frmDictionary &dictionary = form<frmDictionary>();
+        dictionary.show();
+        dictionary.cmdClose->setVisible(false);
+    } else if (isFormLoaded<frmDictionary>()) {
+        form<frmDictionary>().hide();
+    }
+}
+
+void frmDictation::chkMusic_Click()
+{
+    if (!m_services.menu.musicOff || !m_services.menu.toggleMusic)
+        return;
+    // Ticked means music on; the menu's check means music off.
+    if (chkMusic->isChecked() == m_services.menu.musicOff())
+        m_services.menu.toggleMusic();
+}
+
+void frmDictation::chkTips_Click()
+{
+    if (!chkTips->isChecked() && lblsentence->text().contains(QLatin1Char('#')))
+        lblsentence->clear();
+    else if (lblsentence->text().isEmpty() && chkTips->isChecked())
+        lblsentence->setText(DictationReading::LetterMask(m_services.main->lblsentence[0]->text()));
+    rtbDictation->setFocus();
+    ModPublic::WriteIni(DictationKeys::Section, DictationKeys::Tips, onOff(chkTips->isChecked()));
+}
+
+void frmDictation::chkReadRandom_Click()
+{
+    m_services.main->ReadRandom = chkReadRandom->isChecked();
+    ModPublic::WriteIni(DictationKeys::Section, DictationKeys::ReadRandom, onOff(chkReadRandom->isChecked()));
+}
+
+void frmDictation::RateSldr_Click()
+{
+    m_services.main->Speed = DictationReading::SpeedFromSlider(RateSldr->value());
+    ModPublic::WriteIni(DictationKeys::Section, DictationKeys::Speed, QString::number(RateSldr->value()));
+}
+
+void frmDictation::MakeReadOrder(int n)
+{
+    const bool random = m_services.main->ReadRandom;
+    QRandomGenerator generator(m_services.seed ? m_services.seed() : DictationReading::FineClockSeed());
+    m_fields.ReadOrder = DictationReading::MakeReadOrder(n, random, generator);
+    if (random)
+        m_fields.OrderIndex = 0;
+}
+
+void frmDictation::StartReading()
+{
+    tmrRead->setEnabled(false);
+    tmrRead->setInterval(10);
+    tmrRead->setEnabled(true);
+}
+
+void frmDictation::tmrRead_Timer()
+{
+    frmMarvolen &main = *m_services.main;
+    main.tmrForeign->setEnabled(false);
+    main.tmrForeignInterval->setEnabled(false);
+    tmrRead->setEnabled(false);
+    // Nothing to read: the reading stops until material is loaded.
+    if (main.rsSentence.Eof() || main.rsSentence.Bof())
+        return;
+
+    showSentence();
+    m_fields.SpeedTag = DictationReading::SpeedTag(main.Speed);
+    rtbDictation->setFocus();
+    speakOrPlay();
+    tmrRead->setInterval(DictationReading::ReadingInterval(main.ReadInterval, m_fields.VoiceLength));
+    if (lblsentence->text().isEmpty() && chkTips->isChecked())
+        lblsentence->setText(DictationReading::LetterMask(main.lblsentence[0]->text()));
+    tmrRead->setEnabled(true);
+}
+
+void frmDictation::showSentence()
+{
+    frmMarvolen &main = *m_services.main;
+    const RecordSet &r = main.rsSentence;
+    const QString unscrambled = ModPublic::UnscrambleText(r.bytes(QStringLiteral("English")));
+    QString english;
+    QString chinese;
+    switch (m_fields.material.kind) {
+    case Material::Kind::OwnDialogue:
+        english = r.text(QStringLiteral("English"));
+        chinese = r.text(QStringLiteral("Chinese"));
+        break;
+    case Material::Kind::Lesson:
+        // The lesson cutter stores each sentence as it stands, so it only needs unscrambling.
+        english = unscrambled;
+        chinese = frmMarvolen::LessonChineseLine;
+        break;
+    case Material::Kind::None:
+        // Nothing loaded yet: the main window's current sentence, read by the kind of its scene.
+        english = main.SentenceEnglish();
+        chinese = main.SentenceChinese();
+        break;
+    default:
+        english = unscrambled;
+        chinese = ModPublic::UnscrambleText(r.bytes(QStringLiteral("Chinese")));
+        break;
+    }
+    english = singleBlanks(english);
+    main.DisplaySentence(english, chinese);
+    m_shownEnglish = english;
+    m_fields.VoiceLength = DictationReading::SpeakingEstimate(unscrambled.size(), main.Speed);
+}
+
+void frmDictation::speakOrPlay()
+{
+    frmMarvolen &main = *m_services.main;
+    Character *speaker = main.Character1;
+    const QString english = m_shownEnglish;
+    if (m_fields.material.kind == Material::Kind::RecordedVoice) {
+        if (speaker)
+            speaker->Stop();
+        const QString prefix = DictationReading::SpeakerPrefix(english, rtbDictation->toPlainText());
+        if (!prefix.isEmpty())
+            rtbDictation->setText(prefix);
+        const QString clip = voiceClipPath();
+        if (!clip.isEmpty() && QFileInfo(clip).isFile()) {
+            const frmMarvolen::ClipRange range =
+                frmMarvolen::ClipBounds(main.rsSentence.Fields(QStringLiteral("Voicefrom")),
+                    main.rsSentence.Fields(QStringLiteral("VoiceEnd")));
+            main.PlayVoice(clip, range.start, range.end);
+            m_fields.VoiceLength = DictationReading::ClipVoiceLength(m_fields.VoiceLength, range.start, range.end);
+            return;
+        }
+    }
+    if (speaker) {
+        speaker->setLanguageID(1033);
+        speaker->Speak(m_fields.SpeedTag + ModPublic::ReplaceAll(english, QStringLiteral("/"), QStringLiteral(" ")));
+    }
+}
+
+QString frmDictation::voiceClipPath() const
+{
+    frmMarvolen &main = *m_services.main;
+    const Material &material = m_fields.material;
+    const std::optional<RecordSet> rows = main.cnMain().query(
+        QStringLiteral("select voicefile from SmallScene where ChineseSmallScene = ? and ChineseBigScene = ?"),
+        { material.smallScene, material.bigScene });
+    if (!rows || rows->Eof())
+        return {};
+    main.VoiceFile = rows->text(QStringLiteral("voicefile"));
+    if (main.VoiceFile.isEmpty())
+        return {};
+    return frmMarvolen::VoiceClipPathOf(material.bigScene, main.VoiceFile);
+}

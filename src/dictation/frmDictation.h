@@ -1,0 +1,191 @@
+#pragma once
+
+#include "library/MaterialKind.h"
+#include "mainwindow/FloatingWindowHold.h"
+#include "platform/Form.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class Clock;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QTreeWidget;
+class QTreeWidgetItem;
+class RichTextBox;
+class Timer;
+class frmMarvolen;
+
+// What dictation reads and sets of the command menu's switches.
+struct DictationMenu
+{
+    std::function<bool()> paused; // mnuPause
+    std::function<bool()> hideWindow; // mnuHideWindow
+    std::function<bool()> musicOff; // mnuCancelMusic
+    std::function<void()> toggleMusic; // mnuCancelMusic_Click
+    std::function<bool()> dictionaryOn; // mnuDictionary
+};
+
+// What the dictation window is given: the main window's shared state (sentence set, speed, voices, display), the
+// hold on the floating window, the menu's switches and the clock of its timers.
+struct DictationServices
+{
+    frmMarvolen *main = nullptr;
+    FloatingWindowHolder *holder = nullptr;
+    DictationMenu menu;
+    Clock *clock = nullptr; // nullptr: the current clock
+    // The seed of each shuffle of the reading order; a fine clock when empty.
+    std::function<quint64()> seed;
+};
+
+// The window's fields. They outlive the window's controls: the marks and the reading order of the material
+// dictated last are still there when the window opens again within one run.
+struct DictationFields
+{
+    // Parking state: what the main window had when the window opened.
+    int SavedSpeed = 0;
+    // Reading (the reading timer and the order).
+    qint64 VoiceLength = 0;
+    QString SpeedTag;
+    QList<int> ReadOrder;
+    int OrderIndex = 0;
+    // Marking state.
+    int TotalSentences = 0;
+    int RightCount = 0;
+    int WrongCount = 0;
+    int LookCount = 0;
+    bool Looked = false;
+    bool Answered = false;
+    qint64 Marks = 0;
+    qint64 MaxMarks = 0;
+    qint64 MinMarks = 0;
+    qint64 AvgMarks = 0;
+    qint64 DictationTimes = 0;
+    bool TimesCounted = false;
+    // The material loaded from the tree (Kind::None until one is).
+    Material material;
+};
+
+// The dictation window: the learner picks a scene, lesson or own scene in the tree, hears its sentences read
+// one at a time and types each one for marking. While it is open it holds the floating window parked, its cycle,
+// auto-hide and menu symbol stopped and the characters parked without balloons.
+class frmDictation : public Form
+{
+    Q_OBJECT
+
+public:
+    frmDictation(const DictationServices &services, DictationFields &fields, QWidget *parent = nullptr);
+    ~frmDictation() override;
+
+    // The menu item and Ctrl+D: nothing while playback is paused; otherwise creates and loads the window when it is
+    // not open, and brings it to the front. The fields live for the run.
+    static void Open(const DictationServices &services);
+    static DictationFields &runFields();
+
+    static inline const QString Caption = QStringLiteral("Marvolen——听写");
+    static inline const QString QuitQuestion = QStringLiteral("尚未完成听写，真的要退出本篇听写吗？");
+    static inline const QString DictionaryHint =
+        QStringLiteral("提示：将鼠标移到英语窗口或者听写窗口，可以自动获取英文单词");
+    static inline const QString TipsText = QStringLiteral("请输入您听写的句子，然后按'评分'按钮");
+    // Balloon style of the parked characters: the balloon off.
+    static constexpr quint32 BalloonStyleOff = 0x021C000C;
+    static constexpr double ParkTop = -1500;
+
+    // ---- Controls ----
+    QTreeWidget *TreeViewText = nullptr;
+    QLabel *lbltext = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *lblsentence = nullptr;
+    QLabel *lblSentenceChinese = nullptr;
+    RichTextBox *rtbDictation = nullptr;
+    RichTextBox *rtbtext = nullptr;
+    QLabel *lblTips = nullptr;
+    QLabel *Label5 = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QLabel *lblTotal = nullptr;
+    QLabel *lblDictationTimes = nullptr;
+    QLabel *lblRight = nullptr;
+    QLabel *lblWrong = nullptr;
+    QLabel *lblLook = nullptr;
+    QLabel *lblRightPercent = nullptr;
+    QLabel *lblWrongPercent = nullptr;
+    QLabel *lblMarks = nullptr;
+    QLabel *lblAvgMarks = nullptr;
+    QLabel *lblMaxMarks = nullptr;
+    QLabel *lblMinMarks = nullptr;
+    QPushButton *cmdCompare = nullptr;
+    QPushButton *cmdNext = nullptr;
+    QPushButton *cmdIgnore = nullptr;
+    QPushButton *cmdLookEnglish = nullptr;
+    QPushButton *cmdLookChinese = nullptr;
+    QPushButton *cmdRestart = nullptr;
+    QGroupBox *Frame2 = nullptr;
+    QCheckBox *chkDictionary = nullptr;
+    QCheckBox *chkMusic = nullptr;
+    QCheckBox *chkTips = nullptr;
+    QCheckBox *chkReadRandom = nullptr;
+    QLabel *Label4 = nullptr;
+    QSlider *RateSldr = nullptr;
+    QFrame *fraWait = nullptr;
+    QLabel *Label6 = nullptr;
+    Timer *tmrRead = nullptr;
+    Timer *tmrKeek = nullptr;
+
+    DictationFields &fields() { return m_fields; }
+    // Whether the floating window is held by this window.
+    bool holdsMainWindow() const { return m_hold.isHeld(); }
+
+    // Starts the reading from outside: the first reading comes at once.
+    void StartReading();
+    // The reading order of a material of n sentences, shuffled when the main window reads in random order.
+    void MakeReadOrder(int n);
+    // Fills the tree; called once by Form_Load.
+    void BuildLibraryTree();
+    // The 1-based position of the current sentence in the reading.
+    int CurrentPosition() const;
+
+public slots:
+    void tmrRead_Timer();
+    void chkDictionary_Click();
+    void chkMusic_Click();
+    void chkTips_Click();
+    void chkReadRandom_Click();
+    void RateSldr_Click();
+
+protected:
+    void Form_Load() override;
+    void Form_QueryUnload(bool &cancel) override;
+    void Form_Unload(bool &cancel) override;
+
+private:
+    void createControls();
+    void createLines();
+    void createCounters();
+    void createOptions();
+    QLabel *label(const QString &text, const char *name);
+    QPushButton *button(const QString &text, const QString &hint, const char *name);
+    QCheckBox *check(const QString &text, bool ticked, const char *name);
+    void layOutControls();
+    void showDictionary();
+    void showMarkLabels();
+    void startOnCurrentSet();
+    void readOptions();
+    void showSentence();
+    void speakOrPlay();
+    QString voiceClipPath() const;
+
+    DictationServices m_services;
+    DictationFields &m_fields;
+    FloatingWindowHold m_hold;
+    bool m_readingOptions = false;
+    QString m_shownEnglish; // the English line of the last reading
+};

@@ -1,0 +1,86 @@
+// Starts the main window over the starter library (as the main window's tests do), gives a few scenes marks,
+// opens the dictation window from the command menu, reads its first sentence and saves a picture of the whole
+// screen, for checking the window and its coloured tree by eye under a virtual display:
+//   dictation_preview --screenshot <file>
+#include "dictation/frmDictation.h"
+#include "library/DictationMarks.h"
+#include "library/LibraryTree.h"
+#include "mainwindow/MainWindowFixture.h"
+#include "mainwindow/frmDictionary.h"
+#include "platform/Timer.h"
+#include "platform/database/Connection.h"
+#include "shell/frmAbout.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+struct Preview : MainWindowFixture
+{
+    void TestBody() override { }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    const qsizetype shotAt = args.indexOf(QStringLiteral("--screenshot"));
+    const QString file = shotAt >= 0 && shotAt + 1 < args.size() ? args.at(shotAt + 1) : QString();
+
+    Preview preview;
+    preview.SetUp();
+    frmMarvolen &main = preview.start();
+    preview.clock.advance(3000);
+
+    // Passed, not passed and never dictated scenes side by side.
+    const DictationMarks marks(main.cnMain(), main.cnVoiceText(), main.cnMyText(), main.VoiceTextDataOld());
+    const auto mark = [&](const QString &big, const QString &small, qint64 value, qint64 times) {
+        DictationMarks::Row row;
+        row.marks = value;
+        row.times = times;
+        marks.write(Material::scene(Material::Kind::MainScene, big, small), row);
+    };
+    if (auto scenes = main.cnMain().query(QStringLiteral("select ChineseBigScene, ChineseSmallScene from SmallScene "
+                                                         "where instr(ChineseBigScene, '真人语音') = 0 limit 6"))) {
+        int i = 0;
+        for (scenes->MoveFirst(); !scenes->Eof(); scenes->MoveNext(), ++i) {
+            const QString big = scenes->text(QStringLiteral("ChineseBigScene"));
+            const QString small = scenes->text(QStringLiteral("ChineseSmallScene"));
+            if (i % 3 == 0)
+                mark(big, small, 85, 2);
+            else if (i % 3 == 1)
+                mark(big, small, 40, 1);
+            else
+                mark(big, small, 0, 0);
+        }
+    }
+
+    form<frmAbout>().mnuDictation_Click();
+    if (isFormLoaded<frmDictation>()) {
+        frmDictation &window = *FormRegistry::slot<frmDictation>();
+        if (window.TreeViewText->topLevelItemCount() > 0)
+            window.TreeViewText->topLevelItem(0)->setExpanded(true);
+        window.StartReading();
+        preview.clock.advance(10);
+        window.tmrRead->setEnabled(false);
+    }
+
+    int result = 0;
+    if (!file.isEmpty()) {
+        QTimer::singleShot(1500, &app, [&app, file] {
+            if (QScreen *screen = QGuiApplication::primaryScreen())
+                screen->grabWindow(0).save(file);
+            app.quit();
+        });
+        result = app.exec();
+    }
+    unloadForm<frmDictation>();
+    unloadForm<frmDictionary>();
+    preview.TearDown();
+    return result;
+}

@@ -1,0 +1,417 @@
+// The dictation window over the real main window: opened from the menu through the hold, its options from the
+// settings file, the close question, everything given back on closing, and the reading timer in virtual time.
+
+#include "dictation/frmDictation.h"
+
+#include "dictation/DictationReading.h"
+#include "library/LibraryTree.h"
+#include "mainwindow/MainWindowFixture.h"
+#include "mainwindow/frmDictionary.h"
+#include "platform/RichTextBox.h"
+#include "platform/Runtime.h"
+#include "platform/Timer.h"
+#include "platform/characters/Character.h"
+#include "platform/database/Connection.h"
+#include "shell/frmAbout.h"
+#include "startup/ModPublic.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSlider>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString ini(const QString &key, const QString &section = QStringLiteral("Options"))
+{
+    return ModPublic::ReadIni(section, key);
+}
+
+struct DictationTest : MainWindowFixture
+{
+    frmMarvolen *main = nullptr;
+    frmAbout *about = nullptr;
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        Runtime::setLogicalDpiOverride(96);
+        main = &startWithSettings({ { QStringLiteral("Options/DispTips"), QStringLiteral("0") },
+                                      { QStringLiteral("Options/AutoVer"), QStringLiteral("0") },
+                                      { QStringLiteral("Options/AutoSave"), QStringLiteral("0") },
+                                      { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") },
+                                      { QStringLiteral("Options/AutoHide"), QStringLiteral("0") },
+                                      { QStringLiteral("Options/ReadInterval"), QStringLiteral("3") },
+                                      { QStringLiteral("TTS/Speed"), QStringLiteral("100") } },
+            {});
+        about = &form<frmAbout>();
+        frmDictation::runFields() = DictationFields();
+    }
+    void TearDown() override
+    {
+        if (isFormLoaded<frmDictation>()) {
+            prompt.answerNext(MsgBoxResult::Ok);
+            unloadForm<frmDictation>();
+        }
+        unloadForm<frmDictionary>();
+        MainWindowFixture::TearDown();
+        Runtime::setLogicalDpiOverride(0);
+    }
+
+    frmDictation *open()
+    {
+        about->mnuDictation_Click();
+        clock.advance(0);
+        return isFormLoaded<frmDictation>() ? FormRegistry::slot<frmDictation>().data() : nullptr;
+    }
+    bool close()
+    {
+        const bool closed = FormRegistry::slot<frmDictation>()->Unload();
+        clock.advance(0);
+        return closed;
+    }
+};
+
+} // namespace
+
+TEST_F(DictationTest, NothingOpensWhilePaused)
+{
+    about->mnuPause_Click();
+    ASSERT_TRUE(about->mnuPause->isChecked());
+    EXPECT_EQ(open(), nullptr);
+    main->Form_KeyPress(4); // Ctrl+D
+    EXPECT_FALSE(isFormLoaded<frmDictation>());
+    EXPECT_TRUE(prompt.shown().isEmpty());
+
+    about->mnuPause_Click();
+    frmDictation *window = open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Marvolen——听写"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->holdsMainWindow());
+    EXPECT_FALSE(window->tmrRead->Enabled());
+    EXPECT_TRUE(prompt.shown().isEmpty());
+
+    // Ctrl+D again brings the same window to the front.
+    ASSERT_TRUE(close());
+    main->Form_KeyPress(4);
+    EXPECT_TRUE(isFormLoaded<frmDictation>());
+}
+
+TEST_F(DictationTest, OpeningHoldsTheMainWindowAndClosingGivesEverythingBack)
+{
+    main->Speed = 123; // an unsaved change of the main window's speed
+    main->tmrFlash->setEnabled(true);
+    clock.advance(0);
+    const bool autoHide = main->tmrAutoHide->Enabled();
+    const double top = main->Top();
+    const int left1 = main->Character1->Left();
+    const quint32 style = main->Character1->Balloon().Style();
+
+    frmDictation *window = open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(main->tmrForeign->Enabled());
+    EXPECT_FALSE(main->tmrForeignInterval->Enabled());
+    EXPECT_FALSE(main->tmrAutoHide->Enabled());
+    EXPECT_FALSE(main->tmrFlash->Enabled());
+    EXPECT_FALSE(main->PicSymbol->isEnabled());
+    EXPECT_LE(main->Top(), frmDictation::ParkTop);
+    EXPECT_LT(main->Top() + main->Height(), 0); // wholly above the screen
+    EXPECT_LT(main->Character1->Left(), 0);
+    EXPECT_EQ(main->Character1->Balloon().Style(), frmDictation::BalloonStyleOff);
+    EXPECT_EQ(main->Speed, 140); // the slider in the middle
+
+    ASSERT_TRUE(close());
+    EXPECT_EQ(main->Speed, 123);
+    EXPECT_TRUE(main->tmrFlash->Enabled());
+    EXPECT_EQ(main->tmrAutoHide->Enabled(), autoHide);
+    EXPECT_TRUE(main->PicSymbol->isEnabled());
+    EXPECT_TRUE(main->tmrForeign->Enabled() || main->tmrForeignInterval->Enabled());
+    EXPECT_EQ(main->Top(), top);
+    EXPECT_EQ(main->Character1->Left(), left1);
+    EXPECT_EQ(main->Character1->Balloon().Style(), style);
+    // Closing without loading material stores an empty last scene.
+    EXPECT_EQ(ini(QStringLiteral("LastDictationScene")), QString());
+}
+
+TEST_F(DictationTest, WithTheWindowHiddenFromTheMenuClosingTucksItAway)
+{
+    about->mnuHideWindow->setChecked(true);
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(close());
+    clock.advance(1000);
+    EXPECT_LT(main->Top(), 0);
+    EXPECT_GT(main->Top() + main->Height(), 0); // tucked away, a strip still on the screen
+    EXPECT_TRUE(main->PicSymbol->isEnabled());
+}
+
+TEST_F(DictationTest, APauseTakenWhileOpenIsKept)
+{
+    ASSERT_NE(open(), nullptr);
+    about->mnuPause_Click();
+    ASSERT_TRUE(close());
+    EXPECT_TRUE(about->mnuPause->isChecked());
+    EXPECT_FALSE(main->tmrForeign->Enabled());
+    EXPECT_FALSE(main->tmrForeignInterval->Enabled());
+}
+
+TEST_F(DictationTest, SpeedSliderFromTheSettings)
+{
+    struct Case
+    {
+        std::optional<QString> stored;
+        int speed;
+        QString written;
+    };
+    const Case cases[] = {
+        { QStringLiteral("-10"), 60, QStringLiteral("-10") },
+        { QStringLiteral("10"), 220, QStringLiteral("10") },
+        { QStringLiteral("5"), 180, QStringLiteral("5") },
+        { std::nullopt, 140, QStringLiteral("0") },
+        { QStringLiteral("99"), 140, QStringLiteral("0") },
+        { QStringLiteral("fast"), 140, QStringLiteral("0") },
+    };
+    for (const Case &c : cases) {
+        ModPublic::WriteIni(QStringLiteral("Options"), QStringLiteral("DictationSpeed"), c.stored.value_or(QString()));
+        frmDictation *window = open();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(main->Speed, c.speed) << c.written.toStdString();
+        EXPECT_EQ(ini(QStringLiteral("DictationSpeed")), c.written);
+        // Moving the slider changes the speed and the setting at once.
+        window->RateSldr->setValue(-5);
+        EXPECT_EQ(main->Speed, 100);
+        EXPECT_EQ(ini(QStringLiteral("DictationSpeed")), QStringLiteral("-5"));
+        ASSERT_TRUE(close());
+        EXPECT_EQ(main->Speed, 100); // the main window's own speed ([TTS] Speed 100) is back
+    }
+}
+
+TEST_F(DictationTest, SwitchesFromTheSettings)
+{
+    struct Case
+    {
+        QString tips;
+        QString random;
+        bool tipsTicked;
+        bool randomTicked;
+    };
+    const Case cases[] = {
+        { QStringLiteral("0"), QStringLiteral("1"), false, true },
+        { QStringLiteral("1"), QStringLiteral("0"), true, false },
+        { QStringLiteral("x"), QStringLiteral("7"), true, false }, // not a switch: the designed state
+    };
+    for (const Case &c : cases) {
+        main->ReadRandom = false;
+        ModPublic::WriteIni(QStringLiteral("Options"), QStringLiteral("DictationTips"), c.tips);
+        ModPublic::WriteIni(QStringLiteral("Options"), QStringLiteral("ReadRandom"), c.random);
+        frmDictation *window = open();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->chkTips->isChecked(), c.tipsTicked) << c.tips.toStdString();
+        EXPECT_EQ(window->chkReadRandom->isChecked(), c.randomTicked) << c.random.toStdString();
+        EXPECT_EQ(main->ReadRandom, c.randomTicked);
+        EXPECT_EQ(window->chkMusic->isChecked(), !about->mnuCancelMusic->isChecked());
+        ASSERT_TRUE(close());
+    }
+}
+
+TEST_F(DictationTest, TheCloseQuestionOnlyInsideAPass)
+{
+    const int total = main->rsSentence.RecordCount();
+    ASSERT_GE(total, 3);
+    struct Case
+    {
+        int position;
+        bool asks;
+    };
+    for (const Case c : { Case { 1, false }, Case { 2, true }, Case { total, false } }) {
+        frmDictation *window = open();
+        ASSERT_NE(window, nullptr);
+        main->rsSentence.setAbsolutePosition(c.position);
+        prompt.clear();
+        if (c.asks) {
+            // Cancel keeps the window open and starts the reading.
+            prompt.answerNext(MsgBoxResult::Cancel);
+            EXPECT_FALSE(close());
+            ASSERT_EQ(prompt.shown().size(), 1);
+            EXPECT_EQ(prompt.shown().at(0).text, frmDictation::QuitQuestion);
+            EXPECT_EQ(prompt.shown().at(0).title, QStringLiteral("Marvolen-提示"));
+            EXPECT_EQ(prompt.shown().at(0).style, MsgBoxStyle::OkCancel | MsgBoxStyle::Information);
+            EXPECT_TRUE(window->tmrRead->Enabled());
+            prompt.answerNext(MsgBoxResult::Ok);
+        }
+        EXPECT_TRUE(close()) << c.position;
+        EXPECT_FALSE(isFormLoaded<frmDictation>());
+        EXPECT_EQ(prompt.shown().size(), c.asks ? 2 : 0) << c.position;
+    }
+}
+
+TEST_F(DictationTest, TheSceneDictatedLastIsSelectedWithoutLoading)
+{
+    QTreeWidgetItem *leaf = nullptr;
+    {
+        frmDictation *window = open();
+        ASSERT_NE(window, nullptr);
+        ASSERT_GT(window->TreeViewText->topLevelItemCount(), 0);
+        leaf = window->TreeViewText->topLevelItem(0)->child(1);
+        ASSERT_NE(leaf, nullptr);
+        const QString path = LibraryTree::fullPath(leaf);
+        ASSERT_TRUE(close());
+        ModPublic::WriteIni(QStringLiteral("Options"), QStringLiteral("LastDictationScene"), path);
+    }
+    const QString path = ini(QStringLiteral("LastDictationScene"));
+    frmDictation *window = open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->TreeViewText->currentItem(), nullptr);
+    EXPECT_EQ(LibraryTree::fullPath(window->TreeViewText->currentItem()), path);
+    EXPECT_TRUE(window->lbltext->text().isEmpty());
+    EXPECT_EQ(window->fields().material.kind, Material::Kind::None);
+    EXPECT_FALSE(window->tmrRead->Enabled());
+}
+
+TEST_F(DictationTest, FieldsOutliveTheControls)
+{
+    frmDictation::runFields().MaxMarks = 90;
+    frmDictation::runFields().AvgMarks = 70;
+    frmDictation::runFields().RightCount = 4;
+    frmDictation *window = open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->lblMaxMarks->text(), QStringLiteral("最高分 90"));
+    EXPECT_EQ(window->lblMinMarks->text(), QStringLiteral("最低分 90"));
+    EXPECT_EQ(window->lblAvgMarks->text(), QStringLiteral("平均分 70"));
+    EXPECT_EQ(window->fields().RightCount, 0);
+    EXPECT_EQ(window->lblTotal->text(), QStringLiteral("第 1/%1 题").arg(main->rsSentence.RecordCount()));
+}
+
+TEST_F(DictationTest, EachReadingShowsSpeaksAndArmsTheNext)
+{
+    frmDictation *window = open();
+    ASSERT_NE(window, nullptr);
+    const QString english = main->SentenceEnglish();
+    ASSERT_FALSE(english.isEmpty());
+    main->tmrForeign->setEnabled(true); // something switched the main cycle on: the reading switches it off
+    window->StartReading();
+    clock.advance(10);
+    EXPECT_FALSE(main->tmrForeign->Enabled());
+    EXPECT_EQ(main->lblsentence[0]->text().trimmed(), english);
+    EXPECT_EQ(window->fields().SpeedTag, QStringLiteral("\\Spd=140\\"));
+    EXPECT_EQ(window->fields().VoiceLength, DictationReading::SpeakingEstimate(english.size(), 140));
+    EXPECT_EQ(window->tmrRead->Interval(), 3000 + window->fields().VoiceLength);
+    EXPECT_TRUE(window->tmrRead->Enabled());
+    EXPECT_EQ(window->lblsentence->text(), DictationReading::LetterMask(english));
+
+    // Unticking the hint removes the mask; ticking it again rebuilds it.
+    window->chkTips->click();
+    EXPECT_TRUE(window->lblsentence->text().isEmpty());
+    EXPECT_EQ(ini(QStringLiteral("DictationTips")), QStringLiteral("0"));
+    window->chkTips->click();
+    EXPECT_EQ(window->lblsentence->text(), DictationReading::LetterMask(english));
+
+    // Without a current record the reading stops quietly.
+    main->rsSentence.MoveLast();
+    main->rsSentence.MoveNext();
+    clock.advance(window->tmrRead->Interval());
+    EXPECT_FALSE(window->tmrRead->Enabled());
+}
+
+TEST_F(DictationTest, EachKindOfMaterialIsShownItsWay)
+{
+    frmDictation *window = open();
+    ASSERT_NE(window, nullptr);
+    const QStringList columns {
+        QStringLiteral("English"), QStringLiteral("Chinese"), QStringLiteral("Voicefrom"), QStringLiteral("VoiceEnd")
+    };
+    struct Case
+    {
+        Material::Kind kind;
+        QVariantList row;
+        QString english;
+        QString chinese;
+        QString typed; // the speaker prefix typed into the empty input
+    };
+    const Case cases[] = {
+        { Material::Kind::OwnDialogue,
+            { QStringLiteral("Ann: Hi  there."), QStringLiteral("你好。"), QVariant(), QVariant() },
+            QStringLiteral("Ann: Hi there."),
+            QStringLiteral("你好。"),
+            QString() },
+        { Material::Kind::Lesson,
+            { ModPublic::ScrambleText(QStringLiteral("Good morning.")), QStringLiteral("l"), QVariant(), QVariant() },
+            QStringLiteral("Good morning."),
+            QStringLiteral("< 课文不显示中文 >"),
+            QString() },
+        { Material::Kind::MainScene,
+            { ModPublic::ScrambleText(QStringLiteral("Tom: Go a/b.")),
+                ModPublic::ScrambleText(QStringLiteral("去。")),
+                QVariant(),
+                QVariant() },
+            QStringLiteral("Tom: Go a/b."),
+            QStringLiteral("去。"),
+            QString() },
+        { Material::Kind::RecordedVoice,
+            { ModPublic::ScrambleText(QStringLiteral("Tom: Hello.")),
+                ModPublic::ScrambleText(QStringLiteral("你好。")),
+                QVariant(),
+                QVariant() },
+            QStringLiteral("Tom: Hello."),
+            QStringLiteral("你好。"),
+            QStringLiteral("Tom:") },
+    };
+    for (const Case &c : cases) {
+        main->rsSentence = RecordSet(columns, { c.row });
+        main->rsSentence.MoveFirst();
+        window->fields().material = Material::scene(c.kind, QStringLiteral("真人语音\\没有"), QStringLiteral("没有"));
+        window->rtbDictation->setText(QString());
+        window->lblsentence->clear();
+        window->StartReading();
+        clock.advance(10);
+        EXPECT_EQ(main->lblsentence[0]->text().trimmed(), c.english) << c.english.toStdString();
+        EXPECT_EQ(main->lblsentence[1]->text().trimmed(), c.chinese) << c.english.toStdString();
+        EXPECT_EQ(window->rtbDictation->toPlainText(), c.typed) << c.english.toStdString();
+        window->tmrRead->setEnabled(false);
+    }
+}
+
+TEST_F(DictationTest, ARecordedVoiceSentenceWithItsClipPlaysIt)
+{
+    frmDictation *window = open();
+    ASSERT_NE(window, nullptr);
+    const QString set = QStringLiteral("真人语音\\测试");
+    const QString scene = QStringLiteral("Tom's 场景");
+    ASSERT_TRUE(main->cnMain().execute(
+        QStringLiteral("INSERT INTO SmallScene (ChineseBigScene, ChineseSmallScene, voicefile) VALUES (?1, ?2, ?3)"),
+        { set, scene, QStringLiteral("clip.wav") }));
+    const QString clip = frmMarvolen::VoiceClipPathOf(set, QStringLiteral("clip.wav"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(clip).path()));
+    const QStringList columns {
+        QStringLiteral("English"), QStringLiteral("Chinese"), QStringLiteral("Voicefrom"), QStringLiteral("VoiceEnd")
+    };
+    main->rsSentence = RecordSet(columns,
+        { { ModPublic::ScrambleText(QStringLiteral("Tom: Hello.")),
+            ModPublic::ScrambleText(QStringLiteral("你好。")),
+            QVariant(),
+            QVariant() } });
+    main->rsSentence.MoveFirst();
+    window->fields().material = Material::scene(Material::Kind::RecordedVoice, set, scene);
+    const qint64 estimate = DictationReading::SpeakingEstimate(11, 140);
+
+    // Without the clip file the character speaks and the estimate stands; with it the clip gives at least 4000.
+    for (const bool present : { false, true }) {
+        if (present) {
+            QFile file(clip);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        window->StartReading();
+        clock.advance(10);
+        EXPECT_EQ(main->VoiceFile, QStringLiteral("clip.wav"));
+        EXPECT_EQ(window->fields().VoiceLength, present ? 4000 : estimate) << present;
+        EXPECT_EQ(window->tmrRead->Interval(), 3000 + window->fields().VoiceLength) << present;
+        window->tmrRead->setEnabled(false);
+    }
+}
