@@ -142,8 +142,10 @@ TEST_F(TextMaterialTest, TreeHoldsEveryKindInOrderWithoutRecordedVoiceSets)
         QStringLiteral("自定义情景库\\文章集锦\\故事  | ")
             + LibraryTree::keyFor(LibraryTree::Kind::ArticleType, QStringLiteral("故事")),
         QStringLiteral("自定义情景库\\文章集锦\\故事 \\A \"Big\" Day | Child6"),
+        // Two articles of one title: two leaves; a click loads the first.
+        QStringLiteral("自定义情景库\\文章集锦\\故事 \\A \"Big\" Day | Child7"),
     };
-    EXPECT_EQ(nodes, expected);
+    EXPECT_EQ(nodes.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
     EXPECT_EQ(TextMaterial::materialOf(tree.topLevelItem(0)).kind, Material::Kind::None) << "a group is no leaf";
 }
 
