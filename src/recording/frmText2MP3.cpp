@@ -29,6 +29,8 @@
 #include <QSlider>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QString NoticeTitle = QStringLiteral("Marvolen--提示");
@@ -268,7 +270,12 @@ void frmText2MP3::fillVoices()
         lblOutputPercent->setText(QStringLiteral("没有找到英文朗读语音，请安装 espeak-ng。"));
         return;
     }
-    VoiceCB->setCurrentIndex(0);
+    // The voice starts on the one it already speaks with (the engine's standard English) when it is listed.
+    const QString current = m_services.voice->voice();
+    const auto at = std::find_if(m_voices.cbegin(), m_voices.cend(), [&](const VoiceInfo &v) {
+        return v.id == current;
+    });
+    VoiceCB->setCurrentIndex(at == m_voices.cend() ? 0 : static_cast<int>(at - m_voices.cbegin()));
     VoiceCB_Click();
 }
 

@@ -190,10 +190,12 @@ TEST_F(Text2Mp3WindowTest, VoiceListRateAndPreview)
         listed << w.VoiceCB->itemText(i);
     EXPECT_EQ(listed,
         (QStringList { QStringLiteral("English (America) (en-us)"), QStringLiteral("English (Great Britain) (en)") }));
-    EXPECT_EQ(w.voice().voice(), QStringLiteral("en-us"));
-    w.VoiceCB->setCurrentIndex(1);
+    // It starts on the voice already in use, and a choice sets the voice by its id.
+    EXPECT_EQ(w.VoiceCB->currentIndex(), 1);
+    EXPECT_EQ(w.voice().voice(), QStringLiteral("en"));
+    w.VoiceCB->setCurrentIndex(0);
     w.VoiceCB_Click();
-    EXPECT_EQ(w.voice().voice(), QStringLiteral("en")) << "chosen by id, not by a part of the description";
+    EXPECT_EQ(w.voice().voice(), QStringLiteral("en-us"));
 
     // The rate: a fresh settings file starts at 0; a move is stored and the next opening starts there.
     EXPECT_EQ(w.RateSldr->value(), 0);
@@ -311,7 +313,7 @@ TEST_F(Text2Mp3WindowTest, ConversionChecksQuestionsProgressAndCompletion)
     w.conversion().waitForFinished();
     ASSERT_EQ(conversions.jobs.size(), 1);
     EXPECT_EQ(conversions.jobs[0].path, out);
-    EXPECT_EQ(conversions.jobs[0].voiceId, QStringLiteral("en-us"));
+    EXPECT_EQ(conversions.jobs[0].voiceId, QStringLiteral("en"));
     EXPECT_EQ(conversions.jobs[0].rate, 4);
     EXPECT_EQ(w.lblOutputPercent->text(), QStringLiteral("完成100% 需时12秒 MP3输出完毕"));
     EXPECT_EQ(w.ProgressBar1->value(), 100);
