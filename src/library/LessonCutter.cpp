@@ -6,6 +6,8 @@
 #include "platform/database/Connection.h"
 #include "startup/ModPublic.h"
 
+#include <QRegularExpression>
+
 namespace LessonCutter {
 
 namespace {
@@ -40,6 +42,16 @@ Stored takeSentence(const QString &part, QStringList &out)
 }
 
 } // namespace
+
+QString textBeforeWordList(const QString &text)
+{
+    static const QRegularExpression heading(
+        QStringLiteral("(^|[\\r\\n])[ \\t\\x{3000}]*new +word"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = heading.match(text);
+    if (!match.hasMatch())
+        return text;
+    return text.left(match.capturedEnd(1));
+}
 
 QStringList cutLesson(const QString &input)
 {

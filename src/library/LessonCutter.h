@@ -15,6 +15,11 @@ namespace LessonCutter {
 // trimmed of blanks and double quotes; parts shorter than two characters are dropped.
 QStringList cutLesson(const QString &text);
 
+// The lesson text up to its word list: everything before the first line that begins (after blanks) with "new word"
+// in any letter case and with any number of blanks between the two words; the whole text when no line does. A
+// "new word" inside a sentence does not count.
+QString textBeforeWordList(const QString &text);
+
 // Replaces the contents of TempSentence (creating the table when it is missing) with the given sentences, in one
 // transaction: on failure the table keeps its previous rows. English is stored scrambled as it stands.
 bool replaceTempSentence(Connection &cnMain,

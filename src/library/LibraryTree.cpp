@@ -157,12 +157,12 @@ bool LibraryTree::build(QTreeWidget &tree,
 
     // Names go in as parameters, so a name with an apostrophe lists its children like any other.
     if (options.mainScenes) {
+        const bool apart = options.groupVoiceSets || !options.voiceSets;
         const bool ok = b.eachName(
             sources.main,
-            options.groupVoiceSets
-                ? QStringLiteral("select ChineseBigScene from BigScene where instr(ChineseBigScene, ?) = 0")
-                : QStringLiteral("select ChineseBigScene from BigScene"),
-            options.groupVoiceSets ? QVariantList { VoiceGroupText } : QVariantList {},
+            apart ? QStringLiteral("select ChineseBigScene from BigScene where instr(ChineseBigScene, ?) = 0")
+                  : QStringLiteral("select ChineseBigScene from BigScene"),
+            apart ? QVariantList { VoiceGroupText } : QVariantList {},
             [&](const QString &name) {
                 return b.addWithLeaves(
                     sources.main, nullptr, Kind::BigScene, name, 1, Kind::SmallScene, SmallScenesSql, errorMessage);
@@ -171,7 +171,7 @@ bool LibraryTree::build(QTreeWidget &tree,
         if (!ok)
             return false;
 
-        if (options.groupVoiceSets) {
+        if (options.groupVoiceSets && options.voiceSets) {
             QTreeWidgetItem *voices = b.add(nullptr, Kind::VoiceGroup, VoiceGroupText, 1);
             groups.append(voices);
             const bool voicesOk = b.eachName(

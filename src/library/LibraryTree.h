@@ -62,6 +62,8 @@ public:
         bool mainScenes = true;
         // The recorded-voice sets under their own root "真人语音"; false lists them with the other big scenes.
         bool groupVoiceSets = true;
+        // false leaves the recorded-voice sets out of the tree altogether (with groupVoiceSets or without).
+        bool voiceSets = true;
         bool lessons = true;
         bool ownScenes = true;
         bool articles = true;

@@ -11,6 +11,7 @@
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
 #include "recording/RecordingWindows.h"
+#include "recording/frmText2MP3.h"
 #include "shell/PageOpener.h"
 #include "shell/WebAddresses.h"
 #include "shell/frmConfig.h"
@@ -562,7 +563,29 @@ void frmAbout::mnuConvert2MP3_Click()
 
 void frmAbout::mnuTextMP3_Click()
 {
-    showComingNotice();
+    frmMarvolen &main = form<frmMarvolen>();
+    if (!main.EngVoice() || frmText2MP3::englishVoices(main.EngVoice()->voices()).isEmpty()) {
+        MsgBox(QStringLiteral("没有找到英文朗读语音，无法把文本转成MP3。\r\n\r\n"
+                              "请用系统的软件包管理器安装 espeak-ng（例如：sudo apt install espeak-ng），"
+                              "然后重新运行Marvolen。"),
+            MsgBoxStyle::OkOnly | MsgBoxStyle::Information,
+            QStringLiteral("Marvolen--提示"));
+        return;
+    }
+    frmText2MP3::showWindow([&main] {
+        Text2Mp3Services services;
+        services.holds = &main.holds();
+        services.character1 = main.Character1;
+        services.character2 = main.Character2;
+        services.voice = main.services().newVoice();
+        services.library =
+            LibraryTree::sources(main.cnMain(), main.cnVoiceText(), main.cnMyText(), main.VoiceTextDataOld());
+        services.voiceTextDataOld = main.VoiceTextDataOld();
+        services.openFolder = [](const QString &folder) {
+            ShellOpen::openFolder(folder);
+        };
+        return services;
+    });
 }
 
 void frmAbout::mnuViewTrueVoiceMP3_Click()

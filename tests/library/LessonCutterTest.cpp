@@ -134,3 +134,18 @@ TEST_F(TempSentenceTest, FailureKeepsThePreviousLesson)
 }
 
 } // namespace
+
+TEST(LessonCutterWordList, TextEndsBeforeAWordListHeadingAtALineStart)
+{
+    const std::pair<QString, QString> cases[] = {
+        { QStringLiteral("Hi.\r\nNEW WORDS\r\nbook"), QStringLiteral("Hi.\r\n") },
+        { QStringLiteral("Hi.\n  New   word:\nbook"), QStringLiteral("Hi.\n") },
+        { QStringLiteral("Hi.\r\n\u3000new words"), QStringLiteral("Hi.\r\n") },
+        { QStringLiteral("new words\r\nbook"), QString() },
+        // Inside a sentence it is no heading.
+        { QStringLiteral("I learn a new word.\r\nBye."), QStringLiteral("I learn a new word.\r\nBye.") },
+        { QStringLiteral("Renew words"), QStringLiteral("Renew words") },
+    };
+    for (const auto &[text, kept] : cases)
+        EXPECT_EQ(LessonCutter::textBeforeWordList(text), kept) << text.toStdString();
+}

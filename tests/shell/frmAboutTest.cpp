@@ -8,6 +8,7 @@
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
+#include "recording/frmText2MP3.h"
 #include "shell/PageOpener.h"
 #include "shell/RecordingPageOpener.h"
 #include "shell/WebAddresses.h"
@@ -650,12 +651,9 @@ TEST_F(MenuCommandsFixture, FeatureWindowsToComeShowANotice)
 {
     startDefault();
     frmAbout &about = form<frmAbout>();
-    const QList<QAction *> coming { about.mnuDesktopEnglish,
-        about.mnuReadText,
-        about.mnuConvert2MP3,
-        about.mnuTextMP3,
-        about.mnuAddNew,
-        about.mnuEditMyText };
+    const QList<QAction *> coming {
+        about.mnuDesktopEnglish, about.mnuReadText, about.mnuConvert2MP3, about.mnuAddNew, about.mnuEditMyText
+    };
     for (QAction *item : coming) {
         SCOPED_TRACE(item->objectName().toStdString());
         prompt.clear();
@@ -672,6 +670,29 @@ TEST_F(MenuCommandsFixture, FeatureWindowsToComeShowANotice)
     about.mnuDictation_Click();
     EXPECT_TRUE(prompt.shown().isEmpty());
     about.mnuPause_Click();
+}
+
+TEST_F(MenuCommandsFixture, TextToMp3OpensItsWindowOnlyWithAnEnglishVoice)
+{
+    installedVoices = { { QStringLiteral("cmn"), QStringLiteral("Chinese (Mandarin)"), QStringLiteral("cmn") } };
+    startDefault();
+    frmAbout &about = form<frmAbout>();
+    about.mnuTextMP3->trigger();
+    ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_TRUE(prompt.shown()[0].text.contains(QStringLiteral("espeak-ng")));
+    EXPECT_FALSE(isFormLoaded<frmText2MP3>());
+
+    installedVoices = { { QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("en") } };
+    static_cast<FakeSpeechVoice *>(form<frmMarvolen>().EngVoice())->setVoices(installedVoices);
+    prompt.clear();
+    about.mnuTextMP3->trigger();
+    EXPECT_TRUE(prompt.shown().isEmpty());
+    ASSERT_TRUE(isFormLoaded<frmText2MP3>());
+    EXPECT_TRUE(FormRegistry::slot<frmText2MP3>()->isVisible());
+    EXPECT_FALSE(FormRegistry::slot<frmText2MP3>()->isModal());
+    EXPECT_FALSE(form<frmMarvolen>().isEnabled()) << "held while the window is open";
+    unloadForm<frmText2MP3>();
+    EXPECT_TRUE(form<frmMarvolen>().isEnabled());
 }
 
 TEST_F(MenuCommandsFixture, VoiceToMp3IsRefusedOnTheOldSystems)

@@ -30,6 +30,8 @@ struct SynthesisContext
     // When false only the number of words is kept (wordCount), not the words themselves.
     bool keepWords = true;
     qint64 wordCount = 0;
+    // When set, told the text position (code points from 1) of each word as the engine reaches it.
+    std::function<void(int)> wordReached;
 };
 SynthesisContext *s_context = nullptr;
 
@@ -41,6 +43,8 @@ int synthCallback(short *wav, int count, espeak_EVENT *events)
     for (espeak_EVENT *e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
         if (e->type == espeakEVENT_WORD && e->length > 0) {
             ++context->wordCount;
+            if (context->wordReached)
+                context->wordReached(e->text_position);
             if (context->keepWords)
                 context->words.push_back(*e);
         }
@@ -200,7 +204,8 @@ bool synthesiseStream(const QString &text,
     int wpm,
     const std::function<bool(const short *, int)> &sink,
     const std::atomic<bool> *cancel,
-    QString *errorMessage)
+    QString *errorMessage,
+    const std::function<void(int)> &wordReached)
 {
     if (text.trimmed().isEmpty()) {
         if (errorMessage)
@@ -211,6 +216,7 @@ bool synthesiseStream(const QString &text,
     context.cancel = cancel;
     context.sink = sink;
     context.keepWords = false;
+    context.wordReached = wordReached;
     if (!runSynthesis(text, voiceId, wpm, context, errorMessage))
         return false;
     if (context.sinkStopped || (cancel && cancel->load()))

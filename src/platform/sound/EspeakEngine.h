@@ -58,12 +58,14 @@ int sampleRate(QString *errorMessage = nullptr);
 // Synthesises text as synthesise() does, but hands the samples (mono, 16-bit, at sampleRate()) to sink as the
 // engine makes them instead of keeping them, so that the memory used does not grow with the text; no word marks.
 // Returns true when the whole text was spoken. sink returning false, or cancel set, stops the synthesis: the result
-// is then false without a message.
+// is then false without a message. wordReached, when given, is told the text position of each word as the engine
+// reaches it (code points counted from 1, as the engine counts them), on the calling thread.
 bool synthesiseStream(const QString &text,
     const QString &voiceId,
     int wordsPerMinute,
     const std::function<bool(const short *, int)> &sink,
     const std::atomic<bool> *cancel = nullptr,
-    QString *errorMessage = nullptr);
+    QString *errorMessage = nullptr,
+    const std::function<void(int)> &wordReached = {});
 
 } // namespace EspeakEngine

@@ -5,6 +5,7 @@
 #include "platform/sound/EspeakEngine.h"
 #include "platform/sound/LameEncoder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 #include <vector>
@@ -67,6 +68,13 @@ bool write(const Request &request, const QString &mp3Path, const std::atomic<boo
 
     // The speech's side, on this thread: each piece the engine makes is queued as it comes.
     const float scale = request.gain / 32768.0f;
+    const qint64 totalChars = static_cast<qint64>(request.text.toUcs4().size());
+    std::function<void(int)> wordReached;
+    if (request.progress) {
+        wordReached = [&](int position) {
+            request.progress(std::clamp<qint64>(position - 1, 0, totalChars), totalChars);
+        };
+    }
     QString speechError;
     const bool spoken = EspeakEngine::synthesiseStream(
         request.text,
@@ -79,7 +87,8 @@ bool write(const Request &request, const QString &mp3Path, const std::atomic<boo
             return queue.push(std::move(block));
         },
         cancel,
-        &speechError);
+        &speechError,
+        wordReached);
     if (spoken)
         queue.close();
     else
@@ -94,7 +103,11 @@ bool write(const Request &request, const QString &mp3Path, const std::atomic<boo
             *errorMessage = !encoderError.isEmpty() ? encoderError : speechError;
         return false;
     }
-    return output.commit(errorMessage);
+    if (!output.commit(errorMessage))
+        return false;
+    if (request.progress)
+        request.progress(totalChars, totalChars);
+    return true;
 }
 
 } // namespace SpeechToMp3

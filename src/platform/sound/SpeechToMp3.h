@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 
 // Speaks a text straight into an MP3 file: the speech engine runs on the calling thread and hands its samples
 // through a bounded queue to the encoder on a second thread, so encoding keeps pace with the synthesis and the
@@ -22,6 +23,10 @@ struct Request
     Mp3Settings settings;
     // Samples the queue between the two threads holds at most (about three seconds of speech by default).
     std::size_t queueSamples = 65536;
+    // When set, told how far the speech has come: done of total, in characters (code points) of the text, as
+    // each word is reached and once more with done equal to total when the file is complete. Called on the
+    // thread that runs write().
+    std::function<void(qint64 done, qint64 total)> progress;
 };
 
 // Returns true when the file is complete. Setting cancel (from any thread) stops both threads: the result is then

@@ -1,0 +1,167 @@
+#include "recording/TextMaterial.h"
+
+#include "library/LessonCutter.h"
+#include "library/PathRules.h"
+#include "platform/database/Connection.h"
+#include "startup/ModPublic.h"
+
+#include <QTreeWidget>
+
+namespace TextMaterial {
+
+namespace {
+
+// The name a node's row holds, without the blank the tree adds to the learner's big scenes and article types.
+constexpr int StoredNameRole = Qt::UserRole + 20;
+
+const QString CrLf = QStringLiteral("\r\n");
+const QString WideBlank = QStringLiteral("\u3000");
+
+std::optional<RecordSet> rowsOf(
+    Connection *connection, const QString &sql, const Material &material, QString *errorMessage)
+{
+    if (!connection) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("资料库没有打开");
+        return std::nullopt;
+    }
+    return connection->query(sql, { material.bigScene, material.smallScene }, errorMessage);
+}
+
+// The sentences of a scene, one line each; unscrambled when the library stores them scrambled.
+std::optional<QString> sceneLines(
+    Connection *connection, const Material &material, bool scrambled, QString *errorMessage)
+{
+    std::optional<RecordSet> rows = rowsOf(connection,
+        QStringLiteral("select English, Chinese from Sentences where ChineseBigScene = ? and ChineseSmallScene = ?"),
+        material,
+        errorMessage);
+    if (!rows)
+        return std::nullopt;
+    QString text;
+    for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
+        const QString english = scrambled ? ModPublic::UnscrambleText(rows->bytes(QStringLiteral("English")))
+                                          : rows->text(QStringLiteral("English"));
+        const QString chinese = scrambled ? ModPublic::UnscrambleText(rows->bytes(QStringLiteral("Chinese")))
+                                          : rows->text(QStringLiteral("Chinese"));
+        text += u' ' + english + WideBlank + chinese + CrLf;
+    }
+    return text;
+}
+
+std::optional<QString> lessonText(
+    const Material &material, const LibraryTree::Sources &sources, bool voiceTextDataOld, QString *errorMessage)
+{
+    std::optional<RecordSet> rows = rowsOf(sources.books,
+        QStringLiteral("select texts from LessonTexts where Book = ? and Lesson = ?"),
+        material,
+        errorMessage);
+    if (!rows)
+        return std::nullopt;
+    QString text;
+    if (!rows->Eof())
+        text = ModPublic::UnscrambleText(rows->bytes(QStringLiteral("texts")));
+    if (text.isEmpty() && voiceTextDataOld)
+        text = u' ' + CrLf;
+    return LessonCutter::textBeforeWordList(text);
+}
+
+std::optional<QString> articleText(const Material &material, Connection *myText, QString *errorMessage)
+{
+    std::optional<RecordSet> rows = rowsOf(
+        myText, QStringLiteral("select Text from Document where BookType = ? and Topic = ?"), material, errorMessage);
+    if (!rows)
+        return std::nullopt;
+    if (rows->Eof())
+        return QString();
+    return u' ' + rows->text(QStringLiteral("Text")) + CrLf;
+}
+
+} // namespace
+
+bool loadTextTree(QTreeWidget &tree, const LibraryTree::Sources &sources, QString *errorMessage)
+{
+    LibraryTree::Options options;
+    options.voiceSets = false;
+    options.highlightGroups = false;
+    options.bookImage = 1;
+    options.nodeAdded = [](const LibraryTree::Node &node) {
+        node.item->setData(0, StoredNameRole, node.name);
+    };
+    return LibraryTree::build(tree, sources, LibraryTree::defaultImages(), options, errorMessage);
+}
+
+Material materialOf(const QTreeWidgetItem *item)
+{
+    if (!item || !item->parent() || !LibraryTree::isLeafKind(LibraryTree::kind(item)))
+        return {};
+    Material::Kind kind = Material::Kind::None;
+    switch (LibraryTree::kind(item)) {
+    case LibraryTree::Kind::SmallScene:
+        kind = Material::Kind::MainScene;
+        break;
+    case LibraryTree::Kind::VoiceSmallScene:
+        kind = Material::Kind::RecordedVoice;
+        break;
+    case LibraryTree::Kind::Lesson:
+        kind = Material::Kind::Lesson;
+        break;
+    case LibraryTree::Kind::OwnSmallScene:
+        kind = Material::Kind::OwnDialogue;
+        break;
+    case LibraryTree::Kind::Article:
+        kind = Material::Kind::OwnArticle;
+        break;
+    default:
+        return {};
+    }
+    return Material::scene(
+        kind, item->parent()->data(0, StoredNameRole).toString(), item->data(0, StoredNameRole).toString());
+}
+
+std::optional<QString> composeText(
+    const Material &material, const LibraryTree::Sources &sources, bool voiceTextDataOld, QString *errorMessage)
+{
+    std::optional<QString> text;
+    switch (material.kind) {
+    case Material::Kind::MainScene:
+    case Material::Kind::RecordedVoice:
+        text = sceneLines(sources.main, material, true, errorMessage);
+        break;
+    case Material::Kind::Lesson:
+        text = lessonText(material, sources, voiceTextDataOld, errorMessage);
+        break;
+    case Material::Kind::OwnDialogue:
+        text = sceneLines(sources.myText, material, false, errorMessage);
+        break;
+    case Material::Kind::OwnArticle:
+        text = articleText(material, sources.myText, errorMessage);
+        break;
+    default:
+        return QString();
+    }
+    if (!text)
+        return std::nullopt;
+    if (!text->isEmpty() && !text->endsWith(CrLf))
+        *text += CrLf;
+    return spacePunctuation(*text);
+}
+
+QString spacePunctuation(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        out += c;
+        if (c == u'.' || c == u',' || c == u':' || c == u'!' || c == u'?')
+            out += u' ';
+    }
+    return out;
+}
+
+QString proposedPath(const QString &mp3Folder, const Material &material)
+{
+    return PathRules::proposedMp3Path(mp3Folder, material.bigScene, material.smallScene);
+}
+
+} // namespace TextMaterial

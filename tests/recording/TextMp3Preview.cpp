@@ -1,0 +1,83 @@
+// Starts the main window over the starter library (as the main window's tests do), opens the text-to-MP3 window on
+// the first library scene and converts it with the real speech engine, saving a picture of the whole screen while
+// it converts and one when it is done, for checking the window by eye under a virtual display:
+//   text_mp3_preview --screenshot <converting.png> [<done.png>]
+#include "mainwindow/MainWindowFixture.h"
+#include "platform/RichTextBox.h"
+#include "platform/sound/EspeakEngine.h"
+#include "recording/frmText2MP3.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+struct Preview : MainWindowFixture
+{
+    void TestBody() override { }
+};
+
+void grab(const QString &file)
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen(); screen && !file.isEmpty())
+        screen->grabWindow(0).save(file);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    const qsizetype shotAt = args.indexOf(QStringLiteral("--screenshot"));
+    const QString converting = shotAt >= 0 && shotAt + 1 < args.size() ? args.at(shotAt + 1) : QString();
+    const QString done = shotAt >= 0 && shotAt + 2 < args.size() ? args.at(shotAt + 2) : QString();
+
+    Preview preview;
+    preview.SetUp();
+    frmMarvolen &main = preview.start();
+    preview.clock.advance(3000);
+
+    frmText2MP3 &w = frmText2MP3::showWindow([&] {
+        Text2Mp3Services s;
+        s.holds = &main.holds();
+        s.character1 = main.Character1;
+        s.character2 = main.Character2;
+        auto voice = std::make_unique<FakeSpeechVoice>();
+        voice->setVoices(EspeakEngine::voices());
+        s.voice = std::move(voice);
+        s.library = LibraryTree::sources(main.cnMain(), main.cnVoiceText(), main.cnMyText(), main.VoiceTextDataOld());
+        s.mp3Folder = QDir::temp().filePath(QStringLiteral("MarvolenMP3-preview"));
+        s.openFolder = [](const QString &) {};
+        return s;
+    });
+    QTreeWidgetItem *scene = w.TreeViewText->topLevelItem(0);
+    scene->setExpanded(true);
+    w.TreeViewText->setCurrentItem(scene->child(0));
+    w.TreeViewText_NodeClick(scene->child(0));
+    // A long text, so the conversion is still running when the picture is taken.
+    w.rtbtext->setText(w.rtbtext->text().repeated(30));
+    QFile::remove(w.txtFileName->text());
+    w.cmdStart_Click();
+
+    QTimer::singleShot(1500, &app, [&] {
+        preview.clock.advance(2000);
+        QCoreApplication::sendPostedEvents(&w.conversion(), QEvent::MetaCall);
+        w.repaint();
+        grab(converting);
+        w.conversion().waitForFinished();
+        QTimer::singleShot(500, &app, [&] {
+            grab(done);
+            app.quit();
+        });
+    });
+    const int result = app.exec();
+    unloadForm<frmText2MP3>();
+    preview.TearDown();
+    return result;
+}
