@@ -183,7 +183,8 @@ void FloatingWindowHolds::save(Aspect aspect)
         m_saved.music = !form<frmAbout>().mnuCancelMusic->isChecked();
         break;
     case Placement:
-        m_saved.position = w.pos();
+        // The place the program gave (its Left and Top), which a window manager that clamps may not have granted.
+        m_saved.position = w.place();
         m_saved.size = w.size();
         m_saved.visible = w.isVisible();
         m_saved.collapsed = false;
@@ -322,7 +323,7 @@ void FloatingWindowHolds::restore(Aspect aspect)
     case Placement:
         if (m_saved.collapsed)
             w.resize(w.width(), m_saved.size.height());
-        w.move(m_saved.position);
+        w.setPlace(m_saved.position);
         if (m_saved.visible && !w.isVisible())
             w.show();
         break;

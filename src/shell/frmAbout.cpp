@@ -1,5 +1,6 @@
 #include "shell/frmAbout.h"
 
+#include "editor/frmAddEdit.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/frmDictionary.h"
 #include "mainwindow/frmMarvolen.h"
@@ -538,12 +539,12 @@ void frmAbout::mnuViewTrueVoiceMP3_Click()
 
 void frmAbout::mnuAddNew_Click()
 {
-    showComingNotice();
+    frmAddEdit::openFromMenu(frmAddEdit::Layout::Add);
 }
 
 void frmAbout::mnuEditMyText_Click()
 {
-    showComingNotice();
+    frmAddEdit::openFromMenu(frmAddEdit::Layout::Edit);
 }
 
 void frmAbout::mnuAbout_Click()
