@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -171,12 +172,18 @@ void frmAddEdit::buildControls()
     TreeViewText->setToolTip(QStringLiteral("选择不同的情景库"));
     TreeViewText->setHeaderHidden(true);
     TreeViewText->setExpandsOnDoubleClick(false);
+    // Long names scroll sideways instead of being cut short.
+    TreeViewText->setTextElideMode(Qt::ElideNone);
+    TreeViewText->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    TreeViewText->header()->setStretchLastSection(false);
     placeTwips(TreeViewText, 0, 105, 2175, 5655);
 
     fraEditSentence = new QFrame(client);
     placeTwips(fraEditSentence, 4080, 1920, 5175, 2775);
 
     fraBtnText = new QGroupBox(client);
+    // Frames are opaque: the wide frame of the add layout covers the tree.
+    fraBtnText->setAutoFillBackground(true);
     placeTwips(fraBtnText, 2280, 0, 8175, FrameHeight);
     Label7 = new QLabel(DialogueHint, fraBtnText);
     placeTwips(Label7, 1800, 240, 5655, 255);
@@ -243,6 +250,7 @@ void frmAddEdit::buildEntryFrame()
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     };
     fraDocument = new QFrame(Frame1);
+    fraDocument->setAutoFillBackground(true);
     placeTwips(fraDocument, 2640, 120, 7095, 495);
     caption(fraDocument, QStringLiteral("类型"), 0);
     cmbBookType = combo(fraDocument, BookTypePrompt);
@@ -252,6 +260,7 @@ void frmAddEdit::buildEntryFrame()
     placeTwips(txtTopic, 4140, 90, 2900, 330);
 
     fraDialogue = new QFrame(Frame1);
+    fraDialogue->setAutoFillBackground(true);
     placeTwips(fraDialogue, 2640, 120, 7095, 495);
     caption(fraDialogue, QStringLiteral("大情景"), 0);
     cmbBigScene = combo(fraDialogue, BigScenePrompt);

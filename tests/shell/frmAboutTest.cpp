@@ -656,9 +656,7 @@ TEST_F(MenuCommandsFixture, FeatureWindowsToComeShowANotice)
         about.mnuDictation,
         about.mnuReadText,
         about.mnuConvert2MP3,
-        about.mnuTextMP3,
-        about.mnuAddNew,
-        about.mnuEditMyText };
+        about.mnuTextMP3 };
     for (QAction *item : coming) {
         SCOPED_TRACE(item->objectName().toStdString());
         prompt.clear();
