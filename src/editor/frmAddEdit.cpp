@@ -109,7 +109,6 @@ frmAddEdit::frmAddEdit(EditorServices services, QWidget *parent)
     , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("frmAddEdit"));
-    setAttribute(Qt::WA_DeleteOnClose);
     if (m_services.library)
         m_library = std::make_unique<OwnLibrary>(*m_services.library);
     buildMenus();

@@ -145,6 +145,19 @@ TEST_F(EditorHoldTest, AHiddenWindowGoesBackToItsHiddenPlace)
     EXPECT_DOUBLE_EQ(main->Top(), Runtime::pixelsToTwipsY(Runtime::twipsToPixelsY(-640)));
 }
 
+TEST_F(EditorHoldTest, TheMainWindowClosingWhileTheEditorIsOpenLeavesThePlacesFromBeforeThePark)
+{
+    about->mnuAddNew_Click();
+    ASSERT_EQ(main->Character1->Left(), -300);
+    main->Unload();
+    EXPECT_EQ(tts("Character1x"), QStringLiteral("210"));
+    EXPECT_EQ(tts("Character2x"), QStringLiteral("420"));
+    EXPECT_EQ(tts("Character2y"), QStringLiteral("330"));
+    // The editor closes after its floating window without touching it.
+    editor().cmdClose->click();
+    EXPECT_FALSE(isFormLoaded<frmAddEdit>());
+}
+
 TEST_F(EditorHoldTest, TheCommandMenuOpensEitherLayoutOverTheStarterLibrary)
 {
     about->mnuEditMyText_Click();

@@ -165,6 +165,21 @@ TEST_F(EditorTest, LoadingTakesOneHoldThatParksTheWindowAndKeepsTheCharactersFor
     w.cmdClose->click();
     EXPECT_EQ(holder.holdCount(), 0);
     EXPECT_FALSE(isFormLoaded<frmAddEdit>());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Closed by its title bar, the window unloads the same way and opens afresh in its design state.
+    frmAddEdit &again = openEditor();
+    again.showEditLayout();
+    EXPECT_EQ(holder.holdCount(), 1);
+    again.close();
+    EXPECT_EQ(holder.holdCount(), 0);
+    EXPECT_FALSE(isFormLoaded<frmAddEdit>());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frmAddEdit &fresh = openEditor();
+    EXPECT_TRUE(fresh.optAddNew->isChecked());
+    EXPECT_TRUE(fresh.optDialogue->isChecked());
+    EXPECT_TRUE(fresh.cmdSaveNew->isEnabled());
+    EXPECT_FALSE(fresh.cmdEditCurrent->isEnabled());
 }
 
 TEST_F(EditorTest, TheTwoLayoutsAndTheWindowsOwnMenu)
