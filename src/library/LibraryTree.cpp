@@ -24,7 +24,8 @@ public:
 
     QTreeWidgetItem *add(QTreeWidgetItem *parent, LibraryTree::Kind kind, const QString &name, int image)
     {
-        const bool own = kind == LibraryTree::Kind::OwnBigScene || kind == LibraryTree::Kind::ArticleType;
+        const bool own = (kind == LibraryTree::Kind::OwnBigScene && m_options.ownBigSceneBlank)
+            || kind == LibraryTree::Kind::ArticleType;
         const QString text = own ? name + QLatin1Char(' ') : name;
         QString key;
         if (LibraryTree::isLeafKind(kind))

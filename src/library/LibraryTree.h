@@ -69,6 +69,9 @@ public:
         bool articles = true;
         // The learner's "情景对话" and "文章集锦" under the root "自定义情景库"; false makes them roots.
         bool ownRoot = true;
+        // The learner's big scenes' texts end in one blank, as the article types' do; false shows them as stored
+        // (the editor's tree, where only the types carry the blank).
+        bool ownBigSceneBlank = true;
         // Draws the group roots "真人语音", "课文" and "自定义情景库" in blue and expands them.
         bool highlightGroups = true;
         // Picture of a book (1-based into the image list); voice sets and leaves show picture 3, the rest 1.

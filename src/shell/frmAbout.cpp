@@ -1,6 +1,7 @@
 #include "shell/frmAbout.h"
 
 #include "dictation/frmDictation.h"
+#include "editor/frmAddEdit.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/frmDictionary.h"
 #include "mainwindow/frmMarvolen.h"
@@ -595,12 +596,12 @@ void frmAbout::mnuViewTrueVoiceMP3_Click()
 
 void frmAbout::mnuAddNew_Click()
 {
-    showComingNotice();
+    frmAddEdit::openFromMenu(frmAddEdit::Layout::Add);
 }
 
 void frmAbout::mnuEditMyText_Click()
 {
-    showComingNotice();
+    frmAddEdit::openFromMenu(frmAddEdit::Layout::Edit);
 }
 
 void frmAbout::mnuAbout_Click()

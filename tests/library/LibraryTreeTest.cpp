@@ -210,6 +210,15 @@ TEST_F(LibraryTreeTest, WindowsAddTheirOwnTouchesThroughTheHook)
         QStringLiteral("Child0"));
     EXPECT_EQ(LibraryTree::key(LibraryTree::findByPath(editor, QStringLiteral("文章集锦\\样例 \\A Mistake"))),
         QStringLiteral("Child3"));
+
+    // The editor shows its big scenes as stored; only the types keep their blank, so the keys still differ.
+    QTreeWidget asStored;
+    own.ownBigSceneBlank = false;
+    ASSERT_TRUE(LibraryTree::build(asStored, sources(), images, own));
+    QTreeWidgetItem *scene = LibraryTree::findByPath(asStored, QStringLiteral("情景对话\\情景对话\\对话一"));
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(LibraryTree::key(scene->parent()), LibraryTree::keyFor(Kind::OwnBigScene, QStringLiteral("情景对话")));
+    EXPECT_TRUE(LibraryTree::findByPath(asStored, QStringLiteral("文章集锦\\样例 \\A Mistake")));
 }
 
 TEST_F(LibraryTreeTest, EmptyOwnLibraryAndAFailingQuery)

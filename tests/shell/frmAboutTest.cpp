@@ -651,9 +651,7 @@ TEST_F(MenuCommandsFixture, FeatureWindowsToComeShowANotice)
 {
     startDefault();
     frmAbout &about = form<frmAbout>();
-    const QList<QAction *> coming {
-        about.mnuDesktopEnglish, about.mnuReadText, about.mnuConvert2MP3, about.mnuAddNew, about.mnuEditMyText
-    };
+    const QList<QAction *> coming { about.mnuDesktopEnglish, about.mnuReadText, about.mnuConvert2MP3 };
     for (QAction *item : coming) {
         SCOPED_TRACE(item->objectName().toStdString());
         prompt.clear();

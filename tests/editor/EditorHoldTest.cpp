@@ -1,0 +1,188 @@
+// The editor opened from the command menu on the real floating window: what it parks while it is open and what
+// comes back when it closes.
+
+#include "editor/frmAddEdit.h"
+#include "library/LibrarySchema.h"
+#include "library/LibraryTree.h"
+#include "mainwindow/FloatingWindowHolds.h"
+#include "mainwindow/MainWindowFixture.h"
+#include "platform/RichTextBox.h"
+#include "platform/Runtime.h"
+#include "platform/Timer.h"
+#include "platform/characters/Character.h"
+#include "shell/UpdateCheck.h"
+#include "shell/frmAbout.h"
+#include "startup/ModPublic.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Places
+{
+    QPoint window;
+    QPoint character1;
+    QPoint character2;
+    bool operator==(const Places &) const = default;
+};
+
+class EditorHoldTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        Runtime::setLogicalDpiOverride(96);
+        FloatingWindowHolds::setPlacementUnsupportedOverride(false);
+        main = &startWithSettings({ { QStringLiteral("Options/DispTips"), QStringLiteral("0") },
+                                      { QStringLiteral("Options/AutoVer"), QStringLiteral("0") },
+                                      { QStringLiteral("Options/AutoSave"), QStringLiteral("0") },
+                                      { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") },
+                                      { QStringLiteral("Options/AutoHide"), QStringLiteral("0") } },
+            {});
+        about = &form<frmAbout>();
+        clock.advance(0);
+        ASSERT_TRUE(main->Character1 && main->Character2);
+        // The learner has put the characters somewhere of their own.
+        main->Character1->setLeft(210);
+        main->Character1->setTop(330);
+        main->Character2->setLeft(420);
+        main->Character2->setTop(330);
+    }
+    void TearDown() override
+    {
+        unloadForm<frmAddEdit>();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FloatingWindowHolds::setPlacementUnsupportedOverride(std::nullopt);
+        MainWindowFixture::TearDown();
+        Runtime::setLogicalDpiOverride(0);
+    }
+
+    Places places() const
+    {
+        return { main->pos(),
+            { main->Character1->Left(), main->Character1->Top() },
+            { main->Character2->Left(), main->Character2->Top() } };
+    }
+    static frmAddEdit &editor() { return *FormRegistry::slot<frmAddEdit>(); }
+    static QString tts(const char *key) { return ModPublic::ReadIni(QStringLiteral("TTS"), QString::fromLatin1(key)); }
+
+    frmMarvolen *main = nullptr;
+    frmAbout *about = nullptr;
+};
+
+TEST_F(EditorHoldTest, OpenParksTheWindowAndTheCharactersAndCloseBringsBackWhatWasThere)
+{
+    struct Case
+    {
+        const char *name;
+        bool pausedBefore;
+        bool pauseWhileOpen;
+        bool expectCycle;
+    };
+    const Case cases[] = {
+        { "playing", false, false, true },
+        { "paused before", true, false, false },
+        { "paused while open", false, true, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        main->tmrForeignInterval->setEnabled(false);
+        main->tmrForeign->setEnabled(true);
+        main->updateCheck()->tmrEnglish_Read().setEnabled(true);
+        if (c.pausedBefore)
+            about->mnuPause_Click();
+        const Places before = places();
+
+        about->mnuAddNew_Click();
+        ASSERT_TRUE(isFormLoaded<frmAddEdit>());
+        // The settings hold the places from before the park.
+        EXPECT_EQ(tts("Character1x"), QStringLiteral("210"));
+        EXPECT_EQ(tts("Character1y"), QStringLiteral("330"));
+        EXPECT_EQ(tts("Character2x"), QStringLiteral("420"));
+        EXPECT_EQ(tts("Character2y"), QStringLiteral("330"));
+        EXPECT_EQ(main->Character1->Left(), -300);
+        EXPECT_EQ(main->Character2->Left(), -300);
+        EXPECT_EQ(main->Character1->Top(), 330);
+        EXPECT_EQ(main->Character1->LanguageID(), 1033);
+        EXPECT_DOUBLE_EQ(main->Top(), Runtime::pixelsToTwipsY(Runtime::twipsToPixelsY(-1100)));
+        EXPECT_FALSE(main->PicSymbol->isEnabled());
+        EXPECT_TRUE(main->isEnabled());
+        EXPECT_FALSE(main->tmrForeign->Enabled());
+        EXPECT_FALSE(main->tmrForeignInterval->Enabled());
+        EXPECT_FALSE(main->updateCheck()->tmrEnglish_Read().Enabled());
+        if (c.pauseWhileOpen)
+            about->mnuPause_Click();
+
+        editor().cmdClose->click();
+        clock.advance(0);
+        EXPECT_FALSE(isFormLoaded<frmAddEdit>());
+        EXPECT_EQ(places(), before);
+        EXPECT_TRUE(main->PicSymbol->isEnabled());
+        EXPECT_TRUE(main->updateCheck()->tmrEnglish_Read().Enabled());
+        EXPECT_EQ(main->tmrForeign->Enabled() || main->tmrForeignInterval->Enabled(), c.expectCycle);
+        EXPECT_EQ(about->mnuPause->isChecked(), c.pausedBefore || c.pauseWhileOpen);
+        if (about->mnuPause->isChecked())
+            about->mnuPause_Click();
+    }
+}
+
+TEST_F(EditorHoldTest, AHiddenWindowGoesBackToItsHiddenPlace)
+{
+    main->setTop(-640);
+    const Places before = places();
+    about->mnuEditMyText_Click();
+    EXPECT_LT(main->Top(), -1000);
+    editor().cmdClose->click();
+    EXPECT_EQ(places(), before);
+    EXPECT_DOUBLE_EQ(main->Top(), Runtime::pixelsToTwipsY(Runtime::twipsToPixelsY(-640)));
+}
+
+TEST_F(EditorHoldTest, TheMainWindowClosingWhileTheEditorIsOpenLeavesThePlacesFromBeforeThePark)
+{
+    about->mnuAddNew_Click();
+    ASSERT_EQ(main->Character1->Left(), -300);
+    main->Unload();
+    EXPECT_EQ(tts("Character1x"), QStringLiteral("210"));
+    EXPECT_EQ(tts("Character2x"), QStringLiteral("420"));
+    EXPECT_EQ(tts("Character2y"), QStringLiteral("330"));
+    // The editor closes after its floating window without touching it.
+    editor().cmdClose->click();
+    EXPECT_FALSE(isFormLoaded<frmAddEdit>());
+}
+
+TEST_F(EditorHoldTest, TheCommandMenuOpensEitherLayoutOverTheStarterLibrary)
+{
+    about->mnuEditMyText_Click();
+    frmAddEdit &w = editor();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("修改自定义情景库"));
+    EXPECT_TRUE(w.isVisible());
+    const QString scene = QStringLiteral("情景对话\\") + LibrarySchema::SampleBigScene + QStringLiteral("\\")
+        + LibrarySchema::SampleSmallScene;
+    QTreeWidgetItem *leaf = LibraryTree::findByPath(*w.TreeViewText, scene);
+    ASSERT_TRUE(leaf);
+    w.TreeViewText_NodeClick(leaf);
+    EXPECT_FALSE(w.rtbtext->text().isEmpty());
+    EXPECT_EQ(w.shown(), frmAddEdit::Shown::Dialogue);
+    QTreeWidgetItem *article = LibraryTree::findByPath(*w.TreeViewText,
+        QStringLiteral("文章集锦\\") + LibrarySchema::SampleBookType + QStringLiteral(" \\")
+            + LibrarySchema::SampleTopic);
+    ASSERT_TRUE(article);
+
+    // The add layout on the window already open: one hold still.
+    about->mnuAddNew_Click();
+    EXPECT_EQ(&editor(), &w);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("新增自定义情景库"));
+    EXPECT_EQ(main->holds().holdCount(), 1);
+    w.cmdClose->click();
+    EXPECT_EQ(main->holds().holdCount(), 0);
+}
+
+} // namespace

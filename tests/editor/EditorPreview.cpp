@@ -1,0 +1,95 @@
+// Starts the main window over the starter library, opens the library editor from the command menu in one layout
+// and saves a picture of the screen around it, for checking the window by eye under a virtual display:
+//   editor_preview --screenshot <file> [--layout add|edit|article]
+#include "editor/frmAddEdit.h"
+#include "library/LibrarySchema.h"
+#include "library/LibraryTree.h"
+#include "mainwindow/MainWindowFixture.h"
+#include "platform/RichTextBox.h"
+#include "shell/frmAbout.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+struct Preview : MainWindowFixture
+{
+    void TestBody() override { }
+};
+
+QString argument(const QStringList &args, const QString &name, const QString &fallback)
+{
+    const qsizetype at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
+}
+
+void showEntries(frmAddEdit &editor, const QString &layout)
+{
+    using namespace LibrarySchema;
+    QTreeWidget &tree = *editor.TreeViewText;
+    const QString scene = QStringLiteral("情景对话\\") + SampleBigScene;
+    const QString type = QStringLiteral("文章集锦\\") + SampleBookType + QLatin1Char(' ');
+    for (const QString &path : { QStringLiteral("情景对话"), scene, QStringLiteral("文章集锦"), type }) {
+        if (QTreeWidgetItem *node = LibraryTree::findByPath(tree, path))
+            node->setExpanded(true);
+    }
+    const QString leaf = layout == QLatin1String("article") ? type + QLatin1Char('\\') + SampleTopic
+                                                            : scene + QLatin1Char('\\') + SampleSmallScene;
+    if (QTreeWidgetItem *node = LibraryTree::findByPath(tree, leaf)) {
+        tree.setCurrentItem(node);
+        editor.TreeViewText_NodeClick(node);
+    }
+    if (layout != QLatin1String("article")) {
+        // A click on the first line, as the learner selects a sentence.
+        editor.rtbtext->setCaretPosition(0);
+        editor.rtbtext_Click();
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    const QString file = argument(args, QStringLiteral("--screenshot"), QString());
+    const QString layout = argument(args, QStringLiteral("--layout"), QStringLiteral("add"));
+
+    Preview preview;
+    preview.SetUp();
+    preview.start();
+    frmAbout &about = form<frmAbout>();
+    if (layout == QLatin1String("add")) {
+        about.mnuAddNew_Click();
+        frmAddEdit &editor = *FormRegistry::slot<frmAddEdit>();
+        // The starter scene's text, as the learner would paste a dialogue to import.
+        showEntries(editor, QStringLiteral("edit"));
+        const QString text = editor.rtbtext->text();
+        editor.mnuNew_Click();
+        editor.rtbtext->setText(text);
+    } else {
+        about.mnuEditMyText_Click();
+        showEntries(*FormRegistry::slot<frmAddEdit>(), layout);
+    }
+
+    int result = 0;
+    if (!file.isEmpty()) {
+        QTimer::singleShot(1500, &app, [&app, file] {
+            frmAddEdit *editor = FormRegistry::slot<frmAddEdit>();
+            if (QScreen *screen = QGuiApplication::primaryScreen(); screen && editor) {
+                const QRect around = editor->frameGeometry().adjusted(-8, -8, 8, 8).intersected(screen->geometry());
+                screen->grabWindow(0, around.x(), around.y(), around.width(), around.height()).save(file);
+            }
+            app.quit();
+        });
+        result = app.exec();
+    }
+    unloadForm<frmAddEdit>();
+    preview.TearDown();
+    return result;
+}

@@ -1,0 +1,612 @@
+// The editor window on its own: its layouts, the library tree, the node display, line clicks and the text box
+// commands, over a small learner's library with names that break careless code.
+
+#include "editor/frmAddEdit.h"
+
+#include "library/LibraryFixtures.h"
+#include "library/LibraryTree.h"
+#include "library/LibraryWriter.h"
+#include "platform/RichTextBox.h"
+#include "platform/Runtime.h"
+#include "platform/database/Connection.h"
+#include "support/FakeClipboard.h"
+#include "support/FakeFileChooser.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+using LibrarySchema::Library;
+
+namespace {
+
+// A holder that records what the editor asks of the floating window.
+class RecordingHolder : public FloatingWindowHolder
+{
+public:
+    FloatingWindowHold take(const HoldRequest &request) override
+    {
+        requests.push_back(request);
+        ++open;
+        return handle(++lastId);
+    }
+    int holdCount() const override { return open; }
+
+    std::vector<HoldRequest> requests;
+    int open = 0;
+    quint64 lastId = 0;
+
+protected:
+    void releaseHold(quint64) override { --open; }
+};
+
+const QString Mine = QStringLiteral("Tom's 对话");
+const QString MineSmall = QStringLiteral("It's 第一课");
+
+class EditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Runtime::setLogicalDpiOverride(96);
+        ASSERT_TRUE(dir.isValid());
+        auto own = LibraryWriter::createLibrary(dir.filePath(QStringLiteral("MyText.db")), Library::MyText, {});
+        ASSERT_TRUE(own);
+        library = std::move(*own);
+    }
+    void TearDown() override
+    {
+        unloadForm<frmAddEdit>();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Runtime::setLogicalDpiOverride(0);
+    }
+
+    void addScene(const QString &big, const QString &small, const QList<std::pair<QString, QString>> &pairs)
+    {
+        if (LibraryFixtures::count(library, QStringLiteral("select 1 from BigScene where ChineseBigScene = ?"), { big })
+            == 0) {
+            ASSERT_TRUE(LibraryWriter::addBigScene(library, big));
+        }
+        ASSERT_TRUE(LibraryWriter::addSmallScene(library, big, small));
+        for (const auto &[english, chinese] : pairs)
+            ASSERT_TRUE(LibraryWriter::addSentence(library, Library::MyText, 0, big, small, english, chinese));
+    }
+    void addArticle(const QString &type, const QString &topic, const QString &text)
+    {
+        if (LibraryFixtures::count(library, QStringLiteral("select 1 from BookType where Book = ?"), { type }) == 0) {
+            ASSERT_TRUE(LibraryWriter::addBookType(library, type));
+        }
+        ASSERT_TRUE(LibraryWriter::addDocument(library, type, topic, text));
+    }
+
+    frmAddEdit &openEditor()
+    {
+        EditorServices services;
+        services.holder = &holder;
+        services.library = &library;
+        services.files = &files;
+        services.clipboard = &clipboard;
+        return frmAddEdit::open(services);
+    }
+    frmAddEdit &openEdit()
+    {
+        frmAddEdit &w = openEditor();
+        w.showEditLayout();
+        return w;
+    }
+
+    static QTreeWidgetItem *node(frmAddEdit &w, const QString &path)
+    {
+        QTreeWidgetItem *item = LibraryTree::findByPath(*w.TreeViewText, path);
+        EXPECT_TRUE(item) << path.toStdString();
+        return item;
+    }
+    // "path | key" of every node from the top down.
+    static QStringList nodes(frmAddEdit &w)
+    {
+        QStringList result;
+        for (QTreeWidgetItemIterator it(w.TreeViewText); *it; ++it)
+            result << LibraryTree::fullPath(*it) + QStringLiteral(" | ") + LibraryTree::key(*it);
+        return result;
+    }
+    static QList<bool> buttons(frmAddEdit &w)
+    {
+        QList<bool> enabled;
+        for (QPushButton *b : { w.cmdClear,
+                 w.cmdOpen,
+                 w.cmdSaveClose,
+                 w.cmdDelete,
+                 w.cmdSaveNew,
+                 w.cmdClose,
+                 w.cmdPaste,
+                 w.cmdEditCurrent })
+            enabled << b->isEnabled();
+        return enabled;
+    }
+
+    QTemporaryDir dir;
+    Connection library;
+    RecordingHolder holder;
+    FakeFileChooser files;
+    FakeClipboard clipboard;
+    ScriptedPrompt prompt;
+};
+
+// ---- Loading and the layouts ----
+
+TEST_F(EditorTest, LoadingTakesOneHoldThatParksTheWindowAndKeepsTheCharactersForTheEditorToMove)
+{
+    frmAddEdit &w = openEditor();
+    ASSERT_EQ(holder.requests.size(), 1u);
+    const HoldRequest &r = holder.requests.front();
+    EXPECT_TRUE(r.disablePicSymbol);
+    EXPECT_FALSE(r.disableWindow);
+    EXPECT_TRUE(r.stopCycle);
+    EXPECT_TRUE(r.stopDeferredWork);
+    EXPECT_TRUE(r.stopAutoHide);
+    EXPECT_EQ(r.placement, HoldRequest::Placement::Park);
+    EXPECT_EQ(r.parkTop, -1100);
+    EXPECT_EQ(r.characters, HoldRequest::Characters::Keep);
+    EXPECT_EQ(holder.holdCount(), 1);
+    w.cmdClose->click();
+    EXPECT_EQ(holder.holdCount(), 0);
+    EXPECT_FALSE(isFormLoaded<frmAddEdit>());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Closed by its title bar, the window unloads the same way and opens afresh in its design state.
+    frmAddEdit &again = openEditor();
+    again.showEditLayout();
+    EXPECT_EQ(holder.holdCount(), 1);
+    again.close();
+    EXPECT_EQ(holder.holdCount(), 0);
+    EXPECT_FALSE(isFormLoaded<frmAddEdit>());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frmAddEdit &fresh = openEditor();
+    EXPECT_TRUE(fresh.optAddNew->isChecked());
+    EXPECT_TRUE(fresh.optDialogue->isChecked());
+    EXPECT_TRUE(fresh.cmdSaveNew->isEnabled());
+    EXPECT_FALSE(fresh.cmdEditCurrent->isEnabled());
+}
+
+TEST_F(EditorTest, TheTwoLayoutsAndTheWindowsOwnMenu)
+{
+    struct Expected
+    {
+        const char *path;
+        QString caption;
+        int height;
+        int frameLeft;
+        int boxTop;
+        int boxHeight;
+        bool entryFrameShown;
+        QList<bool> buttons; // clear, open, save, delete, save new, close, paste, edit current
+        bool addOption;
+    };
+    const int frameWidthAdd = frmAddEdit::DesignWidth - 100;
+    const int frameWidthEdit = frmAddEdit::DesignWidth - 2280 - 100;
+    const QList<bool> add { true, true, false, false, true, true, true, false };
+    const QList<bool> edit { true, true, true, true, false, true, true, false };
+    const std::pair<std::function<void(frmAddEdit &)>, Expected> steps[] = {
+        { [](frmAddEdit &w) {
+             w.showAddLayout();
+         },
+            { "command menu: add", QStringLiteral("新增自定义情景库"), 7365, 0, 480, 5775 - 480, true, add, true } },
+        { [](frmAddEdit &w) {
+             w.showEditLayout();
+         },
+            { "command menu: edit",
+                QStringLiteral("修改自定义情景库"),
+                6450,
+                2280,
+                240,
+                5775 - 240,
+                false,
+                edit,
+                false } },
+        { [](frmAddEdit &w) {
+             w.mnuNew->trigger();
+         },
+            { "window menu: 新增",
+                QStringLiteral("新增自定义情景库"),
+                7365,
+                0,
+                480,
+                5775 - 480 - 50,
+                true,
+                add,
+                true } },
+        { [](frmAddEdit &w) {
+             w.mnuEditMyMdb->trigger();
+         },
+            { "window menu: 修改",
+                QStringLiteral("修改自定义情景库"),
+                6450,
+                2280,
+                240,
+                5775 - 240,
+                false,
+                edit,
+                false } },
+    };
+    frmAddEdit &w = openEditor();
+    EXPECT_EQ(w.mnuOperation->title(), QStringLiteral("情景库操作"));
+    for (const auto &[apply, e] : steps) {
+        apply(w);
+        SCOPED_TRACE(e.path);
+        EXPECT_EQ(w.windowTitle(), e.caption);
+        EXPECT_EQ(w.heightTwips(), e.height);
+        EXPECT_EQ(w.fraBtnText->x(), Runtime::twipsToPixelsX(e.frameLeft));
+        const int frameWidth = e.frameLeft == 0 ? frameWidthAdd : frameWidthEdit;
+        EXPECT_EQ(w.fraBtnText->width(), Runtime::twipsToPixelsX(frameWidth));
+        EXPECT_EQ(w.rtbtext->y(), Runtime::twipsToPixelsY(e.boxTop));
+        EXPECT_EQ(w.rtbtext->height(), Runtime::twipsToPixelsY(e.boxHeight));
+        EXPECT_EQ(w.rtbtext->width(), Runtime::twipsToPixelsX(frameWidth - 1680));
+        EXPECT_EQ(w.Frame1->isVisible(), e.entryFrameShown);
+        // The entry frame lies inside the client area only in the add layout.
+        EXPECT_EQ(w.Frame1->geometry().bottom() < w.client->height(), e.entryFrameShown);
+        EXPECT_EQ(buttons(w), e.buttons);
+        EXPECT_EQ(w.optAddNew->isChecked(), e.addOption);
+        EXPECT_EQ(w.optEdit->isChecked(), !e.addOption);
+        EXPECT_FALSE(w.rtbtext->isReadOnly());
+    }
+    // The hint is visible above the box in the add layout and covered by it in the edit layout.
+    w.showAddLayout();
+    EXPECT_LE(w.Label7->geometry().bottom(), w.rtbtext->geometry().top());
+    w.showEditLayout();
+    EXPECT_TRUE(w.rtbtext->geometry().contains(w.Label7->geometry().center()));
+}
+
+TEST_F(EditorTest, TheWindowsMenuEmptiesTheBoxAndRefillsWhatItShould)
+{
+    addScene(Mine, MineSmall, { { QStringLiteral("Hi."), QStringLiteral("你好。") } });
+    frmAddEdit &w = openEdit();
+    w.TreeViewText_NodeClick(node(w, QStringLiteral("情景对话\\") + Mine + QStringLiteral("\\") + MineSmall));
+    ASSERT_FALSE(w.rtbtext->text().isEmpty());
+    // A scene added meanwhile shows up in the combo box through "新增", and in the tree only through "修改".
+    addScene(QStringLiteral("新的"), QStringLiteral("小"), {});
+    w.mnuNew->trigger();
+    EXPECT_TRUE(w.rtbtext->text().isEmpty());
+    EXPECT_TRUE(w.fraBtnText->title().isEmpty());
+    EXPECT_EQ(w.cmbBigScene->count(), 2);
+    EXPECT_EQ(w.cmbBigScene->currentText(), QStringLiteral("请输入或选择大情景"));
+    EXPECT_FALSE(LibraryTree::findByPath(*w.TreeViewText, QStringLiteral("情景对话\\新的")));
+    w.mnuEditMyMdb->trigger();
+    EXPECT_TRUE(w.rtbtext->text().isEmpty());
+    EXPECT_TRUE(LibraryTree::findByPath(*w.TreeViewText, QStringLiteral("情景对话\\新的\\小")));
+    EXPECT_EQ(nodes(w).filter(QStringLiteral("新的\\小")).size(), 1);
+}
+
+TEST_F(EditorTest, TheKindOfANewEntryByItsOptionOrItsLabel)
+{
+    frmAddEdit &w = openEditor();
+    w.showAddLayout();
+    const auto inFront = [&w](QWidget *frame) {
+        return w.Frame1->children().indexOf(frame)
+            > w.Frame1->children().indexOf(frame == w.fraDialogue ? w.fraDocument : w.fraDialogue);
+    };
+    EXPECT_TRUE(w.optDialogue->isChecked());
+    EXPECT_TRUE(inFront(w.fraDialogue));
+    QTest::mouseClick(w.lblDocument, Qt::LeftButton);
+    EXPECT_TRUE(w.optDocument->isChecked());
+    EXPECT_TRUE(inFront(w.fraDocument));
+    EXPECT_EQ(w.Label7->text(), frmAddEdit::ArticleHint);
+    EXPECT_EQ(w.Label7->width(), w.rtbtext->width() - Runtime::twipsToPixelsX(300));
+    QTest::mouseClick(w.lblDialogue, Qt::LeftButton);
+    EXPECT_TRUE(w.optDialogue->isChecked());
+    EXPECT_TRUE(inFront(w.fraDialogue));
+    EXPECT_EQ(w.Label7->text(), frmAddEdit::DialogueHint);
+}
+
+// ---- Open, paste, clear ----
+
+TEST_F(EditorTest, OpenAMissingFileThenCancelAndThenTextAndRtfFiles)
+{
+    frmAddEdit &w = openEditor();
+    w.showAddLayout();
+    w.rtbtext->setText(QStringLiteral("kept"));
+    const QString missing = dir.filePath(QStringLiteral("gone.txt"));
+    files.queueAnswer(missing);
+    w.cmdOpen->click();
+    ASSERT_EQ(files.requests().size(), 2); // the dialog came again, and was cancelled
+    EXPECT_EQ(files.requests()[0].options.title, QStringLiteral("打开文本文件"));
+    EXPECT_EQ(files.requests()[0].options.filter, QStringLiteral("文档文件(*.txt,*.rtf)|*.txt;*.rtf"));
+    ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_EQ(prompt.shown()[0].text, missing + QStringLiteral(" 没有找到!"));
+    EXPECT_EQ(prompt.shown()[0].icon(), MsgBoxStyle::Exclamation);
+    EXPECT_EQ(prompt.shown()[0].title, QStringLiteral("Marvolen"));
+    EXPECT_EQ(w.rtbtext->text(), QStringLiteral("kept"));
+
+    const auto write = [this](const QString &name, const QByteArray &bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    files.queueAnswer(write(QStringLiteral("a.txt"), QStringLiteral("Hello.\n你好。\n").toUtf8()));
+    w.cmdOpen->click();
+    EXPECT_EQ(w.rtbtext->text(), QStringLiteral("Hello.\r\n你好。\r\n"));
+    files.queueAnswer(write(QStringLiteral("b.rtf"), "{\\rtf1\\ansi Good\\par morning.}"));
+    w.cmdOpen->click();
+    EXPECT_EQ(w.rtbtext->text(), QStringLiteral("Good\r\nmorning."));
+    // A truncated RTF file ends without hanging and loads what it has.
+    files.queueAnswer(write(QStringLiteral("c.rtf"), "{\\rtf1{{{{ Cut"));
+    w.cmdOpen->click();
+    EXPECT_TRUE(w.rtbtext->text().contains(QStringLiteral("Cut")));
+}
+
+TEST_F(EditorTest, PasteReplacesTheBoxAndClearEmptiesIt)
+{
+    frmAddEdit &w = openEditor();
+    w.showAddLayout();
+    w.rtbtext->setText(QStringLiteral("old"));
+    clipboard.setText(QStringLiteral("Hi.\r\n嗨。"));
+    w.cmdPaste->click();
+    EXPECT_EQ(w.rtbtext->text(), QStringLiteral("Hi.\r\n嗨。"));
+    clipboard.setText(QString());
+    w.cmdPaste->click();
+    EXPECT_TRUE(w.rtbtext->text().isEmpty());
+    w.rtbtext->setText(QStringLiteral("x"));
+    w.cmdClear->click();
+    EXPECT_TRUE(w.rtbtext->text().isEmpty());
+}
+
+// ---- The tree and the node display ----
+
+TEST_F(EditorTest, AnEmptyLibraryShowsTheTwoRootsAndARootClickEmptiesTheBox)
+{
+    frmAddEdit &w = openEdit();
+    EXPECT_EQ(nodes(w),
+        (QStringList { QStringLiteral("情景对话 | Group:情景对话"), QStringLiteral("文章集锦 | Group:文章集锦") }));
+    for (const QString &root : { QStringLiteral("情景对话"), QStringLiteral("文章集锦") }) {
+        w.rtbtext->setText(QStringLiteral("old"));
+        w.TreeViewText_NodeClick(node(w, root));
+        EXPECT_TRUE(w.rtbtext->text().isEmpty());
+        EXPECT_EQ(w.fraBtnText->title(), root);
+        EXPECT_EQ(w.shown(), frmAddEdit::Shown::Nothing);
+    }
+    EXPECT_EQ(w.cmbBigScene->count(), 0);
+    EXPECT_EQ(w.cmbBookType->currentText(), QStringLiteral("请输入或选择文档类型"));
+}
+
+TEST_F(EditorTest, ASmallSceneShowsItsPairsReadOnlyInTheOrderStored)
+{
+    addScene(Mine,
+        MineSmall,
+        { { QStringLiteral("Zoo."), QStringLiteral("动物园。") },
+            { QStringLiteral("Apple's red."), QStringLiteral("苹果是红的。") },
+            { QStringLiteral("Mid."), QStringLiteral("中。") } });
+    addScene(Mine, QStringLiteral("没有句子"), {});
+    frmAddEdit &w = openEdit();
+    w.rtbtext->setTextColor(Qt::red);
+    const QString path = QStringLiteral("情景对话\\") + Mine + QStringLiteral("\\") + MineSmall;
+    w.TreeViewText_NodeClick(node(w, path));
+    EXPECT_EQ(w.rtbtext->text(),
+        QStringLiteral("Zoo.\u3000动物园。\r\nApple's red.\u3000苹果是红的。\r\nMid.\u3000中。\r\n"));
+    EXPECT_TRUE(w.rtbtext->isReadOnly());
+    EXPECT_EQ(w.rtbtext->formatAt(0).foreground().color(), QColor(Qt::black));
+    EXPECT_FALSE(w.rtbtext->isUpdateLocked());
+    EXPECT_EQ(w.fraBtnText->title(), path);
+    EXPECT_EQ(w.shown(), frmAddEdit::Shown::Dialogue);
+    EXPECT_TRUE(w.DialogueShown);
+    EXPECT_EQ(w.ShownGroup, Mine);
+    EXPECT_EQ(w.ShownItem, MineSmall);
+    EXPECT_EQ(w.cmbBigScene->currentText(), Mine);
+    EXPECT_EQ(w.cmbSmallScene->currentText(), MineSmall);
+    // Only Close is left until a line is clicked.
+    EXPECT_EQ(buttons(w), (QList<bool> { false, false, false, false, false, true, false, false }));
+
+    // A scene without sentences leaves the box empty and the rest as it was.
+    w.TreeViewText_NodeClick(node(w, QStringLiteral("情景对话\\") + Mine + QStringLiteral("\\没有句子")));
+    EXPECT_TRUE(w.rtbtext->text().isEmpty());
+    EXPECT_EQ(w.cmbSmallScene->currentText(), MineSmall);
+    EXPECT_EQ(w.shown(), frmAddEdit::Shown::Nothing);
+}
+
+TEST_F(EditorTest, AnArticleShowsEditableWithItsNamesAsStored)
+{
+    addArticle(QStringLiteral("O'Neil's 杂文"), QStringLiteral("Don't \\ stop"), QStringLiteral("It's fine."));
+    frmAddEdit &w = openEdit();
+    w.TreeViewText_NodeClick(node(w, QStringLiteral("文章集锦\\O'Neil's 杂文 \\Don't \\ stop")));
+    EXPECT_EQ(w.rtbtext->text(), QStringLiteral("It's fine.\r\n"));
+    EXPECT_FALSE(w.rtbtext->isReadOnly());
+    EXPECT_EQ(w.shown(), frmAddEdit::Shown::Article);
+    EXPECT_FALSE(w.DialogueShown);
+    EXPECT_EQ(w.ShownGroup, QStringLiteral("O'Neil's 杂文"));
+    EXPECT_EQ(w.ShownItem, QStringLiteral("Don't \\ stop"));
+    EXPECT_EQ(w.cmbBookType->currentText(), QStringLiteral("O'Neil's 杂文"));
+    EXPECT_EQ(w.txtTopic->text(), QStringLiteral("Don't \\ stop"));
+    EXPECT_EQ(buttons(w), (QList<bool> { true, true, true, true, false, true, true, false }));
+}
+
+TEST_F(EditorTest, CollidingNamesEachGetTheirOwnNodeAndShowTheirOwnRows)
+{
+    // Big scenes named like the roots, like a leaf key and with a backslash; a type and a big scene of one name;
+    // an article whose type and title hold "情景对话".
+    addScene(QStringLiteral("情景对话"), QStringLiteral("s1"), { { QStringLiteral("One."), QStringLiteral("一。") } });
+    addScene(QStringLiteral("文章集锦"), QStringLiteral("s2"), { { QStringLiteral("Two."), QStringLiteral("二。") } });
+    addScene(QStringLiteral("Child3"), QStringLiteral("s3"), { { QStringLiteral("Three."), QStringLiteral("三。") } });
+    addScene(QStringLiteral("A\\B"), QStringLiteral("C\\D"), { { QStringLiteral("Four."), QStringLiteral("四。") } });
+    addScene(QStringLiteral("日记"), QStringLiteral("周一"), { { QStringLiteral("Five."), QStringLiteral("五。") } });
+    addScene(QStringLiteral("日记 "), QStringLiteral("周二"), { { QStringLiteral("Six."), QStringLiteral("六。") } });
+    addArticle(QStringLiteral("日记"), QStringLiteral("周一"), QStringLiteral("Dear diary."));
+    addArticle(QStringLiteral("情景对话"), QStringLiteral("情景对话练习"), QStringLiteral("Practice."));
+    frmAddEdit &w = openEdit();
+
+    QStringList keys;
+    for (QTreeWidgetItemIterator it(w.TreeViewText); *it; ++it)
+        keys << LibraryTree::key(*it);
+    EXPECT_EQ(keys.size(), static_cast<qsizetype>(QSet<QString>(keys.begin(), keys.end()).size()));
+    EXPECT_EQ(w.TreeViewText->topLevelItemCount(), 2);
+    EXPECT_EQ(LibraryTree::key(node(w, QStringLiteral("情景对话\\情景对话\\s1"))), QStringLiteral("Child0"));
+
+    struct Leaf
+    {
+        QString path;
+        QString text;
+        frmAddEdit::Shown shown;
+        QString group;
+        QString item;
+    };
+    const Leaf leaves[] = {
+        { QStringLiteral("情景对话\\情景对话\\s1"),
+            QStringLiteral("One.\u3000一。\r\n"),
+            frmAddEdit::Shown::Dialogue,
+            QStringLiteral("情景对话"),
+            QStringLiteral("s1") },
+        { QStringLiteral("情景对话\\文章集锦\\s2"),
+            QStringLiteral("Two.\u3000二。\r\n"),
+            frmAddEdit::Shown::Dialogue,
+            QStringLiteral("文章集锦"),
+            QStringLiteral("s2") },
+        { QStringLiteral("情景对话\\Child3\\s3"),
+            QStringLiteral("Three.\u3000三。\r\n"),
+            frmAddEdit::Shown::Dialogue,
+            QStringLiteral("Child3"),
+            QStringLiteral("s3") },
+        { QStringLiteral("情景对话\\A\\B\\C\\D"),
+            QStringLiteral("Four.\u3000四。\r\n"),
+            frmAddEdit::Shown::Dialogue,
+            QStringLiteral("A\\B"),
+            QStringLiteral("C\\D") },
+        { QStringLiteral("情景对话\\日记\\周一"),
+            QStringLiteral("Five.\u3000五。\r\n"),
+            frmAddEdit::Shown::Dialogue,
+            QStringLiteral("日记"),
+            QStringLiteral("周一") },
+        { QStringLiteral("情景对话\\日记 \\周二"),
+            QStringLiteral("Six.\u3000六。\r\n"),
+            frmAddEdit::Shown::Dialogue,
+            QStringLiteral("日记 "),
+            QStringLiteral("周二") },
+        { QStringLiteral("文章集锦\\日记 \\周一"),
+            QStringLiteral("Dear diary.\r\n"),
+            frmAddEdit::Shown::Article,
+            QStringLiteral("日记"),
+            QStringLiteral("周一") },
+        { QStringLiteral("文章集锦\\情景对话 \\情景对话练习"),
+            QStringLiteral("Practice.\r\n"),
+            frmAddEdit::Shown::Article,
+            QStringLiteral("情景对话"),
+            QStringLiteral("情景对话练习") },
+    };
+    for (const Leaf &leaf : leaves) {
+        SCOPED_TRACE(leaf.path.toStdString());
+        // "日记 \周一" is both the article and, by its text, nothing else: the path finds the first match, so the
+        // dialogue leaf of "日记 " is looked up under its own parent.
+        QTreeWidgetItem *item = node(w, leaf.path);
+        ASSERT_TRUE(item);
+        w.TreeViewText_NodeClick(item);
+        EXPECT_EQ(w.rtbtext->text(), leaf.text);
+        EXPECT_EQ(w.shown(), leaf.shown);
+        EXPECT_EQ(w.ShownGroup, leaf.group);
+        EXPECT_EQ(w.ShownItem, leaf.item);
+    }
+    // A click on the article about dialogues selects no line.
+    w.TreeViewText_NodeClick(node(w, QStringLiteral("文章集锦\\情景对话 \\情景对话练习")));
+    w.rtbtext->setCaretPosition(3);
+    w.rtbtext_Click();
+    EXPECT_EQ(w.rtbtext->selectionLength(), 0);
+    EXPECT_FALSE(w.cmdEditCurrent->isEnabled());
+}
+
+TEST_F(EditorTest, AGroupClickTogglesItAndTellsItsSide)
+{
+    addScene(Mine, MineSmall, { { QStringLiteral("Hi."), QStringLiteral("嗨。") } });
+    addArticle(QStringLiteral("样例"), QStringLiteral("A Mistake"), QStringLiteral("t"));
+    frmAddEdit &w = openEdit();
+    QTreeWidgetItem *scene = node(w, QStringLiteral("情景对话\\") + Mine);
+    QTreeWidgetItem *type = node(w, QStringLiteral("文章集锦\\样例 "));
+    EXPECT_FALSE(scene->isExpanded());
+    w.TreeViewText_NodeClick(scene);
+    EXPECT_TRUE(scene->isExpanded());
+    EXPECT_TRUE(w.DialogueShown);
+    w.TreeViewText_NodeClick(type);
+    EXPECT_FALSE(w.DialogueShown);
+    w.TreeViewText_NodeClick(scene);
+    EXPECT_FALSE(scene->isExpanded());
+    EXPECT_TRUE(w.DialogueShown);
+    EXPECT_TRUE(w.rtbtext->text().isEmpty());
+}
+
+TEST_F(EditorTest, TheBigSceneComboListsItsSmallScenesByTheNameAsStored)
+{
+    addScene(QStringLiteral("日记 "), QStringLiteral("周二"), {});
+    ASSERT_TRUE(LibraryWriter::addBigScene(library, QStringLiteral("空的")));
+    frmAddEdit &w = openEditor();
+    w.showAddLayout();
+    EXPECT_EQ(w.cmbSmallScene->currentText(), QStringLiteral("请输入或选择小情景"));
+    w.cmbBigScene_Click(0);
+    EXPECT_EQ(w.cmbSmallScene->count(), 1);
+    EXPECT_EQ(w.cmbSmallScene->itemText(0), QStringLiteral("周二"));
+    w.cmbBigScene_Click(1);
+    EXPECT_EQ(w.cmbSmallScene->count(), 0);
+    EXPECT_EQ(w.cmbSmallScene->currentText(), QStringLiteral("请输入小情景"));
+}
+
+// ---- Line clicks ----
+
+TEST_F(EditorTest, AClickSelectsTheLineThatHoldsTheCaretAtEveryPosition)
+{
+    const QList<std::pair<QString, QString>> pairs { { QStringLiteral("It's."), QStringLiteral("是。") },
+        { QStringLiteral("No."), QStringLiteral("不。") },
+        { QStringLiteral("Yes."), QStringLiteral("对。") } };
+    addScene(Mine, MineSmall, pairs);
+    frmAddEdit &w = openEdit();
+    w.TreeViewText_NodeClick(node(w, QStringLiteral("情景对话\\") + Mine + QStringLiteral("\\") + MineSmall));
+    const QString text = w.rtbtext->text();
+    qsizetype lineStart = 0;
+    for (const auto &[english, chinese] : pairs) {
+        const QString line = english + QStringLiteral("\u3000") + chinese;
+        // Every position from the line's first character to the one just before its line break.
+        for (qsizetype caret = lineStart; caret <= lineStart + line.size(); ++caret) {
+            w.rtbtext->setCaretPosition(caret);
+            w.rtbtext_Click();
+            EXPECT_EQ(w.rtbtext->selectedText(), line) << "caret " << caret;
+            EXPECT_EQ(w.CurrentLineStart, lineStart + 1) << "caret " << caret;
+        }
+        lineStart += line.size() + 2;
+    }
+    EXPECT_EQ(lineStart, text.size());
+    EXPECT_TRUE(w.cmdEditCurrent->isEnabled());
+    EXPECT_TRUE(w.cmdDelete->isEnabled());
+
+    // A real click at the very start of the second line selects that line, not the one above.
+    w.show();
+    const QRect start = w.rtbtext->cursorRect(QTextCursor(w.rtbtext->document()->findBlockByNumber(1)));
+    QTest::mouseClick(w.rtbtext->viewport(), Qt::LeftButton, {}, start.center() + QPoint(1, 0));
+    EXPECT_EQ(w.rtbtext->selectedText(), QStringLiteral("No.\u3000不。"));
+}
+
+TEST_F(EditorTest, RightClicksOpenThePopupMenusWithoutSelectingANode)
+{
+    addScene(Mine, MineSmall, { { QStringLiteral("Hi."), QStringLiteral("嗨。") } });
+    frmAddEdit &w = openEdit();
+    w.show();
+    QTreeWidgetItem *root = node(w, QStringLiteral("情景对话"));
+    const QPoint at = w.TreeViewText->visualItemRect(root).center();
+    QTest::mousePress(w.TreeViewText->viewport(), Qt::RightButton, {}, at);
+    EXPECT_TRUE(w.mnuEditTreeView->isVisible());
+    EXPECT_TRUE(w.TreeViewText->selectedItems().isEmpty());
+    w.mnuEditTreeView->hide();
+    QTest::mousePress(w.rtbtext->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(w.mnuEdit->isVisible());
+    w.mnuEdit->hide();
+    EXPECT_EQ(w.mnuEdit->actions().size(), 3);
+    EXPECT_EQ(w.mnuEditTreeView->actions().first()->text(), QStringLiteral("删除"));
+}
+
+} // namespace
