@@ -1,5 +1,6 @@
 #include "shell/frmAbout.h"
 
+#include "desktop/frmDesktopEnglish.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/frmDictionary.h"
 #include "mainwindow/frmMarvolen.h"
@@ -482,7 +483,10 @@ void frmAbout::showComingNotice()
 
 void frmAbout::mnuDesktopEnglish_Click()
 {
-    showComingNotice();
+    frmDesktopEnglish &desktop = form<frmDesktopEnglish>();
+    desktop.show();
+    desktop.raise();
+    desktop.activateWindow();
 }
 
 void frmAbout::mnuConfig_Click()
