@@ -193,9 +193,10 @@ void frmDesktopEnglish::createControls()
     Label1 = placeAt(label(this, QStringLiteral("字体"), "Label1"), 4080, 4005, 480, 300);
     cmbFont = placeAt(list(this, FontNames, "cmbFont"), 4560, 3960, 855, 345);
     Label2 = placeAt(label(this, QStringLiteral("大小"), "Label2"), 5445, 4005, 480, 300);
-    cmbFontsize = placeAt(list(this, FontSizes, "cmbFontsize"), 5930, 3960, 855, 345);
-    Label3 = placeAt(label(this, QStringLiteral("字形"), "Label3"), 6840, 4005, 480, 300);
-    cmbFontStyle = placeAt(list(this, FontStyles, "cmbFontStyle"), 7320, 3960, 855, 345);
+    cmbFontsize = placeAt(list(this, FontSizes, "cmbFontsize"), 5930, 3960, 705, 345);
+    Label3 = placeAt(label(this, QStringLiteral("字形"), "Label3"), 6690, 4005, 480, 300);
+    // The style list is a little wider than the size list, so that "空心字" shows whole beside its arrow.
+    cmbFontStyle = placeAt(list(this, FontStyles, "cmbFontStyle"), 7140, 3960, 1005, 345);
     cmdFontBold =
         placeAt(button(this, QStringLiteral("B"), "cmdFontBold", QStringLiteral("粗体字")), 8160, 3915, 375, 355);
     cmdFontItalic =

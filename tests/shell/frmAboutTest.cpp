@@ -3,6 +3,8 @@
 
 #include "shell/frmAbout.h"
 
+#include "desktop/frmDesktopEnglish.h"
+#include "mainwindow/FloatingWindowHold.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/DataFolder.h"
 #include "platform/Runtime.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -650,8 +653,7 @@ TEST_F(MenuCommandsFixture, FeatureWindowsToComeShowANotice)
 {
     startDefault();
     frmAbout &about = form<frmAbout>();
-    const QList<QAction *> coming { about.mnuDesktopEnglish,
-        about.mnuRecord,
+    const QList<QAction *> coming { about.mnuRecord,
         about.mnuRecord2MP3,
         about.mnuDictation,
         about.mnuReadText,
@@ -675,6 +677,22 @@ TEST_F(MenuCommandsFixture, FeatureWindowsToComeShowANotice)
     about.mnuDictation_Click();
     EXPECT_TRUE(prompt.shown().isEmpty());
     about.mnuPause_Click();
+}
+
+TEST_F(MenuCommandsFixture, DesktopEnglishOpensTheWallpaperDialogOverADisabledWindow)
+{
+    frmMarvolen &main = startDefault();
+    form<frmAbout>().mnuDesktopEnglish->trigger();
+    ASSERT_TRUE(isFormLoaded<frmDesktopEnglish>());
+    EXPECT_TRUE(form<frmDesktopEnglish>().isVisible());
+    EXPECT_GT(form<frmDesktopEnglish>().TreeViewText->topLevelItemCount(), 0);
+    EXPECT_EQ(main.holds().holdCount(), 1);
+    EXPECT_TRUE(prompt.shown().isEmpty());
+    // A second command shows the same dialog; closing it gives the floating window back.
+    form<frmAbout>().mnuDesktopEnglish->trigger();
+    EXPECT_EQ(main.holds().holdCount(), 1);
+    unloadForm<frmDesktopEnglish>();
+    EXPECT_EQ(main.holds().holdCount(), 0);
 }
 
 TEST_F(MenuCommandsFixture, VoiceToMp3IsRefusedOnTheOldSystems)
