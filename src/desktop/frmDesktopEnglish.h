@@ -98,6 +98,9 @@ public:
     const QImage &desktopCopy() const { return m_desktop; }
     int previewRefreshCount() const { return m_refreshCount; }
     bool isHoldingMainWindow() const { return m_hold.isHeld(); }
+    // Gives the floating window back while the dialog stays loaded: the start-up does this after its write on a
+    // dialog it never shows; a later opening from the menu then leaves the floating window enabled.
+    void releaseMainWindow() { m_hold.release(); }
 
     static inline const QString Caption = QStringLiteral("Marvolen-桌面英语设置");
     static inline const QString LoadingText = QStringLiteral("正在读入数据，请稍候。。。");

@@ -118,6 +118,16 @@ TEST_F(DesktopDialogTest, LoadDisablesTheFloatingWindowAfterwardsAndUnloadGivesI
     EXPECT_EQ(holder.open, 0);
     EXPECT_EQ(ini(AutoChangeDesktopEnglish, Options), QStringLiteral("1"));
     EXPECT_EQ(ini(ShowChinese), QStringLiteral("0"));
+
+    // Loaded hidden by the start-up, which gives the floating window back after its write: it stays enabled,
+    // also while the dialog is shown later and after it closes.
+    open().releaseMainWindow();
+    EXPECT_EQ(holder.open, 0);
+    dialog->show();
+    EXPECT_EQ(holder.open, 0);
+    close();
+    EXPECT_EQ(holder.open, 0);
+    EXPECT_EQ(holder.taken.size(), 2);
 }
 
 TEST_F(DesktopDialogTest, OddKeysLoadWithFallbacksAndTheWindowComesBack)
