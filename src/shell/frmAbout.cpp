@@ -1,5 +1,6 @@
 #include "shell/frmAbout.h"
 
+#include "desktop/frmDesktopEnglish.h"
 #include "dictation/frmDictation.h"
 #include "editor/frmAddEdit.h"
 #include "mainwindow/MainServices.h"
@@ -481,7 +482,10 @@ void frmAbout::showComingNotice()
 
 void frmAbout::mnuDesktopEnglish_Click()
 {
-    showComingNotice();
+    frmDesktopEnglish &desktop = form<frmDesktopEnglish>();
+    desktop.show();
+    desktop.raise();
+    desktop.activateWindow();
 }
 
 void frmAbout::mnuConfig_Click()

@@ -3,6 +3,8 @@
 
 #include "shell/frmAbout.h"
 
+#include "desktop/frmDesktopEnglish.h"
+#include "mainwindow/FloatingWindowHold.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/DataFolder.h"
 #include "platform/Runtime.h"
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -651,7 +654,7 @@ TEST_F(MenuCommandsFixture, FeatureWindowsToComeShowANotice)
 {
     startDefault();
     frmAbout &about = form<frmAbout>();
-    const QList<QAction *> coming { about.mnuDesktopEnglish, about.mnuReadText, about.mnuConvert2MP3 };
+    const QList<QAction *> coming { about.mnuReadText, about.mnuConvert2MP3 };
     for (QAction *item : coming) {
         SCOPED_TRACE(item->objectName().toStdString());
         prompt.clear();
@@ -691,6 +694,22 @@ TEST_F(MenuCommandsFixture, TextToMp3OpensItsWindowOnlyWithAnEnglishVoice)
     EXPECT_FALSE(form<frmMarvolen>().isEnabled()) << "held while the window is open";
     unloadForm<frmText2MP3>();
     EXPECT_TRUE(form<frmMarvolen>().isEnabled());
+}
+
+TEST_F(MenuCommandsFixture, DesktopEnglishOpensTheWallpaperDialogOverADisabledWindow)
+{
+    frmMarvolen &main = startDefault();
+    form<frmAbout>().mnuDesktopEnglish->trigger();
+    ASSERT_TRUE(isFormLoaded<frmDesktopEnglish>());
+    EXPECT_TRUE(form<frmDesktopEnglish>().isVisible());
+    EXPECT_GT(form<frmDesktopEnglish>().TreeViewText->topLevelItemCount(), 0);
+    EXPECT_EQ(main.holds().holdCount(), 1);
+    EXPECT_TRUE(prompt.shown().isEmpty());
+    // A second command shows the same dialog; closing it gives the floating window back.
+    form<frmAbout>().mnuDesktopEnglish->trigger();
+    EXPECT_EQ(main.holds().holdCount(), 1);
+    unloadForm<frmDesktopEnglish>();
+    EXPECT_EQ(main.holds().holdCount(), 0);
 }
 
 TEST_F(MenuCommandsFixture, VoiceToMp3IsRefusedOnTheOldSystems)

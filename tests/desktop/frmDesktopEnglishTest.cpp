@@ -1,0 +1,418 @@
+#include "desktop/frmDesktopEnglish.h"
+
+#include "DesktopFixture.h"
+#include "desktop/DesktopSettings.h"
+#include "platform/Clock.h"
+#include "platform/Timer.h"
+#include "startup/ModPublic.h"
+#include "support/FakeWallpaperService.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TempDataFolder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using namespace DesktopKeys;
+
+// A floating window that records the holds taken on it.
+class RecordingHolder final : public FloatingWindowHolder
+{
+public:
+    QList<HoldRequest> taken;
+    int open = 0;
+    FloatingWindowHold take(const HoldRequest &request) override
+    {
+        taken.append(request);
+        ++open;
+        return handle(quint64(taken.size()));
+    }
+    int holdCount() const override { return open; }
+
+protected:
+    void releaseHold(quint64) override { --open; }
+};
+
+QString ini(const QString &key, const QString &section = Desktop)
+{
+    return ModPublic::ReadIni(section, key);
+}
+
+void setIni(const QString &key, const QString &value, const QString &section = Desktop)
+{
+    ModPublic::WriteIni(section, key, value);
+}
+
+class DesktopDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(libraries.ok);
+        Clock::setCurrent(&clock);
+    }
+    void TearDown() override
+    {
+        close();
+        Clock::setCurrent(nullptr);
+    }
+
+    frmDesktopEnglish &open()
+    {
+        DesktopEnglishServices services;
+        services.library = libraries.sources();
+        services.holder = &holder;
+        services.wallpaper = &wallpaper;
+        services.clock = &clock;
+        services.chooseColor = [this](const QColor &) {
+            return chosenColour;
+        };
+        dialog = new frmDesktopEnglish(services);
+        dialog->load();
+        return *dialog;
+    }
+    void close()
+    {
+        if (dialog && !dialog->isUnloaded())
+            dialog->Unload();
+        delete dialog.data();
+    }
+
+    TempDataFolder data;
+    DesktopLibraries libraries;
+    VirtualClock clock { QDateTime(QDate(2026, 3, 9), QTime(9, 0)) };
+    RecordingHolder holder;
+    FakeWallpaperService wallpaper;
+    ScriptedPrompt prompt;
+    std::optional<QColor> chosenColour;
+    QPointer<frmDesktopEnglish> dialog;
+};
+
+TEST_F(DesktopDialogTest, LoadDisablesTheFloatingWindowAfterwardsAndUnloadGivesItBack)
+{
+    // A first run: no [Desktop] section at all.
+    frmDesktopEnglish &d = open();
+    ASSERT_EQ(holder.taken.size(), 1);
+    EXPECT_TRUE(holder.taken[0].disablePicSymbol);
+    EXPECT_TRUE(holder.taken[0].disableWindow);
+    EXPECT_FALSE(holder.taken[0].stopCycle); // the sentence cycle keeps running
+    EXPECT_EQ(holder.open, 1);
+    EXPECT_EQ(d.windowTitle(), frmDesktopEnglish::Caption);
+    EXPECT_EQ(d.labelBox().left, 1350);
+    EXPECT_EQ(d.labelBox().top, 344);
+    EXPECT_EQ(d.labelBox().width, 3050);
+    EXPECT_EQ(d.sldLeft->value(), 27);
+    EXPECT_EQ(d.sldTop->value(), 11);
+    EXPECT_EQ(d.sldWidth->value(), 61);
+    close();
+    EXPECT_EQ(holder.open, 0);
+    EXPECT_EQ(ini(AutoChangeDesktopEnglish, Options), QStringLiteral("1"));
+    EXPECT_EQ(ini(ShowChinese), QStringLiteral("0"));
+
+    // Loaded hidden by the start-up, which gives the floating window back after its write: it stays enabled,
+    // also while the dialog is shown later and after it closes.
+    open().releaseMainWindow();
+    EXPECT_EQ(holder.open, 0);
+    dialog->show();
+    EXPECT_EQ(holder.open, 0);
+    close();
+    EXPECT_EQ(holder.open, 0);
+    EXPECT_EQ(holder.taken.size(), 2);
+}
+
+TEST_F(DesktopDialogTest, OddKeysLoadWithFallbacksAndTheWindowComesBack)
+{
+    const struct
+    {
+        const char *key;
+        const char *value;
+    } cases[] = { { "Font", "99" },
+        { "Fontsize", "x" },
+        { "Fontstyle", "-4" },
+        { "Width", "0" },
+        { "Left", "abc" },
+        { "Top", "1e9" },
+        { "Fontcolor", "-1" },
+        { "LastDesktopScene", "没有\\这个" },
+        { "ShowChinese", "7" } };
+    for (const auto &c : cases)
+        setIni(QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+    wallpaper.path = data.filePath(QStringLiteral("gone.png")); // a picture that no longer exists
+    setIni(AutoChangeDesktopEnglish, QStringLiteral("0"), Options);
+    frmDesktopEnglish &d = open();
+    EXPECT_EQ(d.cmbFont->currentIndex(), 3);
+    EXPECT_EQ(d.cmbFontsize->currentIndex(), 0);
+    EXPECT_EQ(d.cmbFontStyle->currentIndex(), 0);
+    EXPECT_EQ(d.labelBox().width, 3050);
+    EXPECT_EQ(d.labelBox().left, 1350);
+    EXPECT_EQ(d.labelBox().top, 344);
+    EXPECT_EQ(d.textColor(), QColor(0, 0, 0));
+    EXPECT_FALSE(d.chkShowChinese->isChecked());
+    EXPECT_EQ(d.TreeViewText->currentItem(), nullptr); // the remembered text is gone: nothing selected
+    EXPECT_EQ(d.desktopCopy().pixelColor(5, 5), wallpaper.background);
+    EXPECT_EQ(holder.open, 1);
+    close();
+    EXPECT_EQ(holder.open, 0);
+}
+
+TEST_F(DesktopDialogTest, StoredLayoutLoadsAndBoldItalicFollowTheirKeys)
+{
+    setIni(Font, QStringLiteral("2"));
+    setIni(Fontsize, QStringLiteral("9"));
+    setIni(Fontstyle, QStringLiteral("1"));
+    setIni(Width, QStringLiteral("2500"));
+    setIni(Left, QStringLiteral("1375"));
+    setIni(Top, QStringLiteral("-3135"));
+    setIni(Fontcolor, QStringLiteral("255"));
+    setIni(Fontbold, QStringLiteral("0"));
+    setIni(Fontitalic, QStringLiteral("yes"));
+    frmDesktopEnglish &d = open();
+    EXPECT_EQ(d.cmbFont->currentText(), QStringLiteral("宋体"));
+    EXPECT_EQ(d.cmbFontsize->currentText(), QStringLiteral("35"));
+    EXPECT_EQ(d.cmbFontStyle->currentText(), QStringLiteral("阴影字"));
+    EXPECT_EQ(d.sldLeft->value(), 28); // 27.5 rounds to the even 28
+    EXPECT_EQ(d.sldTop->value(), -100);
+    EXPECT_EQ(d.sldWidth->value(), 50);
+    EXPECT_EQ(d.textColor(), QColor(255, 0, 0)); // 255 is &H0000FF: red
+    EXPECT_FALSE(d.boldOn());
+    EXPECT_TRUE(d.italicOn());
+    EXPECT_FALSE(d.lblcontent->font().bold());
+    EXPECT_TRUE(d.lblcontent->font().italic());
+    // The preview font is the chosen size reduced as the desktop is: 1024 pixels wide, 15360 twips.
+    EXPECT_NEAR(d.previewScale(), 3.072, 1e-9);
+    EXPECT_NEAR(d.lblcontent->font().pointSizeF(), 35 / 3.072, 0.01);
+    // "B" twice brings back the state and the button's colour.
+    const QString before = d.cmdFontBold->styleSheet();
+    d.cmdFontBold->click();
+    EXPECT_TRUE(d.boldOn());
+    EXPECT_NE(d.cmdFontBold->styleSheet(), before);
+    d.cmdFontBold->click();
+    EXPECT_FALSE(d.boldOn());
+    EXPECT_EQ(d.cmdFontBold->styleSheet(), before);
+}
+
+TEST_F(DesktopDialogTest, SlidersStoreTheLabelAtOnce)
+{
+    frmDesktopEnglish &d = open();
+    const struct
+    {
+        QSlider *slider;
+        int value;
+        QString key;
+        const char *written;
+    } cases[] = {
+        { d.sldTop, 11, Top, "344.85" },
+        { d.sldLeft, 27, Left, "1350" },
+        { d.sldWidth, 100, Width, "5000" },
+        { d.sldTop, -100, Top, "-3135" },
+        { d.sldLeft, 100, Left, "5000" },
+    };
+    for (const auto &c : cases) {
+        c.slider->setValue(c.value == c.slider->value() ? c.slider->minimum() : c.value);
+        c.slider->setValue(c.value);
+        EXPECT_EQ(ini(c.key), QLatin1String(c.written)) << c.key.toStdString() << " " << c.value;
+    }
+    EXPECT_EQ(d.labelBox().top, -3135);
+    EXPECT_EQ(d.labelBox().width, 5000);
+}
+
+TEST_F(DesktopDialogTest, DefaultsThenClosingStoreOnlyTheTwoSwitches)
+{
+    setIni(Font, QStringLiteral("1"));
+    setIni(Width, QStringLiteral("2000"));
+    setIni(Fontcolor, QStringLiteral("65280"));
+    setIni(Fontbold, QStringLiteral("0"));
+    setIni(ShowChinese, QStringLiteral("1"));
+    setIni(AutoChangeDesktopEnglish, QStringLiteral("0"), Options);
+    frmDesktopEnglish &d = open();
+    d.cmdDefaultSet->click();
+    EXPECT_EQ(d.cmbFont->currentIndex(), 0);
+    EXPECT_EQ(d.labelBox().width, 3050);
+    EXPECT_EQ(d.sldWidth->value(), 61);
+    EXPECT_TRUE(d.boldOn());
+    EXPECT_FALSE(d.italicOn());
+    EXPECT_EQ(d.textColor(), QColor(0, 0, 0));
+    EXPECT_FALSE(d.chkShowChinese->isChecked());
+    EXPECT_TRUE(d.chkAutoChangeDesktopEnglish->isChecked());
+    close();
+    EXPECT_EQ(ini(Font), QStringLiteral("1"));
+    EXPECT_EQ(ini(Width), QStringLiteral("2000"));
+    EXPECT_EQ(ini(Fontcolor), QStringLiteral("65280"));
+    EXPECT_EQ(ini(Fontbold), QStringLiteral("0"));
+    EXPECT_EQ(ini(ShowChinese), QStringLiteral("0"));
+    EXPECT_EQ(ini(AutoChangeDesktopEnglish, Options), QStringLiteral("1"));
+}
+
+TEST_F(DesktopDialogTest, DefaultsThenWriteStoreTheDefaultLayout)
+{
+    setIni(LastDesktopScene, DesktopLibraries::Farewell);
+    setIni(LastDesktopEnglishDate, QStringLiteral("2026-03-09"));
+    frmDesktopEnglish &d = open();
+    d.cmdDefaultSet->click();
+    d.cmdWrite2Desktop->click();
+    const struct
+    {
+        QString key;
+        const char *value;
+    } expected[] = { { Font, "0" },
+        { Fontsize, "0" },
+        { Fontstyle, "0" },
+        { Width, "3050" },
+        { Left, "1350" },
+        { Top, "344" },
+        { Fontcolor, "0" },
+        { Fontbold, "1" },
+        { Fontitalic, "0" },
+        { LastDesktopEnglishDate, "2026-03-09" } };
+    for (const auto &e : expected)
+        EXPECT_EQ(ini(e.key), QString::fromUtf8(e.value)) << e.key.toStdString();
+    EXPECT_EQ(ini(LastDesktopScene), DesktopLibraries::Farewell);
+    // Until the painter comes, the desktop says it cannot be changed.
+    ASSERT_EQ(prompt.shown().size(), 1);
+}
+
+TEST_F(DesktopDialogTest, SwitchesAreReadAgainWhenTheDialogIsShown)
+{
+    setIni(AutoChangeDesktopEnglish, QStringLiteral("1"), Options);
+    setIni(LastDesktopScene, DesktopLibraries::Greetings);
+    setIni(LastDesktopEnglishDate, QStringLiteral("2026-03-09"));
+    setIni(ShowChinese, QStringLiteral("1"));
+    frmDesktopEnglish &d = open(); // loaded hidden, as the start-up write leaves it
+    EXPECT_TRUE(d.txtContent.contains(QStringLiteral("你好")));
+    // The settings dialog changes both switches meanwhile.
+    setIni(AutoChangeDesktopEnglish, QStringLiteral("0"), Options);
+    setIni(ShowChinese, QStringLiteral("0"));
+    d.show();
+    EXPECT_FALSE(d.chkAutoChangeDesktopEnglish->isChecked());
+    EXPECT_FALSE(d.chkShowChinese->isChecked());
+    EXPECT_FALSE(d.txtContent.contains(QStringLiteral("你好")));
+    d.hide();
+    setIni(AutoChangeDesktopEnglish, QStringLiteral("1"), Options);
+    close(); // hidden: the unload writes back what the file holds, not the stale box
+    EXPECT_EQ(ini(AutoChangeDesktopEnglish, Options), QStringLiteral("1"));
+}
+
+TEST_F(DesktopDialogTest, TheRememberedTextMovesOnAtMostOnceADay)
+{
+    setIni(AutoChangeDesktopEnglish, QStringLiteral("1"), Options);
+    setIni(LastDesktopScene, DesktopLibraries::Greetings);
+    setIni(LastDesktopEnglishDate, QStringLiteral("2026-03-01"));
+    open();
+    EXPECT_EQ(ini(LastDesktopScene), DesktopLibraries::Farewell);
+    EXPECT_EQ(dialog->lblTreeViewTextFullPath->text(), DesktopLibraries::Farewell);
+    EXPECT_TRUE(dialog->txtContent.startsWith(DesktopLibraries::Farewell + QStringLiteral("\r\n")));
+    close();
+    open(); // the same day: no second advance
+    EXPECT_EQ(ini(LastDesktopScene), DesktopLibraries::Farewell);
+    close();
+    clock.advance(24 * 3600 * 1000);
+    open();
+    EXPECT_EQ(ini(LastDesktopScene), DesktopLibraries::Lesson1);
+    EXPECT_EQ(ini(LastDesktopAdvanceDate), QStringLiteral("2026-03-10"));
+}
+
+TEST_F(DesktopDialogTest, TreeClicksToggleGroupsAndLoadLeaves)
+{
+    setIni(AutoChangeDesktopEnglish, QStringLiteral("0"), Options);
+    frmDesktopEnglish &d = open();
+    QTreeWidgetItem *big = d.TreeViewText->topLevelItem(0);
+    ASSERT_EQ(big->text(0), QStringLiteral("英语九百句"));
+    const bool expanded = big->isExpanded();
+    d.TreeViewText->setCurrentItem(big);
+    d.TreeViewText_NodeClick();
+    EXPECT_NE(big->isExpanded(), expanded);
+    EXPECT_TRUE(d.txtContent.isEmpty()); // a group loads nothing
+    d.TreeViewText->setCurrentItem(big->child(1));
+    d.TreeViewText_NodeClick();
+    // "显示中文" is off by default: the Chinese is stripped under the title line.
+    EXPECT_EQ(d.txtContent, DesktopLibraries::Farewell + QStringLiteral("\r\n Goodbye.\r\n"));
+    EXPECT_FALSE(d.lblmsg->isVisibleTo(&d));
+    EXPECT_EQ(d.lblcontent->text(), DesktopLibraries::Farewell + QStringLiteral("\n Goodbye.\n"));
+    EXPECT_EQ(d.lblTreeViewTextFullPath->text(), DesktopLibraries::Farewell);
+
+    // Ticking reloads the text with its Chinese; unticking strips it again. Each stores the switch.
+    d.chkShowChinese->click();
+    EXPECT_EQ(d.txtContent, DesktopLibraries::Farewell + QStringLiteral("\r\n Goodbye.　再见。\r\n"));
+    EXPECT_EQ(ini(ShowChinese), QStringLiteral("1"));
+    d.chkShowChinese->click();
+    EXPECT_EQ(d.txtContent, DesktopLibraries::Farewell + QStringLiteral("\r\n Goodbye.\r\n"));
+    EXPECT_EQ(ini(ShowChinese), QStringLiteral("0"));
+}
+
+TEST_F(DesktopDialogTest, ThePreviewWatchesThePictureAndItsTime)
+{
+    const QString picture = data.filePath(QStringLiteral("wall.png"));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 30));
+    ASSERT_TRUE(image.save(picture));
+    const QDateTime t1(QDate(2026, 3, 1), QTime(8, 0));
+    wallpaper.path = picture;
+    wallpaper.fileTimes[picture] = t1;
+    frmDesktopEnglish &d = open();
+    EXPECT_EQ(d.desktopCopy().pixelColor(10, 10), QColor(200, 30, 30));
+    const int base = d.previewRefreshCount();
+
+    const struct
+    {
+        const char *change;
+        std::function<void()> apply;
+        int refreshes; // after the next tick
+    } steps[] = {
+        { "nothing changed", [] {}, 0 },
+        { "the file's time changed",
+            [&] {
+                wallpaper.fileTimes[picture] = t1.addSecs(5);
+            },
+            1 },
+        { "a new path: renewed, its time taken at the next tick",
+            [&] {
+                wallpaper.path = QString();
+            },
+            1 },
+        { "the empty path's time reads empty, unlike the old one's", [] {}, 1 },
+        { "stable again", [] {}, 0 },
+    };
+    int expected = base;
+    for (const auto &s : steps) {
+        s.apply();
+        clock.advance(2000);
+        expected += s.refreshes;
+        EXPECT_EQ(d.previewRefreshCount(), expected) << s.change;
+    }
+    // With no picture the preview shows the desktop's colour.
+    EXPECT_EQ(d.desktopCopy().pixelColor(10, 10), wallpaper.background);
+
+    // An unreadable picture previews like an empty path, and the timer goes on.
+    const QString broken = data.filePath(QStringLiteral("broken.jpg"));
+    ASSERT_TRUE(TempDataFolder::writeFile(broken, "not a picture"));
+    wallpaper.path = broken;
+    clock.advance(2000);
+    EXPECT_EQ(d.desktopCopy().pixelColor(10, 10), wallpaper.background);
+    EXPECT_TRUE(d.tmrFreshSmallScreen->Enabled());
+}
+
+TEST_F(DesktopDialogTest, TheColourDialogSetsTheColourUnlessCancelled)
+{
+    frmDesktopEnglish &d = open();
+    chosenColour = QColor(0, 128, 255);
+    d.cmdFontColor->click();
+    EXPECT_EQ(d.textColor(), QColor(0, 128, 255));
+    EXPECT_EQ(d.lblcontent->palette().color(QPalette::WindowText), QColor(0, 128, 255));
+    chosenColour.reset();
+    d.cmdFontColor->click();
+    EXPECT_EQ(d.textColor(), QColor(0, 128, 255));
+    d.saveDesktopKeys();
+    EXPECT_EQ(ini(Fontcolor), QString::number(255 << 16 | 128 << 8));
+}
+
+} // namespace
