@@ -9,6 +9,7 @@
 #include "platform/SpeechVoice.h"
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
+#include "reader/frmReadText.h"
 #include "shell/PageOpener.h"
 #include "shell/WebAddresses.h"
 #include "shell/frmConfig.h"
@@ -509,7 +510,13 @@ void frmAbout::mnuDictation_Click()
 
 void frmAbout::mnuReadText_Click()
 {
-    showComingNotice();
+    frmMarvolen &main = form<frmMarvolen>();
+    frmReadText::open({ &main,
+        &main.holds(),
+        [this] {
+            return mnuDictionary->isChecked();
+        },
+        {} });
 }
 
 void frmAbout::mnuConvert2MP3_Click()
