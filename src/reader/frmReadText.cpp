@@ -74,6 +74,15 @@ QColor colour(quint32 bgr)
     return frmMarvolen::colorFromBgr(bgr);
 }
 
+// Dark arrows for the pictures and the scroll bar on the form's yellow text colour.
+QPalette plainPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::WindowText, Qt::black);
+    p.setColor(QPalette::ButtonText, Qt::black);
+    return p;
+}
+
 // Lays controls out from left to right on one row.
 struct RowPlacer
 {
@@ -101,9 +110,7 @@ void frmReadText::open(const ReaderServices &services)
         return;
     }
     pendingServices() = services;
-    frmReadText &reader = form<frmReadText>();
-    reader.raise();
-    reader.activateWindow();
+    form<frmReadText>().activateWindow();
 }
 
 frmReadText::frmReadText(QWidget *parent)
@@ -119,6 +126,10 @@ frmReadText::frmReadText(const ReaderServices &services, QWidget *parent)
     // The fields outlive the window: they stay with the main window, which lasts the whole run.
     m_fields = m_services.main ? &ReaderFields::of(*m_services.main) : &ReaderFields::of(*this);
     TextViews::installFontSubstitutions();
+    // The reader covers the screen, and the characters read to the learner from its bottom corners: it stays in
+    // the ordinary layer, under the characters, their balloons and the dictionary window.
+    FrontWindows::release(this);
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
     createControls();
     connectControls();
 }
@@ -213,6 +224,7 @@ void frmReadText::createTopControls()
         picture->setArrowType(i == 0 ? Qt::UpArrow : Qt::DownArrow);
         picture->setToolTip(directionTips.at(i));
         picture->setEnabled(false); // enabled while reading
+        picture->setPalette(plainPalette());
         picDirection.at(i) = picture;
     }
     chkAuto = check(QStringLiteral("自动"), true, "chkAuto");
@@ -238,6 +250,7 @@ void frmReadText::createTopControls()
     VScrollSpeed->setObjectName(QStringLiteral("VScrollSpeed"));
     VScrollSpeed->setRange(0, ReaderSpeeds::Count - 1);
     VScrollSpeed->setPageStep(1);
+    VScrollSpeed->setPalette(plainPalette());
     VScrollSpeed->setToolTip(lblSpeed->toolTip());
     chkDispBalloon = check(QStringLiteral("显示气泡"), true, "chkDispBalloon");
 
@@ -318,6 +331,11 @@ void frmReadText::LayOut()
     first.put(lblSpeed, 600, 60);
     first.put(lstSpeed, 700, 0);
     first.put(VScrollSpeed, 255, 360);
+    // The list shows its chosen entry only; the scroll bar beside it steps through the five.
+    const int rowHeight = lstSpeed->sizeHintForRow(0) + 2 * lstSpeed->frameWidth();
+    if (rowHeight > 0 && rowHeight < lstSpeed->height())
+        lstSpeed->setGeometry(
+            lstSpeed->x(), lstSpeed->y() + (lstSpeed->height() - rowHeight) / 2, lstSpeed->width(), rowHeight);
     first.put(chkDispBalloon, 1500);
 
     RowPlacer second { Margin, SecondRowTop };
@@ -382,7 +400,15 @@ void frmReadText::Form_Load()
     // The window covers the screen's free area; the text area is laid out from the size it gets.
     if (QScreen *screen = QGuiApplication::primaryScreen())
         setGeometry(screen->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
     show();
+    // Where no window manager keeps the characters on top, the reader mapped after them would cover them.
+    if (main) {
+        for (Character *c : { main->Character1.data(), main->Character2.data() }) {
+            if (c && c->isVisible())
+                c->raise();
+        }
+    }
     Runtime::DoEvents();
     LayOut();
 
@@ -455,6 +481,7 @@ void frmReadText::loadSettings()
     const int index = ReaderSpeeds::indexOfSpeed(speed);
     m_fields->ReadSpeed = static_cast<int>(std::clamp(speed, 0.0, 1000.0));
     lstSpeed->setCurrentRow(index);
+    lstSpeed->scrollToItem(lstSpeed->currentItem(), QAbstractItemView::PositionAtTop);
     if (VScrollSpeed->value() != index)
         VScrollSpeed->setValue(index); // runs VScrollSpeed_Change, which stores the entry's speed
     else if (speed != ReaderSpeeds::speedOfIndex(index))
@@ -538,6 +565,7 @@ void frmReadText::VScrollSpeed_Change()
 {
     const int index = VScrollSpeed->value();
     lstSpeed->setCurrentRow(index);
+    lstSpeed->scrollToItem(lstSpeed->currentItem(), QAbstractItemView::PositionAtTop);
     m_fields->ReadSpeed = ReaderSpeeds::speedOfIndex(index);
     ModPublic::WriteIni(ReaderSettings::Section, ReaderSettings::TextReadSpeed, QString::number(m_fields->ReadSpeed));
 }

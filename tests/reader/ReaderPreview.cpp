@@ -41,7 +41,10 @@ int main(int argc, char *argv[])
 
     Preview preview;
     preview.SetUp();
-    preview.start();
+    preview.startWithSettings({ { QStringLiteral("Options/DispTips"), QStringLiteral("0") },
+                                  { QStringLiteral("Options/AutoVer"), QStringLiteral("0") },
+                                  { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") } },
+        {});
     preview.clock.advance(3000);
     form<frmAbout>().mnuReadText->trigger();
     frmReadText &reader = form<frmReadText>();

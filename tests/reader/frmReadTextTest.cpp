@@ -220,6 +220,25 @@ TEST_F(ReaderTest, LoadTakesTheFloatingWindowAndUnloadGivesItBack)
     }
 }
 
+TEST_F(ReaderTest, MenuItemAndCtrlAOpenTheReaderModelessOnce)
+{
+    about->mnuReadText->trigger();
+    ASSERT_TRUE(isFormLoaded<frmReadText>());
+    frmReadText *reader = &form<frmReadText>();
+    EXPECT_TRUE(reader->isVisible());
+    EXPECT_FALSE(reader->isModal());
+    EXPECT_TRUE(prompt.shown().isEmpty());
+    EXPECT_EQ(main->holds().holdCount(), 1);
+    // Again while it is open (Ctrl+A on the floating window): the same window, no second hold.
+    main->Form_KeyPress(1);
+    EXPECT_EQ(&form<frmReadText>(), reader);
+    EXPECT_EQ(main->holds().holdCount(), 1);
+    closeReader();
+    EXPECT_EQ(main->holds().holdCount(), 0);
+    main->Form_KeyPress(1);
+    EXPECT_TRUE(isFormLoaded<frmReadText>());
+}
+
 TEST_F(ReaderTest, DictionaryWindowGoesBesideTheTextAndFollowsTheMenuAtClose)
 {
     for (const bool menuChecked : { true, false }) {

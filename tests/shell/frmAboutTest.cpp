@@ -654,7 +654,6 @@ TEST_F(MenuCommandsFixture, FeatureWindowsToComeShowANotice)
         about.mnuRecord,
         about.mnuRecord2MP3,
         about.mnuDictation,
-        about.mnuReadText,
         about.mnuConvert2MP3,
         about.mnuTextMP3,
         about.mnuAddNew,
