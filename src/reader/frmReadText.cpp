@@ -559,6 +559,12 @@ void frmReadText::chkDictionary_Click()
         form<frmDictionary>().hide();
 }
 
+void frmReadText::Form_DragDrop(QWidget *Source, double X, double Y)
+{
+    if (Source && Source->parentWidget() == this)
+        Source->move(px(X + 1000), py(Y + 1000));
+}
+
 // ---- Speed ----
 
 void frmReadText::VScrollSpeed_Change()

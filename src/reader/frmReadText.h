@@ -116,6 +116,9 @@ public:
     void OptFontSize_Click(int Index);
     void chkDictionary_Click();
     void VScrollSpeed_Change();
+    // A control dropped on the window (X, Y in twips of the window) lands with its top left corner 1000 twips
+    // right of and below the drop point.
+    void Form_DragDrop(QWidget *Source, double X, double Y);
 
 protected:
     void Form_Load() override;

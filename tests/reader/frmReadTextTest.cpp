@@ -6,6 +6,7 @@
 #include "mainwindow/FloatingWindowHolds.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "mainwindow/frmDictionary.h"
+#include "platform/DataFolder.h"
 #include "platform/RichTextBox.h"
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
@@ -74,6 +76,7 @@ struct ReaderTest : MainWindowFixture
     void SetUp() override
     {
         MainWindowFixture::SetUp();
+        beforeStart();
         Runtime::setLogicalDpiOverride(96);
         FloatingWindowHolds::setPlacementUnsupportedOverride(false);
         main = &startWithSettings({ { QStringLiteral("Options/DispTips"), QStringLiteral("0") },
@@ -94,6 +97,8 @@ struct ReaderTest : MainWindowFixture
         MainWindowFixture::TearDown();
         Runtime::setLogicalDpiOverride(0);
     }
+
+    virtual void beforeStart() { }
 
     frmReadText &openReader()
     {
@@ -251,6 +256,12 @@ TEST_F(ReaderTest, DictionaryWindowGoesBesideTheTextAndFollowsTheMenuAtClose)
         EXPECT_EQ(dictionary.place().x() + dictionary.frameGeometry().width(),
             reader.frameGeometry().x() + reader.frameGeometry().width());
 
+        // It goes with the reader when it is minimised and comes back with it.
+        reader.showMinimized();
+        EXPECT_FALSE(dictionary.isVisible());
+        reader.showNormal();
+        EXPECT_TRUE(dictionary.isVisible());
+
         // Unticking the switch hides it; the dictionary's own close button unticks the switch.
         reader.chkDictionary->setChecked(false);
         EXPECT_FALSE(dictionary.isVisible());
@@ -264,6 +275,25 @@ TEST_F(ReaderTest, DictionaryWindowGoesBesideTheTextAndFollowsTheMenuAtClose)
         closeReader();
         EXPECT_EQ(isFormLoaded<frmDictionary>() && form<frmDictionary>().isVisible(), menuChecked);
     }
+}
+
+// Without the voice-and-text data there is no dictionary: the switch is off limits and the window left alone.
+struct OldDataReaderTest : ReaderTest
+{
+    void beforeStart() override { ASSERT_TRUE(QFile::remove(DataFolder::filePath(QStringLiteral("Mvl2.mdb")))); }
+};
+
+TEST_F(OldDataReaderTest, OldVoiceAndTextDataLeaveTheDictionaryWindowAlone)
+{
+    ASSERT_TRUE(main->VoiceTextDataOld());
+    frmReadText &reader = openReader();
+    EXPECT_FALSE(reader.chkDictionary->isEnabled());
+    EXPECT_FALSE(isFormLoaded<frmDictionary>());
+    reader.showMinimized();
+    reader.showNormal();
+    EXPECT_FALSE(isFormLoaded<frmDictionary>());
+    closeReader();
+    EXPECT_FALSE(isFormLoaded<frmDictionary>());
 }
 
 // ---- Settings ----
