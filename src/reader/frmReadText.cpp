@@ -150,6 +150,7 @@ void frmReadText::createControls()
     TreeViewText = new QTreeWidget(this);
     TreeViewText->setObjectName(QStringLiteral("TreeViewText"));
     TreeViewText->setHeaderHidden(true);
+    TreeViewText->setPalette(plainPalette()); // dark branch arrows on the white tree
 
     const auto textBox = [this](const char *name) {
         auto *box = new RichTextBox(this);
