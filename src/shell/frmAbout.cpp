@@ -12,6 +12,7 @@
 #include "platform/SpeechVoice.h"
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
+#include "reader/frmReadText.h"
 #include "recording/RecordingWindows.h"
 #include "recording/frmText2MP3.h"
 #include "shell/PageOpener.h"
@@ -549,7 +550,13 @@ void frmAbout::mnuDictation_Click()
 
 void frmAbout::mnuReadText_Click()
 {
-    showComingNotice();
+    frmMarvolen &main = form<frmMarvolen>();
+    frmReadText::open({ &main,
+        &main.holds(),
+        [this] {
+            return mnuDictionary->isChecked();
+        },
+        {} });
 }
 
 void frmAbout::mnuConvert2MP3_Click()

@@ -654,7 +654,7 @@ TEST_F(MenuCommandsFixture, FeatureWindowsToComeShowANotice)
 {
     startDefault();
     frmAbout &about = form<frmAbout>();
-    const QList<QAction *> coming { about.mnuReadText, about.mnuConvert2MP3 };
+    const QList<QAction *> coming { about.mnuConvert2MP3 };
     for (QAction *item : coming) {
         SCOPED_TRACE(item->objectName().toStdString());
         prompt.clear();

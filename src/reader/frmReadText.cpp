@@ -1,0 +1,721 @@
+#include "reader/frmReadText.h"
+
+#include "library/LibraryTree.h"
+#include "mainwindow/frmDictionary.h"
+#include "mainwindow/frmMarvolen.h"
+#include "platform/RichTextBox.h"
+#include "platform/Runtime.h"
+#include "platform/Timer.h"
+#include "platform/characters/Character.h"
+#include "reader/ReaderFields.h"
+#include "reader/ReaderSettings.h"
+#include "reader/TextViews.h"
+#include "startup/ModPublic.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+Q_LOGGING_CATEGORY(lcReader, "marvolen.reader")
+
+namespace {
+
+// The services the next reader made by form<frmReadText>() gets.
+ReaderServices &pendingServices()
+{
+    static ReaderServices services;
+    return services;
+}
+
+// Design places in twips.
+constexpr double Margin = 60;
+constexpr double Gap = 90;
+constexpr double RowHeight = 390;
+constexpr double FirstRowTop = 90;
+constexpr double SecondRowTop = 570;
+constexpr double ThirdRowTop = 1050;
+constexpr double TextTop = 1470;
+constexpr double TreeWidth = 3600;
+constexpr double DictationStripHeight = 1200;
+constexpr int BottomMargin = 4; // pixels
+
+// The characters' balloon while the reader works: on, auto-hide and auto-pace.
+constexpr quint32 ReaderBalloonStyle = 0x0220000D;
+// US English: the characters speak English for the reader.
+constexpr int EnglishLanguageId = 0x409;
+
+int px(double twips)
+{
+    return Runtime::twipsToPixelsX(twips);
+}
+int py(double twips)
+{
+    return Runtime::twipsToPixelsY(twips);
+}
+
+QColor colour(quint32 bgr)
+{
+    return frmMarvolen::colorFromBgr(bgr);
+}
+
+// Dark arrows for the pictures and the scroll bar on the form's yellow text colour.
+QPalette plainPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::WindowText, Qt::black);
+    p.setColor(QPalette::ButtonText, Qt::black);
+    return p;
+}
+
+// Lays controls out from left to right on one row.
+struct RowPlacer
+{
+    double x;
+    double top;
+
+    void put(QWidget *w, double widthTwips, double gapAfter = Gap)
+    {
+        w->setGeometry(px(x), py(top), px(widthTwips), py(RowHeight));
+        x += widthTwips + gapAfter;
+    }
+};
+
+} // namespace
+
+// ---- Opening ----
+
+void frmReadText::open(const ReaderServices &services)
+{
+    if (isFormLoaded<frmReadText>()) {
+        frmReadText &reader = form<frmReadText>();
+        reader.show();
+        reader.raise();
+        reader.activateWindow();
+        return;
+    }
+    pendingServices() = services;
+    form<frmReadText>().activateWindow();
+}
+
+frmReadText::frmReadText(QWidget *parent)
+    : frmReadText(pendingServices(), parent)
+{ }
+
+frmReadText::frmReadText(const ReaderServices &services, QWidget *parent)
+    : Form(parent)
+    , m_services(services)
+{
+    setObjectName(QStringLiteral("frmReadText"));
+    setWindowTitle(Caption);
+    // The fields outlive the window: they stay with the main window, which lasts the whole run.
+    m_fields = m_services.main ? &ReaderFields::of(*m_services.main) : &ReaderFields::of(*this);
+    TextViews::installFontSubstitutions();
+    // The reader covers the screen, and the characters read to the learner from its bottom corners: it stays in
+    // the ordinary layer, under the characters, their balloons and the dictionary window.
+    FrontWindows::release(this);
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    createControls();
+    connectControls();
+}
+
+frmReadText::~frmReadText() = default;
+
+// ---- Controls ----
+
+void frmReadText::createControls()
+{
+    setAutoFillBackground(true);
+    QPalette form = palette();
+    form.setColor(QPalette::Window, colour(0xFF0000));
+    form.setColor(QPalette::WindowText, colour(0x00FFFF));
+    setPalette(form);
+    resize(px(11910), py(8670));
+
+    TreeViewText = new QTreeWidget(this);
+    TreeViewText->setObjectName(QStringLiteral("TreeViewText"));
+    TreeViewText->setHeaderHidden(true);
+    TreeViewText->setPalette(plainPalette()); // dark branch arrows on the white tree
+
+    const auto textBox = [this](const char *name) {
+        auto *box = new RichTextBox(this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setAcceptRichText(false);
+        return box;
+    };
+    rtbDictation = textBox("rtbDictation");
+    rtbChinese = textBox("rtbChinese");
+    rtbtext = textBox("rtbtext");
+    rtbHidden = textBox("rtbHidden");
+    rtbHidden->hide();
+    rtbPrint = textBox("rtbPrint");
+    rtbPrint->hide();
+    // The boxes' own fonts, for text outside the formatted runs.
+    for (RichTextBox *box : { rtbtext, rtbHidden, rtbDictation, rtbPrint }) {
+        QFont f = box->font();
+        f.setFamilies({ TextViews::EnglishFontName });
+        box->setFont(f);
+    }
+    QFont chinese = rtbChinese->font();
+    chinese.setFamilies({ TextViews::ChineseFontName });
+    rtbChinese->setFont(chinese);
+
+    lbltext = new QLabel(this);
+    lbltext->setObjectName(QStringLiteral("lbltext"));
+
+    createTopControls();
+
+    tmrForeign = new Timer(this);
+    tmrForeign->setObjectName(QStringLiteral("tmrForeign"));
+    tmrForeign->setEnabled(false);
+    tmrForeign->setInterval(10);
+    tmrForeignInterval = new Timer(this);
+    tmrForeignInterval->setObjectName(QStringLiteral("tmrForeignInterval"));
+    tmrForeignInterval->setEnabled(false);
+    tmrForeignInterval->setInterval(1000);
+
+    LayOut();
+}
+
+void frmReadText::createTopControls()
+{
+    const auto button = [this](const QString &caption, const QString &tip, const char *name) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(tip);
+        return b;
+    };
+    const auto check = [this](const QString &caption, bool ticked, const char *name) {
+        auto *c = new QCheckBox(caption, this);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setChecked(ticked);
+        return c;
+    };
+    const auto label = [this](const QString &caption, const char *name) {
+        auto *l = new QLabel(caption, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
+        return l;
+    };
+
+    cmdOpen = button(QStringLiteral("打开&O"), QStringLiteral("读入要朗读的文件"), "cmdOpen");
+    cmdPaste = button(QStringLiteral("粘贴&S"), QStringLiteral("将剪贴板中的内容拷贝过来"), "cmdPaste");
+    cmdPrint = button(QStringLiteral("打印&P"), QStringLiteral("打印文本框的内容"), "cmdPrint");
+    cmdStop = button(QStringLiteral("停止&S"), QStringLiteral("停止朗读"), "cmdStop");
+    cmdRead = button(QStringLiteral("朗读&R"), QStringLiteral("朗读全文或选中的文本"), "cmdRead");
+    const std::array<QString, 2> directionTips { QStringLiteral("上一段"), QStringLiteral("下一段") };
+    for (size_t i = 0; i < picDirection.size(); ++i) {
+        auto *picture = new QToolButton(this);
+        picture->setObjectName(QStringLiteral("picDirection%1").arg(i));
+        picture->setArrowType(i == 0 ? Qt::UpArrow : Qt::DownArrow);
+        picture->setToolTip(directionTips.at(i));
+        picture->setEnabled(false); // enabled while reading
+        picture->setPalette(plainPalette());
+        picDirection.at(i) = picture;
+    }
+    chkAuto = check(QStringLiteral("自动"), true, "chkAuto");
+    Label2 = label(QStringLiteral("重复"), "Label2");
+    cmbRptTimes = new QComboBox(this);
+    cmbRptTimes->setObjectName(QStringLiteral("cmbRptTimes"));
+    cmbRptTimes->setToolTip(QStringLiteral("调整朗读次数"));
+    for (int i = 1; i <= 7; ++i)
+        cmbRptTimes->addItem(QString::number(i));
+    lblSpeed = label(QStringLiteral("语速"), "lblSpeed");
+    lblSpeed->setToolTip(QStringLiteral("调整朗读速度"));
+    lstSpeed = new QListWidget(this);
+    lstSpeed->setObjectName(QStringLiteral("lstSpeed"));
+    lstSpeed->addItems({ QStringLiteral("高"),
+        QStringLiteral("较高"),
+        QStringLiteral("中"),
+        QStringLiteral("较低"),
+        QStringLiteral("低") });
+    lstSpeed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstSpeed->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstSpeed->setToolTip(lblSpeed->toolTip());
+    VScrollSpeed = new QScrollBar(Qt::Vertical, this);
+    VScrollSpeed->setObjectName(QStringLiteral("VScrollSpeed"));
+    VScrollSpeed->setRange(0, ReaderSpeeds::Count - 1);
+    VScrollSpeed->setPageStep(1);
+    VScrollSpeed->setPalette(plainPalette());
+    VScrollSpeed->setToolTip(lblSpeed->toolTip());
+    chkDispBalloon = check(QStringLiteral("显示气泡"), true, "chkDispBalloon");
+
+    txtSearch = new QLineEdit(QStringLiteral("请输入关键词"), this);
+    txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    txtSearch->setToolTip(QStringLiteral("请输入关键词，然后按回车可查找含有关键词的句子"));
+    cmdSearch = button(QStringLiteral("查找"), QStringLiteral("查找含有关键词的句子"), "cmdSearch");
+
+    chkChinese = check(QStringLiteral("中文"), true, "chkChinese");
+    chkEnglish = check(QStringLiteral("英文"), true, "chkEnglish");
+    chkFont = check(QStringLiteral("粗体"), false, "chkFont");
+    const std::array<QString, 3> sizes { QStringLiteral("小"), QStringLiteral("中"), QStringLiteral("大") };
+    for (size_t i = 0; i < OptFontSize.size(); ++i) {
+        auto *option = new QRadioButton(sizes.at(i), this);
+        option->setObjectName(QStringLiteral("OptFontSize%1").arg(i));
+        OptFontSize.at(i) = option;
+    }
+    OptFontSize.at(0)->setChecked(true);
+    chkDictionary = check(QStringLiteral("字典"), true, "chkDictionary");
+
+    // No function: never shown.
+    fraDict = new QFrame(this);
+    fraDict->setObjectName(QStringLiteral("fraDict"));
+    fraDict->hide();
+    chkDictation = check(QString(), false, "chkDictation");
+    chkDictation->hide();
+    Label1 = label(QStringLiteral("听写"), "Label1");
+    Label1->hide();
+}
+
+void frmReadText::connectControls()
+{
+    connect(cmdRead, &QPushButton::clicked, this, &frmReadText::cmdRead_Click);
+    connect(cmdStop, &QPushButton::clicked, this, &frmReadText::cmdStop_Click);
+    for (int i = 0; i < static_cast<int>(picDirection.size()); ++i)
+        connect(picDirection.at(static_cast<size_t>(i)), &QToolButton::clicked, this, [this, i] {
+            picDirection_Click(i);
+        });
+    connect(tmrForeign, &Timer::timeout, this, &frmReadText::tmrForeign_Timer);
+    connect(tmrForeignInterval, &Timer::timeout, this, &frmReadText::tmrForeignInterval_Timer);
+    connect(cmbRptTimes, &QComboBox::activated, this, &frmReadText::cmbRptTimes_Click);
+    connect(chkAuto, &QCheckBox::toggled, this, &frmReadText::chkAuto_Click);
+    connect(chkDispBalloon, &QCheckBox::toggled, this, &frmReadText::chkDispBalloon_Click);
+    connect(VScrollSpeed, &QScrollBar::valueChanged, this, &frmReadText::VScrollSpeed_Change);
+    connect(cmdOpen, &QPushButton::clicked, this, &frmReadText::cmdOpen_Click);
+    connect(cmdPaste, &QPushButton::clicked, this, &frmReadText::cmdPaste_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmReadText::cmdPrint_Click);
+    connect(cmdSearch, &QPushButton::clicked, this, &frmReadText::cmdSearch_Click);
+    connect(txtSearch, &QLineEdit::returnPressed, this, &frmReadText::cmdSearch_Click);
+    connect(TreeViewText, &QTreeWidget::itemClicked, this, &frmReadText::TreeViewText_NodeClick);
+    // A check box's click handler runs whenever its value changes, also when a handler sets it.
+    connect(chkChinese, &QCheckBox::toggled, this, &frmReadText::chkChinese_Click);
+    connect(chkEnglish, &QCheckBox::toggled, this, &frmReadText::chkEnglish_Click);
+    connect(chkFont, &QCheckBox::toggled, this, &frmReadText::chkFont_Click);
+    connect(chkDictionary, &QCheckBox::toggled, this, &frmReadText::chkDictionary_Click);
+    for (int i = 0; i < static_cast<int>(OptFontSize.size()); ++i)
+        connect(OptFontSize.at(static_cast<size_t>(i)), &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                OptFontSize_Click(i);
+        });
+}
+
+// The window's measures: the top rows at their design places, the tree and the text filling the window below.
+void frmReadText::LayOut()
+{
+    RowPlacer first { Margin, FirstRowTop };
+    first.put(cmdOpen, 1100);
+    first.put(cmdPaste, 1100);
+    first.put(cmdPrint, 1100, 360);
+    first.put(cmdRead, 1100, 0);
+    cmdStop->setGeometry(cmdRead->geometry());
+    first.x += Gap;
+    first.put(picDirection.at(0), RowHeight, 30);
+    first.put(picDirection.at(1), RowHeight, 360);
+    first.put(chkAuto, 900);
+    first.put(Label2, 600, 60);
+    first.put(cmbRptTimes, 700, 360);
+    first.put(lblSpeed, 600, 60);
+    first.put(lstSpeed, 700, 0);
+    first.put(VScrollSpeed, 255, 360);
+    // The list shows its chosen entry only; the scroll bar beside it steps through the five.
+    const int rowHeight = lstSpeed->sizeHintForRow(0) + 2 * lstSpeed->frameWidth();
+    if (rowHeight > 0 && rowHeight < lstSpeed->height())
+        lstSpeed->setGeometry(
+            lstSpeed->x(), lstSpeed->y() + (lstSpeed->height() - rowHeight) / 2, lstSpeed->width(), rowHeight);
+    first.put(chkDispBalloon, 1500);
+
+    RowPlacer second { Margin, SecondRowTop };
+    second.put(chkChinese, 900);
+    second.put(chkEnglish, 900, 360);
+    second.put(chkFont, 900, 360);
+    for (QRadioButton *option : OptFontSize)
+        second.put(option, 700);
+    second.x += 270;
+    second.put(chkDictionary, 1000);
+
+    RowPlacer third { Margin, ThirdRowTop };
+    third.put(txtSearch, TreeWidth - 800 - 60, 60);
+    third.put(cmdSearch, 800, Gap);
+
+    const int textLeft = px(Margin + TreeWidth + Margin);
+    const int treeTop = py(TextTop);
+    const int treeHeight = std::max(py(DictationStripHeight) * 2, height() - treeTop - BottomMargin);
+    const int textWidth = std::max(px(3000), width() - textLeft - px(Margin));
+    TreeViewText->setGeometry(px(Margin), treeTop, px(TreeWidth), treeHeight);
+    lbltext->setGeometry(textLeft, py(ThirdRowTop), textWidth, py(RowHeight));
+    // The text box fills the tree's height; with one language hidden the strip under it takes its bottom.
+    const int stripHeight = py(DictationStripHeight);
+    const bool englishOnly = chkChinese && !chkChinese->isChecked();
+    rtbtext->setGeometry(textLeft, treeTop, textWidth, englishOnly ? treeHeight - stripHeight : treeHeight);
+    rtbChinese->setGeometry(textLeft, treeTop, textWidth, treeHeight - stripHeight);
+    rtbDictation->setGeometry(textLeft, treeTop + treeHeight - stripHeight, textWidth, stripHeight);
+}
+
+void frmReadText::resizeEvent(QResizeEvent *event)
+{
+    Form::resizeEvent(event);
+    // The window manager decides the window's size; the text area follows it.
+    LayOut();
+}
+
+void frmReadText::changeEvent(QEvent *event)
+{
+    Form::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !m_services.main || m_services.main->VoiceTextDataOld()
+        || !chkDictionary->isChecked())
+        return;
+    // The dictionary window goes with the reader when it is minimised and comes back with it.
+    if (isMinimized()) {
+        if (isFormLoaded<frmDictionary>())
+            form<frmDictionary>().hide();
+    } else {
+        form<frmDictionary>().show();
+    }
+}
+
+// ---- Loading and unloading ----
+
+void frmReadText::Form_Load()
+{
+    frmMarvolen *main = m_services.main;
+    if (main)
+        main->ReadTextOpen = true;
+    takeFloatingWindow();
+    placeCharacters();
+
+    // The window covers the screen's free area; the text area is laid out from the size it gets.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
+    show();
+    // Where no window manager keeps the characters on top, the reader mapped after them would cover them.
+    if (main) {
+        for (Character *c : { main->Character1.data(), main->Character2.data() }) {
+            if (c && c->isVisible())
+                c->raise();
+        }
+    }
+    Runtime::DoEvents();
+    LayOut();
+
+    if (main) {
+        QString error;
+        const LibraryTree::Sources sources =
+            LibraryTree::sources(main->cnMain(), main->cnVoiceText(), main->cnMyText(), main->VoiceTextDataOld());
+        if (!LibraryTree::build(*TreeViewText, sources, LibraryTree::defaultImages(), &error))
+            qCWarning(lcReader) << "library tree:" << error;
+        for (Character *c : { main->Character1.data(), main->Character2.data() }) {
+            if (c)
+                c->setLanguageID(EnglishLanguageId);
+        }
+    }
+    loadSettings();
+
+    if (main && main->VoiceTextDataOld())
+        chkDictionary->setEnabled(false);
+    else if (chkDictionary->isChecked())
+        showDictionaryBeside();
+
+    applyBoxFont();
+}
+
+// The floating window collapsed, its menu symbol off, the cycle, the deferred work and auto-hide stopped (the
+// characters stop with the cycle), and the characters' places and balloons recorded for the close.
+void frmReadText::takeFloatingWindow()
+{
+    if (!m_services.holds)
+        return;
+    HoldRequest request;
+    request.disablePicSymbol = true;
+    request.stopCycle = true;
+    request.stopDeferredWork = true;
+    // Auto-hide would tuck a window away that is not there and park the characters the reader speaks through.
+    request.stopAutoHide = true;
+    request.placement = HoldRequest::Placement::Collapse;
+    request.characters = HoldRequest::Characters::Keep;
+    request.balloonStyle = ReaderBalloonStyle;
+    m_hold = m_services.holds->take(request);
+}
+
+// The second character waits in the bottom left corner of the screen, the first in the bottom right one.
+void frmReadText::placeCharacters()
+{
+    if (!m_services.main)
+        return;
+    QSize screen = m_services.screenSize;
+    if (screen.isEmpty()) {
+        if (QScreen *primary = QGuiApplication::primaryScreen())
+            screen = primary->geometry().size();
+    }
+    if (Character *second = m_services.main->Character2.data()) {
+        second->setLeft(0);
+        second->setTop(screen.height() - second->Height());
+    }
+    if (Character *first = m_services.main->Character1.data()) {
+        first->setLeft(screen.width() - first->Width());
+        first->setTop(screen.height() - first->Height());
+    }
+}
+
+// Reading speed and repeat count from the settings, else the main window's.
+void frmReadText::loadSettings()
+{
+    const frmMarvolen *main = m_services.main;
+    const QString storedSpeed = ModPublic::ReadIni(ReaderSettings::Section, ReaderSettings::TextReadSpeed);
+    const std::optional<double> speedNumber = Runtime::numberValue(storedSpeed);
+    const double speed = speedNumber ? *speedNumber : (main ? main->Speed : frmMarvolen::DefaultSpeed);
+    const int index = ReaderSpeeds::indexOfSpeed(speed);
+    m_fields->ReadSpeed = static_cast<int>(std::clamp(speed, 0.0, 1000.0));
+    lstSpeed->setCurrentRow(index);
+    lstSpeed->scrollToItem(lstSpeed->currentItem(), QAbstractItemView::PositionAtTop);
+    if (VScrollSpeed->value() != index)
+        VScrollSpeed->setValue(index); // runs VScrollSpeed_Change, which stores the entry's speed
+    else if (speed != ReaderSpeeds::speedOfIndex(index))
+        VScrollSpeed_Change(); // a speed that is none of the five becomes its entry's
+
+    const QString storedTimes = ModPublic::ReadIni(ReaderSettings::Section, ReaderSettings::TextRepeatTimes);
+    const std::optional<double> timesNumber = Runtime::numberValue(storedTimes);
+    const double times = timesNumber && std::isfinite(*timesNumber)
+        ? *timesNumber
+        : (main ? main->RepeatTimes : frmMarvolen::DefaultRepeatTimes);
+    m_fields->ReadRepeatTimes =
+        static_cast<int>(std::clamp<qint64>(Runtime::roundHalfEven(std::clamp(times, 0.0, 100.0)), 1, 7));
+    cmbRptTimes->setCurrentText(QString::number(m_fields->ReadRepeatTimes));
+}
+
+void frmReadText::applyBoxFont()
+{
+    for (RichTextBox *box : { rtbtext, rtbChinese }) {
+        QFont f = box->font();
+        f.setPointSize(FontSizes.at(0));
+        f.setBold(false);
+        box->setFont(f);
+    }
+}
+
+void frmReadText::Form_Unload(bool &cancel)
+{
+    Q_UNUSED(cancel);
+    frmMarvolen *main = m_services.main;
+    if (main)
+        main->ReadTextOpen = false;
+    tmrForeign->setEnabled(false);
+    tmrForeignInterval->setEnabled(false);
+    if (main) {
+        for (Character *c : { main->Character1.data(), main->Character2.data() }) {
+            if (c)
+                c->Stop();
+        }
+    }
+    // The floating window, its timers, the characters' places and balloons come back as they were; a pause the
+    // learner set keeps the cycle stopped.
+    m_hold.release();
+    if (!main || main->VoiceTextDataOld())
+        return;
+    // The dictionary window returns to the state the command menu's switch gives it.
+    if (m_services.dictionaryMenuChecked && m_services.dictionaryMenuChecked())
+        form<frmDictionary>().show();
+    else if (isFormLoaded<frmDictionary>())
+        form<frmDictionary>().hide();
+}
+
+// ---- The dictionary beside the text ----
+
+void frmReadText::showDictionaryBeside()
+{
+    frmDictionary &dictionary = form<frmDictionary>();
+    connect(&dictionary, &frmDictionary::closeClicked, this, &frmReadText::dictionaryClosed, Qt::UniqueConnection);
+    dictionary.show();
+    // Its right edge on the reader's right edge, 50 twips below the top of the text box.
+    const QRect frame = frameGeometry();
+    dictionary.setPlace(
+        QPoint(frame.x() + frame.width() - dictionary.frameGeometry().width(), geometry().y() + rtbtext->y() + py(50)));
+}
+
+void frmReadText::dictionaryClosed()
+{
+    chkDictionary->setChecked(false);
+}
+
+void frmReadText::chkDictionary_Click()
+{
+    if (chkDictionary->isChecked())
+        showDictionaryBeside();
+    else if (isFormLoaded<frmDictionary>())
+        form<frmDictionary>().hide();
+}
+
+void frmReadText::Form_DragDrop(QWidget *Source, double X, double Y)
+{
+    if (Source && Source->parentWidget() == this)
+        Source->move(px(X + 1000), py(Y + 1000));
+}
+
+// ---- Speed ----
+
+void frmReadText::VScrollSpeed_Change()
+{
+    const int index = VScrollSpeed->value();
+    lstSpeed->setCurrentRow(index);
+    lstSpeed->scrollToItem(lstSpeed->currentItem(), QAbstractItemView::PositionAtTop);
+    m_fields->ReadSpeed = ReaderSpeeds::speedOfIndex(index);
+    ModPublic::WriteIni(ReaderSettings::Section, ReaderSettings::TextReadSpeed, QString::number(m_fields->ReadSpeed));
+}
+
+// ---- Text views ----
+
+void frmReadText::showText(const QString &text, const QString &caption, const QString &keyword)
+{
+    m_searchKeyword = keyword;
+    lbltext->setText(caption);
+    rtbHidden->setText(text);
+    rtbtext->setText(text);
+    FormatText(*rtbtext);
+    RecolourText(*rtbtext, m_searchKeyword, TextViews::KeywordColour);
+    // The views the switches ask for.
+    if (!chkChinese->isChecked())
+        chkChinese_Click();
+    if (!chkEnglish->isChecked())
+        chkEnglish_Click();
+}
+
+void frmReadText::FormatText(RichTextBox &rtb)
+{
+    RichTextBox::UpdateLock lock(rtb);
+    const QString t = TextViews::formattedText(rtb.text());
+    rtb.setText(t);
+    for (const TextViews::Run &run : TextViews::formatRuns(t)) {
+        rtb.setRangeColor(
+            run.start, run.length, colour(run.chinese ? TextViews::ChineseColour : TextViews::EnglishColour));
+        rtb.setRangeFontFamily(
+            run.start, run.length, run.chinese ? TextViews::ChineseFontName : TextViews::EnglishFontName);
+    }
+    rtb.setCaretPosition(1);
+}
+
+void frmReadText::RecolourText(RichTextBox &rtb, const QString &keyword, quint32 colourValue)
+{
+    const QString k = Runtime::trimBlanks(keyword);
+    if (k.isEmpty())
+        return;
+    RichTextBox::UpdateLock lock(rtb);
+    for (qsizetype start : TextViews::keywordMatches(rtb.text(), k))
+        rtb.setRangeColor(start, k.size(), colour(colourValue));
+    rtb.setCaretPosition(1);
+}
+
+// Sets a switch; its click handler runs when the value changes.
+void frmReadText::setOptionChecked(QCheckBox *box, bool checked)
+{
+    box->setChecked(checked);
+}
+
+void frmReadText::chkChinese_Click()
+{
+    const QString keyword = m_searchKeyword;
+    const int treeHeight = TreeViewText->height();
+    if (!chkChinese->isChecked()) {
+        // Hide the Chinese parts; never both languages.
+        setOptionChecked(chkEnglish, true);
+        const QString t = rtbtext->text();
+        rtbHidden->setText(t);
+        {
+            RichTextBox::UpdateLock lock(*rtbtext);
+            rtbtext->setText(TextViews::englishView(t));
+            rtbtext->setCaretPosition(1);
+        }
+        rtbtext->resize(rtbtext->width(), treeHeight - rtbDictation->height());
+        rtbDictation->move(rtbDictation->x(), rtbtext->y() + rtbtext->height());
+        rtbDictation->raise();
+    } else {
+        rtbtext->setText(rtbHidden->text());
+        rtbtext->setCaretPosition(1);
+        rtbtext->resize(rtbtext->width(), treeHeight);
+        rtbtext->raise();
+    }
+    FormatText(*rtbtext);
+    RecolourText(*rtbtext, keyword, TextViews::KeywordColour);
+    // Reading goes on from the line being read, found by its text in the new view.
+    const QString line = m_fields->CurrentLine;
+    if (!Runtime::trimBlanks(line).isEmpty()) {
+        const qsizetype p = rtbtext->text().indexOf(line, 0, Qt::CaseInsensitive);
+        if (p > 0)
+            rtbtext->setCaretPosition(p);
+        m_fields->ReadPos = p > 2 ? p - 2 : 1;
+    }
+    rtbDictation->setText(QString());
+}
+
+void frmReadText::chkEnglish_Click()
+{
+    const QString keyword = m_searchKeyword;
+    const int treeHeight = TreeViewText->height();
+    if (!chkEnglish->isChecked()) {
+        // Hide the English parts; the full text comes back first.
+        setOptionChecked(chkChinese, true);
+        QFont f = rtbChinese->font();
+        f.setPointSize(rtbtext->font().pointSize());
+        f.setBold(rtbtext->font().bold());
+        rtbChinese->setFont(f);
+        {
+            RichTextBox::UpdateLock lock(*rtbChinese);
+            rtbChinese->setText(TextViews::chineseView(rtbtext->text()));
+            rtbChinese->setRangeColor(0, rtbChinese->textLength(), colour(TextViews::ChineseColour));
+            rtbChinese->setCaretPosition(1);
+        }
+        rtbChinese->setGeometry(rtbtext->x(), rtbtext->y(), rtbtext->width(), treeHeight - rtbDictation->height());
+        RecolourText(*rtbChinese, keyword, TextViews::KeywordColour);
+        rtbDictation->raise();
+        rtbChinese->raise();
+    } else {
+        rtbtext->resize(rtbtext->width(), treeHeight);
+        FormatText(*rtbtext);
+        RecolourText(*rtbtext, keyword, TextViews::KeywordColour);
+        rtbtext->raise();
+    }
+    rtbDictation->setText(QString());
+}
+
+void frmReadText::chkFont_Click()
+{
+    const bool bold = chkFont->isChecked();
+    for (RichTextBox *box : { rtbtext, rtbChinese }) {
+        QFont f = box->font();
+        f.setBold(bold);
+        box->setFont(f);
+    }
+    FormatText(chkEnglish->isChecked() ? *rtbtext : *rtbChinese);
+    RecolourText(*rtbtext, m_searchKeyword, TextViews::KeywordColour);
+}
+
+void frmReadText::OptFontSize_Click(int Index)
+{
+    QFont f = rtbtext->font();
+    f.setPointSize(FontSizes.at(static_cast<size_t>(std::clamp(Index, 0, 2))));
+    rtbtext->setFont(f);
+    if (chkEnglish->isChecked()) {
+        FormatText(*rtbtext);
+    } else {
+        QFont c = rtbChinese->font();
+        c.setPointSize(f.pointSize());
+        c.setBold(f.bold());
+        rtbChinese->setFont(c);
+        FormatText(*rtbChinese);
+    }
+    RecolourText(*rtbtext, m_searchKeyword, TextViews::KeywordColour);
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "mainwindow/FloatingWindowHold.h"
+#include "platform/Form.h"
+
+#include <QPointer>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QToolButton;
+class QTreeWidget;
+class ReaderFields;
+class RichTextBox;
+class Timer;
+class frmMarvolen;
+
+// What the reader gets from the program when it opens: the main window (its settings and characters), the holds
+// on it, and the command menu's dictionary switch.
+struct ReaderServices
+{
+    frmMarvolen *main = nullptr;
+    FloatingWindowHolder *holds = nullptr;
+    // Whether the command menu's "字典" is checked; the dictionary window follows it when the reader closes.
+    std::function<bool()> dictionaryMenuChecked;
+    // The screen size in pixels the characters are placed on; empty: the primary screen's.
+    QSize screenSize;
+};
+
+// The whole-text reader, "Marvolen——英文整篇朗读": the library tree on the left, the text on the right with its
+// English and Chinese views, the reading, search, open, paste and print controls above. While it is loaded it
+// takes the floating window over through one hold: the floating window is collapsed, its menu symbol disabled,
+// the sentence cycle, the deferred work and auto-hide stopped, and the characters wait in the bottom corners of
+// the screen with their balloons on; closing the reader gives all of it back.
+class frmReadText : public Form
+{
+    Q_OBJECT
+
+public:
+    // Opens the reader for the learner (the menu's "整篇朗读" and Ctrl+A): loads it with these services when it is
+    // not loaded, else only brings it up.
+    static void open(const ReaderServices &services);
+
+    // Takes the services given to the last open().
+    explicit frmReadText(QWidget *parent = nullptr);
+    frmReadText(const ReaderServices &services, QWidget *parent = nullptr);
+    ~frmReadText() override;
+
+    // Shows a text the way every loader does: the full text into rtbHidden and rtbtext, where it came from into
+    // lbltext, formatted, the views the switches ask for applied. keyword is the search keyword the text was found
+    // by (marked in red), empty for every other material.
+    void showText(const QString &text, const QString &caption, const QString &keyword = QString());
+    // The search keyword of the text shown; empty when the text was not found by a search.
+    QString searchKeyword() const { return m_searchKeyword; }
+
+    // Gives every line of rtb its fonts and colours (English "Arial" black, Chinese "宋体" blue, "·" as ".") and
+    // puts the caret at 1.
+    void FormatText(RichTextBox &rtb);
+    // Colours every occurrence of keyword (blanks trimmed) in rtb.
+    void RecolourText(RichTextBox &rtb, const QString &keyword, quint32 colour);
+
+    ReaderFields &fields() { return *m_fields; }
+
+    // ---- Controls ----
+    QTreeWidget *TreeViewText = nullptr;
+    RichTextBox *rtbtext = nullptr;
+    RichTextBox *rtbChinese = nullptr;
+    RichTextBox *rtbDictation = nullptr;
+    RichTextBox *rtbHidden = nullptr;
+    RichTextBox *rtbPrint = nullptr;
+    QLabel *lbltext = nullptr;
+    QPushButton *cmdOpen = nullptr;
+    QPushButton *cmdPaste = nullptr;
+    QPushButton *cmdPrint = nullptr;
+    QPushButton *cmdRead = nullptr;
+    QPushButton *cmdStop = nullptr;
+    std::array<QToolButton *, 2> picDirection {};
+    QCheckBox *chkAuto = nullptr;
+    QLabel *Label2 = nullptr;
+    QComboBox *cmbRptTimes = nullptr;
+    QLabel *lblSpeed = nullptr;
+    QListWidget *lstSpeed = nullptr;
+    QScrollBar *VScrollSpeed = nullptr;
+    QCheckBox *chkDispBalloon = nullptr;
+    QLineEdit *txtSearch = nullptr;
+    QPushButton *cmdSearch = nullptr;
+    QCheckBox *chkChinese = nullptr;
+    QCheckBox *chkEnglish = nullptr;
+    QCheckBox *chkFont = nullptr;
+    std::array<QRadioButton *, 3> OptFontSize {};
+    QCheckBox *chkDictionary = nullptr;
+    // Never shown; kept for the controls that name them.
+    QCheckBox *chkDictation = nullptr;
+    QLabel *Label1 = nullptr;
+    QFrame *fraDict = nullptr;
+    Timer *tmrForeign = nullptr;
+    Timer *tmrForeignInterval = nullptr;
+
+    // The whole box's font sizes chosen by OptFontSize 0, 1, 2 ("小", "中", "大").
+    static constexpr std::array<int, 3> FontSizes { 11, 15, 20 };
+    static inline const QString Caption = QStringLiteral("Marvolen——英文整篇朗读");
+
+    // ---- Handlers ----
+    void chkChinese_Click();
+    void chkEnglish_Click();
+    void chkFont_Click();
+    void OptFontSize_Click(int Index);
+    void chkDictionary_Click();
+    void VScrollSpeed_Change();
+    // A control dropped on the window (X, Y in twips of the window) lands with its top left corner 1000 twips
+    // right of and below the drop point.
+    void Form_DragDrop(QWidget *Source, double X, double Y);
+
+protected:
+    void Form_Load() override;
+    void Form_Unload(bool &cancel) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private slots:
+    // Filled by the reading engine and its controls.
+    void cmdRead_Click() { } // reads the whole text or the selection line by line
+    void cmdStop_Click() { } // stops reading
+    void picDirection_Click(int Index) { Q_UNUSED(Index); } // moves the reading position a line back or on
+    void tmrForeign_Timer() { } // takes, shows and speaks the next line
+    void tmrForeignInterval_Timer() { } // counts the pause after a line
+    void cmbRptTimes_Click() { } // stores the repeat count
+    void chkAuto_Click() { } // continuous or manual reading
+    void chkDispBalloon_Click() { } // the characters' speech balloons on or off
+    // Filled with the material, search, lookup, open, paste and print.
+    void cmdOpen_Click() { } // reads a text file in
+    void cmdPaste_Click() { } // takes the clipboard's text
+    void cmdPrint_Click() { } // prints the text
+    void cmdSearch_Click() { } // finds the library's sentences with the keyword
+    void TreeViewText_NodeClick() { } // loads the chosen scene, lesson or article
+    // The dictionary window's close button unticks the dictionary switch.
+    void dictionaryClosed();
+
+private:
+    void createControls();
+    void createTopControls();
+    void connectControls();
+    void takeFloatingWindow();
+    void placeCharacters();
+    void LayOut();
+    void loadSettings();
+    void showDictionaryBeside();
+    void setOptionChecked(QCheckBox *box, bool checked);
+    void applyBoxFont();
+
+    ReaderServices m_services;
+    ReaderFields *m_fields = nullptr;
+    FloatingWindowHold m_hold;
+    QString m_searchKeyword;
+    bool m_inSwitch = false;
+};

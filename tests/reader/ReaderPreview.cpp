@@ -1,0 +1,74 @@
+// Starts the main window over the starter library (as the main window's tests do), opens the reader from the
+// command menu with a mixed English and Chinese text and saves a picture of the whole screen, for checking the
+// window by eye under a virtual display:
+//   reader_preview --screenshot <file> [--english-only | --chinese-only] [--large] [--bold]
+#include "mainwindow/MainWindowFixture.h"
+#include "mainwindow/frmDictionary.h"
+#include "reader/frmReadText.h"
+#include "shell/frmAbout.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+struct Preview : MainWindowFixture
+{
+    void TestBody() override { }
+};
+
+const QString SampleText =
+    QStringLiteral(" A: Good morning, Mr·Li. How are you today?　甲：早上好，李先生。你今天好吗？\r\n"
+                   " B: Fine, thanks. And you?　乙：很好，谢谢。你呢？\r\n"
+                   " A: I'm very well. Let's read the lesson together.　甲：我很好。我们一起读课文吧。\r\n"
+                   " B: Don't worry, I can read it slowly.　乙：别担心，我可以慢慢读。\r\n"
+                   "第二段\r\n"
+                   " The weather is lovely in spring, and the flowers are everywhere.　春天天气很好，到处都是花。\r\n"
+                   "Notes: read each line twice.\r\n");
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    const qsizetype shotAt = args.indexOf(QStringLiteral("--screenshot"));
+    const QString file = shotAt >= 0 && shotAt + 1 < args.size() ? args.at(shotAt + 1) : QString();
+
+    Preview preview;
+    preview.SetUp();
+    preview.startWithSettings({ { QStringLiteral("Options/DispTips"), QStringLiteral("0") },
+                                  { QStringLiteral("Options/AutoVer"), QStringLiteral("0") },
+                                  { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") } },
+        {});
+    preview.clock.advance(3000);
+    form<frmAbout>().mnuReadText->trigger();
+    frmReadText &reader = form<frmReadText>();
+    reader.showText(SampleText, QStringLiteral("关键词为'read'的句子。。。(只显示前100句)"), QStringLiteral("read"));
+    if (args.contains(QStringLiteral("--large")))
+        reader.OptFontSize.at(1)->setChecked(true);
+    if (args.contains(QStringLiteral("--bold")))
+        reader.chkFont->setChecked(true);
+    if (args.contains(QStringLiteral("--english-only")))
+        reader.chkChinese->setChecked(false);
+    if (args.contains(QStringLiteral("--chinese-only")))
+        reader.chkEnglish->setChecked(false);
+
+    int result = 0;
+    if (!file.isEmpty()) {
+        QTimer::singleShot(1500, &app, [&app, file] {
+            if (QScreen *screen = QGuiApplication::primaryScreen())
+                screen->grabWindow(0).save(file);
+            app.quit();
+        });
+        result = app.exec();
+    }
+    unloadForm<frmReadText>();
+    unloadForm<frmDictionary>();
+    preview.TearDown();
+    return result;
+}
