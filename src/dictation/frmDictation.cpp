@@ -390,7 +390,7 @@ void frmDictation::readOptions()
 {
     using namespace DictationReading;
     frmMarvolen &main = *m_services.main;
-    // A stored value outside its range or not a number keeps the control's designed state.
+    // A stored value outside its range or not a number keeps the control's initial state.
     m_readingOptions = true;
     if (const auto slider = SliderFromSetting(ModPublic::ReadIni(DictationKeys::Section, DictationKeys::Speed)))
         RateSldr->setValue(*slider);

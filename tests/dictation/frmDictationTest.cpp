@@ -205,7 +205,7 @@ TEST_F(DictationTest, SwitchesFromTheSettings)
     const Case cases[] = {
         { QStringLiteral("0"), QStringLiteral("1"), false, true },
         { QStringLiteral("1"), QStringLiteral("0"), true, false },
-        { QStringLiteral("x"), QStringLiteral("7"), true, false }, // not a switch: the designed state
+        { QStringLiteral("x"), QStringLiteral("7"), true, false }, // not a switch: the initial state
     };
     for (const Case &c : cases) {
         main->ReadRandom = false;
