@@ -1,9 +1,10 @@
 #include "recording/RecordingJoin.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -147,13 +148,16 @@ bool join(const QStringList &inputs, const QString &output, QString *errorMessag
     if (total > MaxDataSize)
         return fail(errorMessage, QStringLiteral("合并后的录音文件太大（超过2GB），无法合并。"));
 
-    // The result appears only when complete; a failure leaves no work file behind.
-    QSaveFile out(output);
-    const QString writeError = QStringLiteral("无法写入文件 '%1'。").arg(QDir::toNativeSeparators(output));
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(errorMessage, writeError);
-    if (out.write(canonicalHeader(layouts.first(), static_cast<quint32>(total))) != HeaderSize)
-        return fail(errorMessage, writeError);
+    // The result appears only when complete (checked, synced, then renamed); a failure leaves no work file behind.
+    AtomicFile out(output);
+    const auto writeError = [&] {
+        return writeFailureMessage(output, out.error());
+    };
+    QString openError;
+    if (!out.open(&openError))
+        return fail(errorMessage, openError);
+    if (!out.write(canonicalHeader(layouts.first(), static_cast<quint32>(total))))
+        return fail(errorMessage, writeError());
     for (qsizetype i = 0; i < inputs.size(); ++i) {
         QFile in(inputs[i]);
         const QString readError = QStringLiteral("无法读取录音文件 '%1'。").arg(QDir::toNativeSeparators(inputs[i]));
@@ -164,13 +168,14 @@ bool join(const QStringList &inputs, const QString &output, QString *errorMessag
             const QByteArray block = in.read(std::min(left, CopyBlock));
             if (block.isEmpty())
                 return fail(errorMessage, readError);
-            if (out.write(block) != block.size())
-                return fail(errorMessage, writeError);
+            if (!out.write(block))
+                return fail(errorMessage, writeError());
             left -= block.size();
         }
     }
-    if (!out.commit())
-        return fail(errorMessage, writeError);
+    QString commitError;
+    if (!out.commit(&commitError))
+        return fail(errorMessage, commitError);
     return true;
 }
 
