@@ -6,6 +6,7 @@
 #include "desktop/frmDesktopEnglish.h"
 #include "startup/ModPublic.h"
 #include "support/FakeWallpaperService.h"
+#include "support/ScreenshotProgram.h"
 #include "support/TempDataFolder.h"
 
 #include <QApplication>
@@ -45,8 +46,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
-    const qsizetype shotAt = args.indexOf(QStringLiteral("--screenshot"));
-    const QString file = shotAt >= 0 && shotAt + 1 < args.size() ? args.at(shotAt + 1) : QString();
+    const QString file = screenshotArgument();
 
     TempDataFolder data;
     DesktopLibraries libraries;
@@ -71,15 +71,7 @@ int main(int argc, char *argv[])
     dialog->move(60, 60);
     dialog->show();
 
-    int result = 0;
-    if (!file.isEmpty()) {
-        QTimer::singleShot(1500, &app, [&app, file] {
-            if (QScreen *screen = QGuiApplication::primaryScreen())
-                screen->grabWindow(0).save(file);
-            app.quit();
-        });
-        result = app.exec();
-    }
+    const int result = saveScreenThenQuit(app, file);
     dialog->Unload();
     return result;
 }

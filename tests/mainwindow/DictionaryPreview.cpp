@@ -6,6 +6,7 @@
 #include "mainwindow/frmDictionary.h"
 #include "platform/Runtime.h"
 #include "shell/frmAbout.h"
+#include "support/ScreenshotProgram.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,9 +29,7 @@ struct Preview : MainWindowFixture
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const QStringList args = QApplication::arguments();
-    const qsizetype shotAt = args.indexOf(QStringLiteral("--screenshot"));
-    const QString file = shotAt >= 0 && shotAt + 1 < args.size() ? args.at(shotAt + 1) : QString();
+    const QString file = screenshotArgument();
 
     Preview preview;
     preview.SetUp();
@@ -59,15 +58,7 @@ int main(int argc, char *argv[])
     main.LookupWordAtCursor(x * Runtime::twipsPerPixelX(), 5 * Runtime::twipsPerPixelY());
     form<frmAbout>().mnuDictionary->trigger();
 
-    int result = 0;
-    if (!file.isEmpty()) {
-        QTimer::singleShot(1500, &app, [&app, file] {
-            if (QScreen *screen = QGuiApplication::primaryScreen())
-                screen->grabWindow(0).save(file);
-            app.quit();
-        });
-        result = app.exec();
-    }
+    const int result = saveScreenThenQuit(app, file);
     unloadForm<frmDictionary>();
     preview.TearDown();
     return result;

@@ -8,6 +8,7 @@
 #include "recording/frmRecord.h"
 #include "recording/frmRecordFile2MP3.h"
 #include "shell/frmAbout.h"
+#include "support/ScreenshotProgram.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,8 +30,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
-    const qsizetype shotAt = args.indexOf(QStringLiteral("--screenshot"));
-    const QString file = shotAt >= 0 && shotAt + 1 < args.size() ? args.at(shotAt + 1) : QString();
+    const QString file = screenshotArgument();
     const bool joiner = args.contains(QStringLiteral("--joiner"));
 
     Preview preview;
@@ -53,15 +53,7 @@ int main(int argc, char *argv[])
         preview.clock.advance(10); // the model starts: the status line shows it
     }
 
-    int result = 0;
-    if (!file.isEmpty()) {
-        QTimer::singleShot(1500, &app, [&app, file] {
-            if (QScreen *screen = QGuiApplication::primaryScreen())
-                screen->grabWindow(0).save(file);
-            app.quit();
-        });
-        result = app.exec();
-    }
+    const int result = saveScreenThenQuit(app, file);
     unloadForm<frmRecordFile2MP3>();
     unloadForm<frmRecord>();
     preview.TearDown();
