@@ -13,6 +13,7 @@
 #include "platform/sound/MusicPlayer.h"
 #include "platform/sound/SdlAudioOutput.h"
 #include "platform/sound/SoundMixer.h"
+#include "platform/wallpaper/DesktopWallpaper.h"
 #include "shell/ShellWindows.h"
 #include "startup/ModPublic.h"
 
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -97,6 +99,24 @@ public:
 private:
     QElapsedTimer m_sinceMain;
     qint64 m_atMainNs = 0;
+};
+
+// This session's desktop wallpaper, through the desktop's own tools, as the program's wallpaper service while it
+// runs.
+class SessionWallpaper
+{
+public:
+    SessionWallpaper()
+        : m_service(DesktopWallpaperService::forThisSession())
+    {
+        WallpaperService::setCurrent(m_service.get());
+    }
+    ~SessionWallpaper() { WallpaperService::setCurrent(nullptr); }
+    SessionWallpaper(const SessionWallpaper &) = delete;
+    SessionWallpaper &operator=(const SessionWallpaper &) = delete;
+
+private:
+    std::unique_ptr<DesktopWallpaperService> m_service;
 };
 
 double toMs(qint64 ns)
@@ -171,6 +191,8 @@ int main(int argc, char *argv[])
         });
     }
 
+    // It remembers the learner's own picture in the data folder, laid out above.
+    const SessionWallpaper wallpaper;
     // The sound and character services live as long as the program; the mixer outlives its output.
     SoundMixer mixer;
     SdlAudioOutput output(mixer);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/wallpaper/WallpaperPainter.h"
+
 #include <QString>
 
 #include <functional>
@@ -22,6 +24,8 @@ inline const QString ShowChinese = QStringLiteral("ShowChinese");
 inline const QString LastDesktopEnglishDate = QStringLiteral("LastDesktopEnglishDate");
 // The day the remembered text last moved on by itself, so that it moves at most once a day.
 inline const QString LastDesktopAdvanceDate = QStringLiteral("LastDesktopAdvanceDate");
+// The mark printed at the top right of a painted wallpaper (missing or empty: the painter's default).
+inline const QString WatermarkText = WallpaperMark::Key;
 // [Options]
 inline const QString AutoChangeDesktopEnglish = QStringLiteral("AutoChangeDesktopEnglish");
 } // namespace DesktopKeys

@@ -8,6 +8,7 @@
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
 #include "platform/WallpaperService.h"
+#include "platform/wallpaper/DesktopWallpaper.h"
 #include "startup/ModPublic.h"
 
 #include <QCheckBox>
@@ -347,14 +348,46 @@ void frmDesktopEnglish::cmdDefaultSet_Click()
 
 void frmDesktopEnglish::cmdWrite2Desktop_Click()
 {
-    // Painting the text onto the wallpaper comes with the desktop backends; until then the desktop says why it
-    // cannot be changed, and the layout is stored all the same.
-    QString error = NoWallpaperService::CannotSetText;
-    saveDesktopKeys();
-    MsgBox(error, MsgBoxStyle::OkOnly | MsgBoxStyle::Information, QStringLiteral("Marvolen-提示"));
+    QString error;
+    if (!writeToDesktop(&error))
+        MsgBox(error, MsgBoxStyle::OkOnly | MsgBoxStyle::Information, QStringLiteral("Marvolen-提示"));
 }
 
-void frmDesktopEnglish::saveDesktopKeys()
+bool frmDesktopEnglish::writeToDesktop(QString *errorMessage)
+{
+    const QSize screen = m_wallpaper->screenSize();
+    const QString mark = WallpaperMark::textFor(ModPublic::ReadIni(Desktop, WatermarkText));
+    const QImage painted =
+        WallpaperPainter::render(screen, WallpaperPath, m_wallpaper->backgroundColor(), mark, wallpaperText(screen));
+    const QString file = WallpaperBitmap::write(painted, errorMessage);
+    const bool shown = !file.isEmpty() && m_wallpaper->setWallpaper(file, errorMessage);
+    // The layout is kept whatever happened; the day counts as written only when the desktop shows the text, so
+    // a failed write is tried again at the next start.
+    saveDesktopKeys(shown);
+    return shown;
+}
+
+WallpaperText frmDesktopEnglish::wallpaperText(const QSize &screenPixels) const
+{
+    // The preview image fills the frame from its corner.
+    const QRectF image(0, 0, DesktopLayout::FrameWidth, DesktopLayout::FrameHeight);
+    const QRectF label(m_label.left, m_label.top, m_label.width, m_label.height);
+    WallpaperText text;
+    text.text = txtContent;
+    text.rect = WallpaperGeometry::textRectangle(label, image, screenPixels);
+    text.color = TextColor;
+    bool sized = false;
+    const int pointSize = cmbFontsize->currentText().toInt(&sized);
+    if (sized)
+        text.pointSize = pointSize;
+    text.fontName = cmbFont->currentText();
+    text.style = cmbFontStyle->currentText();
+    text.bold = BoldOn;
+    text.italic = ItalicOn;
+    return text;
+}
+
+void frmDesktopEnglish::saveDesktopKeys(bool stampDate)
 {
     const auto write = [](const QString &key, const QString &value) {
         ModPublic::WriteIni(Desktop, key, value);
@@ -369,7 +402,8 @@ void frmDesktopEnglish::saveDesktopKeys()
     write(Fontbold, BoldOn ? QStringLiteral("1") : QStringLiteral("0"));
     write(Fontitalic, ItalicOn ? QStringLiteral("1") : QStringLiteral("0"));
     write(LastDesktopScene, selectedPath());
-    write(LastDesktopEnglishDate, DesktopTextTree::dateText(m_clock->now().date()));
+    if (stampDate)
+        write(LastDesktopEnglishDate, DesktopTextTree::dateText(m_clock->now().date()));
 }
 
 void frmDesktopEnglish::cmdRestoreDesktop_Click()

@@ -4,6 +4,7 @@
 #include "desktop/DesktopText.h"
 #include "mainwindow/FloatingWindowHold.h"
 #include "platform/Form.h"
+#include "platform/wallpaper/WallpaperPainter.h"
 
 #include <QColor>
 #include <QImage>
@@ -51,12 +52,18 @@ public:
     ~frmDesktopEnglish() override;
 
     // ---- The write and restore ----
-    // "写入桌面": stores the layout, the text's path and today's date in [Desktop], then paints the wallpaper.
+    // "写入桌面": paints the text onto the learner's picture, shows it as the wallpaper and stores the layout and
+    // the text's path in [Desktop], with today's date once the wallpaper was set. A failure is shown.
     void cmdWrite2Desktop_Click();
+    // The write without a word on failure (the start-up's); the message, if any, in errorMessage. True when the
+    // wallpaper was set.
+    bool writeToDesktop(QString *errorMessage = nullptr);
     // "恢复桌面": the desktop gets its own picture back; the preview is renewed.
     void cmdRestoreDesktop_Click();
-    // The [Desktop] keys a write stores.
-    void saveDesktopKeys();
+    // The [Desktop] keys a write stores; the date of the write only with stampDate.
+    void saveDesktopKeys(bool stampDate = true);
+    // The text and its place, font and colour as a write paints them on a screen of the given size.
+    WallpaperText wallpaperText(const QSize &screenPixels) const;
 
     // ---- Preview and layout ----
     void RefreshDesktopPreview();

@@ -66,4 +66,7 @@ public:
     virtual bool openWebPage(const QString &address) = 0;
     // Sets the mixer's volumes from the settings file.
     virtual void applyStoredVolumes(SoundMixer *mixer) = 0;
+    // Writes the day's text onto the wallpaper through the wallpaper dialog loaded hidden (its load moves the
+    // text on once a day); a failure says nothing. The dialog stays loaded and leaves the main window enabled.
+    virtual void writeDesktopEnglish() = 0;
 };

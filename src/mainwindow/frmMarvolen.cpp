@@ -475,8 +475,11 @@ void frmMarvolen::Form_Load()
     trace(QStringLiteral("OpenCurrentScene"));
     OpenCurrentScene();
 
-    // The deferred-work timer and the first attempt of the update check (it asks AutoVer itself). The
-    // day's text on the wallpaper comes with the wallpaper window.
+    // The day's text on the wallpaper, unless the learner turned it off; silent when the desktop refuses.
+    if (Runtime::countsAsOne(Settings::read(Settings::AutoShowDesktopEnglish)))
+        shell().writeDesktopEnglish();
+
+    // The deferred-work timer and the first attempt of the update check (it asks AutoVer itself).
     trace(QStringLiteral("update check"));
     m_updateCheck->start();
 

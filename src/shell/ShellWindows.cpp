@@ -1,5 +1,6 @@
 #include "shell/ShellWindows.h"
 
+#include "desktop/frmDesktopEnglish.h"
 #include "shell/PageOpener.h"
 #include "shell/ProgramVersion.h"
 #include "shell/SoundVolume.h"
@@ -74,4 +75,11 @@ bool ShellWindows::openWebPage(const QString &address)
 void ShellWindows::applyStoredVolumes(SoundMixer *mixer)
 {
     SoundVolume::applyStoredVolumes(mixer);
+}
+
+void ShellWindows::writeDesktopEnglish()
+{
+    frmDesktopEnglish &desktop = form<frmDesktopEnglish>();
+    desktop.writeToDesktop();
+    desktop.releaseMainWindow();
 }

@@ -20,4 +20,5 @@ public:
     QString downloadPage() const override;
     bool openWebPage(const QString &address) override;
     void applyStoredVolumes(SoundMixer *mixer) override;
+    void writeDesktopEnglish() override;
 };

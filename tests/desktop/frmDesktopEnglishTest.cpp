@@ -3,7 +3,9 @@
 #include "DesktopFixture.h"
 #include "desktop/DesktopSettings.h"
 #include "platform/Clock.h"
+#include "platform/DataFolder.h"
 #include "platform/Timer.h"
+#include "platform/wallpaper/DesktopWallpaper.h"
 #include "startup/ModPublic.h"
 #include "support/FakeWallpaperService.h"
 #include "support/ScriptedPrompt.h"
@@ -11,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -18,6 +22,7 @@
 #include <QSlider>
 #include <QTreeWidget>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -277,8 +282,146 @@ TEST_F(DesktopDialogTest, DefaultsThenWriteStoreTheDefaultLayout)
     for (const auto &e : expected)
         EXPECT_EQ(ini(e.key), QString::fromUtf8(e.value)) << e.key.toStdString();
     EXPECT_EQ(ini(LastDesktopScene), DesktopLibraries::Farewell);
-    // Until the painter comes, the desktop says it cannot be changed.
+    EXPECT_EQ(wallpaper.shown.size(), 1);
+    EXPECT_TRUE(prompt.shown().isEmpty());
+}
+
+// True when some pixel of the image inside the box has the colour.
+bool hasColour(const QImage &image, const QRect &box, const QColor &colour)
+{
+    const QRect inside = box.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+TEST_F(DesktopDialogTest, AWritePaintsTheLearnersPictureShowsOurBitmapAndStampsTheDay)
+{
+    // A green picture of the learner's, a blue text in the second size and the shadow style, a mark of our own.
+    const QString picture = data.filePath(QStringLiteral("learner.png"));
+    QImage green(200, 100, QImage::Format_RGB32);
+    green.fill(QColor(0, 160, 0));
+    ASSERT_TRUE(green.save(picture));
+    wallpaper.path = picture;
+    setIni(Fontcolor, QString::number(0xFF0000));
+    setIni(Fontsize, QStringLiteral("2"));
+    setIni(Fontstyle, QStringLiteral("1"));
+    setIni(WatermarkText, QStringLiteral("Mark"));
+    setIni(LastDesktopScene, DesktopLibraries::Farewell);
+    setIni(LastDesktopEnglishDate, QStringLiteral("2026-03-08"));
+    setIni(LastDesktopAdvanceDate, QStringLiteral("2026-03-09")); // no advance today
+
+    frmDesktopEnglish &d = open();
+    const TextRect rect = d.wallpaperText(wallpaper.screen).rect;
+    EXPECT_EQ(rect.left, 276);
+    EXPECT_EQ(rect.top, 84);
+    EXPECT_EQ(rect.right, 901);
+    EXPECT_EQ(d.wallpaperText(wallpaper.screen).pointSize, 17);
+    EXPECT_EQ(d.wallpaperText(wallpaper.screen).style, WallpaperPainter::ShadowStyle);
+    d.cmdWrite2Desktop->click();
+
+    EXPECT_TRUE(prompt.shown().isEmpty());
+    ASSERT_EQ(wallpaper.shown.size(), 1);
+    EXPECT_TRUE(WallpaperBitmap::isOurs(wallpaper.shown[0]));
+    const QImage painted(wallpaper.shown[0]);
+    ASSERT_EQ(painted.size(), wallpaper.screen);
+    EXPECT_EQ(painted.pixelColor(5, 700), QColor(0, 160, 0)); // the picture stretched over the screen
+    EXPECT_TRUE(hasColour(painted, QRect(1024 - 560, 0, 560, 40), WallpaperMark::Color));
+    EXPECT_TRUE(hasColour(painted, QRect(rect.left, rect.top, rect.right - rect.left, 60), QColor(0, 0, 255)));
+    EXPECT_TRUE(
+        hasColour(painted, QRect(rect.left, rect.top, rect.right - rect.left, 60), WallpaperPainter::ShadowColor));
+    EXPECT_EQ(wallpaper.path, picture); // the learner's picture stays theirs
+
+    const struct
+    {
+        QString key;
+        const char *value;
+    } expected[] = { { Fontsize, "2" },
+        { Fontstyle, "1" },
+        { Fontcolor, "16711680" },
+        { Width, "3050" },
+        { LastDesktopScene, "英语九百句\\告别" },
+        { LastDesktopEnglishDate, "2026-03-09" } };
+    for (const auto &e : expected)
+        EXPECT_EQ(ini(e.key), QString::fromUtf8(e.value)) << e.key.toStdString();
+
+    // The next write goes to the other file, so the desktop reads it again.
+    d.cmdWrite2Desktop->click();
+    ASSERT_EQ(wallpaper.shown.size(), 2);
+    EXPECT_NE(wallpaper.shown[1], wallpaper.shown[0]);
+    EXPECT_TRUE(WallpaperBitmap::isOurs(wallpaper.shown[1]));
+}
+
+TEST_F(DesktopDialogTest, AFailedWriteKeepsTheLayoutButNotTheDayAndSaysWhyOnlyWhenAsked)
+{
+    const struct
+    {
+        const char *failure;
+        std::function<void()> arrange;
+        bool desktopAsked;
+    } cases[] = {
+        { "the desktop cannot set a wallpaper",
+            [this] {
+                wallpaper.canSet = false;
+            },
+            true },
+        { "the bitmap cannot be written",
+            [this] {
+                // Folders in the place of both files.
+                for (const QString &name : { WallpaperBitmap::FirstName, WallpaperBitmap::SecondName }) {
+                    QFile::remove(DataFolder::filePath(name));
+                    ASSERT_TRUE(QDir().mkpath(DataFolder::filePath(name)));
+                }
+            },
+            false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.failure);
+        wallpaper.canSet = true;
+        wallpaper.shown.clear();
+        prompt.clear();
+        c.arrange();
+        setIni(Fontsize, QStringLiteral("0"));
+        setIni(LastDesktopEnglishDate, QStringLiteral("2026-03-08"));
+        setIni(LastDesktopAdvanceDate, QStringLiteral("2026-03-09"));
+        frmDesktopEnglish &d = open();
+        d.cmbFontsize->setCurrentIndex(3);
+
+        // The start-up's write says nothing.
+        QString error;
+        EXPECT_FALSE(d.writeToDesktop(&error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(prompt.shown().isEmpty());
+        // The button's write says why.
+        d.cmdWrite2Desktop->click();
+        ASSERT_EQ(prompt.shown().size(), 1);
+        EXPECT_TRUE(prompt.shown()[0].text.startsWith(QStringLiteral("无法")));
+        EXPECT_EQ(prompt.shown()[0].title, QStringLiteral("Marvolen-提示"));
+        if (c.desktopAsked) {
+            EXPECT_EQ(prompt.shown()[0].text, NoWallpaperService::CannotSetText);
+        }
+        EXPECT_TRUE(wallpaper.shown.isEmpty());
+        EXPECT_EQ(ini(Fontsize), QStringLiteral("3")); // the layout is kept
+        EXPECT_EQ(ini(LastDesktopEnglishDate), QStringLiteral("2026-03-08")); // the day is not stamped
+        close();
+    }
+}
+
+TEST_F(DesktopDialogTest, RestoreGivesTheDesktopItsPictureAndSaysWhenItCannot)
+{
+    frmDesktopEnglish &d = open();
+    const int refreshes = d.previewRefreshCount();
+    d.cmdRestoreDesktop->click();
+    EXPECT_EQ(wallpaper.restores, 1);
+    EXPECT_TRUE(prompt.shown().isEmpty());
+    EXPECT_GT(d.previewRefreshCount(), refreshes);
+    wallpaper.canSet = false;
+    d.cmdRestoreDesktop->click();
+    EXPECT_EQ(wallpaper.restores, 2);
     ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_EQ(prompt.shown()[0].text, NoWallpaperService::CannotSetText);
 }
 
 TEST_F(DesktopDialogTest, SwitchesAreReadAgainWhenTheDialogIsShown)

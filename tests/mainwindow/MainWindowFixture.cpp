@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindowFixture.h"
 
+#include "desktop/frmDesktopEnglish.h"
 #include "platform/DataFolder.h"
 #include "platform/IniFile.h"
 #include "shell/frmAbout.h"
@@ -36,6 +37,7 @@ void MainWindowFixture::SetUp()
 
 void MainWindowFixture::TearDown()
 {
+    unloadForm<frmDesktopEnglish>();
     if (isFormLoaded<frmMarvolen>())
         form<frmMarvolen>().Unload();
     unloadForm<frmConfig>();

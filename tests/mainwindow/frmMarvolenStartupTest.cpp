@@ -1,3 +1,4 @@
+#include "desktop/frmDesktopEnglish.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/DataFolder.h"
 #include "platform/IniFile.h"
@@ -10,6 +11,7 @@
 #include "shell/frmSplash.h"
 #include "shell/frmTips.h"
 #include "startup/ModPublic.h"
+#include "support/FakeWallpaperService.h"
 
 #include <QAction>
 #include <QDir>
@@ -87,6 +89,56 @@ TEST_F(MainWindowFixture, TipsWindowFollowsDispTipsReadAsANumber)
         steps.clear();
         start();
         EXPECT_EQ(steps.contains(QStringLiteral("tips")), shown) << (value ? value : "(missing)");
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(MainWindowFixture, TheStartUpWritesTheWallpaperWhenAutoShowDesktopEnglishCountsAsOne)
+{
+    FakeWallpaperService wallpaper;
+    struct Installed
+    {
+        explicit Installed(WallpaperService *service) { WallpaperService::setCurrent(service); }
+        ~Installed() { WallpaperService::setCurrent(nullptr); }
+    } installed(&wallpaper);
+    const struct
+    {
+        const char *value; // nullptr: missing
+        bool canSet;
+        bool asked;
+    } cases[] = {
+        { nullptr, true, true },
+        { "1", true, true },
+        { "0", true, false },
+        { "2", true, false },
+        { "1", false, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(missing)");
+        wallpaper.canSet = c.canSet;
+        wallpaper.shown.clear();
+        std::map<QString, QString> keys { { QStringLiteral("Options/AutoSave"), QStringLiteral("0") },
+            { QStringLiteral("Options/DispTips"), QStringLiteral("0") } };
+        if (c.value)
+            keys[QStringLiteral("Options/AutoShowDesktopEnglish")] = QString::fromLatin1(c.value);
+        writeConfig(keys);
+        prompt.clear();
+        frmMarvolen &main = start();
+        const bool written = c.asked && c.canSet;
+        EXPECT_EQ(isFormLoaded<frmDesktopEnglish>(), c.asked);
+        EXPECT_EQ(wallpaper.shown.size(), written ? 1 : 0);
+        // The day counts as written only when the wallpaper was set; the layout is stored by every write.
+        EXPECT_EQ(ReadIni(QStringLiteral("Desktop"), QStringLiteral("LastDesktopEnglishDate")).isEmpty(), !written);
+        EXPECT_EQ(ReadIni(QStringLiteral("Desktop"), QStringLiteral("Width")).isEmpty(), !c.asked);
+        // Silent at start-up, and the floating window is given back.
+        for (const MsgBoxRequest &shown : prompt.shown())
+            EXPECT_NE(shown.text, NoWallpaperService::CannotSetText);
+        EXPECT_TRUE(main.isEnabled());
+        if (c.asked) {
+            EXPECT_FALSE(form<frmDesktopEnglish>().isVisible());
+            EXPECT_FALSE(form<frmDesktopEnglish>().isHoldingMainWindow());
+        }
         TearDown();
         SetUp();
     }

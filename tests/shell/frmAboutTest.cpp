@@ -48,7 +48,8 @@ struct MenuCommandsFixture : MainWindowFixture
             { QStringLiteral("Options/ReadAloud"), QStringLiteral("1") },
             { QStringLiteral("Options/AutoHide"), QStringLiteral("0") },
             { QStringLiteral("Options/DispTips"), QStringLiteral("0") },
-            { QStringLiteral("Options/AutoSave"), QStringLiteral("0") } };
+            { QStringLiteral("Options/AutoSave"), QStringLiteral("0") },
+            { QStringLiteral("Options/AutoShowDesktopEnglish"), QStringLiteral("0") } };
         return startWithSettings(all, keys);
     }
     frmMarvolen &startDefault() { return startWith({}); }
@@ -710,6 +711,18 @@ TEST_F(MenuCommandsFixture, DesktopEnglishOpensTheWallpaperDialogOverADisabledWi
     EXPECT_EQ(main.holds().holdCount(), 1);
     unloadForm<frmDesktopEnglish>();
     EXPECT_EQ(main.holds().holdCount(), 0);
+
+    // After the start-up's write the dialog is already loaded and has given the floating window back: the menu
+    // shows it, and the floating window stays enabled.
+    TearDown();
+    SetUp();
+    frmMarvolen &written = startWith({ { QStringLiteral("Options/AutoShowDesktopEnglish"), QStringLiteral("1") } });
+    ASSERT_TRUE(isFormLoaded<frmDesktopEnglish>());
+    EXPECT_FALSE(form<frmDesktopEnglish>().isVisible());
+    form<frmAbout>().mnuDesktopEnglish->trigger();
+    EXPECT_TRUE(form<frmDesktopEnglish>().isVisible());
+    EXPECT_EQ(written.holds().holdCount(), 0);
+    EXPECT_TRUE(written.isEnabled());
 }
 
 TEST_F(MenuCommandsFixture, VoiceToMp3IsRefusedOnTheOldSystems)
