@@ -1,7 +1,8 @@
 // Starts the main window over the starter library (as the main window's tests do), opens the scene-to-MP3 window on
 // the first library scene and converts it while a tone plays through the program's mixer, so the level meters move,
 // saving a picture of the whole screen while it converts, for checking the window by eye under a virtual display:
-//   scene_mp3_preview --screenshot <converting.png>
+//   scene_mp3_preview --screenshot <converting.png> [--idle]
+// With --idle the scene is chosen but not converted, to show the settings as the learner changes them.
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/sound/PullAudioSink.h"
 #include "recording/frmConvert2MP3.h"
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QString shot = screenshotArgument();
+    const bool idle = QApplication::arguments().contains(QStringLiteral("--idle"));
 
     Preview preview;
     preview.SetUp();
@@ -73,8 +75,10 @@ int main(int argc, char *argv[])
     w.TreeViewText->setCurrentItem(scene->child(0));
     w.TreeViewText_NodeClick(scene->child(0));
     QFile::remove(QDir::fromNativeSeparators(w.txtFileName->text()));
-    preview.mixer.addSource(SoundKind::Clip, std::make_shared<Tone>());
-    w.cmdStart_Click();
+    if (!idle) {
+        preview.mixer.addSource(SoundKind::Clip, std::make_shared<Tone>());
+        w.cmdStart_Click();
+    }
 
     // The sound and the virtual clock move on together, faster than real time.
     QTimer pump;
