@@ -322,6 +322,48 @@ TEST_F(Convert2Mp3WindowTest, StopAndCloseEndTheConversionForGood)
     EXPECT_TRUE(main->tmrForeign->Enabled() || main->tmrForeignInterval->Enabled());
 }
 
+TEST_F(Convert2Mp3WindowTest, OnlyRecordedVoiceScenesPlayTheirClipAndWaitItsLength)
+{
+    ASSERT_FALSE(main->VoiceTextDataOld());
+    const QString set = QStringLiteral("真人语音\\测试集");
+    ASSERT_TRUE(LibraryWriter::addBigScene(main->cnMain(), set));
+    ASSERT_TRUE(LibraryWriter::addSmallScene(main->cnMain(), set, QStringLiteral("第1课"), QStringLiteral("l1.wav")));
+    ASSERT_TRUE(LibraryWriter::addVoiceSentence(
+        main->cnVoiceText(), 1, set, QStringLiteral("第1课"), QStringLiteral("Hi."), QStringLiteral("嗨。"), 0, 7000));
+    // The clip: seven seconds of silence.
+    const QString clip = frmMarvolen::VoiceClipPathOf(set, QStringLiteral("l1.wav"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(clip).absolutePath()));
+    PcmAudio audio;
+    audio.sampleRate = 8000;
+    audio.channels = 1;
+    audio.samples.assign(8000 * 8, 0.0f);
+    ASSERT_TRUE(WaveFile::write(clip, audio, 8000, 16, 1));
+
+    frmConvert2MP3 &w = open();
+    w.TreeViewText_NodeClick(node(w, set + QStringLiteral("\\第1课")));
+    EXPECT_EQ(w.voiceFile(), QStringLiteral("l1.wav"));
+    EXPECT_EQ(QFileInfo(QDir::fromNativeSeparators(w.txtFileName->text())).fileName(),
+        QStringLiteral("真人语音-测试集-第1课.mp3"));
+    w.cmdStart_Click();
+    ASSERT_TRUE(w.isConverting());
+    run(20);
+    EXPECT_TRUE(clips.isPlaying());
+    // Half the two-second interval, then the clip's own seven seconds (longer than the 2500 ms speech wait).
+    EXPECT_EQ(w.tmrForeignInterval->Interval(), 8000);
+    w.cmdStop_Click();
+    clips.stop();
+
+    // Another scene forgets the clip and is spoken.
+    choose(w);
+    EXPECT_TRUE(w.voiceFile().isEmpty());
+    w.cmdStart_Click();
+    ASSERT_TRUE(w.isConverting());
+    run(20);
+    EXPECT_FALSE(clips.isPlaying());
+    EXPECT_EQ(w.tmrForeignInterval->Interval(), SceneToMp3::speechWaitMs(English[0].size(), main->Speed));
+    w.cmdStop_Click();
+}
+
 TEST_F(Convert2Mp3WindowTest, StartRefusals)
 {
     captureDevices = { QStringLiteral("No such device") };
