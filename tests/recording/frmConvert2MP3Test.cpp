@@ -17,6 +17,7 @@
 #include "startup/ModPublic.h"
 #include "startup/Settings.h"
 #include "support/FakeFileChooser.h"
+#include "support/FullDisk.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -401,6 +402,28 @@ TEST_F(Convert2Mp3WindowTest, StartRefusals)
     prompt.clear();
     w.cmdStart_Click();
     EXPECT_TRUE(shownText(QStringLiteral("输入的文件名错误，请检查！")));
+}
+
+TEST_F(Convert2Mp3WindowTest, AFileThatCannotBeWrittenIsNeverReportedAsDone)
+{
+    FullDisk disk(FullDisk::Kind::FileSizeLimit);
+    ASSERT_TRUE(disk.isReady());
+    frmConvert2MP3 &w = open();
+    choose(w);
+    w.chkSongWords->setChecked(false);
+    const QString mp3 = disk.filePath(QStringLiteral("scene.mp3"));
+    w.txtFileName->setText(QDir::toNativeSeparators(mp3));
+    w.cmdStart_Click();
+    ASSERT_TRUE(w.isConverting());
+    ASSERT_TRUE(disk.fill());
+    prompt.clear();
+    for (int i = 0; i < 200 && w.isConverting(); ++i)
+        run(1000);
+    disk.release();
+    ASSERT_FALSE(w.isConverting());
+    EXPECT_FALSE(shownText(QStringLiteral("完成")));
+    EXPECT_TRUE(shownText(QStringLiteral("MP3文件保存失败")));
+    EXPECT_TRUE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(Convert2Mp3WindowTest, DefaultsAndTheMp3Folder)
