@@ -3,10 +3,13 @@
 #include "mainwindow/MainServices.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/QtFileChooser.h"
+#include "platform/characters/Character.h"
 #include "recording/MainWindowRepeatAfterHost.h"
 #include "recording/RecordingDevice.h"
+#include "recording/frmConvert2MP3.h"
 #include "recording/frmRecord.h"
 #include "recording/frmRecordFile2MP3.h"
+#include "startup/Settings.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -49,6 +52,42 @@ void openJoiner(const RecordingDesktop &desktop, const QString &initialFolder)
     frmRecordFile2MP3 &window = frmRecordFile2MP3::open(services);
     if (!initialFolder.isEmpty())
         window.setInitialFolder(initialFolder);
+}
+
+void openSceneToMp3(const RecordingDesktop &desktop)
+{
+    frmConvert2MP3::open([&desktop] {
+        frmMarvolen &main = form<frmMarvolen>();
+        frmConvert2MP3::Services services;
+        services.main = &main;
+        services.holder = &main.holds();
+        services.library =
+            LibraryTree::sources(main.cnMain(), main.cnVoiceText(), main.cnMyText(), main.VoiceTextDataOld());
+        services.voiceText = &main.cnVoiceText();
+        services.voiceTextDataOld = main.VoiceTextDataOld();
+        services.homePage = Settings::readOrDefault(Settings::HomePage);
+        services.openFolder = [open = desktop.openFolder](const QString &folder) {
+            if (open)
+                open(folder);
+        };
+        return services;
+    });
+}
+
+void placeCharactersInBottomCorners(Character *first, Character *second)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    if (second) {
+        second->setLeft(area.left());
+        second->setTop(area.bottom() + 1 - second->Height());
+    }
+    if (first) {
+        first->setLeft(area.right() + 1 - first->Width());
+        first->setTop(area.bottom() + 1 - first->Height());
+    }
 }
 
 void centreOnScreen(QWidget *window)

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class Character;
 class QWidget;
 
 // What the recording windows need of the desktop and of the command menu, which the menu hands them when it opens
@@ -25,6 +26,13 @@ namespace RecordingWindows {
 void openRepeatAfter(const RecordingDesktop &desktop);
 // The recording joiner; initialFolder (when given) is where its file dialog starts.
 void openJoiner(const RecordingDesktop &desktop, const QString &initialFolder = QString());
+
+// The scene-to-MP3 window over the library, recording into MP3 files under the default MP3 folder.
+void openSceneToMp3(const RecordingDesktop &desktop);
+
+// Puts the second character into the bottom-left corner of the screen and the first into the bottom-right one,
+// out of the way of a window in the middle.
+void placeCharactersInBottomCorners(Character *first, Character *second);
 
 // Places a window in the middle of the screen, clear of the floating window at the top, whatever the window
 // manager (or none) would choose.

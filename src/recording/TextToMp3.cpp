@@ -1,6 +1,7 @@
 #include "recording/TextToMp3.h"
 
 #include "library/PathRules.h"
+#include "platform/Prompt.h"
 #include "platform/sound/EspeakEngine.h"
 #include "platform/sound/SpeechToMp3.h"
 #include "startup/ModPublic.h"
@@ -71,6 +72,42 @@ std::optional<QString> outputPath(const QString &typed, const QString &mp3Folder
     if (cleaned.trimmed().compare(QLatin1String(".mp3"), Qt::CaseInsensitive) == 0)
         return std::nullopt;
     return path->left(slash + 1) + cleaned;
+}
+
+OutputCheck askOutputPath(const QString &typed, const QString &mp3Folder, QString *pathOut)
+{
+    const QString noticeTitle = QStringLiteral("Marvolen--提示");
+    const std::optional<QString> path = outputPath(typed, mp3Folder);
+    if (!path || QFileInfo(*path).isDir()) {
+        MsgBox(
+            QStringLiteral("输入的文件名错误，请检查！"), MsgBoxStyle::OkOnly | MsgBoxStyle::Information, noticeTitle);
+        return OutputCheck::BadName;
+    }
+    if (pathOut)
+        *pathOut = *path;
+    const QString folder = path->left(path->lastIndexOf(u'/'));
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString shown = QDir::toNativeSeparators(folder);
+        if (MsgBox(shown + QStringLiteral(" 目录不存在，创建该目录吗？"),
+                MsgBoxStyle::OkCancel | MsgBoxStyle::Information,
+                noticeTitle)
+            != MsgBoxResult::Ok)
+            return OutputCheck::FolderDeclined;
+        if (!PathRules::makeFolders(folder)) {
+            MsgBox(shown + QStringLiteral(" 目录建立失败！"),
+                MsgBoxStyle::OkOnly | MsgBoxStyle::Critical,
+                QStringLiteral("Marvolen--建立目录"));
+            return OutputCheck::FolderDeclined;
+        }
+    }
+    if (QFileInfo::exists(*path)) {
+        if (MsgBox(u'"' + QDir::toNativeSeparators(*path) + QStringLiteral("\"文件已经存在，确认覆盖它吗？"),
+                MsgBoxStyle::OkCancel | MsgBoxStyle::Information,
+                QStringLiteral("Marvolen--确认文件"))
+            != MsgBoxResult::Ok)
+            return OutputCheck::OverwriteDeclined;
+    }
+    return OutputCheck::Ok;
 }
 
 QString proposedForFile(const QString &mp3Folder, const QString &textFile)

@@ -33,6 +33,18 @@ QString completionText(qint64 seconds);
 // '"' and "?" removed, ".." made ".", every other character a file name cannot hold made a blank in the file's own
 // name, and a relative name put into mp3Folder. Nothing when the name is empty or names no file.
 std::optional<QString> outputPath(const QString &typed, const QString &mp3Folder);
+// The checks and questions of both MP3 windows before a conversion, on what the learner typed: a bad name is
+// refused with a message; a missing folder is offered for creation (and its failure reported); an existing file
+// is offered for overwriting. path receives the usable path whenever the name is usable, also when a question
+// was declined, so the name box can show it.
+enum class OutputCheck
+{
+    Ok,
+    BadName,
+    FolderDeclined, // declined or the folder could not be made
+    OverwriteDeclined
+};
+OutputCheck askOutputPath(const QString &typed, const QString &mp3Folder, QString *path);
 // The name proposed for a text file: mp3Folder / the file's name in upper case without its last four characters
 // (its whole name when it has four or fewer) + ".mp3".
 QString proposedForFile(const QString &mp3Folder, const QString &textFile);

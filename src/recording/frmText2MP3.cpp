@@ -10,6 +10,7 @@
 #include "platform/SpeechVoice.h"
 #include "platform/TextFileReader.h"
 #include "platform/characters/Character.h"
+#include "recording/RecordingWindows.h"
 #include "recording/TextMaterial.h"
 
 #include <QAction>
@@ -18,14 +19,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
 #include <QTreeWidget>
 
@@ -236,18 +235,7 @@ void frmText2MP3::Form_Unload(bool &cancel)
 
 void frmText2MP3::placeCharacters()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    if (Character *second = m_services.character2) {
-        second->setLeft(area.left());
-        second->setTop(area.bottom() + 1 - second->Height());
-    }
-    if (Character *first = m_services.character1) {
-        first->setLeft(area.right() + 1 - first->Width());
-        first->setTop(area.bottom() + 1 - first->Height());
-    }
+    RecordingWindows::placeCharactersInBottomCorners(m_services.character1, m_services.character2);
 }
 
 void frmText2MP3::LoadTextTree()
@@ -442,35 +430,12 @@ void frmText2MP3::HighlightSpokenWord(int start, int length)
 
 std::optional<QString> frmText2MP3::checkedOutputPath()
 {
-    const std::optional<QString> path = TextToMp3::outputPath(txtFileName->text(), m_services.mp3Folder);
-    if (!path || QFileInfo(*path).isDir()) {
-        MsgBox(
-            QStringLiteral("输入的文件名错误，请检查！"), MsgBoxStyle::OkOnly | MsgBoxStyle::Information, NoticeTitle);
+    QString path;
+    const TextToMp3::OutputCheck check = TextToMp3::askOutputPath(txtFileName->text(), m_services.mp3Folder, &path);
+    if (!path.isEmpty())
+        txtFileName->setText(QDir::toNativeSeparators(path));
+    if (check != TextToMp3::OutputCheck::Ok)
         return std::nullopt;
-    }
-    txtFileName->setText(QDir::toNativeSeparators(*path));
-    const QString folder = path->left(path->lastIndexOf(u'/'));
-    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
-        const QString shown = QDir::toNativeSeparators(folder);
-        if (MsgBox(shown + QStringLiteral(" 目录不存在，创建该目录吗？"),
-                MsgBoxStyle::OkCancel | MsgBoxStyle::Information,
-                NoticeTitle)
-            != MsgBoxResult::Ok)
-            return std::nullopt;
-        if (!PathRules::makeFolders(folder)) {
-            MsgBox(shown + QStringLiteral(" 目录建立失败！"),
-                MsgBoxStyle::OkOnly | MsgBoxStyle::Critical,
-                QStringLiteral("Marvolen--建立目录"));
-            return std::nullopt;
-        }
-    }
-    if (QFileInfo::exists(*path)) {
-        if (MsgBox(u'"' + QDir::toNativeSeparators(*path) + QStringLiteral("\"文件已经存在，确认覆盖它吗？"),
-                MsgBoxStyle::OkCancel | MsgBoxStyle::Information,
-                QStringLiteral("Marvolen--确认文件"))
-            != MsgBoxResult::Ok)
-            return std::nullopt;
-    }
     return path;
 }
 

@@ -474,13 +474,6 @@ void frmAbout::mnuHideCartoon_Click()
     Settings::write(Settings::DispCartoon, main.DispCartoon ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void frmAbout::showComingNotice()
-{
-    MsgBox(QStringLiteral("这项功能即将推出，敬请期待。"),
-        MsgBoxStyle::OkOnly | MsgBoxStyle::Information,
-        QStringLiteral("Marvolen-提示"));
-}
-
 void frmAbout::mnuDesktopEnglish_Click()
 {
     frmDesktopEnglish &desktop = form<frmDesktopEnglish>();
@@ -570,7 +563,7 @@ void frmAbout::mnuConvert2MP3_Click()
             QStringLiteral("Marvolen-错误提示"));
         return;
     }
-    showComingNotice();
+    RecordingWindows::openSceneToMp3(recordingDesktop());
 }
 
 void frmAbout::mnuTextMP3_Click()

@@ -70,7 +70,6 @@ public:
 private:
     // The window position rule of the hide switches; a slide moves the window there in ten steps.
     void applyWindowPosition(bool slide);
-    void showComingNotice();
 
     QAction *addItem(QMenu *menu, const QString &caption, bool checkable = false);
     void connectItem(QAction *action, void (frmAbout::*handler)());

@@ -67,6 +67,15 @@ inline constexpr Key Speed { "TTS", "Speed", "140", Type::Number };
 inline constexpr Key SceneBig { "Scene", "Big", "英语九百句", Type::Text };
 inline constexpr Key SceneSmall { "Scene", "Small", "问候语", Type::Text };
 
+// ---- [Options] MP3_*: the scene-to-MP3 window's encoding, readings and lyrics ----
+inline constexpr Key Mp3Channels { "Options", "MP3_Channels", "立体声", Type::Text };
+inline constexpr Key Mp3Sampling { "Options", "MP3_Sampling", "44100", Type::Text };
+inline constexpr Key Mp3RepeatTimes { "Options", "MP3_RepeatTimes", "1", Type::Number };
+inline constexpr Key Mp3ReadInterval { "Options", "MP3_ReadInterval", "2", Type::Number };
+inline constexpr Key Mp3BitRate { "Options", "MP3_BitRate", "128", Type::Text };
+inline constexpr Key Mp3SongWords { "Options", "MP3_SongWords", "1", Type::Switch };
+inline constexpr Key Mp3ChineseTTS { "Options", "MP3_ChineseTTS", "1", Type::Switch };
+
 // ---- [Web]: the addresses the program opens or fetches, on the project's own domain unless overridden. The
 // ping address is a documentation address (TEST-NET-1) until the project's server has one of its own: nothing
 // answers it, so the update check stays silent unless PingAddress is set. ----

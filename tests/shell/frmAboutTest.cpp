@@ -10,6 +10,7 @@
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
+#include "recording/frmConvert2MP3.h"
 #include "recording/frmText2MP3.h"
 #include "shell/PageOpener.h"
 #include "shell/RecordingPageOpener.h"
@@ -34,7 +35,6 @@ namespace {
 
 const QString Options = QStringLiteral("Options");
 const QString TTS = QStringLiteral("TTS");
-const QString ComingNotice = QStringLiteral("这项功能即将推出，敬请期待。");
 
 struct MenuCommandsFixture : MainWindowFixture
 {
@@ -651,19 +651,18 @@ TEST_F(MenuCommandsFixture, VersionAndTipsWindowsOpenModeless)
     EXPECT_TRUE(prompt.shown().isEmpty());
 }
 
-TEST_F(MenuCommandsFixture, FeatureWindowsToComeShowANotice)
+TEST_F(MenuCommandsFixture, SceneToMp3OpensItsWindowAndPausedCommandsOpenNothing)
 {
     startDefault();
     frmAbout &about = form<frmAbout>();
-    const QList<QAction *> coming { about.mnuConvert2MP3 };
-    for (QAction *item : coming) {
-        SCOPED_TRACE(item->objectName().toStdString());
-        prompt.clear();
-        item->trigger();
-        ASSERT_EQ(prompt.shown().size(), 1);
-        EXPECT_EQ(prompt.shown()[0].text, ComingNotice);
-        EXPECT_EQ(prompt.shown()[0].title, QStringLiteral("Marvolen-提示"));
-    }
+    about.mnuConvert2MP3->trigger();
+    ASSERT_TRUE(isFormLoaded<frmConvert2MP3>());
+    EXPECT_TRUE(FormRegistry::slot<frmConvert2MP3>()->isVisible());
+    EXPECT_FALSE(FormRegistry::slot<frmConvert2MP3>()->isModal());
+    // Its only message asks to stop other sound first.
+    ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_TRUE(prompt.shown()[0].text.contains(QStringLiteral("请先停止播放")));
+    unloadForm<frmConvert2MP3>();
 
     // While paused, repeat-after and dictation open nothing at all.
     about.mnuPause_Click();

@@ -12,6 +12,9 @@ SdlAudioSubsystem::SdlAudioSubsystem()
     // The audio subsystem brings SDL's event subsystem along, which would catch SIGINT and SIGTERM for a quit
     // event nobody reads: the program could then no longer be ended by a signal (at log-out, say).
     m_api->SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+    // The sound server's monitor sources (what another output plays, the old sound card's "stereo mix") are
+    // listed among the capture devices; the default capture device stays the server's default source.
+    m_api->SDL_SetHintWithPriority(SDL_HINT_AUDIO_INCLUDE_MONITORS, "1", SDL_HINT_NORMAL);
     if (m_api->SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
         m_ready = true;
     else

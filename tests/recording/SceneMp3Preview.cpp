@@ -1,0 +1,96 @@
+// Starts the main window over the starter library (as the main window's tests do), opens the scene-to-MP3 window on
+// the first library scene and converts it while a tone plays through the program's mixer, so the level meters move,
+// saving a picture of the whole screen while it converts, for checking the window by eye under a virtual display:
+//   scene_mp3_preview --screenshot <converting.png> [--idle]
+// With --idle the scene is chosen but not converted, to show the settings as the learner changes them.
+#include "mainwindow/MainWindowFixture.h"
+#include "platform/sound/PullAudioSink.h"
+#include "recording/frmConvert2MP3.h"
+#include "support/ScreenshotProgram.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace {
+
+struct Preview : MainWindowFixture
+{
+    void TestBody() override { }
+};
+
+// A tone that swells and fades, a little louder on the left.
+class Tone final : public MixerSource
+{
+public:
+    int render(float *out, int frames) override
+    {
+        for (int i = 0; i < frames; ++i, ++m_frame) {
+            const double t = double(m_frame) / SoundMixer::SampleRate;
+            const double level = 0.35 + 0.3 * std::sin(2 * M_PI * 0.7 * t);
+            const double s = level * std::sin(2 * M_PI * 330.0 * t);
+            out[2 * i] = float(s);
+            out[2 * i + 1] = float(0.6 * s);
+        }
+        return frames;
+    }
+
+private:
+    qint64 m_frame = 0;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QString shot = screenshotArgument();
+    const bool idle = QApplication::arguments().contains(QStringLiteral("--idle"));
+
+    Preview preview;
+    preview.SetUp();
+    frmMarvolen &main = preview.start();
+    preview.clock.advance(3000);
+    PullAudioSink sink(preview.mixer);
+
+    const QString folder = QDir::temp().filePath(QStringLiteral("MarvolenMP3-preview"));
+    frmConvert2MP3 &w = frmConvert2MP3::open([&] {
+        frmConvert2MP3::Services s;
+        s.main = &main;
+        s.holder = &main.holds();
+        s.library = LibraryTree::sources(main.cnMain(), main.cnVoiceText(), main.cnMyText(), main.VoiceTextDataOld());
+        s.voiceText = &main.cnVoiceText();
+        s.recorder = std::make_shared<SceneRecorder>(preview.mixer);
+        s.mp3Folder = folder;
+        s.homePage = QStringLiteral("https://marvolen.example/");
+        return s;
+    });
+    QTreeWidgetItem *scene = w.TreeViewText->topLevelItem(0);
+    scene->setExpanded(true);
+    w.TreeViewText->setCurrentItem(scene->child(0));
+    w.TreeViewText_NodeClick(scene->child(0));
+    QFile::remove(QDir::fromNativeSeparators(w.txtFileName->text()));
+    if (!idle) {
+        preview.mixer.addSource(SoundKind::Clip, std::make_shared<Tone>());
+        w.cmdStart_Click();
+    }
+
+    // The sound and the virtual clock move on together, faster than real time.
+    QTimer pump;
+    QObject::connect(&pump, &QTimer::timeout, &app, [&] {
+        sink.render(441 * 4);
+        preview.clock.advance(40);
+    });
+    pump.start(10);
+    const int result = saveScreenThenQuit(app, shot, 2500);
+    w.cmdStop_Click();
+    unloadForm<frmConvert2MP3>();
+    preview.TearDown();
+    QDir(folder).removeRecursively();
+    return result;
+}

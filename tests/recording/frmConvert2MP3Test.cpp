@@ -1,0 +1,454 @@
+// The scene-to-MP3 window over the real floating window, in virtual time, recording the program's own mix: opening
+// and closing, the scene tree's clicks, the checks before a conversion, the reading loop with its lyric lines, stop
+// and close during a conversion, and an MP3 that decodes as asked.
+
+#include "recording/frmConvert2MP3.h"
+
+#include "library/LibraryWriter.h"
+#include "library/PathRules.h"
+#include "mainwindow/MainWindowFixture.h"
+#include "platform/Runtime.h"
+#include "platform/Timer.h"
+#include "platform/characters/Character.h"
+#include "platform/database/Connection.h"
+#include "platform/sound/PullAudioSink.h"
+#include "platform/sound/WaveFile.h"
+#include "shell/frmAbout.h"
+#include "startup/ModPublic.h"
+#include "startup/Settings.h"
+#include "support/FakeFileChooser.h"
+#include "support/FullDisk.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using LibrarySchema::Library;
+
+namespace {
+
+const QString Big = QStringLiteral("录音测试");
+const QString Small = QStringLiteral("三句");
+const QStringList English {
+    QStringLiteral("A: Good morning."), QStringLiteral("B: Good morning, Tom."), QStringLiteral("A: How are you?")
+};
+
+struct Convert2Mp3WindowTest : MainWindowFixture
+{
+    frmMarvolen *main = nullptr;
+    std::unique_ptr<PullAudioSink> sink;
+    FakeFileChooser files;
+    QStringList openedFolders;
+    QString mp3Folder;
+    QStringList captureDevices;
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        Runtime::setLogicalDpiOverride(96);
+        main = &startWithSettings({ { QStringLiteral("Options/DispTips"), QStringLiteral("0") },
+                                      { QStringLiteral("Options/AutoVer"), QStringLiteral("0") },
+                                      { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") },
+                                      { QStringLiteral("Options/MusicEnabled"), QStringLiteral("1") } },
+            {});
+        sink = std::make_unique<PullAudioSink>(mixer);
+        mp3Folder = temp.filePath(QStringLiteral("home/MarvolenMP3"));
+        Connection &cn = main->cnMain();
+        ASSERT_TRUE(LibraryWriter::addBigScene(cn, Big));
+        ASSERT_TRUE(LibraryWriter::addSmallScene(cn, Big, Small));
+        ASSERT_TRUE(LibraryWriter::addSmallScene(cn, Big, QStringLiteral("空")));
+        const QStringList chinese {
+            QStringLiteral("早上好。"), QStringLiteral("早上好，汤姆。"), QStringLiteral("你好吗？")
+        };
+        for (int i = 0; i < English.size(); ++i)
+            ASSERT_TRUE(LibraryWriter::addSentence(cn, Library::Main, i + 1, Big, Small, English[i], chinese[i]));
+    }
+    void TearDown() override
+    {
+        unloadForm<frmConvert2MP3>();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        sink.reset();
+        MainWindowFixture::TearDown();
+    }
+
+    frmConvert2MP3 &open()
+    {
+        frmConvert2MP3 &w = frmConvert2MP3::open([this] {
+            frmConvert2MP3::Services s;
+            s.main = main;
+            s.holder = &main->holds();
+            s.library =
+                LibraryTree::sources(main->cnMain(), main->cnVoiceText(), main->cnMyText(), main->VoiceTextDataOld());
+            s.voiceText = &main->cnVoiceText();
+            s.recorder = std::make_shared<SceneRecorder>(mixer, [this] {
+                return captureDevices;
+            });
+            s.files = &files;
+            s.mp3Folder = mp3Folder;
+            s.homePage = QStringLiteral("https://marvolen.example/");
+            s.openFolder = [this](const QString &folder) {
+                openedFolders.append(folder);
+            };
+            return s;
+        });
+        return w;
+    }
+
+    // Virtual time in steps of 10 ms, the mix rendered alongside, so the recorded samples follow the clock.
+    void run(qint64 ms)
+    {
+        for (qint64 t = 0; t < ms; t += 10) {
+            sink->render(441);
+            clock.advance(10);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QTreeWidgetItem *node(frmConvert2MP3 &w, const QString &path)
+    {
+        return LibraryTree::findByPath(*w.TreeViewText, path);
+    }
+    void choose(frmConvert2MP3 &w, const QString &small = Small)
+    {
+        w.TreeViewText_NodeClick(node(w, Big + u'\\' + small));
+    }
+    QString scenePath() const { return mp3Folder + u'/' + Big + u'-' + Small + QStringLiteral(".mp3"); }
+    QStringList lrcLines(const QString &mp3) const
+    {
+        QFile f(PathRules::lyricPath(mp3));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    bool shownText(const QString &part) const
+    {
+        for (const MsgBoxRequest &r : prompt.shown()) {
+            if (r.text.contains(part))
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(Convert2Mp3WindowTest, OpensOutOfTheWayAndGivesEverythingBack)
+{
+    const double left = main->Left();
+    const double top = main->Top();
+    const QPoint place1(main->Character1->Left(), main->Character1->Top());
+    ASSERT_TRUE(main->tmrForeign->Enabled() || main->tmrForeignInterval->Enabled());
+    frmConvert2MP3 &w = open();
+    EXPECT_NEAR(main->Top(), -10000, 15) << "parked above the screen";
+    EXPECT_FALSE(main->PicSymbol->isEnabled());
+    EXPECT_FALSE(main->tmrForeign->Enabled());
+    EXPECT_FALSE(main->tmrForeignInterval->Enabled());
+    EXPECT_NE(QPoint(main->Character1->Left(), main->Character1->Top()), place1);
+    ASSERT_FALSE(prompt.shown().isEmpty());
+    EXPECT_TRUE(prompt.shown().last().text.startsWith(QStringLiteral("如果电脑正在播放影片")));
+    // The music stops for the window's life, and its setting is not written.
+    EXPECT_EQ(Settings::read(Settings::MusicEnabled), QStringLiteral("1"));
+    // Our own mix first and chosen; no mix line among the system's devices, and the window says so.
+    ASSERT_GE(w.DeviceCombo->count(), 1);
+    EXPECT_EQ(w.DeviceCombo->itemText(0), QStringLiteral("程序混音"));
+    EXPECT_EQ(w.DeviceCombo->currentIndex(), 0);
+    EXPECT_TRUE(w.lblDeviceNote->text().contains(QStringLiteral("没有找到")));
+
+    w.Unload();
+    EXPECT_DOUBLE_EQ(main->Left(), left);
+    EXPECT_DOUBLE_EQ(main->Top(), top);
+    EXPECT_TRUE(main->PicSymbol->isEnabled());
+    EXPECT_EQ(QPoint(main->Character1->Left(), main->Character1->Top()), place1);
+    EXPECT_TRUE(main->tmrForeign->Enabled() || main->tmrForeignInterval->Enabled());
+
+    // A pause the learner set before is still there after closing.
+    form<frmAbout>().mnuPause_Click();
+    open().Unload();
+    EXPECT_FALSE(main->tmrForeign->Enabled());
+    EXPECT_FALSE(main->tmrForeignInterval->Enabled());
+    form<frmAbout>().mnuPause_Click();
+}
+
+TEST_F(Convert2Mp3WindowTest, TreeClicksLoadOneSceneAtATime)
+{
+    frmConvert2MP3 &w = open();
+    QTreeWidgetItem *big = node(w, Big);
+    ASSERT_TRUE(big);
+    const bool expanded = big->isExpanded();
+    w.TreeViewText_NodeClick(big);
+    EXPECT_NE(big->isExpanded(), expanded);
+    EXPECT_TRUE(w.lbltext->text().isEmpty());
+
+    choose(w);
+    EXPECT_EQ(w.lbltext->text(), Big + u'\\' + Small);
+    EXPECT_EQ(w.txtForeign->text(), English[0]);
+    EXPECT_EQ(w.txtLocal->text(), QStringLiteral("早上好。"));
+    EXPECT_EQ(QDir::fromNativeSeparators(w.txtFileName->text()), scenePath());
+    // The same scene again reloads nothing, even after the name was edited.
+    w.txtFileName->setText(QStringLiteral("mine"));
+    choose(w);
+    EXPECT_EQ(w.txtFileName->text(), QStringLiteral("mine"));
+
+    // A scene without rows leaves the texts empty, so the start refuses quietly.
+    choose(w, QStringLiteral("空"));
+    EXPECT_TRUE(w.txtForeign->text().isEmpty());
+    prompt.clear();
+    w.cmdStart_Click();
+    EXPECT_FALSE(w.isConverting());
+    EXPECT_TRUE(prompt.shown().isEmpty());
+}
+
+TEST_F(Convert2Mp3WindowTest, ThreeSentencesTwiceGiveSixLyricLinesAndAnMp3AsAsked)
+{
+    for (const auto &[key, value] : std::initializer_list<std::pair<const Settings::Key &, QString>> {
+             { Settings::Mp3Channels, QStringLiteral("单声道") },
+             { Settings::Mp3Sampling, QStringLiteral("22050") },
+             { Settings::Mp3BitRate, QStringLiteral("64") },
+             { Settings::Mp3RepeatTimes, QStringLiteral("2") },
+             { Settings::Mp3ReadInterval, QStringLiteral("1") } })
+        Settings::write(key, value);
+    frmConvert2MP3 &w = open();
+    // The restored channel mode is the one used.
+    EXPECT_EQ(w.cmbMP3Channels->currentText(), QStringLiteral("单声道"));
+    EXPECT_EQ(w.mp3Settings().channels(), 1);
+    choose(w);
+    prompt.clear();
+    w.cmdStart_Click();
+    ASSERT_TRUE(w.isConverting());
+    EXPECT_FALSE(w.fraConfig->isEnabled());
+    EXPECT_TRUE(w.cmdStop->isVisibleTo(&w));
+    EXPECT_EQ(node(w, Big + u'\\' + Small)->foreground(0).color(), QColor(255, 0, 0));
+    // The time of each reading against the start, and the character whose turn it was.
+    QList<qint64> readings;
+    QStringList speakers;
+    const qint64 started = clock.msecs();
+    QObject::connect(w.tmrForeign, &Timer::timeout, &w, [&] {
+        if (w.isConverting()) {
+            readings.append(clock.msecs() - started);
+            speakers.append(main->CurrentSpeaker);
+        }
+    });
+    run(4000);
+    EXPECT_NE(w.Meter[0]->value(), 0) << "a level of silence still shows on the meters while recording";
+    EXPECT_TRUE(w.lblRecordTime->text().startsWith(QStringLiteral("计时: 00:00:0")));
+    for (int i = 0; i < 200 && w.isConverting(); ++i)
+        run(1000);
+    ASSERT_FALSE(w.isConverting());
+    EXPECT_EQ(w.ProgressBar1->value(), 100);
+    EXPECT_EQ(w.lblOutputPercent->text(), QStringLiteral("100%"));
+    ASSERT_FALSE(prompt.shown().isEmpty());
+    EXPECT_EQ(prompt.shown().last().text, u'\'' + Big + u'\\' + Small + QStringLiteral("' 语音转MP3完成。"));
+    EXPECT_TRUE(w.fraConfig->isEnabled());
+    EXPECT_TRUE(w.cmdStart->isVisibleTo(&w));
+
+    const QStringList lines = lrcLines(scenePath());
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines[0], QStringLiteral("[ti:") + Small + u']');
+    EXPECT_EQ(lines[2], QStringLiteral("[al:") + Big + u']');
+    const QRegularExpression tag(QStringLiteral("^\\[(\\d\\d):(\\d\\d)\\.(\\d\\d)\\](.*)$"));
+    ASSERT_EQ(readings.size(), 6);
+    qint64 last = -1;
+    for (int i = 0; i < 6; ++i) {
+        const QRegularExpressionMatch m = tag.match(lines[6 + i]);
+        ASSERT_TRUE(m.hasMatch()) << lines[6 + i].toStdString();
+        EXPECT_EQ(m.captured(4), English[i / 2]);
+        const qint64 ms =
+            m.captured(1).toLongLong() * 60000 + m.captured(2).toLongLong() * 1000 + m.captured(3).toLongLong() * 10;
+        EXPECT_GT(ms, last);
+        EXPECT_NEAR(double(ms), double(readings[i]), 50.0) << i;
+        last = ms;
+    }
+    // The characters take turns on every reading, repeats included.
+    ASSERT_EQ(speakers.size(), 6);
+    for (int i = 1; i < 6; ++i)
+        EXPECT_NE(speakers[i], speakers[i - 1]) << i;
+
+    const auto info = WaveFile::info(scenePath());
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->sampleRate, 22050);
+    EXPECT_EQ(info->channels, 1);
+    const double recorded = double(w.recorder().recordedFrames()) / SceneRecorder::sampleRate();
+    EXPECT_NEAR(double(info->frames) / info->sampleRate, recorded, 1152.0 / 22050);
+    EXPECT_EQ(Settings::read(Settings::Mp3RepeatTimes), QStringLiteral("2"));
+}
+
+TEST_F(Convert2Mp3WindowTest, StopAndCloseEndTheConversionForGood)
+{
+    Settings::write(Settings::Mp3RepeatTimes, QStringLiteral("3"));
+    frmConvert2MP3 &w = open();
+    choose(w);
+    w.cmdStart_Click();
+    ASSERT_TRUE(w.isConverting());
+    run(3000);
+    prompt.clear();
+    w.cmdStop_Click();
+    EXPECT_FALSE(w.isConverting());
+    EXPECT_FALSE(w.tmrForeign->Enabled() || w.tmrForeignInterval->Enabled() || w.tmrTimeCount->Enabled());
+    const qsizetype lyrics = lrcLines(scenePath()).size();
+    run(20000);
+    // Nothing reads on, nothing reports success; the file holds what was recorded up to the stop.
+    EXPECT_EQ(lrcLines(scenePath()).size(), lyrics);
+    EXPECT_TRUE(prompt.shown().isEmpty());
+    const auto info = WaveFile::info(scenePath());
+    ASSERT_TRUE(info);
+    EXPECT_NEAR(double(info->frames) / info->sampleRate, 3.0, 0.1);
+
+    // Stop pressed inside the pump of a reading: the loop is not armed again.
+    w.cmdStart_Click(); // the overwrite question is answered OK
+    ASSERT_TRUE(w.isConverting());
+    run(20);
+    w.tmrForeignInterval->setEnabled(false);
+    QMetaObject::invokeMethod(&w, &frmConvert2MP3::cmdStop_Click, Qt::QueuedConnection);
+    w.tmrForeign_Timer();
+    EXPECT_FALSE(w.tmrForeignInterval->Enabled());
+    EXPECT_FALSE(w.isConverting());
+
+    // Closing while converting stops the recorder and gives the main window back its cycle.
+    w.cmdStart_Click();
+    ASSERT_TRUE(w.isConverting());
+    run(1500);
+    prompt.clear();
+    w.Unload();
+    EXPECT_TRUE(prompt.shown().isEmpty());
+    EXPECT_TRUE(WaveFile::info(scenePath()).has_value());
+    EXPECT_TRUE(main->tmrForeign->Enabled() || main->tmrForeignInterval->Enabled());
+}
+
+TEST_F(Convert2Mp3WindowTest, OnlyRecordedVoiceScenesPlayTheirClipAndWaitItsLength)
+{
+    ASSERT_FALSE(main->VoiceTextDataOld());
+    const QString set = QStringLiteral("真人语音\\测试集");
+    ASSERT_TRUE(LibraryWriter::addBigScene(main->cnMain(), set));
+    ASSERT_TRUE(LibraryWriter::addSmallScene(main->cnMain(), set, QStringLiteral("第1课"), QStringLiteral("l1.wav")));
+    ASSERT_TRUE(LibraryWriter::addVoiceSentence(
+        main->cnVoiceText(), 1, set, QStringLiteral("第1课"), QStringLiteral("Hi."), QStringLiteral("嗨。"), 0, 7000));
+    // The clip: seven seconds of silence.
+    const QString clip = frmMarvolen::VoiceClipPathOf(set, QStringLiteral("l1.wav"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(clip).absolutePath()));
+    PcmAudio audio;
+    audio.sampleRate = 8000;
+    audio.channels = 1;
+    audio.samples.assign(8000 * 8, 0.0f);
+    ASSERT_TRUE(WaveFile::write(clip, audio, 8000, 16, 1));
+
+    frmConvert2MP3 &w = open();
+    w.TreeViewText_NodeClick(node(w, set + QStringLiteral("\\第1课")));
+    EXPECT_EQ(w.voiceFile(), QStringLiteral("l1.wav"));
+    EXPECT_EQ(QFileInfo(QDir::fromNativeSeparators(w.txtFileName->text())).fileName(),
+        QStringLiteral("真人语音-测试集-第1课.mp3"));
+    w.cmdStart_Click();
+    ASSERT_TRUE(w.isConverting());
+    run(20);
+    EXPECT_TRUE(clips.isPlaying());
+    // Half the two-second interval, then the clip's own seven seconds (longer than the 2500 ms speech wait).
+    EXPECT_EQ(w.tmrForeignInterval->Interval(), 8000);
+    w.cmdStop_Click();
+    clips.stop();
+
+    // Another scene forgets the clip and is spoken.
+    choose(w);
+    EXPECT_TRUE(w.voiceFile().isEmpty());
+    w.cmdStart_Click();
+    ASSERT_TRUE(w.isConverting());
+    run(20);
+    EXPECT_FALSE(clips.isPlaying());
+    EXPECT_EQ(w.tmrForeignInterval->Interval(), SceneToMp3::speechWaitMs(English[0].size(), main->Speed));
+    w.cmdStop_Click();
+}
+
+TEST_F(Convert2Mp3WindowTest, StartRefusals)
+{
+    captureDevices = { QStringLiteral("No such device") };
+    frmConvert2MP3 &w = open();
+    choose(w);
+    const QString mp3 = scenePath();
+
+    // Declining the overwrite marks the scene red and converts nothing.
+    QDir().mkpath(mp3Folder);
+    QFile old(mp3);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    prompt.clear();
+    prompt.answerNext(MsgBoxResult::Cancel);
+    w.cmdStart_Click();
+    EXPECT_FALSE(w.isConverting());
+    EXPECT_EQ(node(w, Big + u'\\' + Small)->foreground(0).color(), QColor(255, 0, 0));
+    EXPECT_TRUE(prompt.shown().last().text.contains(QStringLiteral("文件已经存在")));
+
+    // A device that cannot be opened refuses the start: no lyrics, no file, the settings unlocked.
+    w.DeviceCombo->setCurrentIndex(1);
+    prompt.clear();
+    w.cmdStart_Click();
+    EXPECT_FALSE(w.isConverting());
+    EXPECT_TRUE(shownText(QStringLiteral("无法录音！")));
+    EXPECT_FALSE(QFile::exists(PathRules::lyricPath(mp3)));
+    EXPECT_TRUE(w.fraConfig->isEnabled());
+    QFile kept(mp3);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+
+    // A bad name.
+    w.txtFileName->setText(QStringLiteral("   "));
+    prompt.clear();
+    w.cmdStart_Click();
+    EXPECT_TRUE(shownText(QStringLiteral("输入的文件名错误，请检查！")));
+}
+
+TEST_F(Convert2Mp3WindowTest, AFileThatCannotBeWrittenIsNeverReportedAsDone)
+{
+    FullDisk disk(FullDisk::Kind::FileSizeLimit);
+    ASSERT_TRUE(disk.isReady());
+    frmConvert2MP3 &w = open();
+    choose(w);
+    w.chkSongWords->setChecked(false);
+    const QString mp3 = disk.filePath(QStringLiteral("scene.mp3"));
+    w.txtFileName->setText(QDir::toNativeSeparators(mp3));
+    w.cmdStart_Click();
+    ASSERT_TRUE(w.isConverting());
+    ASSERT_TRUE(disk.fill());
+    prompt.clear();
+    for (int i = 0; i < 200 && w.isConverting(); ++i)
+        run(1000);
+    disk.release();
+    ASSERT_FALSE(w.isConverting());
+    EXPECT_FALSE(shownText(QStringLiteral("完成")));
+    EXPECT_TRUE(shownText(QStringLiteral("MP3文件保存失败")));
+    EXPECT_TRUE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(Convert2Mp3WindowTest, DefaultsAndTheMp3Folder)
+{
+    Settings::write(Settings::Mp3BitRate, QStringLiteral("320"));
+    frmConvert2MP3 &w = open();
+    EXPECT_EQ(w.cmbBitRate->currentText(), QStringLiteral("320"));
+    w.cmdDefault_Click();
+    EXPECT_EQ(w.cmbBitRate->currentText(), QStringLiteral("128"));
+    EXPECT_EQ(Settings::read(Settings::Mp3BitRate), QStringLiteral("128"));
+    EXPECT_EQ(Settings::read(Settings::Mp3SongWords), QStringLiteral("1"));
+    EXPECT_EQ(w.mp3Settings().bitRateKbps, 128);
+    w.cmbSampling_Click(0);
+    EXPECT_EQ(w.mp3Settings().sampleRate, 8000);
+    w.cmbSampling_Click(99);
+    EXPECT_EQ(w.mp3Settings().sampleRate, 8000);
+
+    // The MP3's own folder opens; a folder that is not there is reported.
+    prompt.clear();
+    w.txtFileName->setText(QDir::toNativeSeparators(mp3Folder + QStringLiteral("/deep/er/x.mp3")));
+    w.cmdViewMP3_Click();
+    EXPECT_TRUE(shownText(QStringLiteral("找不到转MP3的文件夹")));
+    QDir().mkpath(mp3Folder + QStringLiteral("/deep/er"));
+    w.cmdViewMP3_Click();
+    EXPECT_EQ(openedFolders, QStringList { mp3Folder + QStringLiteral("/deep/er") });
+}
+
+} // namespace
