@@ -63,6 +63,22 @@ int usableCaptureDevices(const SdlAudioSubsystem &sdl)
     return std::max(sdl.api()->SDL_GetNumAudioDevices(1), 0);
 }
 
+// The capture devices a voice can be recorded from. The sound server's monitor sources are listed too (the
+// scene converter records from them), but they carry what the speakers play, not the learner's voice: a machine
+// whose only capture devices are monitors has no microphone.
+int microphones(const SdlAudioSubsystem &sdl)
+{
+    const int count = usableCaptureDevices(sdl);
+    std::lock_guard locker(sdlAudioLock());
+    int found = 0;
+    for (int i = 0; i < count; ++i) {
+        const char *name = sdl.api()->SDL_GetAudioDeviceName(i, 1);
+        if (!name || !QString::fromUtf8(name).startsWith(QLatin1String("Monitor of"), Qt::CaseInsensitive))
+            ++found;
+    }
+    return found;
+}
+
 } // namespace
 
 void WaveRecorder::setAcceptSilentDevice(bool accept)
@@ -82,7 +98,7 @@ WaveRecorder::~WaveRecorder()
 bool WaveRecorder::hasCaptureDevice()
 {
     SdlAudioSubsystem sdl;
-    return sdl.isReady() && usableCaptureDevices(sdl) > 0;
+    return sdl.isReady() && microphones(sdl) > 0;
 }
 
 QStringList WaveRecorder::captureDeviceNames()
@@ -104,7 +120,7 @@ bool WaveRecorder::start(const QString &path, const WaveFormat &format, QString 
 {
     cancel();
     auto session = std::make_unique<Session>(path);
-    if (!session->sdl.isReady() || usableCaptureDevices(session->sdl) <= 0) {
+    if (!session->sdl.isReady() || microphones(session->sdl) <= 0) {
         if (errorMessage)
             *errorMessage = QStringLiteral("没有合适的录音设备！");
         return false;

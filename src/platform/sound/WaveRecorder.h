@@ -30,7 +30,8 @@ public:
     // Length of the sound recorded so far, in milliseconds.
     qint64 recordedMs() const;
 
-    // Whether a capture device exists at all, and the names of those there are (the first is the default).
+    // Whether a device a voice can be recorded from exists (the sound server's monitor sources do not count), and
+    // the names of every capture device there is, monitors included (the first is the default).
     static bool hasCaptureDevice();
     static QStringList captureDeviceNames();
     // SDL's silent "dummy" driver offers a capture device that only ever delivers silence; it counts as no
