@@ -317,6 +317,9 @@ void frmAddEdit::connectHandlers()
     connect(cmdEditCurrent, &QPushButton::clicked, this, &frmAddEdit::cmdEditCurrent_Click);
     connect(cmdEdit, &QPushButton::clicked, this, &frmAddEdit::cmdEdit_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmAddEdit::cmdCancel_Click);
+    // Enter in either sentence box confirms, as the editor's default button would.
+    connect(txtEnglish, &QLineEdit::returnPressed, this, &frmAddEdit::cmdEdit_Click);
+    connect(txtChinese, &QLineEdit::returnPressed, this, &frmAddEdit::cmdEdit_Click);
     connect(mnuEditCurrent, &QAction::triggered, this, &frmAddEdit::mnuEditCurrent_Click);
     connect(mnuDeleteCurrent, &QAction::triggered, this, &frmAddEdit::mnuDeleteCurrent_Click);
     connect(mnuDeleteNode, &QAction::triggered, this, &frmAddEdit::mnuDeleteNode_Click);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -313,7 +314,8 @@ TEST_F(EditorCommandsTest, ALineWithoutChineseIsAllEnglish)
     EXPECT_EQ(w.txtEnglish->text(), QStringLiteral("Only English."));
     EXPECT_TRUE(w.txtChinese->text().isEmpty());
     w.txtChinese->setText(QStringLiteral("只有英文。"));
-    w.cmdEdit->click();
+    // Enter in a sentence box confirms.
+    QTest::keyClick(w.txtChinese, Qt::Key_Return);
     EXPECT_EQ(sentences(Mine, MineSmall), QStringList { QStringLiteral("0|Only English.|只有英文。") });
 }
 
