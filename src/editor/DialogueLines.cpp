@@ -30,4 +30,22 @@ Span lineAt(const QString &text, qsizetype caret)
     return { start, (end < 0 ? text.size() : end) - start };
 }
 
+qsizetype lineNumberAt(const QString &text, qsizetype pos)
+{
+    const Span line = lineAt(text, pos);
+    return QStringView(text).left(line.start).count(LineBreak);
+}
+
+Span lineSpan(const QString &text, qsizetype number)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < number; ++i) {
+        const qsizetype next = text.indexOf(LineBreak, start);
+        if (next < 0 || next + 2 >= text.size())
+            break;
+        start = next + 2;
+    }
+    return lineAt(text, start);
+}
+
 } // namespace DialogueLines

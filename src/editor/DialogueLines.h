@@ -17,4 +17,17 @@ struct Span
 // is no line of its own: the caret there, as after a click below the last line, belongs to the last line.
 Span lineAt(const QString &text, qsizetype caret);
 
+// The 0-based number of the line that starts at or holds a 0-based model position.
+qsizetype lineNumberAt(const QString &text, qsizetype pos);
+// The line with a 0-based number (clamped to the last line); an empty span for an empty text.
+Span lineSpan(const QString &text, qsizetype number);
+
+// One sentence pair: an English line and its Chinese line.
+struct Pair
+{
+    QString english;
+    QString chinese;
+    bool operator==(const Pair &) const = default;
+};
+
 } // namespace DialogueLines

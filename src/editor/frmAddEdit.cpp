@@ -1,7 +1,9 @@
 #include "editor/frmAddEdit.h"
 
 #include "editor/DialogueLines.h"
+#include "editor/ImportChecks.h"
 #include "editor/OwnLibrary.h"
+#include "editor/OwnLibraryWriter.h"
 #include "library/LibraryTree.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/Clipboard.h"
@@ -50,10 +52,13 @@ constexpr int TextBoxLeft = 1680;
 constexpr int FrameHeight = 5775;
 
 const QString WaitText = QStringLiteral("请稍等。。。。");
-const QString BigScenePrompt = QStringLiteral("请输入或选择大情景");
-const QString SmallScenePrompt = QStringLiteral("请输入或选择小情景");
-const QString NoSmallScenePrompt = QStringLiteral("请输入小情景");
-const QString BookTypePrompt = QStringLiteral("请输入或选择文档类型");
+using ImportChecks::BigScenePrompt;
+using ImportChecks::BookTypePrompt;
+using ImportChecks::NoSmallScenePrompt;
+using ImportChecks::SmallScenePrompt;
+const QString LineBreak = QStringLiteral("\r\n");
+// The title of the questions before a scene is deleted from the tree.
+const QString SceneQuestionTitle = QStringLiteral("Marvolen-修改自定义情景库");
 
 // The stored name of a tree node (an article type's text carries a blank that is no part of the name).
 constexpr int NameRole = Qt::UserRole + 16;
@@ -177,8 +182,7 @@ void frmAddEdit::buildControls()
     TreeViewText->header()->setStretchLastSection(false);
     placeTwips(TreeViewText, 0, 105, 2175, 5655);
 
-    fraEditSentence = new QFrame(client);
-    placeTwips(fraEditSentence, 4080, 1920, 5175, 2775);
+    buildSentenceEditor();
 
     fraBtnText = new QGroupBox(client);
     // Frames are opaque: the wide frame of the add layout covers the tree.
@@ -216,6 +220,27 @@ void frmAddEdit::buildControls()
     placeTwips(optEdit, 1800, 120, 1600, 255);
     optAddNew->setChecked(true);
     Frame2->hide();
+}
+
+void frmAddEdit::buildSentenceEditor()
+{
+    // Made before the box's frame, so that it lies behind it until a line is taken for editing.
+    fraEditSentence = new QGroupBox(QStringLiteral("编辑当前句子"), client);
+    fraEditSentence->setAutoFillBackground(true);
+    placeTwips(fraEditSentence, 4080, 1920, 5175, 2775);
+    const auto field = [this](const QString &caption, int top) {
+        auto *label = new QLabel(caption, fraEditSentence);
+        placeTwips(label, 240, top, 2000, 255);
+        auto *box = new QLineEdit(fraEditSentence);
+        placeTwips(box, 240, top + 270, 4695, 360);
+        return box;
+    };
+    txtEnglish = field(QStringLiteral("英文句子"), 330);
+    txtChinese = field(QStringLiteral("中文句子"), 1080);
+    cmdEdit = new QPushButton(QStringLiteral("确定修改"), fraEditSentence);
+    placeTwips(cmdEdit, 1560, 2040, 1095, 390);
+    cmdCancel = new QPushButton(QStringLiteral("取消"), fraEditSentence);
+    placeTwips(cmdCancel, 2880, 2040, 1095, 390);
 }
 
 void frmAddEdit::buildEntryFrame()
@@ -286,6 +311,18 @@ void frmAddEdit::connectHandlers()
     connect(cmdPaste, &QPushButton::clicked, this, &frmAddEdit::cmdPaste_Click);
     connect(cmdClear, &QPushButton::clicked, this, &frmAddEdit::cmdClear_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmAddEdit::cmdClose_Click);
+    connect(cmdSaveNew, &QPushButton::clicked, this, &frmAddEdit::cmdSaveNew_Click);
+    connect(cmdSaveClose, &QPushButton::clicked, this, &frmAddEdit::cmdSaveClose_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmAddEdit::cmdDelete_Click);
+    connect(cmdEditCurrent, &QPushButton::clicked, this, &frmAddEdit::cmdEditCurrent_Click);
+    connect(cmdEdit, &QPushButton::clicked, this, &frmAddEdit::cmdEdit_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmAddEdit::cmdCancel_Click);
+    // Enter in either sentence box confirms, as the editor's default button would.
+    connect(txtEnglish, &QLineEdit::returnPressed, this, &frmAddEdit::cmdEdit_Click);
+    connect(txtChinese, &QLineEdit::returnPressed, this, &frmAddEdit::cmdEdit_Click);
+    connect(mnuEditCurrent, &QAction::triggered, this, &frmAddEdit::mnuEditCurrent_Click);
+    connect(mnuDeleteCurrent, &QAction::triggered, this, &frmAddEdit::mnuDeleteCurrent_Click);
+    connect(mnuDeleteNode, &QAction::triggered, this, &frmAddEdit::mnuDeleteNode_Click);
     connect(cmbBigScene, &QComboBox::activated, this, &frmAddEdit::cmbBigScene_Click);
     connect(TreeViewText, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) {
         TreeViewText_NodeClick(node);
@@ -310,7 +347,11 @@ bool frmAddEdit::eventFilter(QObject *watched, QEvent *event)
     if ((box || tree) && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::RightButton) {
-            // The popup opens where the mouse is; the node under it is not selected.
+            // The node under the mouse becomes the one the tree's popup acts on.
+            if (tree) {
+                if (QTreeWidgetItem *under = TreeViewText->itemAt(mouse->position().toPoint()))
+                    TreeViewText->setCurrentItem(under);
+            }
             (box ? mnuEdit : mnuEditTreeView)->popup(mouse->globalPosition().toPoint());
             return true;
         }
@@ -389,7 +430,7 @@ void frmAddEdit::mnuNew_Click()
     FillLibraryCombos();
     fraBtnText->setTitle(QString());
     rtbtext->setText(QString());
-    m_shown = Shown::Nothing;
+    clearShown();
     placeTextBox(Layout::Add, 50);
     setHeightTwips(AddHeight);
     fraBtnText->raise();
@@ -408,7 +449,7 @@ void frmAddEdit::mnuEditMyMdb_Click()
     placeTextBox(Layout::Edit);
     setHeightTwips(EditHeight);
     rtbtext->setText(QString());
-    m_shown = Shown::Nothing;
+    clearShown();
     fraBtnText->raise();
     optEdit->setChecked(true);
     applyLayout();
@@ -606,7 +647,7 @@ void frmAddEdit::showLeaf(QTreeWidgetItem *node)
     rtbtext->setText(QString());
     // Red marks of an earlier import do not carry over.
     rtbtext->setTextColor(Qt::black);
-    m_shown = Shown::Nothing;
+    clearShown();
     switch (LibraryTree::kind(node)) {
     case LibraryTree::Kind::OwnSmallScene:
         showDialogue(nodeName(node->parent()), nodeName(node));
@@ -632,10 +673,12 @@ void frmAddEdit::showDialogue(const QString &bigScene, const QString &smallScene
     ShownGroup = bigScene;
     ShownItem = smallScene;
     rtbtext->setReadOnlyWithCaret(true);
-    const std::optional<QString> text = m_library ? m_library->dialogueText(bigScene, smallScene) : std::nullopt;
-    if (!text)
+    if (!m_library)
         return;
-    rtbtext->setText(*text);
+    m_lines = m_library->dialogueLines(bigScene, smallScene);
+    if (m_lines.isEmpty())
+        return;
+    rtbtext->setText(OwnLibrary::boxText(m_lines));
     m_shown = Shown::Dialogue;
     cmbBigScene->setEditText(bigScene);
     cmbSmallScene->setEditText(smallScene);
@@ -671,4 +714,373 @@ void frmAddEdit::rtbtext_Click()
     const DialogueLines::Span line = DialogueLines::lineAt(text, rtbtext->caretPosition());
     rtbtext->select(line.start, line.length);
     CurrentLineStart = line.start + 1;
+}
+
+// ---- Saving a new entry ----
+
+void frmAddEdit::cmdSaveNew_Click()
+{
+    if (!m_library || rtbtext->text().trimmed().isEmpty())
+        return;
+    if (optDocument->isChecked())
+        saveArticle();
+    else
+        saveDialogue();
+}
+
+void frmAddEdit::saveArticle()
+{
+    const QString title = Runtime::trimBlanks(txtTopic->text());
+    const QString type = Runtime::trimBlanks(cmbBookType->currentText());
+    if (const std::optional<QString> problem = ImportChecks::articleLengthProblem(title, type)) {
+        MsgBox(*problem, MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
+        return;
+    }
+    // Articles are stored with two blanks for each ideographic space; the box shows what is stored.
+    const QString text = ImportChecks::articleText(rtbtext->text());
+    if (text != rtbtext->text())
+        rtbtext->setText(text);
+    if (const std::optional<QString> problem = ImportChecks::articleEmptyProblem(title, type)) {
+        MsgBox(*problem, MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
+        return;
+    }
+    if (m_library->hasArticle(type, title)) {
+        MsgBox(QStringLiteral("已有相同标题的文档，请更换标题"), MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
+        return;
+    }
+    if (!m_library->hasBookType(type) && !ask(QStringLiteral("新增类型-'") + type + QStringLiteral("'?"))) {
+        FillLibraryCombos();
+        return;
+    }
+    QString error;
+    if (!OwnLibraryWriter(*m_services.library).addArticle(type, title, text, &error)) {
+        reportFailure(QStringLiteral("保存"), error);
+        return;
+    }
+    MsgBox(QStringLiteral("已保存"), MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
+    FillLibraryCombos();
+    rebuildTree();
+}
+
+void frmAddEdit::saveDialogue()
+{
+    const QString big = Runtime::trimBlanks(cmbBigScene->currentText());
+    const QString small = Runtime::trimBlanks(cmbSmallScene->currentText());
+    if (const std::optional<QString> problem = ImportChecks::sceneNamesProblem(big, small)) {
+        MsgBox(*problem, MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
+        return;
+    }
+    AddDialogueText(big, small);
+}
+
+void frmAddEdit::AddDialogueText(const QString &bigScene, const QString &smallScene)
+{
+    // Red marks of an earlier attempt go.
+    rtbtext->setRangeColor(0, rtbtext->textLength(), Qt::black);
+    const std::optional<QList<ImportChecks::Line>> lines = SplitTextLines();
+    if (!lines)
+        return;
+    const ImportChecks::Pairs checked = ImportChecks::checkPairs(*lines);
+    if (checked.problem) {
+        MarkErrorLine(checked.problem->start, checked.problem->length, checked.problem->message);
+        return;
+    }
+    // Whether a scene is new is asked of the library, so a cancelled question leaves no trace behind.
+    const bool newScene = !m_library->hasBigScene(bigScene) || !m_library->hasSmallScene(bigScene, smallScene);
+    if (newScene
+        && !ask(QStringLiteral("添加到新的大情景和小情景中？\r\n大情景：") + cmbBigScene->currentText()
+            + QStringLiteral("\r\n小情景：") + cmbSmallScene->currentText() + LineBreak))
+        return;
+    QString error;
+    if (!OwnLibraryWriter(*m_services.library).addDialogue(bigScene, smallScene, checked.pairs, &error)) {
+        reportFailure(QStringLiteral("保存"), error);
+        return;
+    }
+    // The names join the lists once their rows are written; the boxes keep what they show.
+    for (auto [box, name] : { std::pair { cmbBigScene, bigScene }, std::pair { cmbSmallScene, smallScene } }) {
+        if (box->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0) {
+            const QString shown = box->currentText();
+            box->addItem(name);
+            box->setEditText(shown);
+        }
+    }
+    MsgBox(QStringLiteral("新情景对话内容已经添加完成"), MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
+    rebuildTree();
+}
+
+std::optional<QList<ImportChecks::Line>> frmAddEdit::SplitTextLines()
+{
+    const ImportChecks::Split split = ImportChecks::splitTextLines(rtbtext->text());
+    if (split.text != rtbtext->text())
+        rtbtext->setText(split.text);
+    if (split.problem) {
+        MsgBox(*split.problem, MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
+        return std::nullopt;
+    }
+    return split.lines;
+}
+
+void frmAddEdit::MarkErrorLine(qsizetype start, qsizetype length, const QString &message)
+{
+    if (start < 0 || length <= 0)
+        return;
+    rtbtext->setRangeColor(start, length, QColor(255, 0, 0));
+    rtbtext->select(start, length);
+    MsgBox(message, MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
+}
+
+// ---- Editing a shown dialogue's line ----
+
+const OwnLibrary::Line *frmAddEdit::currentLine() const
+{
+    if (m_shown != Shown::Dialogue || CurrentLineStart < 1)
+        return nullptr;
+    const qsizetype number = DialogueLines::lineNumberAt(rtbtext->text(), CurrentLineStart - 1);
+    return number < m_lines.size() ? &m_lines.at(number) : nullptr;
+}
+
+void frmAddEdit::mnuEditCurrent_Click()
+{
+    cmdEditCurrent_Click();
+}
+
+void frmAddEdit::cmdEditCurrent_Click()
+{
+    const OwnLibrary::Line *line = currentLine();
+    if (!line)
+        return;
+    fraEditSentence->raise();
+    fraBtnText->setEnabled(false);
+    TreeViewText->setEnabled(false);
+    mnuOperation->setEnabled(false);
+    // The row's own halves: the same as the shown line taken apart at its first double-byte character, also for
+    // a row whose English holds one.
+    m_editedRow = line->rowId;
+    txtEnglish->setText(line->english);
+    txtChinese->setText(line->chinese);
+    txtEnglish->setFocus();
+}
+
+void frmAddEdit::cmdEdit_Click()
+{
+    if (ImportChecks::holdsDoubleByte(txtEnglish->text())) {
+        MsgBox(QStringLiteral("英文句子中不能含有中文"), MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
+        return;
+    }
+    QString error;
+    if (!OwnLibraryWriter(*m_services.library)
+             .updateSentence(m_editedRow, txtEnglish->text(), txtChinese->text(), &error)) {
+        // The editor stays open with the learner's texts, to try again or cancel.
+        reportFailure(QStringLiteral("修改"), error);
+        return;
+    }
+    browse();
+    refillDialogue();
+    selectCurrentLine();
+}
+
+void frmAddEdit::cmdCancel_Click()
+{
+    browse();
+    selectCurrentLine();
+}
+
+void frmAddEdit::browse()
+{
+    fraBtnText->setEnabled(true);
+    TreeViewText->setEnabled(true);
+    mnuOperation->setEnabled(true);
+    fraBtnText->raise();
+}
+
+void frmAddEdit::refillDialogue()
+{
+    m_lines = m_library ? m_library->dialogueLines(ShownGroup, ShownItem) : QList<OwnLibrary::Line>();
+    rtbtext->setText(OwnLibrary::boxText(m_lines));
+}
+
+void frmAddEdit::selectCurrentLine()
+{
+    rtbtext->setFocus();
+    if (CurrentLineStart < 1 || rtbtext->text().isEmpty())
+        return;
+    const DialogueLines::Span line = DialogueLines::lineAt(rtbtext->text(), CurrentLineStart - 1);
+    rtbtext->select(line.start, line.length);
+}
+
+void frmAddEdit::clearShown()
+{
+    m_shown = Shown::Nothing;
+    m_lines.clear();
+    CurrentLineStart = 0;
+    cmdEditCurrent->setEnabled(false);
+}
+
+// ---- Storing an article ----
+
+void frmAddEdit::cmdSaveClose_Click()
+{
+    if (m_shown != Shown::Article || !m_library || rtbtext->text().trimmed().isEmpty())
+        return;
+    // The shown article is the one written, whatever the name boxes hold meanwhile.
+    if (!ask(QStringLiteral("保存到 '") + ShownGroup + QStringLiteral("\\") + ShownItem + QStringLiteral("'")))
+        return;
+    QString text = ImportChecks::articleText(rtbtext->text());
+    if (text != rtbtext->text())
+        rtbtext->setText(text);
+    // The box shows the article followed by a line break that is no part of it.
+    if (text.endsWith(LineBreak))
+        text.chop(LineBreak.size());
+    QString error;
+    if (!OwnLibraryWriter(*m_services.library).updateArticle(ShownGroup, ShownItem, text, &error))
+        reportFailure(QStringLiteral("保存"), error);
+}
+
+// ---- Deleting ----
+
+void frmAddEdit::mnuDeleteCurrent_Click()
+{
+    cmdDelete_Click();
+}
+
+void frmAddEdit::cmdDelete_Click()
+{
+    if (!m_library)
+        return;
+    if (DialogueShown) {
+        deleteLine();
+        return;
+    }
+    QTreeWidgetItem *node = TreeViewText->currentItem();
+    if (!node || !node->parent())
+        return;
+    if (LibraryTree::kind(node) == LibraryTree::Kind::ArticleType)
+        deleteBookType(node);
+    else if (m_shown == Shown::Article)
+        deleteArticle(ShownGroup, ShownItem);
+}
+
+void frmAddEdit::mnuDeleteNode_Click()
+{
+    QTreeWidgetItem *node = TreeViewText->currentItem();
+    if (!node || !m_library)
+        return;
+    // What is deleted follows from the selected node itself.
+    switch (LibraryTree::kind(node)) {
+    case LibraryTree::Kind::OwnBigScene:
+    case LibraryTree::Kind::OwnSmallScene:
+        deleteScene(node);
+        break;
+    case LibraryTree::Kind::ArticleType:
+        deleteBookType(node);
+        break;
+    case LibraryTree::Kind::Article:
+        deleteArticle(nodeName(node->parent()), nodeName(node));
+        break;
+    default:
+        break;
+    }
+}
+
+void frmAddEdit::deleteLine()
+{
+    const OwnLibrary::Line *line = currentLine();
+    if (!line)
+        return;
+    browse();
+    QString error;
+    const std::optional<OwnLibraryWriter::Emptied> emptied =
+        OwnLibraryWriter(*m_services.library).deleteSentence(line->rowId, ShownGroup, ShownItem, &error);
+    if (!emptied) {
+        reportFailure(QStringLiteral("删除"), error);
+        return;
+    }
+    if (*emptied != OwnLibraryWriter::Emptied::Nothing) {
+        // The small scene went with its last line.
+        rebuildTree();
+        rtbtext->setText(QString());
+        clearShown();
+        return;
+    }
+    refillDialogue();
+    // The line that followed the deleted one now starts where it started; after the last line, the new last
+    // line is selected.
+    const QString text = rtbtext->text();
+    if (CurrentLineStart - 1 >= text.size())
+        CurrentLineStart = DialogueLines::lineSpan(text, m_lines.size() - 1).start + 1;
+    selectCurrentLine();
+}
+
+void frmAddEdit::deleteArticle(const QString &bookType, const QString &topic)
+{
+    if (!ask(QStringLiteral("确认删除文档-'") + Runtime::trimBlanks(topic) + QStringLiteral("'？")))
+        return;
+    QString error;
+    if (!OwnLibraryWriter(*m_services.library).deleteArticle(bookType, topic, &error)) {
+        reportFailure(QStringLiteral("删除"), error);
+        return;
+    }
+    if (m_shown == Shown::Article && ShownGroup == bookType && ShownItem == topic) {
+        rtbtext->setText(QString());
+        clearShown();
+    }
+    rebuildTree();
+}
+
+void frmAddEdit::deleteBookType(QTreeWidgetItem *node)
+{
+    const QString type = nodeName(node);
+    if (!ask(QStringLiteral("确认删除类型-'") + node->text(0) + QStringLiteral("'？")))
+        return;
+    QString error;
+    if (!OwnLibraryWriter(*m_services.library).deleteBookType(type, &error)) {
+        reportFailure(QStringLiteral("删除"), error);
+        return;
+    }
+    if (m_shown == Shown::Article && ShownGroup == type) {
+        rtbtext->setText(QString());
+        clearShown();
+    }
+    rebuildTree();
+}
+
+void frmAddEdit::deleteScene(QTreeWidgetItem *node)
+{
+    const bool big = LibraryTree::kind(node) == LibraryTree::Kind::OwnBigScene;
+    const QString question = (big ? QStringLiteral("确认删除大情景-'") : QStringLiteral("确认删除小情景-'"))
+        + node->text(0) + QStringLiteral("'?");
+    if (!ask(question, SceneQuestionTitle))
+        return;
+    const QString bigScene = big ? nodeName(node) : nodeName(node->parent());
+    QString error;
+    OwnLibraryWriter writer(*m_services.library);
+    const bool done = big ? writer.deleteBigScene(bigScene, &error)
+                          : writer.deleteSmallScene(bigScene, nodeName(node), &error).has_value();
+    if (!done) {
+        reportFailure(QStringLiteral("删除"), error);
+        return;
+    }
+    // Lines of a scene that is gone are no longer shown.
+    if (m_shown == Shown::Dialogue && ShownGroup == bigScene && (big || ShownItem == nodeName(node))) {
+        rtbtext->setText(QString());
+        clearShown();
+    }
+    rebuildTree();
+}
+
+void frmAddEdit::rebuildTree()
+{
+    TreeViewText->clear();
+    FillLibraryTree();
+}
+
+void frmAddEdit::reportFailure(const QString &what, const QString &error)
+{
+    MsgBox(what + QStringLiteral("没有完成，自定义情景库没有改变。\n") + error,
+        MsgBoxStyle::OkOnly | MsgBoxStyle::Critical);
+}
+
+bool frmAddEdit::ask(const QString &question, const QString &title)
+{
+    return MsgBox(question, MsgBoxStyle::OkCancel | MsgBoxStyle::Information, title) == MsgBoxResult::Ok;
 }

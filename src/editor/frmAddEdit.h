@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ImportChecks.h"
+#include "editor/OwnLibrary.h"
 #include "mainwindow/FloatingWindowHold.h"
 #include "platform/Form.h"
 
@@ -14,7 +16,6 @@ class Character;
 class Clipboard;
 class Connection;
 class FileChooser;
-class OwnLibrary;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -119,14 +120,18 @@ public:
     QFrame *Frame2 = nullptr;
     QRadioButton *optAddNew = nullptr;
     QRadioButton *optEdit = nullptr;
-    QFrame *fraEditSentence = nullptr;
+    QGroupBox *fraEditSentence = nullptr; // the sentence editor
+    QLineEdit *txtEnglish = nullptr;
+    QLineEdit *txtChinese = nullptr;
+    QPushButton *cmdEdit = nullptr;
+    QPushButton *cmdCancel = nullptr;
 
     // What the box shows: the last node shown and the line last clicked.
     bool DialogueShown = false;
     // The big scene and small scene of a shown dialogue, or the type and title of a shown article, as stored.
     QString ShownGroup;
     QString ShownItem;
-    // 1-based model position where the selected line starts.
+    // 1-based model position where the selected line starts; 0 while no line is selected.
     qsizetype CurrentLineStart = 0;
     // Whether the box shows a dialogue's lines (line clicks select them) or an article.
     enum class Shown
@@ -158,6 +163,15 @@ public slots:
     void cmbBigScene_Click(int index);
     void TreeViewText_NodeClick(QTreeWidgetItem *node);
     void rtbtext_Click();
+    void cmdSaveNew_Click();
+    void cmdEditCurrent_Click();
+    void cmdEdit_Click();
+    void cmdCancel_Click();
+    void cmdSaveClose_Click();
+    void cmdDelete_Click();
+    void mnuDeleteNode_Click();
+    void mnuEditCurrent_Click();
+    void mnuDeleteCurrent_Click();
 
 protected:
     void Form_Load() override;
@@ -167,6 +181,7 @@ protected:
 private:
     void buildControls();
     void buildEntryFrame();
+    void buildSentenceEditor();
     void buildMenus();
     void connectHandlers();
     // Sets the window's Height in twips: the client area is what the title and menu bar leave of it.
@@ -179,9 +194,38 @@ private:
     void showDialogue(const QString &bigScene, const QString &smallScene);
     void showArticle(const QString &bookType, const QString &topic);
 
+    // Saving a new entry.
+    void saveArticle();
+    void saveDialogue();
+    void AddDialogueText(const QString &bigScene, const QString &smallScene);
+    // Splits the box's text into its lines (the box loses its trailing line breaks); nothing after a refusal.
+    std::optional<QList<ImportChecks::Line>> SplitTextLines();
+    // Selects a stretch of the box, colours it red and shows the message.
+    void MarkErrorLine(qsizetype start, qsizetype length, const QString &message);
+
+    // The shown dialogue's lines and the one selected.
+    const OwnLibrary::Line *currentLine() const;
+    void refillDialogue();
+    void selectCurrentLine();
+    // Leaves the sentence editor for the box and its buttons.
+    void browse();
+    void clearShown();
+    void rebuildTree();
+    void deleteLine();
+    void deleteArticle(const QString &bookType, const QString &topic);
+    void deleteBookType(QTreeWidgetItem *node);
+    void deleteScene(QTreeWidgetItem *node);
+    // Tells the learner that a change was not made, and why.
+    void reportFailure(const QString &what, const QString &error);
+    bool ask(const QString &question, const QString &title = QStringLiteral("Marvolen"));
+
     EditorServices m_services;
     std::unique_ptr<OwnLibrary> m_library;
     FloatingWindowHold m_hold;
     Shown m_shown = Shown::Nothing;
+    // The rows of the shown dialogue, one a box line.
+    QList<OwnLibrary::Line> m_lines;
+    // The row taken into the sentence editor.
+    qint64 m_editedRow = 0;
     int m_heightTwips = AddHeight;
 };

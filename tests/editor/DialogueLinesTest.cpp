@@ -67,4 +67,19 @@ TEST(DialogueLinesTest, CaretsOutsideTheTextAreClamped)
     EXPECT_EQ(lineAt(text, 99).length, 2);
 }
 
+TEST(DialogueLinesTest, LinesByNumberAndTheNumberOfAPosition)
+{
+    const QString text = QStringLiteral("ab\r\n\r\ncd\r\n");
+    // Line 1 is the empty line between the two; a number past the last line means the last line.
+    const std::pair<qsizetype, qsizetype> spans[] = { { 0, 2 }, { 4, 0 }, { 6, 2 }, { 6, 2 } };
+    for (qsizetype n = 0; n < 4; ++n) {
+        const DialogueLines::Span span = DialogueLines::lineSpan(text, n);
+        EXPECT_EQ(std::make_pair(span.start, span.length), spans[n]) << "line " << n;
+    }
+    EXPECT_EQ(DialogueLines::lineSpan(QString(), 3).length, 0);
+    const qsizetype numbers[] = { 0, 0, 0, 0, 1, 1, 2, 2, 2, 2, 2 };
+    for (qsizetype pos = 0; pos <= text.size(); ++pos)
+        EXPECT_EQ(DialogueLines::lineNumberAt(text, pos), numbers[pos]) << "position " << pos;
+}
+
 } // namespace

@@ -1,19 +1,24 @@
 // Starts the main window over the starter library, opens the library editor from the command menu in one layout
 // and saves a picture of the screen around it, for checking the window by eye under a virtual display:
-//   editor_preview --screenshot <file> [--layout add|edit|article]
+//   editor_preview --screenshot <file> [--layout add|edit|article|sentence|mark]
+// "sentence" shows the sentence editor on the first line; "mark" a refused import with its line marked red.
 #include "editor/frmAddEdit.h"
 #include "library/LibrarySchema.h"
 #include "library/LibraryTree.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/RichTextBox.h"
 #include "shell/frmAbout.h"
+#include "support/ScriptedPrompt.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <optional>
 
 namespace {
 
@@ -63,8 +68,20 @@ int main(int argc, char *argv[])
     Preview preview;
     preview.SetUp();
     preview.start();
+    // The refusal's message box is answered at once, so the marked line stays on screen.
+    std::optional<ScriptedPrompt> prompt;
+    if (layout == QLatin1String("mark"))
+        prompt.emplace();
     frmAbout &about = form<frmAbout>();
-    if (layout == QLatin1String("add")) {
+    if (layout == QLatin1String("mark")) {
+        about.mnuAddNew_Click();
+        frmAddEdit &editor = *FormRegistry::slot<frmAddEdit>();
+        editor.cmbBigScene->setEditText(QStringLiteral("旅行"));
+        editor.cmbSmallScene->setEditText(QStringLiteral("在机场"));
+        editor.rtbtext->setText(QStringLiteral("Where is gate 12?\r\n12号登机口在哪里？\r\nIt's over there.\r\n"
+                                               "It's over there.\r\nThank you.\r\n谢谢你。"));
+        editor.cmdSaveNew_Click();
+    } else if (layout == QLatin1String("add")) {
         about.mnuAddNew_Click();
         frmAddEdit &editor = *FormRegistry::slot<frmAddEdit>();
         // The starter scene's text, as the learner would paste a dialogue to import.
@@ -74,7 +91,10 @@ int main(int argc, char *argv[])
         editor.rtbtext->setText(text);
     } else {
         about.mnuEditMyText_Click();
-        showEntries(*FormRegistry::slot<frmAddEdit>(), layout);
+        frmAddEdit &editor = *FormRegistry::slot<frmAddEdit>();
+        showEntries(editor, layout == QLatin1String("sentence") ? QStringLiteral("edit") : layout);
+        if (layout == QLatin1String("sentence"))
+            editor.cmdEditCurrent_Click();
     }
 
     int result = 0;

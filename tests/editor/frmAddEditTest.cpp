@@ -3,6 +3,7 @@
 
 #include "editor/frmAddEdit.h"
 
+#include "EditorFixture.h"
 #include "library/LibraryFixtures.h"
 #include "library/LibraryTree.h"
 #include "library/LibraryWriter.h"
@@ -34,117 +35,7 @@ using LibrarySchema::Library;
 
 namespace {
 
-// A holder that records what the editor asks of the floating window.
-class RecordingHolder : public FloatingWindowHolder
-{
-public:
-    FloatingWindowHold take(const HoldRequest &request) override
-    {
-        requests.push_back(request);
-        ++open;
-        return handle(++lastId);
-    }
-    int holdCount() const override { return open; }
-
-    std::vector<HoldRequest> requests;
-    int open = 0;
-    quint64 lastId = 0;
-
-protected:
-    void releaseHold(quint64) override { --open; }
-};
-
-const QString Mine = QStringLiteral("Tom's 对话");
-const QString MineSmall = QStringLiteral("It's 第一课");
-
-class EditorTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        Runtime::setLogicalDpiOverride(96);
-        ASSERT_TRUE(dir.isValid());
-        auto own = LibraryWriter::createLibrary(dir.filePath(QStringLiteral("MyText.db")), Library::MyText, {});
-        ASSERT_TRUE(own);
-        library = std::move(*own);
-    }
-    void TearDown() override
-    {
-        unloadForm<frmAddEdit>();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Runtime::setLogicalDpiOverride(0);
-    }
-
-    void addScene(const QString &big, const QString &small, const QList<std::pair<QString, QString>> &pairs)
-    {
-        if (LibraryFixtures::count(library, QStringLiteral("select 1 from BigScene where ChineseBigScene = ?"), { big })
-            == 0) {
-            ASSERT_TRUE(LibraryWriter::addBigScene(library, big));
-        }
-        ASSERT_TRUE(LibraryWriter::addSmallScene(library, big, small));
-        for (const auto &[english, chinese] : pairs)
-            ASSERT_TRUE(LibraryWriter::addSentence(library, Library::MyText, 0, big, small, english, chinese));
-    }
-    void addArticle(const QString &type, const QString &topic, const QString &text)
-    {
-        if (LibraryFixtures::count(library, QStringLiteral("select 1 from BookType where Book = ?"), { type }) == 0) {
-            ASSERT_TRUE(LibraryWriter::addBookType(library, type));
-        }
-        ASSERT_TRUE(LibraryWriter::addDocument(library, type, topic, text));
-    }
-
-    frmAddEdit &openEditor()
-    {
-        EditorServices services;
-        services.holder = &holder;
-        services.library = &library;
-        services.files = &files;
-        services.clipboard = &clipboard;
-        return frmAddEdit::open(services);
-    }
-    frmAddEdit &openEdit()
-    {
-        frmAddEdit &w = openEditor();
-        w.showEditLayout();
-        return w;
-    }
-
-    static QTreeWidgetItem *node(frmAddEdit &w, const QString &path)
-    {
-        QTreeWidgetItem *item = LibraryTree::findByPath(*w.TreeViewText, path);
-        EXPECT_TRUE(item) << path.toStdString();
-        return item;
-    }
-    // "path | key" of every node from the top down.
-    static QStringList nodes(frmAddEdit &w)
-    {
-        QStringList result;
-        for (QTreeWidgetItemIterator it(w.TreeViewText); *it; ++it)
-            result << LibraryTree::fullPath(*it) + QStringLiteral(" | ") + LibraryTree::key(*it);
-        return result;
-    }
-    static QList<bool> buttons(frmAddEdit &w)
-    {
-        QList<bool> enabled;
-        for (QPushButton *b : { w.cmdClear,
-                 w.cmdOpen,
-                 w.cmdSaveClose,
-                 w.cmdDelete,
-                 w.cmdSaveNew,
-                 w.cmdClose,
-                 w.cmdPaste,
-                 w.cmdEditCurrent })
-            enabled << b->isEnabled();
-        return enabled;
-    }
-
-    QTemporaryDir dir;
-    Connection library;
-    RecordingHolder holder;
-    FakeFileChooser files;
-    FakeClipboard clipboard;
-    ScriptedPrompt prompt;
-};
+using namespace EditorFixture;
 
 // ---- Loading and the layouts ----
 
@@ -591,16 +482,24 @@ TEST_F(EditorTest, AClickSelectsTheLineThatHoldsTheCaretAtEveryPosition)
     EXPECT_EQ(w.rtbtext->selectedText(), QStringLiteral("No.\u3000不。"));
 }
 
-TEST_F(EditorTest, RightClicksOpenThePopupMenusWithoutSelectingANode)
+TEST_F(EditorTest, RightClicksOpenThePopupMenusAndSelectTheNodeUnderTheMouse)
 {
     addScene(Mine, MineSmall, { { QStringLiteral("Hi."), QStringLiteral("嗨。") } });
     frmAddEdit &w = openEdit();
     w.show();
-    QTreeWidgetItem *root = node(w, QStringLiteral("情景对话"));
-    const QPoint at = w.TreeViewText->visualItemRect(root).center();
-    QTest::mousePress(w.TreeViewText->viewport(), Qt::RightButton, {}, at);
+    QTreeWidgetItem *scenes = node(w, QStringLiteral("情景对话"));
+    QTreeWidgetItem *articles = node(w, QStringLiteral("文章集锦"));
+    w.TreeViewText->setCurrentItem(scenes);
+    QTest::mousePress(
+        w.TreeViewText->viewport(), Qt::RightButton, {}, w.TreeViewText->visualItemRect(articles).center());
     EXPECT_TRUE(w.mnuEditTreeView->isVisible());
-    EXPECT_TRUE(w.TreeViewText->selectedItems().isEmpty());
+    // The popup acts on the node it was opened over.
+    EXPECT_EQ(w.TreeViewText->currentItem(), articles);
+    w.mnuEditTreeView->hide();
+    // Below the last node there is none: the selection stays.
+    QTest::mousePress(
+        w.TreeViewText->viewport(), Qt::RightButton, {}, QPoint(5, w.TreeViewText->viewport()->height() - 3));
+    EXPECT_EQ(w.TreeViewText->currentItem(), articles);
     w.mnuEditTreeView->hide();
     QTest::mousePress(w.rtbtext->viewport(), Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_TRUE(w.mnuEdit->isVisible());
