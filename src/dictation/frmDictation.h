@@ -153,7 +153,8 @@ public:
     // The 1-based position of the current sentence in the reading.
     int CurrentPosition() const;
 
-    // The English line the answer is marked against: the sentence read last.
+    // The English line the answer is marked against: the sentence read last (the main window's English line
+    // before the first reading).
     QString referenceSentence() const;
     // Whether the marking button (not the going-on button) is the one in front.
     bool compareInFront() const;

@@ -32,7 +32,8 @@ void setColouredText(QLabel *label, const QString &text, const char *colour)
 
 QString frmDictation::referenceSentence() const
 {
-    return m_services.main->lblsentence[0]->text();
+    // The sentence as read; the main window's line may carry blanks that line its words up with the phonetics.
+    return m_shownEnglish.isEmpty() ? m_services.main->lblsentence[0]->text() : m_shownEnglish;
 }
 
 bool frmDictation::compareInFront() const

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -495,4 +496,25 @@ TEST_F(MarkingTest, TheWordUnderTheMouseIsLookedUp)
     EXPECT_TRUE(dictionary.txtWord->text().isEmpty());
     window->rtbDictation_MouseMove(5, QPoint(41, 5));
     EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("hello"));
+}
+
+TEST_F(MarkingTest, AClickWhileALessonIsCutIsIgnored)
+{
+    QTreeWidgetItem *lesson = firstLeaf(Material::Kind::Lesson);
+    QTreeWidgetItem *other = node(Big + QStringLiteral("\\") + Seven);
+    ASSERT_TRUE(lesson && other);
+    // The wait frame is painted through one pass of the event loop: a click queued for it finds the load running.
+    QString captionDuringLoad;
+    bool waitShown = false;
+    QTimer::singleShot(0, window, [&] {
+        waitShown = window->fraWait->isVisible();
+        window->TreeViewText_NodeClick(other);
+        captionDuringLoad = window->lbltext->text();
+    });
+    click(lesson);
+    EXPECT_TRUE(waitShown);
+    EXPECT_TRUE(captionDuringLoad.isEmpty());
+    EXPECT_FALSE(window->fraWait->isVisible());
+    EXPECT_EQ(window->lbltext->text(), LibraryTree::fullPath(lesson));
+    EXPECT_EQ(window->fields().material.kind, Material::Kind::Lesson);
 }
