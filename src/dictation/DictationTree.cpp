@@ -93,6 +93,23 @@ QColor colourFor(const std::optional<DictationMarks::Row> &row)
     return failedColour();
 }
 
+QColor markColour(qint64 mark)
+{
+    if (mark > 60)
+        return passedColour();
+    return mark > 0 ? failedColour() : untriedColour();
+}
+
+void recolour(QTreeWidget &tree, const QString &path, const QColor &colour)
+{
+    if (path.isEmpty())
+        return;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+        if (LibraryTree::fullPath(*it) == path)
+            (*it)->setForeground(0, colour);
+    }
+}
+
 Material materialOf(const QTreeWidgetItem *item)
 {
     if (!item)

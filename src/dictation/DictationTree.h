@@ -26,6 +26,11 @@ QColor failedColour();
 // missing or above 0) not passed. A scene without a row has never been dictated.
 QColor colourFor(const std::optional<DictationMarks::Row> &row);
 
+// The colour of a leaf after a marking, by the pass mark: above 60 passed, 1 to 60 not passed, 0 never dictated.
+QColor markColour(qint64 mark);
+// Gives every node whose full path is path the colour.
+void recolour(QTreeWidget &tree, const QString &path, const QColor &colour);
+
 // The material a leaf stands for; Kind::None for a node that is not a leaf of this tree.
 Material materialOf(const QTreeWidgetItem *item);
 

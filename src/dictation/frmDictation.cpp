@@ -26,6 +26,7 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QSlider>
+#include <QStackedLayout>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -67,6 +68,21 @@ frmDictation::frmDictation(const DictationServices &services, DictationFields &f
         if (!m_readingOptions)
             RateSldr_Click();
     });
+    connect(cmdCompare, &QPushButton::clicked, this, &frmDictation::cmdCompare_Click);
+    connect(cmdNext, &QPushButton::clicked, this, &frmDictation::cmdNext_Click);
+    connect(cmdIgnore, &QPushButton::clicked, this, &frmDictation::cmdIgnore_Click);
+    connect(cmdLookEnglish, &QPushButton::clicked, this, &frmDictation::cmdLookEnglish_Click);
+    connect(cmdLookChinese, &QPushButton::clicked, this, &frmDictation::cmdLookChinese_Click);
+    connect(cmdRestart, &QPushButton::clicked, this, &frmDictation::cmdRestart_Click);
+    connect(tmrKeek, &Timer::timeout, this, &frmDictation::tmrKeek_Timer);
+    connect(TreeViewText, &QTreeWidget::itemClicked, this, &frmDictation::TreeViewText_NodeClick);
+    connect(TreeViewText, &QTreeWidget::itemDoubleClicked, this, &frmDictation::TreeViewText_DblClick);
+    connect(rtbDictation, &RichTextBox::mouseMovedOver, this, &frmDictation::rtbDictation_MouseMove);
+    rtbDictation->setKeyFilter([this](QKeyEvent *event) {
+        return keyFilter(event);
+    });
+    lblsentence->setMouseTracking(true);
+    lblsentence->installEventFilter(this);
 }
 
 frmDictation::~frmDictation() = default;
@@ -127,6 +143,8 @@ void frmDictation::createLines()
     TreeViewText = new QTreeWidget(this);
     TreeViewText->setObjectName(QStringLiteral("TreeViewText"));
     TreeViewText->setToolTip(DictationTree::Hint);
+    // A double click folds the tree away around the selected node; a click opens or closes a node.
+    TreeViewText->setExpandsOnDoubleClick(false);
     lbltext = label(QString(), "lbltext");
     Label1 = label(QStringLiteral("英  语"), "Label1");
     Label2 = label(QStringLiteral("中  文"), "Label2");
@@ -183,7 +201,6 @@ void frmDictation::createCounters()
 
     cmdCompare = button(QStringLiteral("评分(&C)"), QStringLiteral("比较听写的内容 Alt_C"), "cmdCompare");
     cmdNext = button(QStringLiteral("下一句(&N)"), QStringLiteral("下一句Ctrl+Enter"), "cmdNext");
-    cmdNext->hide();
     cmdIgnore = button(QStringLiteral("跳过此句(&J)"), QStringLiteral("该句已经掌握，跳过 Alt_J"), "cmdIgnore");
     cmdLookEnglish = button(QStringLiteral("偷看英文(&E)"), QStringLiteral("偷看英文 Alt_E"), "cmdLookEnglish");
     cmdLookChinese = button(QStringLiteral("偷看中文(&Z)"), QStringLiteral("偷看中文 Alt_Z"), "cmdLookChinese");
@@ -264,8 +281,14 @@ void frmDictation::layOutControls()
     lines->setColumnStretch(1, 1);
     lines->setRowStretch(3, 1);
 
+    // Marking and going on share one place; the one in front is the one the learner sees.
+    m_answerButtons = new QStackedLayout;
+    m_answerButtons->addWidget(cmdCompare);
+    m_answerButtons->addWidget(cmdNext);
+    m_answerButtons->setCurrentWidget(cmdCompare);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : { cmdCompare, cmdNext, cmdIgnore, cmdLookEnglish, cmdLookChinese, cmdRestart })
+    buttons->addLayout(m_answerButtons);
+    for (QPushButton *b : { cmdIgnore, cmdLookEnglish, cmdLookChinese, cmdRestart })
         buttons->addWidget(b);
 
     auto *middle = new QVBoxLayout;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "dictation/DictationMarking.h"
 #include "library/MaterialKind.h"
 #include "mainwindow/FloatingWindowHold.h"
 #include "platform/Form.h"
+#include "platform/Prompt.h"
 
 #include <QList>
+#include <QPoint>
+#include <QPointF>
 #include <QString>
 
 #include <functional>
@@ -14,9 +18,11 @@ class Clock;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QStackedLayout;
 class QTreeWidget;
 class QTreeWidgetItem;
 class RichTextBox;
@@ -46,8 +52,9 @@ struct DictationServices
 };
 
 // The window's fields. They outlive the window's controls: the marks and the reading order of the material
-// dictated last are still there when the window opens again within one run.
-struct DictationFields
+// dictated last are still there when the window opens again within one run. The counters and marks are the
+// score's.
+struct DictationFields : DictationScore
 {
     // Parking state: what the main window had when the window opened.
     int SavedSpeed = 0;
@@ -56,19 +63,6 @@ struct DictationFields
     QString SpeedTag;
     QList<int> ReadOrder;
     int OrderIndex = 0;
-    // Marking state.
-    int TotalSentences = 0;
-    int RightCount = 0;
-    int WrongCount = 0;
-    int LookCount = 0;
-    bool Looked = false;
-    bool Answered = false;
-    qint64 Marks = 0;
-    qint64 MaxMarks = 0;
-    qint64 MinMarks = 0;
-    qint64 AvgMarks = 0;
-    qint64 DictationTimes = 0;
-    bool TimesCounted = false;
     // The material loaded from the tree (Kind::None until one is).
     Material material;
 };
@@ -94,6 +88,12 @@ public:
     static inline const QString DictionaryHint =
         QStringLiteral("提示：将鼠标移到英语窗口或者听写窗口，可以自动获取英文单词");
     static inline const QString TipsText = QStringLiteral("请输入您听写的句子，然后按'评分'按钮");
+    static inline const QString RightText = QStringLiteral("恭喜您答对了！");
+    static inline const QString WrongText = QStringLiteral("答错了！请修改听写内容直到完全正确,然后按'下一句'按钮");
+    static inline const QString EmptyInputText = QStringLiteral("您什么都没有输入哦，请在'听写'处输入您听到的句子.");
+    static inline const QString CorrectFirstText = QStringLiteral("修改错误的听写内容直到完全正确才能进行下一句");
+    static inline const QString FinishedText = QStringLiteral("听写完毕，您的得分是");
+    static inline const QString OldMarksText = QStringLiteral("您的课文资料是老版本的，无法记录分数");
     // Balloon style of the parked characters: the balloon off.
     static constexpr quint32 BalloonStyleOff = 0x021C000C;
     static constexpr double ParkTop = -1500;
@@ -153,8 +153,29 @@ public:
     // The 1-based position of the current sentence in the reading.
     int CurrentPosition() const;
 
+    // The English line the answer is marked against: the sentence read last (the main window's English line
+    // before the first reading).
+    QString referenceSentence() const;
+    // Whether the marking button (not the going-on button) is the one in front.
+    bool compareInFront() const;
+
 public slots:
     void tmrRead_Timer();
+    void cmdCompare_Click();
+    void cmdNext_Click();
+    void cmdIgnore_Click();
+    void cmdLookEnglish_Click();
+    void cmdLookChinese_Click();
+    void tmrKeek_Timer();
+    void cmdRestart_Click();
+    // A character key in the input box; KeyAscii set to 0 swallows it.
+    void rtbDictation_KeyPress(int &KeyAscii);
+    void rtbDictation_KeyDown();
+    void TreeViewText_NodeClick(QTreeWidgetItem *Node);
+    void TreeViewText_DblClick();
+    // The mouse over the sentence line at a point of the label, and over the input box at a character.
+    void lblsentence_MouseMove(QPointF point);
+    void rtbDictation_MouseMove(qsizetype position, QPoint point);
     void chkDictionary_Click();
     void chkMusic_Click();
     void chkTips_Click();
@@ -162,6 +183,7 @@ public slots:
     void RateSldr_Click();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void Form_Load() override;
     void Form_QueryUnload(bool &cancel) override;
     void Form_Unload(bool &cancel) override;
@@ -182,10 +204,26 @@ private:
     void showSentence();
     void speakOrPlay();
     QString voiceClipPath() const;
+    bool keyFilter(QKeyEvent *event);
+    MsgBoxResult showMessage(const QString &text, int style, const QString &title);
+    void bringToFront(QPushButton *button);
+    void showScore();
+    void colourWrongStart();
+    void showPassEnd();
+    void endPass();
+    void storeMarks(bool finished);
+    void readyForInput();
+    void moveToNextSentence();
+    bool askToLeavePass();
+    void loadMaterial(const QString &path, const Material &material);
+    void lookUp(const QString &word);
 
     DictationServices m_services;
     DictationFields &m_fields;
     FloatingWindowHold m_hold;
     bool m_readingOptions = false;
     QString m_shownEnglish; // the English line of the last reading
+    QStackedLayout *m_answerButtons = nullptr; // cmdCompare and cmdNext in one place
+    bool m_loading = false; // a material is being loaded: clicks on the tree wait
+    std::optional<QPoint> m_lastInputPoint; // the last mouse position over the input box
 };
