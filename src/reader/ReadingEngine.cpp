@@ -248,32 +248,38 @@ Taking takeLine(QStringView text, qint64 &readPos, int &repeatCount, int repeatT
     return { true, walk.line, 0 };
 }
 
-Move moveToNext(QStringView text, qint64 readPos, const QString &oldLine)
+namespace {
+
+// Walks once, and once more when the line found still agrees with the line being read.
+template <class Walker, class Agrees> Move walkToLine(QStringView text, qint64 readPos, Walker walker, Agrees agrees)
 {
-    if (readPos >= text.size())
-        return { true, {}, readPos, std::nullopt };
-    Walk walk = nextParagraph(text, readPos);
+    Walk walk = walker(text, readPos);
     QString line = englishPart(walk.line);
     std::optional<qint64> caret = walk.caret;
-    if (oldLine.startsWith(line)) {
-        walk = nextParagraph(text, walk.pos);
+    if (agrees(line)) {
+        walk = walker(text, walk.pos);
         line = englishPart(walk.line);
         caret = walk.caret ? walk.caret : caret;
     }
     return { false, line, walk.pos, caret };
 }
 
+} // namespace
+
+Move moveToNext(QStringView text, qint64 readPos, const QString &oldLine)
+{
+    if (readPos >= text.size())
+        return { true, {}, readPos, std::nullopt };
+    return walkToLine(text, readPos, nextParagraph, [&oldLine](const QString &line) {
+        return oldLine.startsWith(line);
+    });
+}
+
 Move moveToPrevious(QStringView text, qint64 readPos, const QString &oldLine)
 {
-    Walk walk = previousParagraph(text, readPos);
-    QString line = englishPart(walk.line);
-    std::optional<qint64> caret = walk.caret;
-    if (line.startsWith(oldLine)) {
-        walk = previousParagraph(text, walk.pos);
-        line = englishPart(walk.line);
-        caret = walk.caret ? walk.caret : caret;
-    }
-    return { false, line, walk.pos, caret };
+    return walkToLine(text, readPos, previousParagraph, [&oldLine](const QString &line) {
+        return line.startsWith(oldLine);
+    });
 }
 
 qint64 positionAfterClickedLine(QStringView text, qint64 caret)
