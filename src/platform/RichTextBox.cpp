@@ -246,6 +246,13 @@ void RichTextBox::mouseMoveEvent(QMouseEvent *event)
     emit mouseMovedOver(positionAt(p), p);
 }
 
+void RichTextBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
+}
+
 void RichTextBox::insertFromMimeData(const QMimeData *source)
 {
     // Pasted text arrives plain, its breaks made paragraph breaks, so the CR LF count stays true.

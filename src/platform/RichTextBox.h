@@ -88,10 +88,13 @@ public:
 signals:
     // The mouse moved over the box; modelPos is positionAt() of the point (-1 when not over a character).
     void mouseMovedOver(qsizetype modelPos, const QPoint &viewportPoint);
+    // The left mouse button was released over the box; the caret is where the click put it.
+    void clicked();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
 
 private:

@@ -20,6 +20,11 @@ public:
     // current line, and the counters kept from one tick to the next.
     qint64 ReadPos = 1;
     QString CurrentLine;
+    // The current line as it was taken from the text (or chosen by a move); every reading prepares a fresh copy
+    // of it, so a repeat reads what the first reading read.
+    QString TakenLine;
+    // The pause after the current line, in one-second ticks.
+    int LineWait = 0;
     int ReadRepeatCount = 0;
     int WaitTickCount = 0;
     // Reading speed (one of the five reader speeds) and repeat count, filled from the settings at every load.

@@ -312,6 +312,7 @@ void frmReadText::connectControls()
             if (on)
                 OptFontSize_Click(i);
         });
+    connectReadingControls();
 }
 
 // The window's measures: the top rows at their design places, the tree and the text filling the window below.

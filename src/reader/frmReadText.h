@@ -127,15 +127,17 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private slots:
-    // Filled by the reading engine and its controls.
-    void cmdRead_Click() { } // reads the whole text or the selection line by line
-    void cmdStop_Click() { } // stops reading
-    void picDirection_Click(int Index) { Q_UNUSED(Index); } // moves the reading position a line back or on
-    void tmrForeign_Timer() { } // takes, shows and speaks the next line
-    void tmrForeignInterval_Timer() { } // counts the pause after a line
-    void cmbRptTimes_Click() { } // stores the repeat count
-    void chkAuto_Click() { } // continuous or manual reading
-    void chkDispBalloon_Click() { } // the characters' speech balloons on or off
+    // The reading engine and its controls.
+    void cmdRead_Click(); // reads the text line by line from its first line
+    void cmdStop_Click(); // stops reading; safe to call at any time
+    void picDirection_Click(int Index); // moves the reading position a line back (0) or on (1)
+    void tmrForeign_Timer(); // takes, shows and speaks or plays a line
+    void tmrForeignInterval_Timer(); // counts the pause after a line
+    void cmbRptTimes_Click(); // stores the repeat count
+    void chkAuto_Click(); // continuous or manual reading
+    void chkDispBalloon_Click(); // the characters' speech balloons on or off
+    void rtbtext_Click(); // reading starts at the clicked line
+    void rtbChinese_Click(); // reading goes to the English line of the clicked Chinese line
     // Filled with the material, search, lookup, open, paste and print.
     void cmdOpen_Click() { } // reads a text file in
     void cmdPaste_Click() { } // takes the clipboard's text
@@ -156,6 +158,19 @@ private:
     void showDictionaryBeside();
     void setOptionChecked(QCheckBox *box, bool checked);
     void applyBoxFont();
+    // Reading engine (frmReadTextReading.cpp).
+    void connectReadingControls();
+    // Keys (Qt key codes) in the English and the Chinese box; true when the key is cancelled.
+    bool rtbtext_KeyDown(int KeyCode);
+    bool rtbChinese_KeyDown(int KeyCode);
+    bool isReading() const;
+    void moveByKey(int Index);
+    void restartReading();
+    void stopCharacters();
+    void setDirectionEnabled(bool enabled);
+    void highlightChinese(const QString &chinese);
+    void showChineseOfLine(const QString &englishLine);
+    void speakOrPlay(const QString &orderSource, const QString &line);
 
     ReaderServices m_services;
     ReaderFields *m_fields = nullptr;

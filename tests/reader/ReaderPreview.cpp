@@ -2,15 +2,23 @@
 // command menu with a mixed English and Chinese text and saves a picture of the whole screen, for checking the
 // window by eye under a virtual display:
 //   reader_preview --screenshot <file> [--english-only | --chinese-only] [--large] [--bold]
+//                  [--scene] [--read <seconds>]
+// --scene shows the starter library's default scene as the library loader lays it out; --read starts reading and
+// lets that many seconds of virtual time pass, each line read once (every speech ends within a quarter of a second).
 #include "mainwindow/MainWindowFixture.h"
 #include "mainwindow/frmDictionary.h"
+#include "platform/database/Connection.h"
+#include "reader/ReaderFields.h"
 #include "reader/frmReadText.h"
 #include "shell/frmAbout.h"
+#include "startup/ModPublic.h"
 #include "support/ScreenshotProgram.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
@@ -31,6 +39,21 @@ const QString SampleText =
                    " The weather is lovely in spring, and the flowers are everywhere.　春天天气很好，到处都是花。\r\n"
                    "Notes: read each line twice.\r\n");
 
+// The default scene of the starter library, one line a sentence: blank, English, ideographic space, Chinese.
+QString starterScene(frmMarvolen &main)
+{
+    QString text;
+    const auto rows =
+        main.cnMain().query(QStringLiteral("select English, Chinese from Sentences where "
+                                           "ChineseBigScene = ? and ChineseSmallScene = ? order by OrderNo"),
+            { frmMarvolen::DefaultBigScene, frmMarvolen::DefaultSmallScene });
+    for (RecordSet r = rows.value_or(RecordSet()); !r.Eof(); r.MoveNext()) {
+        text += QLatin1Char(' ') + ModPublic::UnscrambleText(r.bytes(QStringLiteral("English"))) + QChar(0x3000)
+            + ModPublic::UnscrambleText(r.bytes(QStringLiteral("Chinese"))) + QStringLiteral("\r\n");
+    }
+    return text + QStringLiteral("\r\n\r\n");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -48,7 +71,15 @@ int main(int argc, char *argv[])
     preview.clock.advance(3000);
     form<frmAbout>().mnuReadText->trigger();
     frmReadText &reader = form<frmReadText>();
-    reader.showText(SampleText, QStringLiteral("关键词为'read'的句子。。。(只显示前100句)"), QStringLiteral("read"));
+    if (args.contains(QStringLiteral("--scene"))) {
+        frmMarvolen &main = form<frmMarvolen>();
+        reader.fields().material =
+            Material::scene(Material::Kind::MainScene, frmMarvolen::DefaultBigScene, frmMarvolen::DefaultSmallScene);
+        reader.showText(starterScene(main), frmMarvolen::DefaultBigScene + u'\\' + frmMarvolen::DefaultSmallScene);
+    } else {
+        reader.showText(
+            SampleText, QStringLiteral("关键词为'read'的句子。。。(只显示前100句)"), QStringLiteral("read"));
+    }
     if (args.contains(QStringLiteral("--large")))
         reader.OptFontSize.at(1)->setChecked(true);
     if (args.contains(QStringLiteral("--bold")))
@@ -57,6 +88,21 @@ int main(int argc, char *argv[])
         reader.chkChinese->setChecked(false);
     if (args.contains(QStringLiteral("--chinese-only")))
         reader.chkEnglish->setChecked(false);
+
+    const qsizetype readAt = args.indexOf(QStringLiteral("--read"));
+    if (readAt >= 0) {
+        // Each line once, so that the highlight moves on every four seconds.
+        reader.cmbRptTimes->setCurrentIndex(0);
+        QMetaObject::invokeMethod(&reader, "cmbRptTimes_Click");
+        reader.cmdRead->click();
+        const qint64 ms = args.value(readAt + 1).toLongLong() * 1000;
+        for (qint64 t = 0; t < ms; t += 250) {
+            preview.clock.advance(250);
+            preview.characterVoice.finishSpeaking();
+        }
+        // The speech of the line being read stays in its balloon for the picture.
+        preview.clock.advance(0);
+    }
 
     const int result = saveScreenThenQuit(app, file);
     unloadForm<frmReadText>();
