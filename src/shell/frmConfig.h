@@ -7,11 +7,13 @@
 #include <QColor>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 #include <optional>
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -157,6 +159,14 @@ protected:
 private:
     Connection &sceneConnection();
     void createDialogControls();
+    QGroupBox *createSceneGroup();
+    QGroupBox *createReadGroup();
+    QGroupBox *createWindowGroup();
+    QGroupBox *createCharacterGroup();
+    QGroupBox *createVolumeGroup();
+    void createSwitchesAndButtons();
+    void layOutDialog(const std::array<QGroupBox *, 5> &groups);
+    void connectDialogControls();
     // The load step's work on the floating window and the controls; also run when an unseen data holder is
     // shown for the learner.
     void takeOverMainWindow();
