@@ -597,10 +597,17 @@ void frmMarvolen::prepareWhileSplashShows()
     }
 }
 
-bool frmMarvolen::loadCharacter(const QString &id, const QString &file)
+bool frmMarvolen::loadCharacter(const QString &id, const QString &file, QString *errorMessage)
 {
     CharacterService *agent = m_services->characters;
-    return agent && agent->ensureLoaded(id, file);
+    return agent && agent->ensureLoaded(id, file, errorMessage);
+}
+
+void frmMarvolen::refreshCharacterPointers()
+{
+    CharacterService *agent = m_services->characters;
+    Character1 = agent ? agent->character(QStringLiteral("Character1")) : nullptr;
+    Character2 = agent ? agent->character(QStringLiteral("Character2")) : nullptr;
 }
 
 void frmMarvolen::loadCharacters()
@@ -634,8 +641,7 @@ void frmMarvolen::loadCharacters()
         loadCharacter(QStringLiteral("Character2"), Character2File);
         writeNames();
     }
-    Character1 = agent->character(QStringLiteral("Character1"));
-    Character2 = agent->character(QStringLiteral("Character2"));
+    refreshCharacterPointers();
     for (Character *c : { Character1.data(), Character2.data() }) {
         if (!c)
             continue;

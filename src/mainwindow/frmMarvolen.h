@@ -150,6 +150,11 @@ public:
     void restartSentenceSet();
 
     // ---- Characters ----
+    // Loads the character id ("Character1" or "Character2") from file unless it is loaded from that file
+    // already; false, with the service's message in errorMessage, when it cannot be loaded.
+    bool loadCharacter(const QString &id, const QString &file, QString *errorMessage = nullptr);
+    // Character1 and Character2 name the characters the service holds now.
+    void refreshCharacterPointers();
     // Whether the characters show; hiding them parks them off screen and stops Character2's speech.
     void showCharacters(bool shown);
     // Both characters off screen, Character2 where Character1 stands, with the balloon style of hidden ones.
@@ -259,7 +264,6 @@ private:
     void prepareWhileSplashShows();
     void createSentenceMirror();
     void loadCharacters();
-    bool loadCharacter(const QString &id, const QString &file);
     void placeCharacters();
     void createVoices();
     QPointF characterScreenPosition(int which) const;

@@ -751,13 +751,13 @@ void frmConfig::cmdCancel_Click()
         bool reloaded = false;
         if (differs1) {
             main.Character1File = stored1;
-            reloaded = ensureCharacter(Character1Id, stored1) || reloaded;
+            reloaded = main.loadCharacter(Character1Id, stored1) || reloaded;
         }
         if (differs2) {
             main.Character2File = stored2;
-            reloaded = ensureCharacter(Character2Id, stored2) || reloaded;
+            reloaded = main.loadCharacter(Character2Id, stored2) || reloaded;
         }
-        refreshCharacterPointers();
+        main.refreshCharacterPointers();
         if (main.DispCartoon && reloaded)
             main.CharactersShow();
         else if (!main.DispCartoon)
@@ -780,20 +780,6 @@ void frmConfig::Form_Unload(bool &)
     // Closing the dialog always ends a pause: the cycle goes on with the show step of the current sentence.
     if (isFormLoaded<frmAbout>())
         form<frmAbout>().endPause();
-}
-
-bool frmConfig::ensureCharacter(const QString &id, const QString &file, QString *errorMessage)
-{
-    CharacterService *agent = MainServices::current().characters;
-    return agent && agent->ensureLoaded(id, file, errorMessage);
-}
-
-void frmConfig::refreshCharacterPointers()
-{
-    frmMarvolen &main = form<frmMarvolen>();
-    CharacterService *agent = MainServices::current().characters;
-    main.Character1 = agent ? agent->character(Character1Id) : nullptr;
-    main.Character2 = agent ? agent->character(Character2Id) : nullptr;
 }
 
 void frmConfig::parkCharacters()
@@ -849,11 +835,11 @@ void frmConfig::swapCharacter(int which)
             QStringLiteral("Marvolen-提示"));
         file = Settings::read(characterKey);
         QString restoreError;
-        if (!ensureCharacter(id, file, &restoreError) && !restoreError.isEmpty())
+        if (!main.loadCharacter(id, file, &restoreError) && !restoreError.isEmpty())
             MsgBox(restoreError, MsgBoxStyle::OkOnly | MsgBoxStyle::Information, QStringLiteral("Marvolen--错误提示"));
         box->setCurrentText(file);
     }
-    refreshCharacterPointers();
+    main.refreshCharacterPointers();
 
     Character *self = agent ? agent->character(id) : nullptr;
     Character *other = agent ? agent->character(otherId) : nullptr;

@@ -176,10 +176,6 @@ private:
     void chooseSwatchColor(QLabel *swatch);
     // Swaps the character "Character1" or "Character2" for the file chosen in its list.
     void swapCharacter(int which);
-    // Loads file under id unless it is loaded there already.
-    static bool ensureCharacter(const QString &id, const QString &file, QString *errorMessage = nullptr);
-    // Takes the main window's character pointers from the character service again.
-    static void refreshCharacterPointers();
     static void parkCharacters();
 
     bool m_takesOverMainWindow = false;
