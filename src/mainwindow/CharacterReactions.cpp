@@ -47,12 +47,6 @@ QSize CharacterReactions::screenSize() const
     return screen ? screen->geometry().size() : QSize(1024, 768);
 }
 
-qint32 CharacterReactions::lReplaceBin(const QString &characterFilePath)
-{
-    Q_UNUSED(characterFilePath);
-    return 0;
-}
-
 void CharacterReactions::CharactersShow()
 {
     Character *c1 = character(kCharacter1);

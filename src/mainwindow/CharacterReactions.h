@@ -51,8 +51,6 @@ public:
     // Puts both characters at their standard places with their balloons on, shows them at once and switches their
     // sound effects off.
     void CharactersShow();
-    // Kept for the callers that ask whether a character file has a copy under another name: it never has.
-    static qint32 lReplaceBin(const QString &characterFilePath);
 
     // The standard balloon style while the characters are on screen.
     static constexpr quint32 kBalloonStyleOnScreen = 0x0220000D;

@@ -73,7 +73,7 @@ public:
     virtual QAction *addMusicItem(const QString &caption) = 0;
 
     // The handlers the floating window's toolbar and keys run directly; the keys reach the others by name
-    // (frmMarvolen::KeyHandlerName), through the menu's slots.
+    // (KeyCommands::KeyHandlerName), through the menu's slots.
     virtual void mnuPrevious_Click() = 0;
     virtual void mnuNext_Click() = 0;
     virtual void mnuPreScene_Click() = 0;

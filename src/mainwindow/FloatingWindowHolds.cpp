@@ -1,5 +1,6 @@
 #include "mainwindow/FloatingWindowHolds.h"
 
+#include "mainwindow/BackgroundMusic.h"
 #include "mainwindow/CommandMenu.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/ShellHost.h"
@@ -239,7 +240,7 @@ void FloatingWindowHolds::apply(const HoldRequest &request, Aspect aspect)
         w.tmrFlash->setEnabled(false);
         break;
     case Music:
-        w.StopMusic();
+        w.music().StopMusic();
         break;
     case Placement:
         switch (request.placement) {
@@ -317,7 +318,7 @@ void FloatingWindowHolds::restore(Aspect aspect)
         MusicPlayer *music = w.services().music;
         const bool stillOn = !w.commandMenu().mnuCancelMusic->isChecked();
         if (m_saved.music && stillOn && !(music && music->isPlaying()))
-            w.PlayMusic();
+            w.music().PlayMusic();
         break;
     }
     case Placement:

@@ -53,7 +53,13 @@ frmDictionary::~frmDictionary() = default;
 void frmDictionary::createControls()
 {
     resize(twipsToPixelsX(3510), twipsToPixelsY(2490));
+    createFrameAndTitle();
+    createWordControls();
+}
 
+// The window's frame and the title strip down its left side, by which the window is moved.
+void frmDictionary::createFrameAndTitle()
+{
     fraDict = new QFrame(this);
     fraDict->setObjectName(QStringLiteral("fraDict"));
     fraDict->setGeometry(rect());
@@ -84,7 +90,11 @@ void frmDictionary::createControls()
     Label1->setStyleSheet(QStringLiteral("background: #c0c0c0; color: #0000ff;"));
     Label1->setCursor(Qt::SizeAllCursor);
     Label1->installEventFilter(this);
+}
 
+// The close button, the speak picture, the word box with its find button, and the word's lines.
+void frmDictionary::createWordControls()
+{
     cmdClose = new QPushButton(QStringLiteral("X"), fraDict);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setToolTip(QStringLiteral("关闭小字典"));

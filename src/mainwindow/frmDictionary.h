@@ -64,6 +64,8 @@ protected:
 
 private:
     void createControls();
+    void createFrameAndTitle();
+    void createWordControls();
     // The find button and Enter: a lookup whose failure the learner is told about.
     void findAndReport();
     void startMove(const QPoint &globalPos);

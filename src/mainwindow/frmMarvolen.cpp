@@ -1,18 +1,29 @@
 #include "mainwindow/frmMarvolen.h"
 
+#include "library/LessonCutter.h"
 #include "library/LibraryConnections.h"
+#include "library/PathRules.h"
 #include "library/PlayOrder.h"
+#include "library/SceneKind.h"
+#include "mainwindow/BackgroundMusic.h"
 #include "mainwindow/CommandMenu.h"
+#include "mainwindow/CycleNumbers.h"
+#include "mainwindow/KeyCommands.h"
 #include "mainwindow/MainServices.h"
+#include "mainwindow/SceneSets.h"
 #include "mainwindow/ShellHost.h"
 #include "mainwindow/ToolbarPictures.h"
+#include "mainwindow/WordAtCursor.h"
+#include "mainwindow/frmDictionary.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/DataFolder.h"
+#include "platform/NameComponent.h"
 #include "platform/Prompt.h"
 #include "platform/Runtime.h"
 #include "platform/SpeechVoice.h"
 #include "platform/Timer.h"
+#include "platform/WindowSystem.h"
 #include "platform/characters/Character.h"
 #include "platform/characters/CharacterService.h"
 #include "platform/database/Connection.h"
@@ -22,23 +33,42 @@
 #include "startup/Settings.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLoggingCategory>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSet>
 #include <QTextEdit>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
+using Runtime::pixelsToTwipsX;
+using Runtime::pixelsToTwipsY;
 using Runtime::twipsRect;
 using Runtime::twipsToPixelsX;
 using Runtime::twipsToPixelsY;
+using SceneKind::Kind;
+
+Q_LOGGING_CATEGORY(lcWords, "marvolen.words")
 
 namespace {
 // The window's own fonts first; the fonts that stand in for them on a system without them after.
@@ -113,6 +143,15 @@ frmMarvolen::frmMarvolen(QWidget *parent)
                   host->openWebPage(url.toString());
           }))
     , m_playOrder(std::make_unique<PlayOrder>())
+    , m_music(new BackgroundMusic(
+          m_services->music,
+          [this]() -> CommandMenu & {
+              return commandMenu();
+          },
+          this))
+    , m_sceneSets(std::make_unique<SceneSets>(*m_library, [services = m_services]() -> SceneLists * {
+        return services->shell ? services->shell->loadedSceneLists() : nullptr;
+    }))
 {
     stayBehindOpenedWindows();
     setObjectName(QStringLiteral("frmMarvolen"));
@@ -138,9 +177,17 @@ void frmMarvolen::createControls()
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
 
-    const QFont englishFont = ::englishFont();
-    const QStringList chineseFamilies = ::chineseFamilies();
-    const QFont phoneticFont = ::phoneticFont();
+    // Made in stacking order: a control made later lies above the ones before it.
+    createToolbar();
+    createSymbolAndBorder();
+    createSentenceLabels();
+    watchControls();
+    createTimers();
+}
+
+// The expand button and the toolbar it shows: the name label and the five pictures.
+void frmMarvolen::createToolbar()
+{
     const qreal ratio = devicePixelRatioF();
 
     cmdExpand = new QPushButton(this);
@@ -165,7 +212,7 @@ void frmMarvolen::createControls()
     Label2 = new QLabel(QStringLiteral("Marvolen"), fraTools);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(twipsRect(60, 315, 1140, 345));
-    Label2->setFont(makeFont(chineseFamilies, 10.5));
+    Label2->setFont(makeFont(chineseFamilies(), 10.5));
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setLabelColors(Label2, QColor(0xff, 0xff, 0x00), QColor(0x00, 0x00, 0xc0));
     Label2->hide();
@@ -199,9 +246,14 @@ void frmMarvolen::createControls()
     imgPlay = makeImage("imgPlay", QStringLiteral("播放"), 960, 0, Picture::Play);
     // The cycle runs from the start, so the button that pauses it is the one in front.
     imgPause->raise();
+}
 
+// The symbol that pops the command menu up, and the window's border lines.
+void frmMarvolen::createSymbolAndBorder()
+{
+    using ToolbarPictures::Picture;
     auto *symbol = new QLabel(this);
-    symbol->setPixmap(ToolbarPictures::draw(Picture::Symbol, 19, ratio));
+    symbol->setPixmap(ToolbarPictures::draw(Picture::Symbol, 19, devicePixelRatioF()));
     symbol->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     PicSymbol = symbol;
     PicSymbol->setObjectName(QStringLiteral("PicSymbol"));
@@ -214,7 +266,12 @@ void frmMarvolen::createControls()
     LineButtom = { 0, 330, 6000, 330, colorFromBgr(0xFF) };
     LineLeft = { 0, 0, 0, 330, colorFromBgr(0xFF) };
     LineTop = { 0, 0, 6000, 0, colorFromBgr(0xFF) };
+}
 
+// The English, Chinese and phonetic lines, the hidden English measure, the pause marker and the caption label.
+void frmMarvolen::createSentenceLabels()
+{
+    const QFont englishFont = ::englishFont();
     const auto makeLabel = [this](const char *name, const QRect &geometry, const QFont &font) {
         auto *label = new QLabel(this);
         label->setObjectName(QString::fromLatin1(name));
@@ -225,7 +282,7 @@ void frmMarvolen::createControls()
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return label;
     };
-    lblsentence[2] = makeLabel("lblsentence2", twipsRect(420, 1035, 765, 225), phoneticFont);
+    lblsentence[2] = makeLabel("lblsentence2", twipsRect(420, 1035, 765, 225), phoneticFont());
     lblsentence[2]->setToolTip(QStringLiteral("句子音标"));
     lblEngSentence = makeLabel("lblEngSentence", twipsRect(60, 1230, 60, 270), englishFont);
     lblEngSentence->hide();
@@ -242,7 +299,7 @@ void frmMarvolen::createControls()
     lblDispPause->setAlignment(Qt::AlignCenter);
     setLabelColors(lblDispPause, QColor(0xff, 0x00, 0x00), QColor(0xff, 0xff, 0x80));
     lblDispPause->hide();
-    lblsentence[1] = makeLabel("lblsentence1", twipsRect(40, 480, 5775, 330), makeFont(chineseFamilies, 11.25));
+    lblsentence[1] = makeLabel("lblsentence1", twipsRect(40, 480, 5775, 330), makeFont(chineseFamilies(), 11.25));
     lblsentence[1]->setToolTip(QStringLiteral("Marvolen"));
     lblsentence[0] = makeLabel("lblsentence0", twipsRect(5580, 30, 60, 270), englishFont);
     lblsentence[0]->setToolTip(QStringLiteral("Marvolen"));
@@ -258,7 +315,10 @@ void frmMarvolen::createControls()
     // The button, the toolbar and the symbol are above every label.
     for (QWidget *w : std::initializer_list<QWidget *> { fraTools, PicSymbol, cmdExpand })
         w->raise();
+}
 
+void frmMarvolen::watchControls()
+{
     // The window sees the keys and the mouse of all its controls first.
     installEventFilter(this);
     for (QWidget *w : std::initializer_list<QWidget *> { cmdExpand,
@@ -277,7 +337,11 @@ void frmMarvolen::createControls()
              lblDispPause,
              Label1 })
         w->installEventFilter(this);
+}
 
+// The sentence cycle's timers, the auto-hide and flash timers, and the update check's.
+void frmMarvolen::createTimers()
+{
     tmrForeign = new Timer(this);
     tmrForeignInterval = new Timer(this);
     tmrAutoHide = new Timer(this);
@@ -385,7 +449,47 @@ void frmMarvolen::Form_Load()
         QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
     setPlace({ screen.left() + static_cast<int>(Runtime::roundHalfEven(screen.width() * 0.2)), screen.top() });
 
-    // Make room for the expand button.
+    makeRoomForExpandButton();
+
+    // The version caption.
+    Label1->setText(QStringLiteral("Marvolen Marvolen  %1版本").arg(shell().versionText()));
+
+    // The music list, and the grammar command only when its page is there.
+    trace(QStringLiteral("LoadMusicList"));
+    m_music->LoadMusicList();
+    commandMenu().mnuGrammar->setEnabled(QFile::exists(DataFolder::filePath(QStringLiteral("engGrammar.html"))));
+
+    showSplashAndWindow();
+
+    // The three libraries.
+    trace(QStringLiteral("Connect2Mdb"));
+    if (!Connect2Mdb()) {
+        // The main library is the program's material: without it the program ends after its message.
+        m_ending = true;
+        return;
+    }
+    trace(QStringLiteral("Connect2Mvl2"));
+    Connect2Mvl2();
+    trace(QStringLiteral("Connect2MyText"));
+    Connect2MyText();
+
+    // The music device starts closed.
+    if (m_services->music)
+        m_services->music->stop();
+
+    // The settings and the stored volumes.
+    trace(QStringLiteral("ReadConfig"));
+    ReadConfig();
+    shell().applyStoredVolumes(m_services->mixer);
+
+    // No sentence set until a scene is opened.
+    rsSentence = RecordSet();
+
+    startPlaying();
+}
+
+void frmMarvolen::makeRoomForExpandButton()
+{
     const double w = Runtime::pixelsToTwipsX(cmdExpand->width());
     for (LineShape *line : { &LineLeft, &LineRight, &LineTop, &LineButtom }) {
         line->X1 += w;
@@ -394,15 +498,11 @@ void frmMarvolen::Form_Load()
     setControlLeft(PicSymbol, controlLeft(PicSymbol) + w);
     setControlLeft(lblDispPause, controlLeft(lblDispPause) + w);
     setWidth(Width() + w);
+}
 
-    // The version caption.
-    Label1->setText(QStringLiteral("Marvolen Marvolen  %1版本").arg(shell().versionText()));
-
-    // The music list, and the grammar command only when its page is there.
-    trace(QStringLiteral("LoadMusicList"));
-    LoadMusicList();
-    commandMenu().mnuGrammar->setEnabled(QFile::exists(DataFolder::filePath(QStringLiteral("engGrammar.html"))));
-
+// The splash for two to three seconds, then the window in its stored colour and the tips when asked for.
+void frmMarvolen::showSplashAndWindow()
+{
     // The splash, for two to three seconds; timers and events keep running meanwhile.
     trace(QStringLiteral("splash"));
     shell().showSplash();
@@ -434,31 +534,11 @@ void frmMarvolen::Form_Load()
         shell().showTips();
         Runtime::DoEvents();
     }
+}
 
-    // The three libraries.
-    trace(QStringLiteral("Connect2Mdb"));
-    if (!Connect2Mdb()) {
-        // The main library is the program's material: without it the program ends after its message.
-        m_ending = true;
-        return;
-    }
-    trace(QStringLiteral("Connect2Mvl2"));
-    Connect2Mvl2();
-    trace(QStringLiteral("Connect2MyText"));
-    Connect2MyText();
-
-    // The music device starts closed.
-    if (m_services->music)
-        m_services->music->stop();
-
-    // The settings and the stored volumes.
-    trace(QStringLiteral("ReadConfig"));
-    ReadConfig();
-    shell().applyStoredVolumes(m_services->mixer);
-
-    // No sentence set until a scene is opened.
-    rsSentence = RecordSet();
-
+// The characters, the voices and the current scene; the window ready for input.
+void frmMarvolen::startPlaying()
+{
     // The characters, and the window ready for input.
     trace(QStringLiteral("characters"));
     loadCharacters();
@@ -517,10 +597,17 @@ void frmMarvolen::prepareWhileSplashShows()
     }
 }
 
-bool frmMarvolen::loadCharacter(const QString &id, const QString &file)
+bool frmMarvolen::loadCharacter(const QString &id, const QString &file, QString *errorMessage)
 {
     CharacterService *agent = m_services->characters;
-    return agent && agent->ensureLoaded(id, file);
+    return agent && agent->ensureLoaded(id, file, errorMessage);
+}
+
+void frmMarvolen::refreshCharacterPointers()
+{
+    CharacterService *agent = m_services->characters;
+    Character1 = agent ? agent->character(QStringLiteral("Character1")) : nullptr;
+    Character2 = agent ? agent->character(QStringLiteral("Character2")) : nullptr;
 }
 
 void frmMarvolen::loadCharacters()
@@ -554,8 +641,7 @@ void frmMarvolen::loadCharacters()
         loadCharacter(QStringLiteral("Character2"), Character2File);
         writeNames();
     }
-    Character1 = agent->character(QStringLiteral("Character1"));
-    Character2 = agent->character(QStringLiteral("Character2"));
+    refreshCharacterPointers();
     for (Character *c : { Character1.data(), Character2.data() }) {
         if (!c)
             continue;
@@ -796,4 +882,1529 @@ bool frmMarvolen::Connect2MyText()
 void frmMarvolen::RandomNumberGenerate(qint64 count)
 {
     m_playOrder->RandomNumberGenerate(count, ReadRandom);
+}
+
+// ==== Settings and recorded-voice playback ====
+
+namespace {
+
+void setTextColor(QLabel *label, const QColor &color)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
+
+} // namespace
+
+void frmMarvolen::ReadConfig()
+{
+    CommandMenu &about = commandMenu();
+
+    const CycleNumbers::Values numbers = m_cycleNumbers.read();
+    RepeatTimes = numbers.repeatTimes;
+    ReadInterval = numbers.readInterval;
+    Speed = numbers.speed;
+
+    // The display and reading switches and the characters' files.
+    DispTrans = Settings::isOn(Settings::DispTrans);
+    DispCartoon = Settings::isOn(Settings::DispCartoon);
+    Character1File = Settings::read(Settings::Character1);
+    Character2File = Settings::read(Settings::Character2);
+    ReadAloud = Settings::isOn(Settings::ReadAloud);
+    ReadRandom = Settings::isOn(Settings::ReadRandom);
+    ReadRecordFirst = Settings::isOn(Settings::ReadRecordFirst);
+
+    // The menu's check marks.
+    about.mnuReadAloud->setChecked(ReadAloud);
+    about.mnuDispLocal->setChecked(DispTrans);
+    about.mnuSequencePlayMusic->setChecked(Settings::isOn(Settings::SequencePlayMusic));
+    if (!VoiceTextDataOld())
+        about.mnuDispYinBiao->setChecked(Settings::isOn(Settings::DispPhonetic));
+
+    // Background music; music already playing the chosen file goes on undisturbed.
+    if (!Settings::isOn(Settings::MusicEnabled)) {
+        about.mnuCancelMusic->setChecked(true);
+    } else if (!m_music->isPlaying(
+                   BackgroundMusic::musicFolder() + QLatin1Char('/') + Settings::read(Settings::Music))) {
+        m_music->PlayMusic();
+    }
+
+    // Both characters or neither: a missing one brings back both defaults.
+    if (Character1File.isEmpty() || Character2File.isEmpty()) {
+        Character1File = DefaultCharacter1;
+        Character2File = DefaultCharacter2;
+        Settings::write(Settings::Character1, Character1File);
+        Settings::write(Settings::Character2, Character2File);
+    }
+
+    // Auto-hide hides the window and the characters; characters switched off stay hidden.
+    const bool autoHide = Settings::isOn(Settings::AutoHide);
+    tmrAutoHide->setEnabled(autoHide);
+    about.mnuHideWindow->setChecked(autoHide);
+    about.mnuHideCartoon->setChecked(autoHide);
+    if (!DispCartoon)
+        about.mnuHideCartoon->setChecked(true);
+
+    // The current scene.
+    CurrentBigScene = Settings::read(Settings::SceneBig);
+    CurrentSmallScene = Settings::read(Settings::SceneSmall);
+    if (CurrentBigScene.trimmed().isEmpty() || CurrentSmallScene.trimmed().isEmpty()
+        || (!m_keptBigScene.isEmpty() && CurrentBigScene == m_keptBigScene && CurrentSmallScene == m_keptSmallScene)) {
+        // A kept scene that could not be opened is stored, but the default scene still plays in its place.
+        CurrentBigScene = DefaultBigScene;
+        CurrentSmallScene = DefaultSmallScene;
+    }
+    lblsentence[0]->setText(CurrentBigScene + QLatin1Char('-') + CurrentSmallScene);
+    lblsentence[1]->setText(CurrentBigScene + QLatin1Char('-') + CurrentSmallScene);
+
+    // The colours.
+    const auto colour = [](const Settings::Key &key, quint32 fallback) {
+        const std::optional<qint64> value = CycleNumbers::wholeNumber(Settings::read(key));
+        return colorFromBgr(value && *value >= 0 ? static_cast<quint32>(*value) : fallback);
+    };
+    setTextColor(lblsentence[0], colour(Settings::SmallWinEngFontColor, DefaultEngFontColor));
+    setTextColor(lblsentence[1], colour(Settings::SmallWinChnFontColor, DefaultChnFontColor));
+    setTextColor(lblsentence[2], lblsentence[0]->palette().color(QPalette::WindowText));
+    setBackColor(colour(Settings::SmallWinBackColor, DefaultBackColor));
+}
+
+void frmMarvolen::SaveConfig()
+{
+    CommandMenu &about = commandMenu();
+    m_cycleNumbers.write({ RepeatTimes, ReadInterval, Speed });
+    Settings::writeSwitch(Settings::DispTrans, DispTrans);
+    Settings::writeSwitch(Settings::DispCartoon, DispCartoon);
+    // The auto-hide choice: the settings dialog's box when the dialog exists, else what the dialog would tick when
+    // it loads. Asking the dialog would load it, which stops the cycle and disables this window.
+    const bool autoHide = shell().loadedSceneLists()
+        ? shell().loadedSceneLists()->isAutoHideTicked()
+        : about.mnuHideWindow->isChecked() && about.mnuHideCartoon->isChecked();
+    Settings::writeSwitch(Settings::AutoHide, autoHide);
+    const bool kept = keepsStoredScene();
+    Settings::write(Settings::SceneBig, kept ? m_keptBigScene : CurrentBigScene);
+    Settings::write(Settings::SceneSmall, kept ? m_keptSmallScene : CurrentSmallScene);
+    Settings::write(Settings::Character1, Character1File);
+    Settings::write(Settings::Character2, Character2File);
+    Settings::writeSwitch(Settings::ReadAloud, ReadAloud);
+    Settings::writeSwitch(Settings::ReadRandom, ReadRandom);
+    Settings::writeSwitch(Settings::DispPhonetic, about.mnuDispYinBiao->isChecked());
+    Settings::writeSwitch(Settings::ReadRecordFirst, ReadRecordFirst);
+    Settings::writeSwitch(Settings::SequencePlayMusic, about.mnuSequencePlayMusic->isChecked());
+    if (about.mnuSequencePlayMusic->isChecked()) {
+        const int chosen = m_music->MusicIndex();
+        const int index = chosen >= 0 && chosen < about.mnuDynamic.size() ? chosen : 0;
+        Settings::write(Settings::Music, about.mnuDynamic[index]->text());
+    }
+    // A full disk fails every key: one message for the whole save, once a run.
+    ModPublic::ReportSettingsWriteFailure();
+}
+
+void frmMarvolen::PlayVoice(const QString &file, qint64 fromMs, qint64 toMs)
+{
+    // A new playback cuts the one before it, also when the new file cannot be played.
+    if (!m_services->clips)
+        return;
+    m_services->clips->stop();
+    m_services->clips->play(file, std::max<qint64>(fromMs, 0), toMs > fromMs ? toMs : -1);
+}
+
+QString frmMarvolen::VoiceClipPath() const
+{
+    return VoiceClipPathOf(CurrentBigScene, VoiceFile);
+}
+
+QString frmMarvolen::GetRecordFileName()
+{
+    // The name comes from the sentence's own text, not from the displayed line (which the phonetic line pads
+    // with blanks), so switching the phonetics never loses a recording. Without a current record there is none.
+    // The repeat-after window files its recordings by this same name, so the cycle finds them.
+    if (rsSentence.Eof() || rsSentence.Bof())
+        return {};
+    const qint64 orderNo = rsSentence.Fields(QStringLiteral("OrderNo")).toLongLong();
+    return PathRules::recordingFilePath(DataFolder::filePath(QStringLiteral("Record")),
+        CurrentBigScene,
+        CurrentSmallScene,
+        PathRules::recordingNumber(orderNo, rsSentence.AbsolutePosition()),
+        CodePage::leftChars(SentenceEnglish(), 30))
+        .value_or(QString());
+}
+
+// ==== Opening the current scene, and stepping through sentences and scenes ====
+
+namespace {
+
+const QString WaitText = QStringLiteral("正在导入数据，请稍候。。。");
+
+} // namespace
+
+QWidget *frmMarvolen::waitFrame()
+{
+    if (!fraWait) {
+        fraWait = new QWidget(this);
+        fraWait->setObjectName(QStringLiteral("fraWait"));
+        fraWait->setAutoFillBackground(true);
+        QPalette p = fraWait->palette();
+        p.setColor(QPalette::Window, colorFromBgr(0xFF0000));
+        fraWait->setPalette(p);
+        fraWait->resize(width(), height());
+        auto *label = new QLabel(WaitText, fraWait);
+        label->setObjectName(QStringLiteral("lblWait"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral("color: #ffffff;"));
+        label->setFont(QFont(QStringLiteral("SimSun")));
+        label->setGeometry(0, 0, fraWait->width(), fraWait->height());
+        fraWait->hide();
+    }
+    return fraWait;
+}
+
+void frmMarvolen::OpenCurrentScene()
+{
+    RecordSet set;
+    QString clip;
+    const bool playable =
+        sceneSets().openSceneSet(CurrentBigScene, CurrentSmallScene, SceneSets::Entry::StartUp, waitFrame(), set, clip);
+    if (!playable && !sceneSets().isRefusedForOldData(CurrentBigScene)) {
+        // The set could not be opened at all (its library failed): a repaired library plays it again, so the
+        // stored choice stays. A scene without sentences or refused for old data is replaced for good.
+        m_keptBigScene = CurrentBigScene;
+        m_keptSmallScene = CurrentSmallScene;
+    }
+    if (!playable || set.RecordCount() == 0) {
+        // Whatever failed, the program starts with the default scene rather than with nothing to play.
+        CurrentBigScene = DefaultBigScene;
+        CurrentSmallScene = DefaultSmallScene;
+        rsSentence = sceneSets().openDefaultSceneSet();
+        VoiceFile.clear();
+        if (ReadRandom) {
+            RandomNumberGenerate(rsSentence.RecordCount());
+            PlayOrder::moveToRecord(rsSentence, playOrder().at(0));
+        }
+    } else {
+        rsSentence = std::move(set);
+        VoiceFile = clip;
+        // The stored position: a missing, non-numeric or too small value counts as the first record.
+        const auto stored = Runtime::numberValue(Settings::read(Settings::Current));
+        const qint64 current = stored ? std::max<qint64>(1, Runtime::roundHalfEven(*stored)) : 1;
+        rsSentence.MoveFirst();
+        if (!ReadRandom && current <= rsSentence.RecordCount()) {
+            PlayOrder::moveToRecord(rsSentence, current);
+        } else if (ReadRandom) {
+            RandomNumberGenerate(rsSentence.RecordCount());
+            PlayOrder::moveToRecord(rsSentence, playOrder().at(0));
+        }
+    }
+    lblsentence[0]->setText(CurrentBigScene + QStringLiteral("--") + CurrentSmallScene);
+    lblsentence[0]->setGeometry(cmdExpand->width(), lblsentence[0]->y(), width(), lblsentence[0]->height());
+    tmrForeign->setInterval(2000);
+    tmrForeign->setEnabled(true);
+}
+
+bool frmMarvolen::keepsStoredScene()
+{
+    if (m_keptBigScene.isEmpty())
+        return false;
+    if (CurrentBigScene == DefaultBigScene && CurrentSmallScene == DefaultSmallScene)
+        return true;
+    // The learner has chosen another scene: from now on it is stored.
+    m_keptBigScene.clear();
+    m_keptSmallScene.clear();
+    return false;
+}
+
+void frmMarvolen::stopCharacters()
+{
+    for (Character *c : { Character1.data(), Character2.data() }) {
+        if (c)
+            c->Stop();
+    }
+}
+
+void frmMarvolen::cutReadingShort()
+{
+    if (!shell().isCommandMenuLoaded() || !commandMenu().mnuReadChinese->isChecked())
+        return;
+    tmrForeign->setEnabled(false);
+    if (Voice())
+        Voice()->stop();
+}
+
+void frmMarvolen::forgetSentenceProgress()
+{
+    RepeatCount = 0;
+    pausedCycle = {};
+}
+
+void frmMarvolen::NextSentence()
+{
+    // While a scene step opens its set there is no set to step in; the step re-arms the cycle itself.
+    if (m_sceneStepping)
+        return;
+    stopCharacters();
+    forgetSentenceProgress();
+    tmrForeignInterval->setEnabled(false);
+    cutReadingShort();
+    if (!ReadRandom) {
+        rsSentence.MoveNext();
+        if (rsSentence.Eof())
+            NextScene();
+    } else {
+        PlayOrder::moveToRecord(rsSentence, playOrder().step(rsSentence.RecordCount()));
+    }
+    tmrForeign->setInterval(10);
+    tmrForeign->setEnabled(true);
+}
+
+void frmMarvolen::PreviousSentence()
+{
+    if (m_sceneStepping)
+        return;
+    stopCharacters();
+    cutReadingShort();
+    forgetSentenceProgress();
+    tmrForeignInterval->setEnabled(false);
+    if (ReadRandom) {
+        // An order drawn for another set (or none yet) cannot be stepped back in.
+        if (playOrder().size() != rsSentence.RecordCount())
+            RandomNumberGenerate(rsSentence.RecordCount());
+        setPlayOrderPos(std::max<qint64>(0, PlayOrderPos() - 1));
+        PlayOrder::moveToRecord(rsSentence, playOrder().at(PlayOrderPos()));
+    } else {
+        rsSentence.MovePrevious();
+        if (rsSentence.Bof())
+            rsSentence.MoveFirst();
+    }
+    tmrForeign->setInterval(10);
+    tmrForeign->setEnabled(true);
+}
+
+void frmMarvolen::PreviousScene()
+{
+    stepScene(-1);
+}
+
+void frmMarvolen::NextScene()
+{
+    stepScene(1);
+}
+
+void frmMarvolen::syncSceneLists()
+{
+    // The lists are the stepping's memory of the scene, but another window (dictation) may have changed the
+    // current scene behind them: then they are filled anew around the current scene.
+    SceneLists &config = shell().sceneLists();
+    const QListWidgetItem *big = config.bigSceneList()->currentItem();
+    const QListWidgetItem *small = config.smallSceneList()->currentItem();
+    // A small scene stored with blanks around its name is current under the list's text, blanks and all.
+    if (!big || big->text() != CurrentBigScene || !small
+        || Runtime::trimBlanks(small->text()) != Runtime::trimBlanks(CurrentSmallScene))
+        config.DisplayScenes();
+}
+
+void frmMarvolen::stepScene(int direction)
+{
+    if (m_sceneStepping)
+        return;
+    m_sceneStepping = true;
+    forgetSentenceProgress();
+    // No tick of the cycle may meet the set half opened.
+    tmrForeign->setEnabled(false);
+    tmrForeignInterval->setEnabled(false);
+    const bool autoHide = tmrAutoHide->Enabled();
+    // Whatever happens below, the step ends with the window usable, the wait frame gone and the cycle armed.
+    const auto done = qScopeGuard([this, autoHide] {
+        if (fraWait)
+            fraWait->hide();
+        PicSymbol->setEnabled(true);
+        setEnabled(true);
+        if (tmrAutoHide->Enabled() != autoHide)
+            tmrAutoHide->setEnabled(autoHide);
+        tmrForeign->setEnabled(false);
+        tmrForeignInterval->setEnabled(false);
+        lblsentence[0]->setText(CurrentBigScene + QStringLiteral("--") + CurrentSmallScene);
+        lblsentence[1]->clear();
+        lblsentence[2]->clear();
+        tmrForeign->setInterval(2000);
+        tmrForeign->setEnabled(true);
+        m_sceneStepping = false;
+    });
+
+    // Touching the dialog loads it hidden; its load pauses this window, which the guard above undoes.
+    syncSceneLists();
+    SceneLists &config = shell().sceneLists();
+    QListWidget *list = config.smallSceneList();
+    if (list->count() > 0) {
+        int row = list->currentRow();
+        if (row < 0)
+            row = 0;
+        else if (direction < 0 && row > 0)
+            --row;
+        else if (direction > 0 && row < list->count() - 1)
+            ++row;
+        list->setCurrentRow(row);
+        CurrentSmallScene = list->item(row)->text();
+    }
+    const auto setToolTips = [this] {
+        const QString tip = CurrentBigScene + QLatin1Char('-') + CurrentSmallScene;
+        lblsentence[0]->setToolTip(tip);
+        lblsentence[1]->setToolTip(tip);
+    };
+    setToolTips();
+    SaveConfig();
+    PicSymbol->setEnabled(true);
+    setEnabled(true);
+
+    SceneSets::Choice choice =
+        sceneSets().choose(CurrentBigScene, CurrentSmallScene, SceneSets::Entry::Step, waitFrame());
+    if (choice.isDefault) {
+        CurrentBigScene = choice.bigScene;
+        CurrentSmallScene = choice.smallScene;
+        setToolTips();
+        SaveConfig();
+        config.DisplayScenes();
+    }
+    rsSentence = std::move(choice.set);
+    VoiceFile = choice.voiceFile;
+    rsSentence.MoveFirst();
+    RandomNumberGenerate(rsSentence.RecordCount());
+    PlayOrder::moveToRecord(rsSentence, playOrder().at(0));
+}
+
+// ==== The sentence cycle: show the sentence, speak it, wait, repeat it and move on ====
+
+namespace {
+
+const QString Character1Name = QStringLiteral("Character1");
+const QString Character2Name = QStringLiteral("Character2");
+
+// The floor of the expected speaking time, and the shortest pause between two show steps: a timer interval of 0
+// would never fire and the cycle would stand still.
+constexpr qint64 MinimumWaitMs = 2500;
+constexpr qint64 MinimumPauseMs = 10;
+// The assumed width of one character of the English line, in twips.
+constexpr qint64 CharacterWidthTwips = 121;
+
+} // namespace
+
+void frmMarvolen::setUpCycle()
+{
+    tmrMoveSentence = new Timer(this);
+    tmrMoveSentence->setEnabled(false);
+    tmrMoveSentence->setInterval(300);
+    connect(tmrForeign, &Timer::timeout, this, &frmMarvolen::tmrForeign_Timer);
+    connect(tmrForeignInterval, &Timer::timeout, this, &frmMarvolen::tmrForeignInterval_Timer);
+    connect(tmrMoveSentence, &Timer::timeout, this, &frmMarvolen::tmrMoveSentence_Timer);
+}
+
+QString frmMarvolen::SentenceEnglish() const
+{
+    if (rsSentence.Eof() || rsSentence.Bof())
+        return {};
+    // The learner's own library stores plain text; every other library stores it scrambled.
+    if (SceneKind::kindOf(CurrentBigScene) == SceneKind::Kind::MyText)
+        return rsSentence.text(QStringLiteral("English"));
+    return ModPublic::UnscrambleText(rsSentence.bytes(QStringLiteral("English")));
+}
+
+QString frmMarvolen::SentenceChinese() const
+{
+    if (rsSentence.Eof() || rsSentence.Bof())
+        return {};
+    switch (SceneKind::kindOf(CurrentBigScene)) {
+    case SceneKind::Kind::MyText:
+        return rsSentence.text(QStringLiteral("Chinese"));
+    case SceneKind::Kind::Lesson:
+        return LessonChineseLine;
+    default:
+        break;
+    }
+    return ModPublic::UnscrambleText(rsSentence.bytes(QStringLiteral("Chinese")));
+}
+
+void frmMarvolen::playListenerGesture(Character *listener)
+{
+    const QStringList names = listener->AnimationNames();
+    if (names.isEmpty())
+        return;
+    // Every gesture of the character can come up, the last one of its list included.
+    const auto index = static_cast<qsizetype>(QRandomGenerator::global()->bounded(static_cast<quint32>(names.size())));
+    listener->Play(names.at(index).toLower());
+}
+
+void frmMarvolen::tmrForeign_Timer()
+{
+    CommandMenu &about = commandMenu();
+
+    // The speech tags for the speed and the read-aloud switch.
+    const QString speechPrefix = SentenceSpeech::SpeechTag(Speed, ReadAloud, ModPublic::OSVersionCode);
+
+    // Characters hidden by the menu are parked off screen: only Character1 is looked at; Character2 follows it.
+    if (about.mnuHideCartoon->isChecked() && Character1 && Character1->Left() >= 0) {
+        Character1->setLeft(ParkedCharacterLeft);
+        if (Character2)
+            Character2->setLeft(Character1->Left());
+    }
+
+    // The show step runs once; the end step re-arms it.
+    tmrForeign->setEnabled(false);
+    tmrMoveSentence->setEnabled(false);
+
+    // An empty set has nothing to show: the cycle stays stopped until a scene with sentences is opened.
+    if (rsSentence.RecordCount() == 0)
+        return;
+    if (rsSentence.Eof() || rsSentence.Bof())
+        rsSentence.MoveFirst();
+
+    const QString english = SentenceEnglish();
+    const QString chinese = SentenceChinese();
+
+    // The time the sentence takes to say, in full width, so a long sentence at a slow speed gets its whole time.
+    const qint64 wait = std::max(
+        Runtime::roundHalfEven(SentenceSpeech::SpeakingTimeEstimate(english.size(), Speed) + 500), MinimumWaitMs);
+
+    const QPointer<Character> speaker = takeTurns();
+    CharacterRequestPtr &speakerRequest = speaker == Character2 && Character2 ? Character2Request : Character1Request;
+
+    DisplaySentence(english, chinese);
+
+    // The speaker speaks English.
+    if (speaker)
+        speaker->setLanguageID(0x409);
+
+    tmrForeignInterval->setInterval(soundSentence(speaker, speakerRequest, speechPrefix, wait));
+
+    // Events handled while the sentence was shown may have paused the cycle or stepped to another sentence;
+    // then the end step of this one must not run as well.
+    if (!about.mnuPause->isChecked() && !tmrForeign->Enabled())
+        tmrForeignInterval->setEnabled(true);
+    if (!DispCartoon)
+        CurrentSpeaker = Character1Name;
+
+    startMarquee(wait);
+}
+
+// With both characters shown, they take turns to speak: the speaker looks at the listener, who makes a gesture.
+// Returns the character that speaks (Character1 when the characters do not show).
+QPointer<Character> frmMarvolen::takeTurns()
+{
+    QPointer<Character> speaker = Character1;
+    QPointer<Character> listener;
+    if (DispCartoon) {
+        if (CurrentSpeaker == Character1Name) {
+            speaker = Character2;
+            listener = Character1;
+            CurrentSpeaker = Character2Name;
+        } else {
+            speaker = Character1;
+            listener = Character2;
+            CurrentSpeaker = Character1Name;
+        }
+    }
+    if (DispCartoon && speaker) {
+        speaker->StopAll();
+        if (listener && speaker->Left() < listener->Left())
+            speaker->Play(QStringLiteral("LookLeft"));
+        else
+            speaker->Play(QStringLiteral("LookRight"));
+    }
+    if (DispCartoon && listener)
+        playListenerGesture(listener);
+    return speaker;
+}
+
+// Sounds the shown sentence: the learner's recording, the scene's recorded voice or speech. Returns how long the
+// end step waits for it, in milliseconds.
+qint64 frmMarvolen::soundSentence(
+    const QPointer<Character> &speaker, CharacterRequestPtr &speakerRequest, const QString &speechPrefix, qint64 wait)
+{
+    const QString speechText = SpeechText(lblsentence[0]->text());
+
+    // The sentence's stretch of the scene's recorded voice, and the learner's recording of it.
+    const ClipRange clip =
+        ClipBounds(rsSentence.Fields(QStringLiteral("Voicefrom")), rsSentence.Fields(QStringLiteral("VoiceEnd")));
+    const QString recordingPath = GetRecordFileName();
+
+    // What sounds: the recording, the recorded voice or speech; the end step waits for it.
+    const qint64 halfInterval = static_cast<qint64>(ReadInterval) * 500;
+    qint64 interval = wait;
+    // Only a file counts: a scene without a clip file names its set's folder, which exists.
+    if (!recordingPath.isEmpty() && ReadRecordFirst && QFileInfo(recordingPath).isFile()) {
+        // The learner's own recording sounds; the character only shows the text.
+        if (speaker)
+            speakerRequest = speaker->Speak(SentenceSpeech::BalloonOnlyTag(ModPublic::OSVersionCode) + speechText);
+        const qint64 length = ClipPlayer::lengthMs(recordingPath).value_or(0);
+        if (ReadAloud)
+            PlayVoice(recordingPath, 0, length);
+        interval = length > 0 ? length : wait + halfInterval;
+    } else if ((clip.start != 0 || clip.end != 0) && QFileInfo(VoiceClipPath()).isFile()) {
+        // The scene's recorded voice sounds; the end step waits for the clip's own length.
+        if (speaker)
+            speakerRequest = speaker->Speak(SentenceSpeech::BalloonOnlyTag(ModPublic::OSVersionCode) + speechText);
+        if (ReadAloud)
+            PlayVoice(VoiceClipPath(), clip.start, clip.end);
+        const qint64 length = clip.end - clip.start;
+        interval = length > 0 ? length : wait + halfInterval;
+    } else {
+        // Speech.
+        if (speaker)
+            speakerRequest = speaker->Speak(speechPrefix + speechText);
+        Runtime::DoEvents();
+        if (speaker && ReadAloud && EngVoice()
+            && SapiVoiceCharacters.contains(QLatin1Char(',') + speaker->Name().toLower() + QLatin1Char(','))) {
+            EngVoice()->speak(speechText);
+        }
+        interval = wait;
+    }
+    return interval;
+}
+
+void frmMarvolen::startMarquee(qint64 wait)
+{
+    // An English line wider than the window scrolls after a while, as a marquee.
+    const QLabel *line = lblsentence[0];
+    const double textWidth = Runtime::pixelsToTwipsX(line->fontMetrics().horizontalAdvance(line->text()));
+    const qint64 overflow = Runtime::roundHalfEven(textWidth + controlLeft(line) - controlLeft(PicSymbol));
+    if (overflow > 0) {
+        const qint64 nominal = static_cast<qint64>(line->text().size()) * CharacterWidthTwips;
+        qint64 firstDelay = 0;
+        if (nominal > overflow)
+            firstDelay = Runtime::roundHalfEven(static_cast<double>(wait) * (nominal - overflow) * 0.4 / nominal);
+        // A line far wider than its characters suggest starts to move at the pace of the scroll itself.
+        tmrMoveSentence->setInterval(std::max<qint64>(firstDelay, 200));
+        tmrMoveSentence->setEnabled(true);
+    } else {
+        tmrMoveSentence->setInterval(0);
+        tmrMoveSentence->setEnabled(false);
+    }
+}
+
+void frmMarvolen::tmrForeignInterval_Timer()
+{
+    CommandMenu &about = commandMenu();
+
+    tmrForeignInterval->setEnabled(false);
+
+    // The pause before the next show, in full width, longer while the Chinese line is read aloud; it never drops to 0,
+    // which would stop the cycle.
+    const QString chinese = lblsentence[1]->text();
+    qint64 pause = static_cast<qint64>(ReadInterval) * 1000;
+    if (about.mnuReadChinese->isChecked() && chinese != LessonChineseLine) {
+        pause += SentenceSpeech::ChineseReadingPause(chinese);
+        QString text = chinese;
+        text = ModPublic::ReplaceAll(text, QStringLiteral("（"), QStringLiteral(","));
+        text = ModPublic::ReplaceAll(text, QStringLiteral("）"), QString());
+        text = ModPublic::ReplaceAll(text, QStringLiteral(")"), QString());
+        text = ModPublic::ReplaceAll(text, QStringLiteral("("), QStringLiteral(","));
+        text = ModPublic::ReplaceAll(text, QStringLiteral("-"), QString());
+        if (Voice())
+            Voice()->speak(text);
+    }
+    tmrForeign->setInterval(std::max(pause, MinimumPauseMs));
+
+    // After its repeats the set moves on to the next sentence, in order or in the shuffled play order.
+    ++RepeatCount;
+    if (RepeatCount >= RepeatTimes) {
+        RepeatCount = 0;
+        const qint64 count = rsSentence.RecordCount();
+        if (count > 0) {
+            if (ReadRandom) {
+                const qint64 record = playOrder().step(count);
+                if (record > 0)
+                    PlayOrder::moveToRecord(rsSentence, record);
+            } else {
+                rsSentence.MoveNext();
+                if (rsSentence.Eof())
+                    rsSentence.MoveFirst();
+            }
+        }
+    }
+
+    tmrForeign->setEnabled(true);
+}
+
+void frmMarvolen::tmrMoveSentence_Timer()
+{
+    // The marquee moves on every 200 ms.
+    tmrMoveSentence->setInterval(200);
+
+    // The line moves 300 twips to the left; its right edge stays where it was.
+    QLabel *line = lblsentence[0];
+    const double left = controlLeft(line) - 300;
+    const double width = Runtime::pixelsToTwipsX(line->width()) + 300;
+    line->setGeometry(Runtime::twipsToPixelsX(left), line->y(), Runtime::twipsToPixelsX(width), line->height());
+
+    // The hidden copy and the phonetic line follow it.
+    txtlblSentence0->setGeometry(line->x(), txtlblSentence0->y(), line->width(), txtlblSentence0->height());
+    Runtime::DoEvents();
+    lblsentence[2]->setGeometry(line->x(), lblsentence[2]->y(), line->width(), lblsentence[2]->height());
+
+    // It stops once the whole line has gone by.
+    if (width > static_cast<double>(line->text().size()) * CharacterWidthTwips + 5000)
+        tmrMoveSentence->setEnabled(false);
+}
+
+// ==== The window's furniture: the sentence display and its layout, the toolbar, keys, hiding and auto-hide ====
+
+Q_LOGGING_CATEGORY(lcWindow, "marvolen.window")
+
+namespace {
+
+constexpr quint32 Red = 0xFF;
+constexpr quint32 Yellow = 0xFFFF;
+constexpr quint32 HoverColour = 0x8080FF;
+// The balloon style of characters parked with the window: balloon off.
+// The pause between two steps of the parking slide.
+constexpr qint64 SlideStepMs = 15;
+constexpr double ToolbarShift = 1200;
+
+double widthOf(const QWidget *w)
+{
+    return pixelsToTwipsX(w->width());
+}
+
+double heightOf(const QWidget *w)
+{
+    return pixelsToTwipsY(w->height());
+}
+
+double topOf(const QWidget *w)
+{
+    return pixelsToTwipsY(w->y());
+}
+
+void setControlWidth(QWidget *w, double twips)
+{
+    w->resize(twipsToPixelsX(twips), w->height());
+}
+
+void setControlTop(QWidget *w, double twips)
+{
+    w->move(w->x(), twipsToPixelsY(twips));
+}
+
+// A letter of a word to look up: its lower-case form lies from "a" to "z". Everything else separates words.
+bool isWordLetter(QChar c)
+{
+    const QChar lower = c.toLower();
+    return lower >= QLatin1Char('a') && lower <= QLatin1Char('z');
+}
+
+// The transcriptions of a line's words (runs of two or more letters), keyed by the word in lower case as the word
+// list keeps it: each word's first entry, as a lookup of that word alone finds it. One statement and one read for
+// the whole line (in slices, within SQLite's limit on parameters). No value when the read fails.
+std::optional<QHash<QString, QString>> phoneticsOf(Connection &db, const QString &line, QString *errorMessage)
+{
+    QStringList words;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < line.size();) {
+        if (!isWordLetter(line.at(i))) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < line.size() && isWordLetter(line.at(end)))
+            ++end;
+        const QString word = line.mid(i, end - i).toLower();
+        if (word.size() >= 2 && !seen.contains(word)) {
+            seen.insert(word);
+            words.append(word);
+        }
+        i = end;
+    }
+    QHash<QString, QString> phonetics;
+    constexpr qsizetype kSlice = 500;
+    for (qsizetype from = 0; from < words.size(); from += kSlice) {
+        const QStringList slice = words.mid(from, kSlice);
+        QStringList placeholders;
+        QVariantList parameters;
+        for (qsizetype k = 0; k < slice.size(); ++k) {
+            placeholders.append(QStringLiteral("?%1").arg(k + 1));
+            parameters.append(slice.at(k));
+        }
+        std::optional<RecordSet> rows =
+            db.query(QStringLiteral("SELECT english, engflag FROM mydict WHERE english IN (%1) ORDER BY rowid")
+                         .arg(placeholders.join(QLatin1Char(','))),
+                parameters,
+                errorMessage);
+        if (!rows)
+            return std::nullopt;
+        for (; !rows->Eof(); rows->MoveNext()) {
+            const QString key = rows->text(QStringLiteral("english")).toLower();
+            if (!phonetics.contains(key))
+                phonetics.insert(key, rows->text(QStringLiteral("engflag")));
+        }
+    }
+    return phonetics;
+}
+
+// A label that sizes to its text, as the measuring and phonetic labels do; widths in whole pixels.
+void fitLabel(QLabel *label)
+{
+    const QFontMetricsF metrics(label->font());
+    label->resize(static_cast<int>(std::ceil(metrics.horizontalAdvance(label->text()))),
+        static_cast<int>(std::ceil(metrics.height())));
+}
+
+QRect screenRect(const QWidget *w)
+{
+    if (const QScreen *s = w->screen())
+        return s->geometry();
+    if (const QScreen *s = QGuiApplication::primaryScreen())
+        return s->geometry();
+    return QRect(0, 0, 1024, 768);
+}
+
+// Mouse position in twips relative to the widget.
+QPointF twipsAt(const QMouseEvent *event)
+{
+    const QPointF p = event->position();
+    return { pixelsToTwipsX(p.x()), pixelsToTwipsY(p.y()) };
+}
+
+} // namespace
+
+// ---- Sentence display ----
+
+void frmMarvolen::DisplaySentence(const QString &english, const QString &chinese)
+{
+    // A caller that runs while the phonetic line is being built (its events run meanwhile) gets its sentence laid
+    // out right after the running layout, never inside it.
+    if (m_layingOut) {
+        m_hasPendingSentence = true;
+        m_pendingEnglish = english;
+        m_pendingChinese = chinese;
+        return;
+    }
+    m_layingOut = true;
+    QString nextEnglish = english;
+    QString nextChinese = chinese;
+    for (;;) {
+        const QString text = ModPublic::ReplaceAll(nextEnglish, QStringLiteral("  "), QStringLiteral(" "));
+        const QString lower = text.toLower();
+        // Anything else written on the English line since (a scene's title) makes the next sentence a new one.
+        if (lblsentence[0]->text() != m_displayedEnglish)
+            m_lastEnglish.clear();
+        const double left = LineLeft.X1 + 30;
+        if (lower == m_lastEnglish) {
+            // The same sentence again: only the scrolled lines come back to their start.
+            setControlLeft(lblsentence[0], left);
+            setControlLeft(lblsentence[2], left);
+            setControlLeft(txtlblSentence0, left);
+        } else {
+            m_lastEnglish = lower;
+            lblsentence[2]->clear();
+            setControlLeft(lblsentence[0], left);
+            lblEngSentence->setText(text);
+            fitLabel(lblEngSentence);
+            lblsentence[0]->setText(text);
+            setControlWidth(lblsentence[0], widthOf(lblEngSentence));
+            lblsentence[1]->setText(nextChinese);
+            layOutHorizontally();
+            if (commandMenu().mnuDispYinBiao->isChecked())
+                buildPhoneticLine();
+            layOutVertically();
+            m_displayedEnglish = lblsentence[0]->text();
+        }
+        if (!m_hasPendingSentence)
+            break;
+        m_hasPendingSentence = false;
+        nextEnglish = m_pendingEnglish;
+        nextChinese = m_pendingChinese;
+    }
+    m_layingOut = false;
+    emit sentenceDisplayed();
+}
+
+void frmMarvolen::layOutHorizontally()
+{
+    const double w = widthOf(lblsentence[0]);
+    const double p = widthOf(PicSymbol);
+    const double c = widthOf(cmdExpand);
+    const double t = imgPlay->isHidden() ? 0 : controlLeft(imgPlay) + widthOf(imgPlay);
+    double windowWidth = static_cast<float>(w + 80 + p) > 6000.0F ? t + c + w + 80 + p : t + c + 5955;
+    // Never wider than the screen: the sentence cycle scrolls a line that does not fit. A window that grows past
+    // the screen's right edge moves left so that its end stays in sight.
+    const QRect screen = screenRect(this);
+    windowWidth = std::min(windowWidth, pixelsToTwipsX(screen.width()));
+    setWidth(windowWidth);
+    if (place().x() + width() > screen.right() + 1)
+        setPlace({ screen.right() + 1 - width(), place().y() });
+    const double actual = Width();
+    setControlLeft(PicSymbol, actual - 50 - p);
+    LineTop.X2 = actual;
+    LineButtom.X2 = actual;
+    LineRight.X1 = actual - 40;
+    LineRight.X2 = actual - 40;
+    setControlWidth(lblsentence[0], actual);
+    txtlblSentence0->resize(lblsentence[0]->width(), txtlblSentence0->height());
+    setControlLeft(txtlblSentence0, controlLeft(lblsentence[0]));
+    txtlblSentence0->setPlainText(lblsentence[0]->text());
+    update();
+}
+
+void frmMarvolen::buildPhoneticLine()
+{
+    QLabel *phonetic = lblsentence[2];
+    imgPause->setEnabled(false);
+    imgPlay->setEnabled(false);
+    lblEngSentence->clear();
+    phonetic->clear();
+    phonetic->hide();
+
+    const QString s = lblsentence[0]->text();
+    const QFontMetricsF englishMetrics(lblEngSentence->font());
+    const QFontMetricsF phoneticMetrics(phonetic->font());
+    // The padding is counted in blanks of each line's own font.
+    const double englishBlank = std::max(1.0, pixelsToTwipsX(englishMetrics.horizontalAdvance(QLatin1Char(' '))));
+    const double phoneticBlank = std::max(1.0, pixelsToTwipsX(phoneticMetrics.horizontalAdvance(QLatin1Char(' '))));
+    QString englishText;
+    QString phoneticText;
+    double englishWidth = 0; // twips
+    double phoneticWidth = 0;
+    const auto appendEnglish = [&](const QString &piece) {
+        englishText += piece;
+        englishWidth += pixelsToTwipsX(englishMetrics.horizontalAdvance(piece));
+    };
+    const auto appendPhonetic = [&](const QString &piece) {
+        phoneticText += piece;
+        phoneticWidth += pixelsToTwipsX(phoneticMetrics.horizontalAdvance(piece));
+    };
+    // Every word's transcription in one read, before the line is built.
+    QString error;
+    const std::optional<QHash<QString, QString>> phonetics = phoneticsOf(cnVoiceText(), s, &error);
+    if (!phonetics) {
+        // The line goes without phonetics; the English line is still laid out whole.
+        qCWarning(lcWindow) << "phonetic lookup failed:" << error;
+    }
+    // The one pause for the window's events, after the read (which may wait on the disk): the line itself is built
+    // in well under a millisecond, so pausing for every character only slowed it down.
+    Runtime::DoEvents();
+    qsizetype i = 0;
+    while (i < s.size()) {
+        if (!isWordLetter(s.at(i))) {
+            appendEnglish(s.at(i));
+            ++i;
+        } else {
+            qsizetype end = i;
+            while (end < s.size() && isWordLetter(s.at(end)))
+                ++end;
+            const QString word = s.mid(i, end - i);
+            appendEnglish(word);
+            i = end;
+            if (word.size() >= 2 && phonetics) {
+                if (const auto found = phonetics->constFind(word.toLower()); found != phonetics->cend()) {
+                    QString flag = *found;
+                    if (const qsizetype comma = flag.indexOf(QLatin1Char(',')); comma >= 0)
+                        flag.truncate(comma);
+                    if (!flag.isEmpty())
+                        appendPhonetic(flag);
+                }
+            }
+        }
+        // Each piece's transcription starts under its word: the shorter line is padded with blanks.
+        const qint64 n = Runtime::roundHalfEven(englishWidth - phoneticWidth);
+        if (n > 0)
+            appendPhonetic(
+                QString(Runtime::roundHalfEven(static_cast<double>(n) / phoneticBlank + 1), QLatin1Char(' ')));
+        else if (n < 0)
+            appendEnglish(QString(Runtime::roundHalfEven(static_cast<double>(-n) / englishBlank), QLatin1Char(' ')));
+    }
+
+    lblEngSentence->setText(englishText);
+    fitLabel(lblEngSentence);
+    phonetic->setText(phoneticText);
+    fitLabel(phonetic);
+    lblsentence[0]->setText(englishText);
+    phonetic->show();
+    imgPause->setEnabled(true);
+    imgPlay->setEnabled(true);
+    setControlWidth(lblsentence[0], widthOf(lblEngSentence));
+    layOutHorizontally();
+}
+
+void frmMarvolen::setWindowHeight(double twips)
+{
+    resize(width(), twipsToPixelsY(twips));
+}
+
+void frmMarvolen::layOutVertically()
+{
+    const bool phonetics = commandMenu().mnuDispYinBiao->isChecked();
+    const bool chinese = DispTrans;
+    const double height = phonetics && chinese ? 1065 : (phonetics || chinese ? 690 : 375);
+    setWindowHeight(height);
+    LineButtom.Y1 = height - 40;
+    LineButtom.Y2 = height - 40;
+    LineLeft.Y2 = height;
+    LineRight.Y2 = height;
+
+    QLabel *english = lblsentence[0];
+    QLabel *chineseLine = lblsentence[1];
+    QLabel *phonetic = lblsentence[2];
+    const double englishBottom = topOf(english) + heightOf(english);
+    if (phonetics) {
+        setControlLeft(phonetic, controlLeft(english));
+        setControlTop(phonetic, englishBottom + 80);
+    }
+    if (chinese) {
+        setControlLeft(chineseLine, controlLeft(english));
+        setControlTop(chineseLine, phonetics ? englishBottom + heightOf(phonetic) + 160 : englishBottom + 80);
+        setControlWidth(chineseLine, widthOf(english));
+    } else if (phonetics) {
+        setControlTop(chineseLine, height); // below the visible area
+    }
+    PicSymbol->resize(PicSymbol->width(), twipsToPixelsY(height - 90));
+    update();
+}
+
+// ---- Toolbar ----
+
+void frmMarvolen::cmdExpand_Click()
+{
+    m_toolbarShown = !m_toolbarShown;
+    const double d = m_toolbarShown ? ToolbarShift : -ToolbarShift;
+    for (QWidget *w : std::initializer_list<QWidget *> { imgPreviouseScene,
+             imgNextScene,
+             imgPreviouseSentence,
+             imgNextSentence,
+             imgPlay,
+             imgPause,
+             Label2,
+             fraTools })
+        w->setVisible(m_toolbarShown);
+    cmdExpand->setToolTip(m_toolbarShown ? QStringLiteral("隐藏工具条") : QStringLiteral("显示工具条"));
+    for (LineShape *line : { &LineLeft, &LineRight, &LineTop, &LineButtom }) {
+        line->X1 += d;
+        line->X2 += d;
+    }
+    setControlLeft(lblsentence[0], controlLeft(lblsentence[0]) + d);
+    setControlLeft(lblsentence[1], controlLeft(lblsentence[0]));
+    setControlLeft(lblsentence[2], controlLeft(lblsentence[0]));
+    setControlLeft(PicSymbol, controlLeft(PicSymbol) + d);
+    setControlLeft(lblDispPause, controlLeft(lblDispPause) + d);
+    setWidth(Width() + d);
+    setControlLeft(cmdExpand, controlLeft(cmdExpand) + d);
+    update();
+}
+
+void frmMarvolen::cmdExpand_MouseMove(double X, double Y)
+{
+    const double w = widthOf(cmdExpand);
+    const double h = heightOf(cmdExpand);
+    const bool inside = X > 20 && X < w - 20 && Y > 20 && Y < h - 20;
+    QPalette p = cmdExpand->palette();
+    p.setColor(QPalette::Button, inside ? colorFromBgr(HoverColour) : palette().color(QPalette::Button));
+    cmdExpand->setPalette(p);
+}
+
+int frmMarvolen::BorderStyle(const QLabel *image)
+{
+    return image->frameShape() == QFrame::NoFrame ? 0 : 1;
+}
+
+void frmMarvolen::toolbarImageClick(QLabel *image)
+{
+    CommandMenu &about = commandMenu();
+    if (image == imgPreviouseScene) {
+        about.mnuPreScene_Click();
+    } else if (image == imgNextScene) {
+        about.mnuNextScene_Click();
+    } else if (image == imgPreviouseSentence) {
+        about.mnuPrevious_Click();
+    } else if (image == imgNextSentence) {
+        about.mnuNext_Click();
+    } else if (image == imgPause) {
+        if (!imgPause->isEnabled())
+            return;
+        imgPlay->raise();
+        imgPause->setFrameShape(QFrame::NoFrame);
+        about.mnuPause_Click();
+    } else if (image == imgPlay) {
+        imgPause->raise();
+        imgPlay->setFrameShape(QFrame::NoFrame);
+        about.mnuPause_Click();
+    }
+}
+
+void frmMarvolen::lblsentence_DblClick(int)
+{
+    if (imgPause->isEnabled())
+        commandMenu().mnuPause_Click();
+}
+
+void frmMarvolen::lblDispPause_Click()
+{
+    commandMenu().mnuPause_Click();
+}
+
+// ---- Keys ----
+
+namespace {
+void runAboutHandler(CommandMenu &menu, const char *name)
+{
+    if (!name)
+        return;
+    if (!QMetaObject::invokeMethod(&menu, name, Qt::DirectConnection))
+        qCWarning(lcWindow) << "no command handler" << name;
+}
+} // namespace
+
+void frmMarvolen::Form_KeyDown(int KeyCode)
+{
+    CommandMenu &about = commandMenu();
+    if (KeyCode == 33 && !about.mnuPreScene->isEnabled())
+        return;
+    if (KeyCode == 34 && !about.mnuNextScene->isEnabled())
+        return;
+    runAboutHandler(about, KeyCommands::KeyHandlerName(KeyCode, true));
+}
+
+void frmMarvolen::Form_KeyPress(int KeyAscii)
+{
+    runAboutHandler(commandMenu(), KeyCommands::KeyHandlerName(KeyAscii, false));
+}
+
+// ---- Moving and keeping on screen ----
+
+void frmMarvolen::KeepOnScreen()
+{
+    const QRect screen = screenRect(this);
+    const double sw = pixelsToTwipsX(screen.width());
+    const double sh = pixelsToTwipsY(screen.height());
+    const auto left = [&] {
+        return pixelsToTwipsX(place().x() - screen.x());
+    };
+    const auto top = [&] {
+        return pixelsToTwipsY(place().y() - screen.y());
+    };
+    if (sw - Width() < left())
+        setPlace({ screen.x() + twipsToPixelsX(sw - Width()), place().y() });
+    else if (left() < 0)
+        setPlace({ screen.x() + twipsToPixelsX(40), place().y() });
+    else if (top() < 0)
+        setPlace({ place().x(), screen.y() });
+    if (top() + Height() > sh)
+        setPlace({ place().x(), screen.y() + twipsToPixelsY(sh - Height()) });
+}
+
+// ---- Hiding and auto-hide ----
+
+double frmMarvolen::ParkedTop() const
+{
+    const bool chinese = DispTrans;
+    const bool phonetics = commandMenu().mnuDispYinBiao->isChecked();
+    const double top = chinese && phonetics ? -1000 : (chinese || phonetics ? -640 : -340);
+    // The table fits a window laid out for the lines now switched on; one laid out before a switch changed (or
+    // not laid out yet) is shorter, and still leaves its strip.
+    return std::max(top, ParkedStrip - Height());
+}
+
+void frmMarvolen::parkCharacters()
+{
+    if (commandMenu().mnuHideCartoon->isChecked())
+        parkCharactersAt(-320);
+}
+
+void frmMarvolen::HideWindow()
+{
+    setTop(ParkedTop());
+    parkCharacters();
+}
+
+namespace {
+void revealWindow(frmMarvolen &main)
+{
+    main.setTop(0);
+    main.LineButtom.BorderColor = frmMarvolen::colorFromBgr(Red);
+    main.tmrAutoHide->setEnabled(true);
+    main.tmrFlash->setEnabled(false);
+    main.update();
+}
+} // namespace
+
+bool frmMarvolen::SlideWindowUp(double targetTop)
+{
+    QPointer<frmMarvolen> self(this);
+    double top = Top();
+    const qint64 step = Runtime::roundHalfEven((top - targetTop) / 10);
+    // Brought back: the window was given another place (the pointer on its strip did that), or the pointer is on
+    // the window as it slides under it. Both are read from the place the program gave the window and from the
+    // pointer, never from where the window manager let the window go (one that keeps windows on screen stops it
+    // a few pixels short of the place).
+    const auto broughtBack = [this, &top] {
+        if (place().y() != twipsToPixelsY(top))
+            return true;
+        if (Top() < 0 && frameGeometry().contains(WindowSystem::current().pointer())) {
+            revealWindow(*this);
+            return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 10; ++i) {
+        if (broughtBack())
+            return false;
+        top -= static_cast<double>(step);
+        setTop(top);
+        Clock::current().waitPumping(SlideStepMs);
+        Runtime::DoEvents();
+        if (!self || isUnloaded())
+            return false;
+    }
+    return !broughtBack();
+}
+
+void frmMarvolen::tmrAutoHide_Timer()
+{
+    tmrAutoHide->setEnabled(false);
+    if (!SlideWindowUp(ParkedTop()))
+        return;
+    parkCharacters();
+    tmrFlash->setEnabled(true);
+}
+
+void frmMarvolen::tmrFlash_Timer()
+{
+    LineButtom.BorderColor = LineButtom.BorderColor == colorFromBgr(Red) ? colorFromBgr(Yellow) : colorFromBgr(Red);
+    update();
+}
+
+void frmMarvolen::Form_MouseMove(double X, double Y)
+{
+    if (X >= 0 && X <= Width() && Y >= 0 && Y <= Height() && Top() < 0)
+        revealWindow(*this);
+}
+
+void frmMarvolen::lblsentence_MouseMove(int Index, double X, double Y)
+{
+    const QLabel *label = lblsentence.at(static_cast<size_t>(Index));
+    if (X < 0 || Y < 0 || X > widthOf(label) || Y > heightOf(label))
+        return;
+    if (Index == 0) {
+        if (X != m_lastHoverX || Y != m_lastHoverY)
+            LookupWordAtCursor(X, Y);
+        m_lastHoverX = X;
+        m_lastHoverY = Y;
+    }
+    if (Top() < -300)
+        revealWindow(*this);
+}
+
+// ---- Mouse and keyboard events of the window and its controls ----
+
+bool frmMarvolen::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress) {
+        // The window sees every key first, whichever control has the focus; no key is taken away from it.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (const int code = KeyCommands::keyDownCode(key))
+            Form_KeyDown(code);
+        if (const int ascii = KeyCommands::keyPressCode(key))
+            Form_KeyPress(ascii);
+        return false;
+    }
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove
+        && type != QEvent::MouseButtonDblClick && type != QEvent::Leave)
+        return Form::eventFilter(watched, event);
+
+    if (type == QEvent::Leave) {
+        if (watched == cmdExpand)
+            cmdExpand_MouseMove(-1, -1);
+        return false;
+    }
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    MouseTarget target { watched, twipsAt(mouse), -1, qobject_cast<QLabel *>(watched) };
+    for (int i = 0; i < 3; ++i) {
+        if (watched == lblsentence[static_cast<size_t>(i)])
+            target.sentence = i;
+    }
+    if (target.image
+        && !(target.image == imgPreviouseScene || target.image == imgNextScene || target.image == imgPreviouseSentence
+            || target.image == imgNextSentence || target.image == imgPlay || target.image == imgPause))
+        target.image = nullptr;
+
+    switch (type) {
+    case QEvent::MouseMove:
+        return mouseMoved(target, mouse);
+    case QEvent::MouseButtonPress:
+        return mousePressed(target, mouse);
+    case QEvent::MouseButtonRelease:
+        return mouseReleased(target, mouse);
+    case QEvent::MouseButtonDblClick:
+        if (target.sentence >= 0) {
+            lblsentence_DblClick(target.sentence);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool frmMarvolen::mouseMoved(const MouseTarget &target, const QMouseEvent *mouse)
+{
+    QObject *watched = target.watched;
+    const QPointF at = target.at;
+    const int sentence = target.sentence;
+    if (m_dragSource && (mouse->buttons() != Qt::NoButton)) {
+        setPlace(mouse->globalPosition().toPoint() - m_dragOffset);
+        return true;
+    }
+    if (watched == this)
+        Form_MouseMove(at.x(), at.y());
+    else if (sentence >= 0)
+        lblsentence_MouseMove(sentence, at.x(), at.y());
+    else if (watched == cmdExpand)
+        cmdExpand_MouseMove(at.x(), at.y());
+    else if (auto *control = qobject_cast<QWidget *>(watched); control && isAncestorOf(control)) {
+        // The rest of the window's furniture counts as the window for bringing it back, so that the strip
+        // of a parked window works wherever the pointer touches it.
+        const QPointF p = control->mapTo(this, mouse->position());
+        Form_MouseMove(pixelsToTwipsX(p.x()), pixelsToTwipsY(p.y()));
+    }
+    return false;
+}
+
+bool frmMarvolen::mousePressed(const MouseTarget &target, const QMouseEvent *mouse)
+{
+    QObject *watched = target.watched;
+    const QPointF at = target.at;
+    const int sentence = target.sentence;
+    QLabel *image = target.image;
+    m_dragSource = nullptr;
+    if (watched == this || (sentence >= 0 && mouse->button() == Qt::LeftButton)) {
+        // Moving the window: it follows the pointer while the button is held; no grab beyond the press.
+        m_dragSource = watched;
+        m_dragOffset = mouse->globalPosition().toPoint() - place();
+        activateWindow();
+        return true;
+    }
+    if (sentence >= 0) {
+        const QWidget *label = lblsentence[static_cast<size_t>(sentence)];
+        if (mouse->button() == Qt::RightButton)
+            popUpCommandMenu(controlLeft(label) + at.x(), topOf(label) + at.y());
+        else
+            KeepOnScreen();
+        return true;
+    }
+    if (watched == Label2 || watched == PicSymbol) {
+        const auto *control = static_cast<QWidget *>(watched);
+        if (watched == PicSymbol && !PicSymbol->isEnabled())
+            return true;
+        popUpCommandMenu(controlLeft(control) + at.x(), topOf(control) + at.y());
+        return true;
+    }
+    if (image) {
+        if (image->isEnabled())
+            image->setFrameShape(QFrame::Box);
+        return true;
+    }
+    if (watched == lblDispPause)
+        return true; // its click comes with the release
+    return false;
+}
+
+bool frmMarvolen::mouseReleased(const MouseTarget &target, const QMouseEvent *mouse)
+{
+    QObject *watched = target.watched;
+    const int sentence = target.sentence;
+    QLabel *image = target.image;
+    if (m_dragSource) {
+        m_dragSource = nullptr;
+        KeepOnScreen();
+        return true;
+    }
+    if (image) {
+        image->setFrameShape(QFrame::NoFrame);
+        if (image->isEnabled() && image->rect().contains(mouse->position().toPoint()))
+            toolbarImageClick(image);
+        return true;
+    }
+    if (watched == lblDispPause && mouse->button() == Qt::LeftButton) {
+        lblDispPause_Click();
+        return true;
+    }
+    if (sentence >= 0 && mouse->button() == Qt::LeftButton) {
+        update(); // lblsentence_Click
+        return false;
+    }
+    return false;
+}
+
+// ==== The word under the mouse, and the services for the settings dialog and the command menu ====
+
+void frmMarvolen::LookupWordAtCursor(double X, double Y)
+{
+    if (VoiceTextDataOld())
+        return;
+    const qint64 pos = WordAtCursor::Return_Offset(txtlblSentence0, X, Y);
+    if (pos <= 0)
+        return;
+    const QString word = WordAtCursor::GetWord(txtlblSentence0, pos);
+    if (Runtime::trimBlanks(word).isEmpty())
+        return;
+    frmDictionary &dictionary = form<frmDictionary>();
+    dictionary.txtWord->setText(word);
+    // A failing lookup must not disturb the floating window: the hover simply shows nothing new.
+    QString error;
+    if (!dictionary.cmdFind_Click(&error))
+        qCWarning(lcWords) << "word lookup failed:" << error;
+}
+
+// ---- Services for the settings dialog and the command menu ----
+
+frmMarvolen::PlaybackOptions frmMarvolen::playbackOptions() const
+{
+    return { RepeatTimes, ReadInterval, Speed, ReadAloud, ReadRandom, ReadRecordFirst, DispTrans };
+}
+
+void frmMarvolen::setPlaybackOptions(const PlaybackOptions &options)
+{
+    RepeatTimes = options.repeatTimes;
+    ReadInterval = options.readInterval;
+    Speed = options.speed;
+    ReadAloud = options.readAloud;
+    ReadRandom = options.readRandom;
+    ReadRecordFirst = options.readRecordFirst;
+    DispTrans = options.showTranslation;
+}
+
+void frmMarvolen::stopForDialog()
+{
+    PicSymbol->setEnabled(false);
+    setEnabled(false);
+    tmrForeign->setEnabled(false);
+    tmrForeignInterval->setEnabled(false);
+    tmrAutoHide->setEnabled(false);
+}
+
+void frmMarvolen::resumeAfterDialog()
+{
+    PicSymbol->setEnabled(true);
+    setEnabled(true);
+    tmrForeign->setInterval(10);
+    tmrForeign->setEnabled(true);
+}
+
+void frmMarvolen::setAutoHide(bool on)
+{
+    tmrAutoHide->setEnabled(on);
+}
+
+void frmMarvolen::pauseCycle()
+{
+    // Remember which step of the sentence cycle was counting down, so that resuming goes on with that step
+    // instead of running both (which would lose a repeat or skip a sentence).
+    pausedCycle = { tmrForeign->isArmed(), tmrForeignInterval->isArmed() };
+    tmrForeign->setEnabled(false);
+    tmrForeignInterval->setEnabled(false);
+    setControlLeft(lblDispPause, controlLeft(PicSymbol) - Runtime::pixelsToTwipsX(lblDispPause->width()) - 20);
+    lblDispPause->show();
+    for (Character *c : { Character1.data(), Character2.data() }) {
+        if (c)
+            c->Stop();
+    }
+    // The English voice speaks on its own, beside the characters: a pause silences it too.
+    if (EngVoice())
+        EngVoice()->stop();
+    imgPlay->raise();
+}
+
+void frmMarvolen::resumeCycle()
+{
+    const PausedCycle paused = pausedCycle;
+    tmrForeign->setEnabled(paused.showStep || !paused.endStep);
+    tmrForeignInterval->setEnabled(paused.endStep);
+}
+
+void frmMarvolen::showPauseEnded()
+{
+    pausedCycle = {};
+    lblDispPause->hide();
+    imgPause->raise();
+}
+
+void frmMarvolen::startFlashing()
+{
+    tmrFlash->setEnabled(true);
+}
+
+void frmMarvolen::stopFlashing()
+{
+    tmrFlash->setEnabled(false);
+    tmrAutoHide->setEnabled(false);
+    LineButtom.BorderColor = colorFromBgr(0xFF);
+    update();
+}
+
+void frmMarvolen::playScene(SceneSets::Choice choice)
+{
+    rsSentence = std::move(choice.set);
+    rsSentence.MoveFirst();
+    forgetSentenceProgress();
+    VoiceFile = choice.voiceFile;
+    CurrentBigScene = choice.bigScene;
+    CurrentSmallScene = choice.smallScene;
+}
+
+void frmMarvolen::restartSentenceSet()
+{
+    if (ReadRandom)
+        RandomNumberGenerate(rsSentence.RecordCount());
+    else
+        rsSentence.MoveFirst();
+    forgetSentenceProgress();
+}
+
+void frmMarvolen::showCharacters(bool shown)
+{
+    DispCartoon = shown;
+    commandMenu().mnuHideCartoon->setChecked(!shown);
+    if (shown) {
+        if (Character1 && Character1->Left() < 0)
+            CharactersShow();
+        return;
+    }
+    if (Character2)
+        Character2->Stop();
+    parkCharactersOffScreen();
+}
+
+void frmMarvolen::parkCharactersOffScreen()
+{
+    parkCharactersAt(ParkedCharacterLeft);
+}
+
+void frmMarvolen::parkCharactersAt(int left)
+{
+    if (Character1)
+        Character1->setLeft(left);
+    if (Character2)
+        Character2->setLeft(Character1 ? Character1->Left() : left);
+    for (Character *c : { Character1.data(), Character2.data() }) {
+        if (c)
+            c->Balloon().setStyle(CommandMenu::BalloonStyleHidden);
+    }
+}
+
+void frmMarvolen::switchSpeaker()
+{
+    CurrentSpeaker = CurrentSpeaker == Character1Name ? Character2Name : Character1Name;
+}
+
+void frmMarvolen::turnOffCharacterMenus()
+{
+    for (Character *c : { Character1.data(), Character2.data() }) {
+        if (c)
+            c->setAutoPopupMenu(false);
+    }
+}
+
+void frmMarvolen::setCharacterSoundEffects(bool on)
+{
+    for (Character *c : { Character1.data(), Character2.data() }) {
+        if (c)
+            c->setSoundEffectsOn(on);
+    }
 }

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "mainwindow/CharacterReactions.h"
+#include "mainwindow/CycleNumbers.h"
+#include "mainwindow/SceneSets.h"
+#include "mainwindow/SentenceSpeech.h"
 #include "platform/Form.h"
 #include "platform/characters/CharacterRequest.h"
 #include "platform/database/RecordSet.h"
+#include "startup/Settings.h"
 
 #include <QColor>
 #include <QPointer>
@@ -12,6 +16,7 @@
 #include <memory>
 
 class BackgroundCheck;
+class BackgroundMusic;
 class Character;
 class CommandMenu;
 class Connection;
@@ -19,7 +24,9 @@ class FloatingWindowHolder;
 class FloatingWindowHolds;
 class LibraryConnections;
 class PlayOrder;
+class SceneSets;
 class QLabel;
+class QMouseEvent;
 class QPushButton;
 class QTextEdit;
 class SpeechVoice;
@@ -52,8 +59,6 @@ public:
     Connection &cnMyText();
     Connection &cnVoiceText();
     RecordSet rsSentence;
-    int MusicCount = 0;
-    int MusicIndex = 0;
     QString VoiceFile;
     QPointer<Character> Character1;
     QPointer<Character> Character2;
@@ -106,6 +111,60 @@ public:
     void popUpCommandMenu(double xTwips, double yTwips) override;
     void Refresh() override { update(); }
 
+    // ---- Playback and timers: what the settings dialog and the command menu set ----
+    // The reading choices the settings dialog shows and sets.
+    struct PlaybackOptions
+    {
+        int repeatTimes = 0;
+        int readInterval = 0;
+        int speed = 0;
+        bool readAloud = false;
+        bool readRandom = false;
+        bool readRecordFirst = false;
+        bool showTranslation = false; // DispTrans
+    };
+    PlaybackOptions playbackOptions() const;
+    void setPlaybackOptions(const PlaybackOptions &options);
+    // A dialog takes the window over: the symbol and the window disabled, the cycle and the auto-hide stopped.
+    void stopForDialog();
+    // The dialog gives the window back: enabled, with the cycle's show step in 10 ms.
+    void resumeAfterDialog();
+    // Starts or stops hiding the window and the characters after a while without the pointer.
+    void setAutoHide(bool on);
+    // Pauses the sentence cycle: remembers the step that was counting down, shows the pause marker and silences
+    // the characters and the English voice.
+    void pauseCycle();
+    // Resumes the cycle with the step that was counting down when it paused (the show step when none was).
+    void resumeCycle();
+    // The pause marker hidden and the pause picture in front; a later resume starts with the show step.
+    void showPauseEnded();
+    // The window's bottom edge flashes while the window and the characters are hidden; stopping the flash stops
+    // the auto-hide too and leaves the edge red.
+    void startFlashing();
+    void stopFlashing();
+
+    // ---- Scene and sentence set ----
+    // Plays a chosen scene as the current one: its set from the first sentence, its clip file, no repeats yet.
+    void playScene(SceneSets::Choice choice);
+    // The set from its start: a new play order when reading at random, else its first sentence; no repeats yet.
+    void restartSentenceSet();
+
+    // ---- Characters ----
+    // Loads the character id ("Character1" or "Character2") from file unless it is loaded from that file
+    // already; false, with the service's message in errorMessage, when it cannot be loaded.
+    bool loadCharacter(const QString &id, const QString &file, QString *errorMessage = nullptr);
+    // Character1 and Character2 name the characters the service holds now.
+    void refreshCharacterPointers();
+    // Whether the characters show; hiding them parks them off screen and stops Character2's speech.
+    void showCharacters(bool shown);
+    // Both characters off screen, Character2 where Character1 stands, with the balloon style of hidden ones.
+    void parkCharactersOffScreen();
+    // The other character speaks the next sentence.
+    void switchSpeaker();
+    // The characters' own menus stay off: a right click on a character opens the command menu.
+    void turnOffCharacterMenus();
+    void setCharacterSoundEffects(bool on);
+
     // ---- Controls ----
     QPushButton *cmdExpand = nullptr;
     QWidget *fraTools = nullptr;
@@ -145,43 +204,36 @@ public:
     // ---- Procedures ----
     void ReadConfig();
     void SaveConfig();
-    void LoadMusicList();
     bool Connect2Mdb();
     void Connect2Mvl2();
     bool Connect2MyText();
     void RandomNumberGenerate(qint64 count);
-    void PlayMusic();
-    // The music device's "stop".
-    void StopMusic();
-    void MMControl1_Done();
     void PlayVoice(const QString &file, qint64 fromMs, qint64 toMs);
     QString GetRecordFileName();
     void CharactersShow();
 
-    // The folder of the background music files.
-    static QString musicFolder();
-
     // True when the start-up found that the program cannot run (its message has been shown) and must end.
     bool isEnding() const { return m_ending; }
 
-    // The settings' program defaults.
-    static constexpr int DefaultRepeatTimes = 3;
-    static constexpr int DefaultReadInterval = 2;
-    static constexpr int DefaultSpeed = 140;
-    static constexpr int MinSpeed = 60;
-    static constexpr int MaxSpeed = 220;
-    static constexpr quint32 DefaultEngFontColor = 65535;
-    static constexpr quint32 DefaultChnFontColor = 16777215;
-    static constexpr quint32 DefaultBackColor = 12582912;
-    static inline const QString DefaultCharacter1 = QStringLiteral("Benoit.acs");
-    static inline const QString DefaultCharacter2 = QStringLiteral("Birdie.acs");
-    static inline const QString DefaultBigScene = QStringLiteral("英语九百句");
-    static inline const QString DefaultSmallScene = QStringLiteral("问候语");
+    // The settings' program defaults, as the settings table defines them.
+    static constexpr int DefaultRepeatTimes = static_cast<int>(Settings::defaultNumber(Settings::RepeatTimes));
+    static constexpr int DefaultReadInterval = static_cast<int>(Settings::defaultNumber(Settings::ReadInterval));
+    static constexpr int DefaultSpeed = static_cast<int>(Settings::defaultNumber(Settings::Speed));
+    static constexpr int MinSpeed = CycleNumbers::MinSpeed;
+    static constexpr int MaxSpeed = CycleNumbers::MaxSpeed;
+    static constexpr quint32 DefaultEngFontColor =
+        static_cast<quint32>(Settings::defaultNumber(Settings::SmallWinEngFontColor));
+    static constexpr quint32 DefaultChnFontColor =
+        static_cast<quint32>(Settings::defaultNumber(Settings::SmallWinChnFontColor));
+    static constexpr quint32 DefaultBackColor =
+        static_cast<quint32>(Settings::defaultNumber(Settings::SmallWinBackColor));
+    static inline const QString DefaultCharacter1 = QString::fromUtf8(Settings::Character1.defaultValue);
+    static inline const QString DefaultCharacter2 = QString::fromUtf8(Settings::Character2.defaultValue);
+    static inline const QString DefaultBigScene = QString::fromUtf8(Settings::SceneBig.defaultValue);
+    static inline const QString DefaultSmallScene = QString::fromUtf8(Settings::SceneSmall.defaultValue);
     // Balloon styles of the characters on screen and parked.
     static constexpr quint32 BalloonStyleShown = 0x0220000D;
     static constexpr quint32 BalloonStyleParked = 0x021C000A;
-    // Characters parked off screen stand this far left of it (twips), far enough that no part of them shows.
-    static constexpr int ParkedCharacterLeft = -3200;
 
     // A Windows colour value (0x00BBGGRR) as a colour.
     static QColor colorFromBgr(quint32 bgr);
@@ -201,10 +253,17 @@ protected:
 private:
     void trace(const QString &step);
     void createControls();
+    void createToolbar();
+    void createSymbolAndBorder();
+    void createSentenceLabels();
+    void watchControls();
+    void createTimers();
+    void makeRoomForExpandButton();
+    void showSplashAndWindow();
+    void startPlaying();
     void prepareWhileSplashShows();
     void createSentenceMirror();
     void loadCharacters();
-    bool loadCharacter(const QString &id, const QString &file);
     void placeCharacters();
     void createVoices();
     QPointF characterScreenPosition(int which) const;
@@ -215,26 +274,18 @@ private:
     FloatingWindowHolds *m_holds = nullptr;
     std::unique_ptr<LibraryConnections> m_library;
     std::unique_ptr<PlayOrder> m_playOrder;
+    BackgroundMusic *m_music;
+    std::unique_ptr<SceneSets> m_sceneSets;
     std::unique_ptr<SpeechVoice> m_voice;
     std::unique_ptr<SpeechVoice> m_engVoice;
     QColor m_backColor;
     bool m_splashShowing = false;
     QString m_systemFolder;
     bool m_ending = false;
-    QString m_musicFile; // the file the music device was last given
-    // A number as the settings file holds it, and the value ReadConfig took from it for use. SaveConfig writes
-    // the stored text back while the setting keeps that value, so bounding a number never rewrites the file.
-    struct StoredNumber
-    {
-        QString text; // empty when the file held no number
-        int value = 0;
-        QString textFor(int current) const;
-    };
-    StoredNumber m_storedRepeatTimes;
-    StoredNumber m_storedReadInterval;
-    StoredNumber m_storedSpeed;
+    // The repeats, interval and speed as the settings file holds them, for SaveConfig.
+    CycleNumbers m_cycleNumbers;
 
-    // ==== Scenes: opening the current scene and stepping (frmMarvolenScenes.cpp) ====
+    // ==== Scenes: opening the current scene and stepping ====
 public:
     void OpenCurrentScene();
     void PreviousSentence();
@@ -242,41 +293,14 @@ public:
     void PreviousScene();
     void NextScene();
 
-    // Which step of the sentence cycle was counting down when playback was paused; resuming goes on with it.
-    struct PausedCycle
-    {
-        bool showStep = false;
-        bool endStep = false;
-    };
-    PausedCycle pausedCycle;
     // Another sentence comes up (a step, a new sentence set, the set from its start): its repeats count from 0,
     // and a paused cycle resumes with its show step instead of ending the sentence before it.
     void forgetSentenceProgress();
 
-    // Where a scene is opened from; the opening differs a little between them.
-    enum class SceneEntry
-    {
-        StartUp, // OpenCurrentScene: a lesson plays TempSentence as it stands when it holds that lesson
-        Dialog, // the settings dialog's scene choice
-        Step // PreviousScene and NextScene
-    };
-    // The opening recipe: puts the sentence set of (bigScene, smallScene) into set, on its first record, and the
-    // clip file of a recorded-voice scene into voiceFile (empty for every other kind). A lesson is cut into
-    // TempSentence first, with waitFrame shown meanwhile. Returns false when the scene cannot be played here (a
-    // lesson or recorded-voice scene while the voice and text data are old, a connection that is not open, a
-    // failing query or cut); an empty set is returned as it is.
-    bool openSceneSet(const QString &bigScene,
-        const QString &smallScene,
-        SceneEntry entry,
-        QWidget *waitFrame,
-        RecordSet &set,
-        QString &voiceFile);
-    // The default scene's set on cnMain, on its first record (empty when even that query fails).
-    RecordSet openDefaultSceneSet();
-    // The message for a lesson or recorded-voice scene chosen while the voice and text data are old.
-    static QString oldDataSceneText();
-    // Whether a lesson or recorded-voice scene is refused because the voice and text data are old.
-    bool isRefusedForOldData(const QString &bigScene) const;
+    // The background music: its tracks, the chosen one, playing and stopping it.
+    BackgroundMusic &music() { return *m_music; }
+    // Opening scenes as sentence sets, and the default scene in place of one that cannot play.
+    SceneSets &sceneSets() { return *m_sceneSets; }
 
     // The please-wait frame shown while a lesson is cut (made on first use).
     QWidget *fraWait = nullptr;
@@ -288,6 +312,15 @@ private:
     void stopCharacters();
     void cutReadingShort();
     bool m_sceneStepping = false;
+    // Characters parked off screen stand this far left of it (twips), far enough that no part of them shows.
+    static constexpr int ParkedCharacterLeft = -3200;
+    // Which step of the sentence cycle was counting down when playback was paused; resuming goes on with it.
+    struct PausedCycle
+    {
+        bool showStep = false;
+        bool endStep = false;
+    };
+    PausedCycle pausedCycle;
     // The stored scene whose set could not be opened at start (its library failed): the default scene plays in
     // its place, but [Scene] keeps naming it until the learner chooses another scene. Empty when none.
     QString m_keptBigScene;
@@ -296,7 +329,7 @@ private:
     bool keepsStoredScene();
 
 private:
-    // ==== Floating window: layout, toolbar, keys, sentence display, hiding (frmMarvolenWindow.cpp) ====
+    // ==== Floating window: layout, toolbar, keys, sentence display, hiding ====
 public:
     void DisplaySentence(const QString &english, const QString &chinese);
 
@@ -330,8 +363,6 @@ public:
     void cmdExpand_MouseMove(double X, double Y);
     void Form_KeyDown(int KeyCode);
     void Form_KeyPress(int KeyAscii);
-    // The command menu handler (a slot of frmAbout) that a key runs: KeyDown codes or KeyPress character codes.
-    static const char *KeyHandlerName(int code, bool keyDown);
     void Form_MouseMove(double X, double Y);
     void lblsentence_MouseMove(int Index, double X, double Y);
     void lblsentence_DblClick(int Index);
@@ -343,10 +374,26 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The control a mouse event reached, and where (twips in the control): the sentence line's index (-1 for
+    // none) and the toolbar picture (null for none).
+    struct MouseTarget
+    {
+        QObject *watched = nullptr;
+        QPointF at;
+        int sentence = -1;
+        QLabel *image = nullptr;
+    };
+    bool mouseMoved(const MouseTarget &target, const QMouseEvent *mouse);
+    bool mousePressed(const MouseTarget &target, const QMouseEvent *mouse);
+    bool mouseReleased(const MouseTarget &target, const QMouseEvent *mouse);
+
+private:
     void layOutHorizontally();
     void buildPhoneticLine();
     void layOutVertically();
     void parkCharacters();
+    // Both characters at left (twips), Character2 where Character1 stands, with the balloon style of hidden ones.
+    void parkCharactersAt(int left);
     void toolbarImageClick(QLabel *image);
     void setWindowHeight(double twips);
     bool m_toolbarShown = false;
@@ -362,7 +409,7 @@ private:
     QObject *m_dragSource = nullptr;
 
 private:
-    // ==== Sentence cycle: show, speak, wait, repeat, advance (frmMarvolenCycle.cpp) ====
+    // ==== Sentence cycle: show, speak, wait, repeat, advance ====
 public:
     void tmrForeign_Timer();
     void tmrForeignInterval_Timer();
@@ -372,29 +419,19 @@ public:
 
     // The Chinese line shown for a lesson sentence, which carries no translation.
     static inline const QString LessonChineseLine = QStringLiteral("< 课文不显示中文 >");
-    // The tags a character's speech starts with: its speed, and a silencing tag when reading aloud is off.
-    static QString SpeechTag(int speed, bool readAloud, const QString &osVersionCode);
-    // The silent tag of a character that only shows the text while a recording or clip sounds.
-    static QString BalloonOnlyTag(const QString &osVersionCode);
-    // Expected speaking time in milliseconds of an English text of length characters at speed words a minute,
-    // before the caller's own addition and floor; 0 when speed is not positive.
-    static double SpeakingTimeEstimate(qint64 length, int speed);
-    // The pause in milliseconds for reading a Chinese line aloud.
-    static qint64 ChineseReadingPause(const QString &chinese);
-    // The text a character speaks for an English line: "/" read as a blank, one leading label cut, and no
-    // backslash left that the speech tags could take for a control sequence.
-    static QString SpeechText(const QString &englishLine);
-    // Start and end in milliseconds of a sentence's stretch of its recorded-voice file, from the stored columns.
-    struct ClipRange
+    // The speech text, clip bounds and clip folder of a sentence, for the feature windows (see SentenceSpeech.h).
+    static QString SpeechText(const QString &englishLine) { return SentenceSpeech::SpeechText(englishLine); }
+    using ClipRange = SentenceSpeech::ClipRange;
+    static ClipRange ClipBounds(const QVariant &voiceFrom, const QVariant &voiceEnd)
     {
-        qint64 start = 0;
-        qint64 end = 0;
-    };
-    static ClipRange ClipBounds(const QVariant &voiceFrom, const QVariant &voiceEnd);
+        return SentenceSpeech::ClipBounds(voiceFrom, voiceEnd);
+    }
     // The recorded-voice file of the current scene; every name component stays inside the voice folder.
     QString VoiceClipPath() const;
-    // The same for a recorded-voice set and a clip file named apart from the current scene.
-    static QString VoiceClipPathOf(const QString &bigScene, const QString &voiceFile);
+    static QString VoiceClipPathOf(const QString &bigScene, const QString &voiceFile)
+    {
+        return SentenceSpeech::VoiceClipPathOf(bigScene, voiceFile);
+    }
     // The current record's English and Chinese as the cycle shows them (unscrambled, by scene kind); empty
     // without a current record.
     QString SentenceEnglish() const;
@@ -404,19 +441,17 @@ private:
     // Creates the marquee timer and connects the cycle's timers and the music device's end of track.
     void setUpCycle();
     void playListenerGesture(Character *listener);
+    QPointer<Character> takeTurns();
+    qint64 soundSentence(const QPointer<Character> &speaker,
+        CharacterRequestPtr &speakerRequest,
+        const QString &speechPrefix,
+        qint64 wait);
+    void startMarquee(qint64 wait);
 
-    // ==== Word under the mouse and the dictionary window (frmMarvolenWords.cpp) ====
+    // ==== The word under the mouse, looked up in the dictionary window ====
 public:
     // Looks up the word under (X, Y), twips relative to the English line, in the dictionary window.
     void LookupWordAtCursor(double X, double Y);
-    // The 0-based character index of control's text under (X, Y), twips relative to the control (as to the label
-    // it mirrors); the nearest line when Y lies beside the text; -1 for an empty control.
-    static qint64 Return_Offset(QTextEdit *control, double X, double Y);
-    // The English word around character index pos of the text ("" when there is none or it has one letter).
-    static QString GetWord(QTextEdit *control, qint64 pos);
-    static QString GetWord(const QString &text, qint64 pos);
-    // The bytes that end a word on the floating window: blank ( ) , . ! : ; - " ? CR LF.
-    static bool IsDelimiter(quint8 c);
 
 private:
 };

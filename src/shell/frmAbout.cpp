@@ -3,6 +3,7 @@
 #include "desktop/frmDesktopEnglish.h"
 #include "dictation/frmDictation.h"
 #include "editor/frmAddEdit.h"
+#include "mainwindow/BackgroundMusic.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/frmDictionary.h"
 #include "mainwindow/frmMarvolen.h"
@@ -212,26 +213,9 @@ void frmAbout::mnuPause_Click()
     frmMarvolen &main = form<frmMarvolen>();
     mnuPause->setChecked(!mnuPause->isChecked());
     if (mnuPause->isChecked()) {
-        // Remember which step of the sentence cycle was counting down, so that resuming goes on with that step
-        // instead of running both (which would lose a repeat or skip a sentence).
-        main.pausedCycle = { main.tmrForeign->isArmed(), main.tmrForeignInterval->isArmed() };
-        main.tmrForeign->setEnabled(false);
-        main.tmrForeignInterval->setEnabled(false);
-        frmMarvolen::setControlLeft(main.lblDispPause,
-            frmMarvolen::controlLeft(main.PicSymbol) - Runtime::pixelsToTwipsX(main.lblDispPause->width()) - 20);
-        main.lblDispPause->show();
-        for (Character *c : { main.Character1.data(), main.Character2.data() }) {
-            if (c)
-                c->Stop();
-        }
-        // The English voice speaks on its own, beside the characters: a pause silences it too.
-        if (main.EngVoice())
-            main.EngVoice()->stop();
-        main.imgPlay->raise();
+        main.pauseCycle();
     } else {
-        const frmMarvolen::PausedCycle paused = main.pausedCycle;
-        main.tmrForeign->setEnabled(paused.showStep || !paused.endStep);
-        main.tmrForeignInterval->setEnabled(paused.endStep);
+        main.resumeCycle();
         endPause();
     }
 }
@@ -239,10 +223,8 @@ void frmAbout::mnuPause_Click()
 void frmAbout::endPause()
 {
     frmMarvolen &main = form<frmMarvolen>();
-    main.pausedCycle = {};
     mnuPause->setChecked(false);
-    main.lblDispPause->hide();
-    main.imgPause->raise();
+    main.showPauseEnded();
 }
 
 void frmAbout::mnuExit_Click()
@@ -290,9 +272,9 @@ void frmAbout::mnuCancelMusic_Click()
     mnuCancelMusic->setChecked(!mnuCancelMusic->isChecked());
     frmMarvolen &main = form<frmMarvolen>();
     if (mnuCancelMusic->isChecked())
-        main.StopMusic();
+        main.music().StopMusic();
     else
-        main.PlayMusic();
+        main.music().PlayMusic();
     Settings::write(Settings::MusicEnabled, mnuCancelMusic->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
@@ -304,10 +286,10 @@ void frmAbout::mnuDynamic_Click(int index)
     for (int i = 1; i < mnuDynamic.size(); ++i)
         mnuDynamic[i]->setChecked(i == index);
     frmMarvolen &main = form<frmMarvolen>();
-    main.MusicIndex = index;
+    main.music().setMusicIndex(index);
     if (mnuCancelMusic->isChecked())
         mnuCancelMusic_Click();
-    main.PlayMusic();
+    main.music().PlayMusic();
 }
 
 bool frmAbout::isChineseVoice(const VoiceInfo &voice)
@@ -377,14 +359,10 @@ void frmAbout::applyWindowPosition(bool slide)
 {
     frmMarvolen &main = form<frmMarvolen>();
     const double target = hiddenWindowTop();
-    if (mnuHideCartoon->isChecked() && mnuHideWindow->isChecked()) {
-        main.tmrFlash->setEnabled(true);
-    } else if (!mnuHideWindow->isChecked()) {
-        main.tmrFlash->setEnabled(false);
-        main.tmrAutoHide->setEnabled(false);
-        main.LineButtom.BorderColor = frmMarvolen::colorFromBgr(0xFF);
-        main.update();
-    }
+    if (mnuHideCartoon->isChecked() && mnuHideWindow->isChecked())
+        main.startFlashing();
+    else if (!mnuHideWindow->isChecked())
+        main.stopFlashing();
     const bool atOnce = target == 0 || (mnuHideCartoon->isChecked() && mnuDispYinBiao->isChecked() && !main.DispTrans);
     // The slide lets events run between its steps; a move that comes in meanwhile (the other switch, the pointer
     // bringing the window back) stops it where that move put the window. The steps are rounded, so a slide that
@@ -440,15 +418,8 @@ void frmAbout::mnuHideCartoon_Click()
             Settings::write(Settings::Character2X, QString::number(second->Left()));
             Settings::write(Settings::Character2Y, QString::number(second->Top()));
         }
-        if (first)
-            first->setLeft(frmMarvolen::ParkedCharacterLeft);
-        if (second)
-            second->setLeft(first ? first->Left() : frmMarvolen::ParkedCharacterLeft);
-        for (Character *c : { first, second }) {
-            if (c)
-                c->Balloon().setStyle(BalloonStyleHidden);
-        }
-        main.tmrAutoHide->setEnabled(false);
+        main.parkCharactersOffScreen();
+        main.setAutoHide(false);
         main.DispCartoon = false;
     } else {
         const QPoint place1 = defaultCharacterPosition(1);

@@ -5,6 +5,7 @@
 #include "library/LibrarySchema.h"
 #include "library/SceneKind.h"
 #include "mainwindow/MainServices.h"
+#include "mainwindow/SceneSets.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/AutoStart.h"
 #include "platform/Prompt.h"
@@ -171,7 +172,33 @@ void frmConfig::createDialogControls()
         setAutoFillBackground(true);
     }
 
-    // 播放内容
+    // Made in tab order: the groups, then the start-up switches and the buttons.
+    QGroupBox *fraScene = createSceneGroup();
+    QGroupBox *fraRead = createReadGroup();
+    QGroupBox *fraWindow = createWindowGroup();
+    QGroupBox *fraCharacter = createCharacterGroup();
+    QGroupBox *fraVolume = createVolumeGroup();
+    createSwitchesAndButtons();
+    layOutDialog({ fraScene, fraRead, fraWindow, fraCharacter, fraVolume });
+    connectDialogControls();
+
+    chooseColor = [this](const QColor &initial) -> std::optional<QColor> {
+        // The chooser's own texts come in Chinese from Qt's translation, installed at the start; like the
+        // program's windows it comes above the characters.
+        QColorDialog chooser(initial, this);
+        chooser.setWindowTitle(QStringLiteral("颜色"));
+        FrontWindows::keep(&chooser);
+        const QColor chosen = chooser.exec() == QDialog::Accepted ? chooser.selectedColor() : QColor();
+        if (!chosen.isValid())
+            return std::nullopt;
+        return chosen;
+    };
+    adjustSize();
+}
+
+// 播放内容: the big and the small scene lists.
+QGroupBox *frmConfig::createSceneGroup()
+{
     auto *fraScene = new QGroupBox(QStringLiteral("播放内容"), this);
     auto *sceneLayout = new QVBoxLayout(fraScene);
     sceneLayout->addWidget(new QLabel(QStringLiteral("大情景"), fraScene));
@@ -179,8 +206,12 @@ void frmConfig::createDialogControls()
     sceneLayout->addWidget(new QLabel(QStringLiteral("小情景"), fraScene));
     sceneLayout->addWidget(lstSmallScene, 4);
     lstBigScene->setMinimumWidth(170);
+    return fraScene;
+}
 
-    // 朗读设置
+// 朗读设置: the reading switches, the speed, the repeats and the interval.
+QGroupBox *frmConfig::createReadGroup()
+{
     auto *fraRead = new QGroupBox(QStringLiteral("朗读设置"), this);
     auto *readLayout = new QGridLayout(fraRead);
     chkReadEnglish = checkBox(fraRead, QStringLiteral("英文朗读"), "chkReadEnglish");
@@ -254,8 +285,12 @@ void frmConfig::createDialogControls()
         2);
     lblRepeatTimes->setToolTip(QStringLiteral("不显示卡通时此项才可选"));
     lblRptTimes->setToolTip(QStringLiteral("不显示卡通时此项才可选"));
+    return fraRead;
+}
 
-    // 小窗口设置
+// 小窗口设置: the colour swatches of the floating window and the samples they colour.
+QGroupBox *frmConfig::createWindowGroup()
+{
     auto *fraWindow = new QGroupBox(QStringLiteral("小窗口设置"), this);
     auto *windowLayout = new QGridLayout(fraWindow);
     const auto swatch = [fraWindow](const char *name) {
@@ -290,8 +325,12 @@ void frmConfig::createDialogControls()
     windowLayout->setColumnStretch(2, 1);
     for (QLabel *label : { lblEngFontColor, lblChnFontColor, lblBackColor })
         label->installEventFilter(this);
+    return fraWindow;
+}
 
-    // 选择角色
+// 选择角色: the two characters and whether they show.
+QGroupBox *frmConfig::createCharacterGroup()
+{
     auto *fraCharacter = new QGroupBox(QStringLiteral("选择角色"), this);
     auto *characterLayout = new QGridLayout(fraCharacter);
     characterLayout->addWidget(new QLabel(QStringLiteral("角色1"), fraCharacter), 0, 0);
@@ -301,8 +340,12 @@ void frmConfig::createDialogControls()
     chkCartoon = checkBox(fraCharacter, QStringLiteral("显示角色"), "chkCartoon");
     characterLayout->addWidget(chkCartoon, 2, 0, 1, 2);
     characterLayout->setColumnStretch(1, 1);
+    return fraCharacter;
+}
 
-    // 声音调整
+// 声音调整: the music and the speech volumes.
+QGroupBox *frmConfig::createVolumeGroup()
+{
     auto *fraVolume = new QGroupBox(QStringLiteral("声音调整"), this);
     auto *volumeLayout = new QGridLayout(fraVolume);
     sldBackground = volumeSlider(fraVolume, "sldBackground");
@@ -312,8 +355,12 @@ void frmConfig::createDialogControls()
     volumeLayout->addWidget(new QLabel(QStringLiteral("卡通语音"), fraVolume), 1, 0);
     volumeLayout->addWidget(sldCartoon, 1, 1);
     volumeLayout->setColumnStretch(1, 1);
+    return fraVolume;
+}
 
-    // The start-up switches and the buttons.
+// The start-up switches and the buttons.
+void frmConfig::createSwitchesAndButtons()
+{
     chkAutoStart =
         checkBox(this, QStringLiteral("随Windows启动"), "chkAutoStart", QStringLiteral("电脑启动后自动运行Marvolen"));
     chkAutoHide->setToolTip(QStringLiteral("启动后不显示卡通和小窗口"));
@@ -335,7 +382,12 @@ void frmConfig::createDialogControls()
     cmdConfirm->setObjectName(QStringLiteral("cmdConfirm"));
     cmdCancel = new QPushButton(QStringLiteral("取消"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+}
 
+// The groups in two rows beside the scene lists, the switches and the buttons below them.
+void frmConfig::layOutDialog(const std::array<QGroupBox *, 5> &groups)
+{
+    const auto [fraScene, fraRead, fraWindow, fraCharacter, fraVolume] = groups;
     auto *top = new QGridLayout(this);
     top->addWidget(fraScene, 0, 0, 2, 1);
     top->addWidget(fraRead, 0, 1);
@@ -358,7 +410,10 @@ void frmConfig::createDialogControls()
     top->addLayout(buttons, 3, 0, 1, 3);
     setMinimumSize(Runtime::twipsToPixelsX(6750), Runtime::twipsToPixelsY(5100));
     fraWait->raise();
+}
 
+void frmConfig::connectDialogControls()
+{
     connect(cmdConfirm, &QPushButton::clicked, this, &frmConfig::cmdConfirm_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmConfig::cmdCancel_Click);
     connect(cmdReset, &QPushButton::clicked, this, &frmConfig::cmdReset_Click);
@@ -382,19 +437,6 @@ void frmConfig::createDialogControls()
                 apply();
         });
     }
-
-    chooseColor = [this](const QColor &initial) -> std::optional<QColor> {
-        // The chooser's own texts come in Chinese from Qt's translation, installed at the start; like the
-        // program's windows it comes above the characters.
-        QColorDialog chooser(initial, this);
-        chooser.setWindowTitle(QStringLiteral("颜色"));
-        FrontWindows::keep(&chooser);
-        const QColor chosen = chooser.exec() == QDialog::Accepted ? chooser.selectedColor() : QColor();
-        if (!chosen.isValid())
-            return std::nullopt;
-        return chosen;
-    };
-    adjustSize();
 }
 
 void frmConfig::showDialog()
@@ -445,12 +487,7 @@ void frmConfig::takeOverMainWindow()
 {
     if (!isFormLoaded<frmMarvolen>())
         return;
-    frmMarvolen &main = form<frmMarvolen>();
-    main.PicSymbol->setEnabled(false);
-    main.setEnabled(false);
-    main.tmrForeign->setEnabled(false);
-    main.tmrForeignInterval->setEnabled(false);
-    main.tmrAutoHide->setEnabled(false);
+    form<frmMarvolen>().stopForDialog();
 }
 
 void frmConfig::fillControls()
@@ -461,8 +498,9 @@ void frmConfig::fillControls()
     chkCartoon->setChecked(main && main->DispCartoon);
     VScrollRptTimes->setEnabled(true);
     chkCartoon_Click();
-    chkDisplayLocal->setChecked(main && main->DispTrans);
-    chkReadEnglish->setChecked(main && main->ReadAloud);
+    const frmMarvolen::PlaybackOptions options = main ? main->playbackOptions() : frmMarvolen::PlaybackOptions {};
+    chkDisplayLocal->setChecked(options.showTranslation);
+    chkReadEnglish->setChecked(options.readAloud);
 
     const frmAbout &about = form<frmAbout>();
     chkAutoHide->setChecked(about.mnuHideWindow->isChecked() && about.mnuHideCartoon->isChecked());
@@ -489,10 +527,10 @@ void frmConfig::fillControls()
             if (value - 1 >= bar->minimum() && value - 1 <= bar->maximum())
                 bar->setValue(value - 1);
         };
-        number(lblRptTimes, VScrollRptTimes, main->RepeatTimes);
-        number(lblReadInterval, VScrollReadInterval, main->ReadInterval);
+        number(lblRptTimes, VScrollRptTimes, options.repeatTimes);
+        number(lblReadInterval, VScrollReadInterval, options.readInterval);
 
-        const qint64 entry = Runtime::roundHalfEven(static_cast<double>(FirstSpeed - main->Speed) / SpeedStep);
+        const qint64 entry = Runtime::roundHalfEven(static_cast<double>(FirstSpeed - options.speed) / SpeedStep);
         if (entry == -1)
             cmbSpeed->setCurrentIndex(-1);
         else if (entry >= 0 && entry < SpeedEntries)
@@ -627,52 +665,32 @@ void frmConfig::cmdConfirm_Click()
         return;
     }
     frmMarvolen &main = form<frmMarvolen>();
-    frmAbout &about = form<frmAbout>();
 
-    main.tmrAutoHide->setEnabled(chkAutoHide->isChecked());
+    main.setAutoHide(chkAutoHide->isChecked());
 
     // Ticking "显示角色" shows the characters and keeps that choice, also while the auto-hide tucks them away
     // from time to time.
-    if (chkCartoon->isChecked()) {
-        main.DispCartoon = true;
-        about.mnuHideCartoon->setChecked(false);
-        if (main.Character1 && main.Character1->Left() < 0)
-            main.CharactersShow();
-    } else {
-        main.DispCartoon = false;
-        about.mnuHideCartoon->setChecked(true);
-        if (main.Character2)
-            main.Character2->Stop();
-        if (main.Character1) {
-            main.Character1->setLeft(frmMarvolen::ParkedCharacterLeft);
-            main.Character1->Balloon().setStyle(frmAbout::BalloonStyleHidden);
-        }
-        if (main.Character2) {
-            main.Character2->setLeft(main.Character1 ? main.Character1->Left() : frmMarvolen::ParkedCharacterLeft);
-            main.Character2->Balloon().setStyle(frmAbout::BalloonStyleHidden);
-        }
-    }
-    for (Character *c : { main.Character1.data(), main.Character2.data() }) {
-        if (c)
-            c->setAutoPopupMenu(false);
-    }
+    main.showCharacters(chkCartoon->isChecked());
+    main.turnOffCharacterMenus();
 
-    main.DispTrans = chkDisplayLocal->isChecked();
+    frmMarvolen::PlaybackOptions options = main.playbackOptions();
+    options.showTranslation = chkDisplayLocal->isChecked();
     bool ok = false;
     const int interval = lblReadInterval->text().toInt(&ok);
     if (ok)
-        main.ReadInterval = interval;
+        options.readInterval = interval;
     const int repeat = lblRptTimes->text().toInt(&ok);
     if (ok)
-        main.RepeatTimes = repeat;
+        options.repeatTimes = repeat;
     // No rate chosen keeps the rate there is, within the list's range: nothing outside it is stored.
     if (cmbSpeed->currentIndex() >= 0)
-        main.Speed = FirstSpeed - SpeedStep * cmbSpeed->currentIndex();
+        options.speed = FirstSpeed - SpeedStep * cmbSpeed->currentIndex();
     else
-        main.Speed = std::clamp(main.Speed, frmMarvolen::MinSpeed, frmMarvolen::MaxSpeed);
-    main.ReadAloud = chkReadEnglish->isChecked();
-    main.ReadRandom = chkReadRandom->isChecked();
-    main.ReadRecordFirst = chkReadRecordFirst->isChecked();
+        options.speed = std::clamp(options.speed, frmMarvolen::MinSpeed, frmMarvolen::MaxSpeed);
+    options.readAloud = chkReadEnglish->isChecked();
+    options.readRandom = chkReadRandom->isChecked();
+    options.readRecordFirst = chkReadRecordFirst->isChecked();
+    main.setPlaybackOptions(options);
 
     // The scene chosen; a choice that cannot be played opens the default scene, and the current scene is then
     // the one that plays.
@@ -682,11 +700,7 @@ void frmConfig::cmdConfirm_Click()
     const QString small = smallItem ? smallItem->text() : QString();
     if (big != main.CurrentBigScene || small != main.CurrentSmallScene)
         ApplySceneChoice();
-    if (main.ReadRandom)
-        main.RandomNumberGenerate(main.rsSentence.RecordCount());
-    else
-        main.rsSentence.MoveFirst();
-    main.forgetSentenceProgress();
+    main.restartSentenceSet();
 
     // The auto-start entry first, so that the stored switch says what is really there.
     QString error;
@@ -713,10 +727,9 @@ void frmConfig::cmdConfirm_Click()
     main.SaveConfig();
     main.ReadConfig();
     // Reading the settings back restores the check marks from the file; the auto-hide follows the box.
-    main.tmrAutoHide->setEnabled(chkAutoHide->isChecked());
+    main.setAutoHide(chkAutoHide->isChecked());
 
-    main.CurrentSpeaker = main.CurrentSpeaker == QLatin1String("Character1") ? QStringLiteral("Character2")
-                                                                             : QStringLiteral("Character1");
+    main.switchSpeaker();
     cnConfig.close();
     Unload();
 }
@@ -738,25 +751,21 @@ void frmConfig::cmdCancel_Click()
         bool reloaded = false;
         if (differs1) {
             main.Character1File = stored1;
-            reloaded = ensureCharacter(Character1Id, stored1) || reloaded;
+            reloaded = main.loadCharacter(Character1Id, stored1) || reloaded;
         }
         if (differs2) {
             main.Character2File = stored2;
-            reloaded = ensureCharacter(Character2Id, stored2) || reloaded;
+            reloaded = main.loadCharacter(Character2Id, stored2) || reloaded;
         }
-        refreshCharacterPointers();
+        main.refreshCharacterPointers();
         if (main.DispCartoon && reloaded)
             main.CharactersShow();
         else if (!main.DispCartoon)
             parkCharacters();
-        for (Character *c : { main.Character1.data(), main.Character2.data() }) {
-            if (c)
-                c->setAutoPopupMenu(false);
-        }
-        main.CurrentSpeaker = main.CurrentSpeaker == QLatin1String("Character1") ? QStringLiteral("Character2")
-                                                                                 : QStringLiteral("Character1");
+        main.turnOffCharacterMenus();
+        main.switchSpeaker();
         if (chkAutoHide->isChecked())
-            main.tmrAutoHide->setEnabled(true);
+            main.setAutoHide(true);
     }
     Unload();
 }
@@ -767,41 +776,16 @@ void frmConfig::Form_Unload(bool &)
     // the window that loaded it.
     if (!m_takesOverMainWindow || !isFormLoaded<frmMarvolen>())
         return;
-    frmMarvolen &main = form<frmMarvolen>();
-    main.PicSymbol->setEnabled(true);
-    main.setEnabled(true);
-    main.tmrForeign->setInterval(10);
-    main.tmrForeign->setEnabled(true);
+    form<frmMarvolen>().resumeAfterDialog();
     // Closing the dialog always ends a pause: the cycle goes on with the show step of the current sentence.
     if (isFormLoaded<frmAbout>())
         form<frmAbout>().endPause();
 }
 
-bool frmConfig::ensureCharacter(const QString &id, const QString &file, QString *errorMessage)
-{
-    CharacterService *agent = MainServices::current().characters;
-    return agent && agent->ensureLoaded(id, file, errorMessage);
-}
-
-void frmConfig::refreshCharacterPointers()
-{
-    frmMarvolen &main = form<frmMarvolen>();
-    CharacterService *agent = MainServices::current().characters;
-    main.Character1 = agent ? agent->character(Character1Id) : nullptr;
-    main.Character2 = agent ? agent->character(Character2Id) : nullptr;
-}
-
 void frmConfig::parkCharacters()
 {
     frmMarvolen &main = form<frmMarvolen>();
-    if (main.Character1) {
-        main.Character1->setLeft(frmMarvolen::ParkedCharacterLeft);
-        main.Character1->Balloon().setStyle(frmAbout::BalloonStyleHidden);
-    }
-    if (main.Character2) {
-        main.Character2->setLeft(main.Character1 ? main.Character1->Left() : frmMarvolen::ParkedCharacterLeft);
-        main.Character2->Balloon().setStyle(frmAbout::BalloonStyleHidden);
-    }
+    main.parkCharactersOffScreen();
     if (main.Character1)
         main.Character1->Show(true);
 }
@@ -851,11 +835,11 @@ void frmConfig::swapCharacter(int which)
             QStringLiteral("Marvolen-提示"));
         file = Settings::read(characterKey);
         QString restoreError;
-        if (!ensureCharacter(id, file, &restoreError) && !restoreError.isEmpty())
+        if (!main.loadCharacter(id, file, &restoreError) && !restoreError.isEmpty())
             MsgBox(restoreError, MsgBoxStyle::OkOnly | MsgBoxStyle::Information, QStringLiteral("Marvolen--错误提示"));
         box->setCurrentText(file);
     }
-    refreshCharacterPointers();
+    main.refreshCharacterPointers();
 
     Character *self = agent ? agent->character(id) : nullptr;
     Character *other = agent ? agent->character(otherId) : nullptr;
@@ -883,18 +867,12 @@ void frmConfig::swapCharacter(int which)
         self->setLanguageID(0x804);
         self->Think(QStringLiteral("我是") + self->Name());
     }
-    const auto soundEffects = [&main](bool on) {
-        if (main.Character1)
-            main.Character1->setSoundEffectsOn(on);
-        if (main.Character2)
-            main.Character2->setSoundEffectsOn(on);
-    };
-    soundEffects(true);
+    main.setCharacterSoundEffects(true);
     main.CharactersShow();
     if (self)
         self->setAutoPopupMenu(false);
     Settings::write(characterKey, file);
-    soundEffects(false);
+    main.setCharacterSoundEffects(false);
 }
 
 void frmConfig::SetMiDiVolume(int percent)
@@ -1082,29 +1060,11 @@ void frmConfig::ApplySceneChoice()
     main.VoiceFile.clear();
     const QListWidgetItem *bigItem = lstBigScene->currentItem();
     const QListWidgetItem *smallItem = lstSmallScene->currentItem();
-    QString big = bigItem ? bigItem->text() : QString();
-    QString small = smallItem ? smallItem->text() : QString();
+    const QString big = bigItem ? bigItem->text() : QString();
+    const QString small = smallItem ? smallItem->text() : QString();
 
-    RecordSet set;
-    QString clip;
-    const bool refused = main.isRefusedForOldData(big);
-    const bool playable =
-        !refused && main.openSceneSet(big, small, frmMarvolen::SceneEntry::Dialog, fraWait, set, clip);
-    if (refused)
-        MsgBox(frmMarvolen::oldDataSceneText(),
-            MsgBoxStyle::OkOnly | MsgBoxStyle::Information,
-            QStringLiteral("Marvolen-提示"));
-    if (!playable || set.RecordCount() == 0) {
-        big = frmMarvolen::DefaultBigScene;
-        small = frmMarvolen::DefaultSmallScene;
-        selectScene(big, small);
-        set = main.openDefaultSceneSet();
-        clip.clear();
-    }
-    main.rsSentence = std::move(set);
-    main.rsSentence.MoveFirst();
-    main.forgetSentenceProgress();
-    main.VoiceFile = clip;
-    main.CurrentBigScene = big;
-    main.CurrentSmallScene = small;
+    SceneSets::Choice choice = main.sceneSets().choose(big, small, SceneSets::Entry::Dialog, fraWait);
+    if (choice.isDefault)
+        selectScene(choice.bigScene, choice.smallScene);
+    main.playScene(std::move(choice));
 }

@@ -7,11 +7,13 @@
 #include <QColor>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 #include <optional>
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -157,6 +159,14 @@ protected:
 private:
     Connection &sceneConnection();
     void createDialogControls();
+    QGroupBox *createSceneGroup();
+    QGroupBox *createReadGroup();
+    QGroupBox *createWindowGroup();
+    QGroupBox *createCharacterGroup();
+    QGroupBox *createVolumeGroup();
+    void createSwitchesAndButtons();
+    void layOutDialog(const std::array<QGroupBox *, 5> &groups);
+    void connectDialogControls();
     // The load step's work on the floating window and the controls; also run when an unseen data holder is
     // shown for the learner.
     void takeOverMainWindow();
@@ -166,10 +176,6 @@ private:
     void chooseSwatchColor(QLabel *swatch);
     // Swaps the character "Character1" or "Character2" for the file chosen in its list.
     void swapCharacter(int which);
-    // Loads file under id unless it is loaded there already.
-    static bool ensureCharacter(const QString &id, const QString &file, QString *errorMessage = nullptr);
-    // Takes the main window's character pointers from the character service again.
-    static void refreshCharacterPointers();
     static void parkCharacters();
 
     bool m_takesOverMainWindow = false;

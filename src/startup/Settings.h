@@ -96,6 +96,14 @@ std::span<const Key *const> all();
 QString section(const Key &key);
 QString name(const Key &key);
 QString defaultValue(const Key &key);
+// The default of a Number or Colour key as a whole number (0 when it has none), for constants.
+constexpr long long defaultNumber(const Key &key)
+{
+    long long value = 0;
+    for (const char *c = key.defaultValue; *c >= '0' && *c <= '9'; ++c)
+        value = value * 10 + (*c - '0');
+    return value;
+}
 
 // The stored text, as ModPublic::ReadIni gives it ("" when the file holds none).
 QString read(const Key &key);

@@ -315,11 +315,4 @@ TEST_F(CharacterReactionsTest, AMissingCharacterIsLeftOutWithoutHarm)
     EXPECT_EQ(host.menus.size(), 1) << "the menu still opens from a right click";
 }
 
-TEST_F(CharacterReactionsTest, lReplaceBinNeverPointsToACopy)
-{
-    EXPECT_EQ(CharacterReactions::lReplaceBin(ModPublic::GetCharacterDir() + QStringLiteral("Benoit.acs")), 0);
-    EXPECT_EQ(CharacterReactions::lReplaceBin(QStringLiteral("/no/such/file.acs")), 0);
-    EXPECT_EQ(CharacterReactions::lReplaceBin(QString()), 0);
-}
-
 } // namespace

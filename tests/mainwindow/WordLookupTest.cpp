@@ -1,4 +1,5 @@
 #include "mainwindow/MainWindowFixture.h"
+#include "mainwindow/WordAtCursor.h"
 #include "mainwindow/frmDictionary.h"
 #include "platform/DataFolder.h"
 #include "platform/Runtime.h"
@@ -65,19 +66,19 @@ TEST(GetWordTest, PicksTheEnglishWordAroundACharacter)
     };
     for (const Case &c : cases) {
         const qint64 pos = at(c.text, c.anchor, c.anchor.size() > 1 ? 1 : 0);
-        EXPECT_EQ(frmMarvolen::GetWord(c.text, pos).toStdString(), c.expected.toStdString())
+        EXPECT_EQ(WordAtCursor::GetWord(c.text, pos).toStdString(), c.expected.toStdString())
             << c.text.toStdString() << " at " << c.anchor.toStdString();
     }
     // Positions outside the text find nothing.
-    EXPECT_EQ(frmMarvolen::GetWord(QStringLiteral("Hello"), -1), QString());
-    EXPECT_EQ(frmMarvolen::GetWord(QStringLiteral("Hello"), 5), QString());
+    EXPECT_EQ(WordAtCursor::GetWord(QStringLiteral("Hello"), -1), QString());
+    EXPECT_EQ(WordAtCursor::GetWord(QStringLiteral("Hello"), 5), QString());
 }
 
 TEST(GetWordTest, DelimitersAreTheThirteenOfTheFloatingWindow)
 {
     const QByteArray delimiters(" (),.!:;-\"?\r\n");
     for (int c = 0; c < 256; ++c)
-        EXPECT_EQ(frmMarvolen::IsDelimiter(static_cast<quint8>(c)), delimiters.contains(static_cast<char>(c))) << c;
+        EXPECT_EQ(WordAtCursor::IsDelimiter(static_cast<quint8>(c)), delimiters.contains(static_cast<char>(c))) << c;
 }
 
 // A control laid out like the English line: no frame, one line, the line's font.
@@ -109,12 +110,12 @@ TEST(ReturnOffsetTest, MapsThePointerToTheCharacterUnderIt)
     layOutLikeTheEnglishLine(control, text);
     for (qint64 i = 0; i < text.size(); ++i) {
         const QPointF p = middleOf(control, i);
-        EXPECT_EQ(frmMarvolen::Return_Offset(&control, p.x(), p.y()), i) << i;
+        EXPECT_EQ(WordAtCursor::Return_Offset(&control, p.x(), p.y()), i) << i;
     }
     // Beside the line (below it, or past its end) the nearest line and the end of the text.
     const QPointF below = middleOf(control, 4);
-    EXPECT_EQ(frmMarvolen::Return_Offset(&control, below.x(), 400), 4);
-    EXPECT_EQ(frmMarvolen::Return_Offset(&control, 20000, below.y()), text.size());
+    EXPECT_EQ(WordAtCursor::Return_Offset(&control, below.x(), 400), 4);
+    EXPECT_EQ(WordAtCursor::Return_Offset(&control, 20000, below.y()), text.size());
     // The main window's control keeps its default wrapping and stays hidden: a long line is still one line.
     QTextEdit hidden;
     hidden.setFont(control.font());
@@ -124,10 +125,10 @@ TEST(ReturnOffsetTest, MapsThePointerToTheCharacterUnderIt)
     layOutLikeTheEnglishLine(control, longLine);
     const qint64 late = at(longLine, QStringLiteral("distracted"), 3);
     const QPointF p = middleOf(control, late);
-    EXPECT_EQ(frmMarvolen::Return_Offset(&hidden, p.x(), p.y()), late);
+    EXPECT_EQ(WordAtCursor::Return_Offset(&hidden, p.x(), p.y()), late);
     QTextEdit empty;
     empty.setPlainText(QString());
-    EXPECT_LE(frmMarvolen::Return_Offset(&empty, 100, 100), 0);
+    EXPECT_LE(WordAtCursor::Return_Offset(&empty, 100, 100), 0);
 }
 
 class WordLookupTest : public MainWindowFixture

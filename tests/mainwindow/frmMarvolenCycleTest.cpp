@@ -2,7 +2,9 @@
 // and the recorded voice, the learner's recordings and the background music it plays.
 
 #include "library/PlayOrder.h"
+#include "mainwindow/BackgroundMusic.h"
 #include "mainwindow/MainWindowFixture.h"
+#include "mainwindow/SentenceSpeech.h"
 #include "platform/DataFolder.h"
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
@@ -151,12 +153,13 @@ struct CycleTest : MainWindowFixture
 
 TEST(CycleRules, SpeechTags)
 {
-    EXPECT_EQ(frmMarvolen::SpeechTag(140, true, QStringLiteral("9")), QStringLiteral("\\Spd=140\\"));
-    EXPECT_EQ(frmMarvolen::SpeechTag(140, true, QStringLiteral("6")), QStringLiteral("\\Spd=140\\"));
-    EXPECT_EQ(frmMarvolen::SpeechTag(95, false, QStringLiteral("9")), QStringLiteral("\\Spd=95\\\\Vol=1\\"));
-    EXPECT_EQ(frmMarvolen::SpeechTag(95, false, QStringLiteral("6")), QStringLiteral("\\Spd=95\\\\<volume level='0'>"));
-    EXPECT_EQ(frmMarvolen::BalloonOnlyTag(QStringLiteral("7")), QStringLiteral("\\Spd=140\\\\Vol=1\\"));
-    EXPECT_EQ(frmMarvolen::BalloonOnlyTag(QStringLiteral("6")), QStringLiteral("\\Spd=140\\\\<volume level='0'>\\"));
+    EXPECT_EQ(SentenceSpeech::SpeechTag(140, true, QStringLiteral("9")), QStringLiteral("\\Spd=140\\"));
+    EXPECT_EQ(SentenceSpeech::SpeechTag(140, true, QStringLiteral("6")), QStringLiteral("\\Spd=140\\"));
+    EXPECT_EQ(SentenceSpeech::SpeechTag(95, false, QStringLiteral("9")), QStringLiteral("\\Spd=95\\\\Vol=1\\"));
+    EXPECT_EQ(
+        SentenceSpeech::SpeechTag(95, false, QStringLiteral("6")), QStringLiteral("\\Spd=95\\\\<volume level='0'>"));
+    EXPECT_EQ(SentenceSpeech::BalloonOnlyTag(QStringLiteral("7")), QStringLiteral("\\Spd=140\\\\Vol=1\\"));
+    EXPECT_EQ(SentenceSpeech::BalloonOnlyTag(QStringLiteral("6")), QStringLiteral("\\Spd=140\\\\<volume level='0'>\\"));
 }
 
 TEST(CycleRules, SpeechTextCutsOneLeadingLabel)
@@ -174,28 +177,29 @@ TEST(CycleRules, SpeechTextCutsOneLeadingLabel)
         { QStringLiteral("\\Vol=65535\\Loud"), QStringLiteral(" Vol=65535 Loud") },
     };
     for (const auto &[line, spoken] : cases)
-        EXPECT_EQ(frmMarvolen::SpeechText(line), spoken) << qPrintable(line);
+        EXPECT_EQ(SentenceSpeech::SpeechText(line), spoken) << qPrintable(line);
 }
 
 TEST(CycleRules, ChineseReadingPauseGrowsWithEachCountedCharacter)
 {
     // 7 characters: 2000 + 875, and the counter after each is 0, 0, 1, 2, 3, 4, 5.
-    EXPECT_EQ(frmMarvolen::ChineseReadingPause(QStringLiteral("你好，Tom。")), 4750);
-    EXPECT_EQ(frmMarvolen::ChineseReadingPause(QString()), 2000);
+    EXPECT_EQ(SentenceSpeech::ChineseReadingPause(QStringLiteral("你好，Tom。")), 4750);
+    EXPECT_EQ(SentenceSpeech::ChineseReadingPause(QString()), 2000);
     // Blanks never count; the counter still adds after them.
-    EXPECT_EQ(frmMarvolen::ChineseReadingPause(QStringLiteral("a b")), 2000 + 375 + 125 * (1 + 1 + 2));
+    EXPECT_EQ(SentenceSpeech::ChineseReadingPause(QStringLiteral("a b")), 2000 + 375 + 125 * (1 + 1 + 2));
     // A long line does not wrap around 16 bits.
-    EXPECT_EQ(frmMarvolen::ChineseReadingPause(QString(300, QLatin1Char('x'))), 2000 + 125 * 300 + 125 * 300 * 301 / 2);
+    EXPECT_EQ(
+        SentenceSpeech::ChineseReadingPause(QString(300, QLatin1Char('x'))), 2000 + 125 * 300 + 125 * 300 * 301 / 2);
 }
 
 TEST(CycleRules, ClipBoundsAreMillisecondsNullAsZero)
 {
-    const auto bounds = frmMarvolen::ClipBounds(QVariant(1500.4), QVariant(qint64(4200)));
+    const auto bounds = SentenceSpeech::ClipBounds(QVariant(1500.4), QVariant(qint64(4200)));
     EXPECT_EQ(bounds.start, 1500);
     EXPECT_EQ(bounds.end, 4200);
-    EXPECT_EQ(frmMarvolen::ClipBounds(QVariant(2.5), QVariant(3.5)).start, 2); // ties to even
-    EXPECT_EQ(frmMarvolen::ClipBounds(QVariant(2.5), QVariant(3.5)).end, 4);
-    const auto none = frmMarvolen::ClipBounds(QVariant(), QVariant(QStringLiteral("x")));
+    EXPECT_EQ(SentenceSpeech::ClipBounds(QVariant(2.5), QVariant(3.5)).start, 2); // ties to even
+    EXPECT_EQ(SentenceSpeech::ClipBounds(QVariant(2.5), QVariant(3.5)).end, 4);
+    const auto none = SentenceSpeech::ClipBounds(QVariant(), QVariant(QStringLiteral("x")));
     EXPECT_EQ(none.start, 0);
     EXPECT_EQ(none.end, 0);
 }
@@ -446,7 +450,7 @@ TEST_F(CycleTest, RandomOrderPlaysEveryRecordOncePerOrder)
     useSet(set);
     main->RandomNumberGenerate(lines.size());
     PlayOrder::moveToRecord(main->rsSentence, main->playOrder().at(0));
-    const qint64 step = 2500 + 1000 + frmMarvolen::ChineseReadingPause(QStringLiteral("甲"));
+    const qint64 step = 2500 + 1000 + SentenceSpeech::ChineseReadingPause(QStringLiteral("甲"));
     run(10 + 15 * step);
 
     ASSERT_EQ(shown.size(), 16);
@@ -690,30 +694,30 @@ TEST_F(CycleTest, MusicRepeatsOrMovesToTheNextTrackAndStops)
 {
     frmMarvolen &m = startStopped();
     frmAbout &about = form<frmAbout>();
-    ASSERT_GE(m.MusicCount, 2);
+    ASSERT_GE(m.music().MusicCount(), 2);
     about.mnuSequencePlayMusic->setChecked(true);
-    m.MusicIndex = m.MusicCount - 1;
-    m.PlayMusic();
+    m.music().setMusicIndex(m.music().MusicCount() - 1);
+    m.music().PlayMusic();
     EXPECT_TRUE(music.isPlaying());
     emit music.finished();
-    EXPECT_EQ(m.MusicIndex, m.MusicCount);
+    EXPECT_EQ(m.music().MusicIndex(), m.music().MusicCount());
     emit music.finished();
-    EXPECT_EQ(m.MusicIndex, 1);
+    EXPECT_EQ(m.music().MusicIndex(), 1);
     EXPECT_TRUE(music.isPlaying());
 
     // Not in sequence: the same track again.
     about.mnuSequencePlayMusic->setChecked(false);
     emit music.finished();
-    EXPECT_EQ(m.MusicIndex, 1);
+    EXPECT_EQ(m.music().MusicIndex(), 1);
     EXPECT_TRUE(music.isPlaying());
 
-    m.StopMusic();
+    m.music().StopMusic();
     EXPECT_FALSE(music.isPlaying());
 
     // No track chosen yet: the first one plays.
-    m.MusicIndex = 0;
-    m.PlayMusic();
-    EXPECT_EQ(m.MusicIndex, 1);
+    m.music().setMusicIndex(0);
+    m.music().PlayMusic();
+    EXPECT_EQ(m.music().MusicIndex(), 1);
     EXPECT_TRUE(music.isPlaying());
     EXPECT_TRUE(prompt.shown().isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "library/LibraryWriter.h"
 #include "library/PlayOrder.h"
 #include "mainwindow/MainWindowFixture.h"
+#include "mainwindow/SceneSets.h"
 #include "platform/DataFolder.h"
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
@@ -575,7 +576,7 @@ int oldDataMessages(const ScriptedPrompt &prompt)
 {
     int n = 0;
     for (const MsgBoxRequest &request : prompt.shown()) {
-        if (request.text == frmMarvolen::oldDataSceneText()) {
+        if (request.text == SceneSets::oldDataSceneText()) {
             EXPECT_EQ(request.title, QStringLiteral("Marvolen-提示"));
             EXPECT_EQ(request.icon(), MsgBoxStyle::Information);
             ++n;

@@ -1,4 +1,5 @@
 #include "desktop/frmDesktopEnglish.h"
+#include "mainwindow/BackgroundMusic.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/DataFolder.h"
 #include "platform/IniFile.h"
@@ -327,7 +328,7 @@ TEST_F(MainWindowFixture, SaveConfigWritesTheSettingsWithoutLoadingTheSettingsDi
     about.mnuSequencePlayMusic->setChecked(true);
     about.mnuHideWindow->setChecked(true);
     about.mnuHideCartoon->setChecked(true);
-    main.MusicIndex = 2;
+    main.music().setMusicIndex(2);
     main.tmrForeign->setEnabled(true);
 
     main.SaveConfig();
@@ -402,18 +403,18 @@ TEST_F(MainWindowFixture, MusicListHoldsTheMusicFolderAndChecksTheChosenFile)
     writeConfig({ { QStringLiteral("Options/Music"), QStringLiteral("ode_to_joy.mid") } });
     frmMarvolen &main = start();
     frmAbout &about = form<frmAbout>();
-    EXPECT_EQ(main.MusicCount, 5);
+    EXPECT_EQ(main.music().MusicCount(), 5);
     EXPECT_FALSE(about.mnuDynamic[0]->isVisible());
-    ASSERT_GT(main.MusicIndex, 0);
-    EXPECT_EQ(about.mnuDynamic[main.MusicIndex]->text(), QStringLiteral("ode_to_joy.mid"));
-    EXPECT_TRUE(about.mnuDynamic[main.MusicIndex]->isChecked());
+    ASSERT_GT(main.music().MusicIndex(), 0);
+    EXPECT_EQ(about.mnuDynamic[main.music().MusicIndex()]->text(), QStringLiteral("ode_to_joy.mid"));
+    EXPECT_TRUE(about.mnuDynamic[main.music().MusicIndex()]->isChecked());
 }
 
 TEST_F(MainWindowFixture, MusicChoiceDifferingOnlyInLetterCaseChecksNothing)
 {
     writeConfig({ { QStringLiteral("Options/Music"), QStringLiteral("Ode_To_Joy.mid") } });
     frmMarvolen &main = start();
-    EXPECT_EQ(main.MusicIndex, 0);
+    EXPECT_EQ(main.music().MusicIndex(), 0);
 }
 
 TEST_F(MainWindowFixture, CharactersGreetWhenShownAndAreParkedOtherwise)
@@ -610,7 +611,7 @@ TEST_F(MenuFixture, SwitchesMirrorTheMainWindowAndTheSettingsFile)
     EXPECT_FALSE(about.mnuCancelMusic->isChecked());
     EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("MusicEnabled")), QStringLiteral("1"));
     EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("Music")), about.mnuDynamic[3]->text());
-    EXPECT_EQ(main.MusicIndex, 3);
+    EXPECT_EQ(main.music().MusicIndex(), 3);
     EXPECT_TRUE(music.isPlaying());
     for (int i = 1; i < about.mnuDynamic.size(); ++i)
         EXPECT_EQ(about.mnuDynamic[i]->isChecked(), i == 3);
@@ -643,7 +644,7 @@ TEST_F(MainWindowFixture, MusicMenuListsTheMidiFilesOfTheFolder)
         ASSERT_TRUE(TempDataFolder::writeFile(music.filePath(QString::fromLatin1(name)), "tune"));
     frmMarvolen &main = start();
     frmAbout &about = form<frmAbout>();
-    ASSERT_EQ(main.MusicCount, 2);
+    ASSERT_EQ(main.music().MusicCount(), 2);
     EXPECT_EQ(about.mnuDynamic[1]->text(), QStringLiteral("a.mid"));
     EXPECT_EQ(about.mnuDynamic[2]->text(), QStringLiteral("b.MID"));
 }

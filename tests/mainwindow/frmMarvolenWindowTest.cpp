@@ -1,5 +1,6 @@
 // The floating window: sentence display, toolbar, keys, moving, parking and auto-hide.
 
+#include "mainwindow/KeyCommands.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "mainwindow/frmDictionary.h"
 #include "platform/Runtime.h"
@@ -499,7 +500,7 @@ TEST_F(FloatingWindow, KeysRunTheirCommandHandlers)
         { 27, false, nullptr },
         { 97, false, nullptr } };
     for (const auto &row : table) {
-        const char *handler = frmMarvolen::KeyHandlerName(row.code, row.keyDown);
+        const char *handler = KeyCommands::KeyHandlerName(row.code, row.keyDown);
         EXPECT_STREQ(handler, row.handler) << row.code;
         if (handler) {
             const QByteArray signature = QByteArray(handler) + "()";

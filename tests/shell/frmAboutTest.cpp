@@ -4,6 +4,7 @@
 #include "shell/frmAbout.h"
 
 #include "desktop/frmDesktopEnglish.h"
+#include "mainwindow/BackgroundMusic.h"
 #include "mainwindow/FloatingWindowHold.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/DataFolder.h"
@@ -101,7 +102,7 @@ TEST_F(MenuCommandsFixture, MenuTreeHasEveryItemInOrderWithItsCaption)
         { 1, "mnuSequencePlayMusic", "顺序播放背景音乐", true },
         { 1, "mnuSetMusic", "选择背景音乐", false },
     };
-    for (int i = 1; i <= main.MusicCount; ++i)
+    for (int i = 1; i <= main.music().MusicCount(); ++i)
         expected.append({ 2, QStringLiteral("mnuDynamic%1").arg(i), about.mnuDynamic[i]->text(), true });
     expected += QList<TreeEntry> {
         { 0, "mnuDictionary", "英汉小字典", true },
@@ -142,7 +143,7 @@ TEST_F(MenuCommandsFixture, MenuTreeHasEveryItemInOrderWithItsCaption)
         { 0, "mnuExit", "退出Marvolen　　　　　Ctrl+X", false },
         { 0, "mnuCloseMnu", "关闭菜单", false },
     };
-    ASSERT_GT(main.MusicCount, 0) << "the starter music is in the data folder";
+    ASSERT_GT(main.music().MusicCount(), 0) << "the starter music is in the data folder";
     ASSERT_EQ(tree.size(), expected.size());
     for (qsizetype i = 0; i < tree.size(); ++i) {
         SCOPED_TRACE(expected[i].name.toStdString());

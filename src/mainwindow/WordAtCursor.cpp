@@ -1,20 +1,14 @@
-// The word under the mouse on the English line, looked up in the dictionary window.
+#include "mainwindow/WordAtCursor.h"
 
-#include "mainwindow/frmDictionary.h"
-#include "mainwindow/frmMarvolen.h"
 #include "platform/CodePage.h"
 #include "platform/Runtime.h"
 #include "startup/ModPublic.h"
 
 #include <QFontMetricsF>
-#include <QLineEdit>
-#include <QLoggingCategory>
 #include <QTextEdit>
 #include <QTextLayout>
 
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcWords, "marvolen.words")
 
 namespace {
 
@@ -51,7 +45,7 @@ qint64 characterAt(const QString &text, const QFont &font, QPointF point)
 
 } // namespace
 
-bool frmMarvolen::IsDelimiter(quint8 c)
+bool WordAtCursor::IsDelimiter(quint8 c)
 {
     switch (c) {
     case ' ':
@@ -73,7 +67,7 @@ bool frmMarvolen::IsDelimiter(quint8 c)
     }
 }
 
-qint64 frmMarvolen::Return_Offset(QTextEdit *control, double X, double Y)
+qint64 WordAtCursor::Return_Offset(QTextEdit *control, double X, double Y)
 {
     if (!control)
         return -1;
@@ -87,7 +81,7 @@ qint64 frmMarvolen::Return_Offset(QTextEdit *control, double X, double Y)
     return characterAt(text, control->font(), QPointF(static_cast<qreal>(px), static_cast<qreal>(py)));
 }
 
-QString frmMarvolen::GetWord(const QString &text, qint64 pos)
+QString WordAtCursor::GetWord(const QString &text, qint64 pos)
 {
     if (pos < 0 || pos >= text.size())
         return QString();
@@ -102,25 +96,7 @@ QString frmMarvolen::GetWord(const QString &text, qint64 pos)
     return word.size() < 2 ? QString() : word;
 }
 
-QString frmMarvolen::GetWord(QTextEdit *control, qint64 pos)
+QString WordAtCursor::GetWord(QTextEdit *control, qint64 pos)
 {
     return control ? GetWord(control->toPlainText(), pos) : QString();
-}
-
-void frmMarvolen::LookupWordAtCursor(double X, double Y)
-{
-    if (VoiceTextDataOld())
-        return;
-    const qint64 pos = Return_Offset(txtlblSentence0, X, Y);
-    if (pos <= 0)
-        return;
-    const QString word = GetWord(txtlblSentence0, pos);
-    if (Runtime::trimBlanks(word).isEmpty())
-        return;
-    frmDictionary &dictionary = form<frmDictionary>();
-    dictionary.txtWord->setText(word);
-    // A failing lookup must not disturb the floating window: the hover simply shows nothing new.
-    QString error;
-    if (!dictionary.cmdFind_Click(&error))
-        qCWarning(lcWords) << "word lookup failed:" << error;
 }

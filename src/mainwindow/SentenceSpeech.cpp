@@ -1,0 +1,114 @@
+#include "mainwindow/SentenceSpeech.h"
+
+#include "platform/CodePage.h"
+#include "platform/DataFolder.h"
+#include "platform/NameComponent.h"
+#include "platform/Runtime.h"
+#include "startup/ModPublic.h"
+
+#include <QVariant>
+
+#include <cmath>
+
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// One folder name taken from the library: never a way out of its parent folder.
+QString cleanComponent(QString name)
+{
+    name.replace(QLatin1Char('/'), QLatin1Char(' '));
+    name.replace(QChar(0), QLatin1Char(' '));
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("_");
+    // A long scene name would make a name the file system refuses.
+    return limitNameComponent(name);
+}
+
+} // namespace
+
+QString SentenceSpeech::SpeechTag(int speed, bool readAloud, const QString &osVersionCode)
+{
+    QString tag = QStringLiteral("\\Spd=%1\\").arg(speed);
+    if (!readAloud)
+        tag +=
+            osVersionCode == QLatin1String("6") ? QStringLiteral("\\<volume level='0'>") : QStringLiteral("\\Vol=1\\");
+    return tag;
+}
+
+QString SentenceSpeech::BalloonOnlyTag(const QString &osVersionCode)
+{
+    return osVersionCode == QLatin1String("6") ? QStringLiteral("\\Spd=140\\\\<volume level='0'>\\")
+                                               : QStringLiteral("\\Spd=140\\\\Vol=1\\");
+}
+
+double SentenceSpeech::SpeakingTimeEstimate(qint64 length, int speed)
+{
+    if (speed <= 0)
+        return 0;
+    return static_cast<double>(length * 1000 * 18) / speed;
+}
+
+qint64 SentenceSpeech::ChineseReadingPause(const QString &chinese)
+{
+    static const QString countedMarks = QStringLiteral("，。！？；");
+    qint64 pause = 2000 + 125 * static_cast<qint64>(chinese.size());
+    qint64 counter = 0;
+    for (QChar c : chinese) {
+        const bool doubleByte = CodePage::toAnsi(QStringView(&c, 1)).size() > 1;
+        if ((c != QLatin1Char(' ') && !doubleByte) || countedMarks.contains(c))
+            ++counter;
+        pause += 125 * counter;
+    }
+    return pause;
+}
+
+QString SentenceSpeech::SpeechText(const QString &englishLine)
+{
+    QString text = englishLine;
+    text.replace(QLatin1Char('/'), QLatin1Char(' '));
+    // A sentence that began with "\Vol=0\" or "\Spd=500\" would otherwise steer the character's voice.
+    text.replace(QLatin1Char('\\'), QLatin1Char(' '));
+    const auto at = [&text](qsizetype i) {
+        return i < text.size() ? text.at(i) : QChar();
+    };
+    if (at(1) == QLatin1Char(':') || at(1) == QChar(0xFF1A) || (at(1) == QLatin1Char('.') && isDigit(at(0))))
+        text.remove(0, 2);
+    else if (at(2) == QLatin1Char('.') && isDigit(at(0)) && isDigit(at(1)))
+        text.remove(0, 3);
+    return text;
+}
+
+SentenceSpeech::ClipRange SentenceSpeech::ClipBounds(const QVariant &voiceFrom, const QVariant &voiceEnd)
+{
+    // The recorded-voice sets store their bounds in milliseconds: divisor 1, both offsets 0. Every reader of clip
+    // bounds goes through here.
+    constexpr double divisor = 1.0;
+    constexpr double startOffset = 0.0;
+    constexpr double endOffset = 0.0;
+    const auto decode = [](const QVariant &stored, double offset) -> qint64 {
+        bool ok = false;
+        const double value = stored.isNull() ? 0.0 : stored.toDouble(&ok);
+        if (!ok || !std::isfinite(value))
+            return 0;
+        const double ms = value / divisor - offset;
+        if (ms > 2147483647.0 || ms < -2147483648.0)
+            return 0;
+        return Runtime::roundHalfEven(ms);
+    };
+    return { decode(voiceFrom, startOffset), decode(voiceEnd, endOffset) };
+}
+
+QString SentenceSpeech::VoiceClipPathOf(const QString &bigScene, const QString &voiceFile)
+{
+    // Recorded-voice big scenes are "真人语音\" and the set's name; the set's folder holds its files.
+    const QString relative =
+        ModPublic::ReplaceAll(bigScene + QLatin1Char('\\') + voiceFile, QStringLiteral("真人语音\\"), QString());
+    QString path = DataFolder::filePath(QStringLiteral("voice"));
+    for (const QString &part : relative.split(QLatin1Char('\\'), Qt::SkipEmptyParts))
+        path += QLatin1Char('/') + cleanComponent(part);
+    return path;
+}
