@@ -1,5 +1,6 @@
 #include "dictation/DictationWordPick.h"
 
+#include "mainwindow/WordAtCursor.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/CodePage.h"
 #include "startup/ModPublic.h"
@@ -17,7 +18,7 @@ namespace DictationWordPick {
 bool IsDelimiter(quint8 c)
 {
     // The floating window's word ends, and the digits besides.
-    return (c >= '0' && c <= '9') || frmMarvolen::IsDelimiter(c);
+    return (c >= '0' && c <= '9') || WordAtCursor::IsDelimiter(c);
 }
 
 QString GetWord(QStringView text, qsizetype charPos)

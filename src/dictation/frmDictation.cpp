@@ -5,6 +5,7 @@
 #include "library/DictationMarks.h"
 #include "library/LibraryConnections.h"
 #include "library/LibraryTree.h"
+#include "mainwindow/SentenceSpeech.h"
 #include "mainwindow/frmDictionary.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/Prompt.h"
@@ -605,8 +606,8 @@ void frmDictation::speakOrPlay()
             rtbDictation->setText(prefix);
         const QString clip = voiceClipPath();
         if (!clip.isEmpty() && QFileInfo(clip).isFile()) {
-            const frmMarvolen::ClipRange range =
-                frmMarvolen::ClipBounds(main.rsSentence.Fields(QStringLiteral("Voicefrom")),
+            const SentenceSpeech::ClipRange range =
+                SentenceSpeech::ClipBounds(main.rsSentence.Fields(QStringLiteral("Voicefrom")),
                     main.rsSentence.Fields(QStringLiteral("VoiceEnd")));
             main.PlayVoice(clip, range.start, range.end);
             m_fields.VoiceLength = DictationReading::ClipVoiceLength(m_fields.VoiceLength, range.start, range.end);
@@ -631,5 +632,5 @@ QString frmDictation::voiceClipPath() const
     main.VoiceFile = rows->text(QStringLiteral("voicefile"));
     if (main.VoiceFile.isEmpty())
         return {};
-    return frmMarvolen::VoiceClipPathOf(material.bigScene, main.VoiceFile);
+    return SentenceSpeech::VoiceClipPathOf(material.bigScene, main.VoiceFile);
 }

@@ -1011,7 +1011,7 @@ void frmMarvolen::PlayVoice(const QString &file, qint64 fromMs, qint64 toMs)
 
 QString frmMarvolen::VoiceClipPath() const
 {
-    return VoiceClipPathOf(CurrentBigScene, VoiceFile);
+    return SentenceSpeech::VoiceClipPathOf(CurrentBigScene, VoiceFile);
 }
 
 QString frmMarvolen::GetRecordFileName()
@@ -1418,11 +1418,11 @@ QPointer<Character> frmMarvolen::takeTurns()
 qint64 frmMarvolen::soundSentence(
     const QPointer<Character> &speaker, CharacterRequestPtr &speakerRequest, const QString &speechPrefix, qint64 wait)
 {
-    const QString speechText = SpeechText(lblsentence[0]->text());
+    const QString speechText = SentenceSpeech::SpeechText(lblsentence[0]->text());
 
     // The sentence's stretch of the scene's recorded voice, and the learner's recording of it.
-    const ClipRange clip =
-        ClipBounds(rsSentence.Fields(QStringLiteral("Voicefrom")), rsSentence.Fields(QStringLiteral("VoiceEnd")));
+    const SentenceSpeech::ClipRange clip = SentenceSpeech::ClipBounds(
+        rsSentence.Fields(QStringLiteral("Voicefrom")), rsSentence.Fields(QStringLiteral("VoiceEnd")));
     const QString recordingPath = GetRecordFileName();
 
     // What sounds: the recording, the recorded voice or speech; the end step waits for it.

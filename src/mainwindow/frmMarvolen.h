@@ -419,19 +419,8 @@ public:
 
     // The Chinese line shown for a lesson sentence, which carries no translation.
     static inline const QString LessonChineseLine = QStringLiteral("< 课文不显示中文 >");
-    // The speech text, clip bounds and clip folder of a sentence, for the feature windows (see SentenceSpeech.h).
-    static QString SpeechText(const QString &englishLine) { return SentenceSpeech::SpeechText(englishLine); }
-    using ClipRange = SentenceSpeech::ClipRange;
-    static ClipRange ClipBounds(const QVariant &voiceFrom, const QVariant &voiceEnd)
-    {
-        return SentenceSpeech::ClipBounds(voiceFrom, voiceEnd);
-    }
     // The recorded-voice file of the current scene; every name component stays inside the voice folder.
     QString VoiceClipPath() const;
-    static QString VoiceClipPathOf(const QString &bigScene, const QString &voiceFile)
-    {
-        return SentenceSpeech::VoiceClipPathOf(bigScene, voiceFile);
-    }
     // The current record's English and Chinese as the cycle shows them (unscrambled, by scene kind); empty
     // without a current record.
     QString SentenceEnglish() const;

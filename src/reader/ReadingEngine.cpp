@@ -2,6 +2,7 @@
 
 #include "library/DictationMarks.h"
 #include "library/MaterialKind.h"
+#include "mainwindow/SentenceSpeech.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/Runtime.h"
 #include "platform/database/Connection.h"
@@ -360,7 +361,7 @@ std::optional<Clip> findClip(
     if (Runtime::trimBlanks(voiceFile).isEmpty())
         return std::nullopt;
     // Every component of the path stays inside the voice folder.
-    const QString path = frmMarvolen::VoiceClipPathOf(big, voiceFile);
+    const QString path = SentenceSpeech::VoiceClipPathOf(big, voiceFile);
     if (!QFileInfo(path).isFile())
         return std::nullopt;
     // The main library holds the sample scenes' sentences; the voice-and-text library every other set's.
@@ -371,8 +372,8 @@ std::optional<Clip> findClip(
             { *number, big, small });
     if (!row || row->Eof())
         return std::nullopt;
-    const frmMarvolen::ClipRange range =
-        frmMarvolen::ClipBounds(row->Fields(QStringLiteral("Voicefrom")), row->Fields(QStringLiteral("VoiceEnd")));
+    const SentenceSpeech::ClipRange range =
+        SentenceSpeech::ClipBounds(row->Fields(QStringLiteral("Voicefrom")), row->Fields(QStringLiteral("VoiceEnd")));
     return Clip { path, range.start, range.end };
 }
 

@@ -1,6 +1,7 @@
 #include "recording/MainWindowRepeatAfterHost.h"
 
 #include "mainwindow/MainServices.h"
+#include "mainwindow/SentenceSpeech.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/SpeechVoice.h"
 #include "platform/Timer.h"
@@ -71,8 +72,8 @@ RepeatAfterHost::ClipStretch MainWindowRepeatAfterHost::clipStretch() const
     const RecordSet &set = m_window.rsSentence;
     if (set.Eof() || set.Bof() || !set.hasField(QStringLiteral("Voicefrom")))
         return {};
-    const frmMarvolen::ClipRange range =
-        frmMarvolen::ClipBounds(set.Fields(QStringLiteral("Voicefrom")), set.Fields(QStringLiteral("VoiceEnd")));
+    const SentenceSpeech::ClipRange range =
+        SentenceSpeech::ClipBounds(set.Fields(QStringLiteral("Voicefrom")), set.Fields(QStringLiteral("VoiceEnd")));
     return { range.start, range.end };
 }
 
@@ -101,7 +102,7 @@ void MainWindowRepeatAfterHost::characterSpeaks(const QString &speedTag, const Q
         return;
     first->setLanguageID(EnglishLanguageId);
     // The sentence cannot add speech tags of its own.
-    m_window.Character1Request = first->Speak(speedTag + frmMarvolen::SpeechText(text));
+    m_window.Character1Request = first->Speak(speedTag + SentenceSpeech::SpeechText(text));
 }
 
 void MainWindowRepeatAfterHost::silenceSpeech()

@@ -1,6 +1,8 @@
 #include "recording/SceneToMp3.h"
 
 #include "library/PathRules.h"
+#include "mainwindow/SceneSets.h"
+#include "mainwindow/SentenceSpeech.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/AtomicFile.h"
 #include "platform/Runtime.h"
@@ -191,7 +193,7 @@ std::optional<SceneSet> loadScene(const Material &scene,
         break;
     case Material::Kind::RecordedVoice: {
         if (voiceTextDataOld)
-            return fail(frmMarvolen::oldDataSceneText());
+            return fail(SceneSets::oldDataSceneText());
         if (!sources.main)
             return fail(QStringLiteral("资料库没有打开"));
         const std::optional<RecordSet> clip =
@@ -297,7 +299,7 @@ bool appendLrcLines(const QString &path, const QStringList &lines, QString *erro
 
 qint64 speechWaitMs(qint64 length, int speed)
 {
-    const qint64 wait = Runtime::roundHalfEven(frmMarvolen::SpeakingTimeEstimate(length, speed) + 500);
+    const qint64 wait = Runtime::roundHalfEven(SentenceSpeech::SpeakingTimeEstimate(length, speed) + 500);
     return std::max<qint64>(wait, 2500);
 }
 
@@ -309,7 +311,7 @@ qint64 clipWaitMs(qint64 clipMs, int intervalSecs, qint64 speechWait)
 qint64 pauseMs(int intervalSecs, const QString &chinese, bool readChinese)
 {
     const qint64 interval = static_cast<qint64>(intervalSecs) * 1000;
-    return readChinese ? interval + frmMarvolen::ChineseReadingPause(chinese) : interval;
+    return readChinese ? interval + SentenceSpeech::ChineseReadingPause(chinese) : interval;
 }
 
 QString chineseSpeechText(const QString &chinese)

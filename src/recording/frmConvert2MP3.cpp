@@ -2,6 +2,7 @@
 
 #include "library/PathRules.h"
 #include "mainwindow/MainServices.h"
+#include "mainwindow/SentenceSpeech.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/Clock.h"
 #include "platform/FileChooser.h"
@@ -568,25 +569,25 @@ void frmConvert2MP3::tmrForeign_Timer()
         writeLrc({ SceneToMp3::lrcLine(recordedMs(), english) });
     if (speaker)
         speaker->setLanguageID(EnglishLanguageId);
-    const QString text = frmMarvolen::SpeechText(english);
+    const QString text = SentenceSpeech::SpeechText(english);
 
     // Only a recorded-voice scene plays clips; every other scene is spoken.
     const QString clipPath = m_scene.kind == Material::Kind::RecordedVoice && !VoiceFile.isEmpty()
-        ? frmMarvolen::VoiceClipPathOf(m_scene.bigScene, VoiceFile)
+        ? SentenceSpeech::VoiceClipPathOf(m_scene.bigScene, VoiceFile)
         : QString();
-    const frmMarvolen::ClipRange clip = frmMarvolen::ClipBounds(
+    const SentenceSpeech::ClipRange clip = SentenceSpeech::ClipBounds(
         rsSentence.Fields(QStringLiteral("Voicefrom")), rsSentence.Fields(QStringLiteral("VoiceEnd")));
     qint64 interval = wait;
     if (!clipPath.isEmpty() && (clip.start != 0 || clip.end != 0) && QFileInfo(clipPath).isFile()) {
         if (speaker)
-            speaker->Speak(frmMarvolen::BalloonOnlyTag(ModPublic::OSVersionCode) + text);
+            speaker->Speak(SentenceSpeech::BalloonOnlyTag(ModPublic::OSVersionCode) + text);
         if (main)
             main->PlayVoice(clipPath, clip.start, clip.end);
         interval = SceneToMp3::clipWaitMs(clip.end - clip.start, ReadIntervalSecs, wait);
     } else {
         CharacterRequestPtr request;
         if (speaker)
-            request = speaker->Speak(frmMarvolen::SpeechTag(speed, true, ModPublic::OSVersionCode) + text);
+            request = speaker->Speak(SentenceSpeech::SpeechTag(speed, true, ModPublic::OSVersionCode) + text);
         if (main && speaker)
             (speaker == main->Character1 ? main->Character1Request : main->Character2Request) = request;
         Runtime::DoEvents();

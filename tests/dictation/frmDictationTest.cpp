@@ -6,6 +6,7 @@
 #include "dictation/DictationReading.h"
 #include "library/LibraryTree.h"
 #include "mainwindow/MainWindowFixture.h"
+#include "mainwindow/SentenceSpeech.h"
 #include "mainwindow/frmDictionary.h"
 #include "platform/RichTextBox.h"
 #include "platform/Runtime.h"
@@ -387,7 +388,7 @@ TEST_F(DictationTest, ARecordedVoiceSentenceWithItsClipPlaysIt)
     ASSERT_TRUE(main->cnMain().execute(
         QStringLiteral("INSERT INTO SmallScene (ChineseBigScene, ChineseSmallScene, voicefile) VALUES (?1, ?2, ?3)"),
         { set, scene, QStringLiteral("clip.wav") }));
-    const QString clip = frmMarvolen::VoiceClipPathOf(set, QStringLiteral("clip.wav"));
+    const QString clip = SentenceSpeech::VoiceClipPathOf(set, QStringLiteral("clip.wav"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(clip).path()));
     const QStringList columns {
         QStringLiteral("English"), QStringLiteral("Chinese"), QStringLiteral("Voicefrom"), QStringLiteral("VoiceEnd")

@@ -4,6 +4,7 @@
 #include "library/MaterialKind.h"
 #include "mainwindow/FloatingWindowHolds.h"
 #include "mainwindow/MainWindowFixture.h"
+#include "mainwindow/SentenceSpeech.h"
 #include "mainwindow/frmDictionary.h"
 #include "platform/DataFolder.h"
 #include "platform/RichTextBox.h"
@@ -427,7 +428,7 @@ struct RecordedVoiceTest : ReadingTest
 TEST_F(RecordedVoiceTest, ALineWithItsClipPlaysItOnEveryRepeatAndOtherLinesAreSpoken)
 {
     addScene(set, small, QStringLiteral("clip.wav"));
-    writeClip(frmMarvolen::VoiceClipPathOf(set, QStringLiteral("clip.wav")));
+    writeClip(SentenceSpeech::VoiceClipPathOf(set, QStringLiteral("clip.wav")));
     addRow(main->cnVoiceText(), set, small, 12, 1000, 5500);
     showRecorded(set, small, QStringLiteral("12.) Tom: Hello.　　你好\r\n13.) Bye.　　再见\r\n\r\n"));
     setRepeatTimes(2);
@@ -466,7 +467,7 @@ TEST_F(RecordedVoiceTest, ClipRowsOfTheSampleScenesComeFromTheMainLibrary)
         SCOPED_TRACE(c.big.toStdString());
         clips.stop();
         addScene(c.big, c.small, QStringLiteral("clip.wav"));
-        writeClip(frmMarvolen::VoiceClipPathOf(c.big, QStringLiteral("clip.wav")));
+        writeClip(SentenceSpeech::VoiceClipPathOf(c.big, QStringLiteral("clip.wav")));
         addRow(main->cnMain(), c.big, c.small, 1, 0, 2500);
         addRow(main->cnVoiceText(), c.big, c.small, 1, 0, 4500);
         showRecorded(c.big, c.small, QStringLiteral("1.) Hello.　　你好\r\n"));
@@ -481,7 +482,7 @@ TEST_F(RecordedVoiceTest, OnlyTheLoadedKindMakesClipQueriesAndPathsStayInTheVoic
 {
     // A file whose caption names a recorded-voice set reads its numbered lines as text.
     addScene(set, small, QStringLiteral("clip.wav"));
-    writeClip(frmMarvolen::VoiceClipPathOf(set, QStringLiteral("clip.wav")));
+    writeClip(SentenceSpeech::VoiceClipPathOf(set, QStringLiteral("clip.wav")));
     addRow(main->cnVoiceText(), set, small, 12, 0, 2500);
     call("cmdStop_Click");
     fields->material = Material {};
@@ -500,7 +501,7 @@ TEST_F(RecordedVoiceTest, OnlyTheLoadedKindMakesClipQueriesAndPathsStayInTheVoic
     writeClip(DataFolder::filePath(QStringLiteral("outside.wav")));
     addRow(main->cnVoiceText(), set, other, 3, 0, 2500);
     EXPECT_TRUE(
-        frmMarvolen::VoiceClipPathOf(set, escape).startsWith(DataFolder::filePath(QStringLiteral("voice")) + u'/'));
+        SentenceSpeech::VoiceClipPathOf(set, escape).startsWith(DataFolder::filePath(QStringLiteral("voice")) + u'/'));
     showRecorded(set, other, QStringLiteral("3.) Hello.　　你好\r\n"));
     reader->cmdRead->click();
     runFor(2000);

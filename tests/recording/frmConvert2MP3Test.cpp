@@ -7,6 +7,7 @@
 #include "library/LibraryWriter.h"
 #include "library/PathRules.h"
 #include "mainwindow/MainWindowFixture.h"
+#include "mainwindow/SentenceSpeech.h"
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
@@ -332,7 +333,7 @@ TEST_F(Convert2Mp3WindowTest, OnlyRecordedVoiceScenesPlayTheirClipAndWaitItsLeng
     ASSERT_TRUE(LibraryWriter::addVoiceSentence(
         main->cnVoiceText(), 1, set, QStringLiteral("第1课"), QStringLiteral("Hi."), QStringLiteral("嗨。"), 0, 7000));
     // The clip: seven seconds of silence.
-    const QString clip = frmMarvolen::VoiceClipPathOf(set, QStringLiteral("l1.wav"));
+    const QString clip = SentenceSpeech::VoiceClipPathOf(set, QStringLiteral("l1.wav"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(clip).absolutePath()));
     PcmAudio audio;
     audio.sampleRate = 8000;
