@@ -1,7 +1,7 @@
 #include "desktop/frmDesktopEnglish.h"
 
 #include "desktop/DesktopTextTree.h"
-#include "library/LibraryTree.h"
+#include "mainwindow/LibraryTree.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"

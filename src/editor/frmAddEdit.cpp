@@ -2,7 +2,7 @@
 
 #include "editor/DialogueLines.h"
 #include "editor/OwnLibrary.h"
-#include "library/LibraryTree.h"
+#include "mainwindow/LibraryTree.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/Clipboard.h"
 #include "platform/FileChooser.h"

@@ -3,7 +3,7 @@
 //   editor_preview --screenshot <file> [--layout add|edit|article]
 #include "editor/frmAddEdit.h"
 #include "library/LibrarySchema.h"
-#include "library/LibraryTree.h"
+#include "mainwindow/LibraryTree.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/RichTextBox.h"
 #include "shell/frmAbout.h"

@@ -4,8 +4,8 @@
 #include "editor/frmAddEdit.h"
 
 #include "library/LibraryFixtures.h"
-#include "library/LibraryTree.h"
 #include "library/LibraryWriter.h"
+#include "mainwindow/LibraryTree.h"
 #include "platform/RichTextBox.h"
 #include "platform/Runtime.h"
 #include "platform/database/Connection.h"
