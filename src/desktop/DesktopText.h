@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/LibraryTree.h"
+#include "mainwindow/LibraryTree.h"
 
 #include <QString>
 

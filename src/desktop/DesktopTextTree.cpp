@@ -1,6 +1,6 @@
 #include "desktop/DesktopTextTree.h"
 
-#include "library/LibraryTree.h"
+#include "mainwindow/LibraryTree.h"
 
 #include <QList>
 #include <QTreeWidget>

@@ -1,7 +1,7 @@
 #include "desktop/frmDesktopEnglish.h"
 
 #include "desktop/DesktopTextTree.h"
-#include "library/LibraryTree.h"
+#include "mainwindow/LibraryTree.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -251,7 +251,6 @@ void frmDesktopEnglish::Form_Load()
     WallpaperFileTime = wallpaperFileTime(WallpaperPath);
     RefreshDesktopPreview();
     setSlidersFromLabel();
-    tmrFreshSmallScreen->setEnabled(true);
     LoadTextTree();
 
     // The floating window takes no input while the dialog is loaded; taken last, so that a load that went
@@ -267,9 +266,18 @@ void frmDesktopEnglish::Form_Load()
 void frmDesktopEnglish::showEvent(QShowEvent *event)
 {
     Form::showEvent(event);
+    // The preview watches the wallpaper only while the learner can see it: the dialog also stays loaded hidden
+    // after the start-up write, and each look asks the desktop for its picture.
+    tmrFreshSmallScreen->setEnabled(true);
     // The settings dialog may have changed the two switches since the load.
     readSwitches();
     TreeViewText->setFocus();
+}
+
+void frmDesktopEnglish::hideEvent(QHideEvent *event)
+{
+    tmrFreshSmallScreen->setEnabled(false);
+    Form::hideEvent(event);
 }
 
 void frmDesktopEnglish::Form_Unload(bool &cancel)

@@ -147,6 +147,7 @@ protected:
     void Form_Load() override;
     void Form_Unload(bool &cancel) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void createControls();

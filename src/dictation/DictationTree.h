@@ -1,8 +1,8 @@
 #pragma once
 
 #include "library/DictationMarks.h"
-#include "library/LibraryTree.h"
 #include "library/MaterialKind.h"
+#include "mainwindow/LibraryTree.h"
 
 #include <QColor>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "dictation/DictationTree.h"
 #include "library/DictationMarks.h"
 #include "library/LibraryConnections.h"
-#include "library/LibraryTree.h"
+#include "mainwindow/LibraryTree.h"
 #include "mainwindow/SentenceSpeech.h"
 #include "mainwindow/frmDictionary.h"
 #include "mainwindow/frmMarvolen.h"

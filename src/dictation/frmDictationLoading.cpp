@@ -5,7 +5,7 @@
 #include "dictation/DictationTree.h"
 #include "dictation/DictationWordPick.h"
 #include "dictation/frmDictation.h"
-#include "library/LibraryTree.h"
+#include "mainwindow/LibraryTree.h"
 #include "mainwindow/frmDictionary.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/RichTextBox.h"

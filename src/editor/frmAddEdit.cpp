@@ -4,7 +4,7 @@
 #include "editor/ImportChecks.h"
 #include "editor/OwnLibrary.h"
 #include "editor/OwnLibraryWriter.h"
-#include "library/LibraryTree.h"
+#include "mainwindow/LibraryTree.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/Clipboard.h"
 #include "platform/FileChooser.h"

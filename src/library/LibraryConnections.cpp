@@ -1,15 +1,14 @@
 #include "library/LibraryConnections.h"
 
 #include "library/LibrarySchema.h"
-#include "platform/Prompt.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStorageInfo>
 
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace {
@@ -52,6 +51,29 @@ bool replaceFile(const QString &source, const QString &target, QString *errorMes
         return false;
     }
     return true;
+}
+
+// What the learner is told about a library file that could not be opened: the cause and its remedy where
+// reinstalling would not help, else the library's own advice around the reason.
+void report(LibraryError *error,
+    Library library,
+    ErrorKind kind,
+    const QString &reason,
+    const QString &path,
+    const std::function<QString(const QString &)> &advice)
+{
+    if (!error)
+        return;
+    error->library = library;
+    if (needsOwnAdvice(kind)) {
+        error->kind = LibraryError::Kind::Cause;
+        error->reason = Connection::describe(kind, path);
+        error->text = error->reason;
+    } else {
+        error->kind = LibraryError::Kind::Reinstall;
+        error->reason = reason;
+        error->text = advice(reason);
+    }
 }
 
 bool fail(QString *errorMessage, const QString &message)
@@ -103,16 +125,9 @@ QString commonColumns(Connection &swap, const QString &table)
 
 } // namespace
 
-LibraryConnections::LibraryConnections(QString folder, QString downloadPage, OpenPage opener)
+LibraryConnections::LibraryConnections(QString folder)
     : m_folder(std::move(folder))
-    , m_downloadPage(std::move(downloadPage))
-    , m_openPage(std::move(opener))
-{
-    if (!m_openPage)
-        m_openPage = [](const QUrl &url) {
-            QDesktopServices::openUrl(url);
-        };
-}
+{ }
 
 QString LibraryConnections::filePath(const char *name) const
 {
@@ -172,8 +187,10 @@ bool LibraryConnections::openMain(QString *errorMessage, ErrorKind *kind)
     return openLibrary(m_cnMain, MainLibraryFile, Library::Main, errorMessage, kind);
 }
 
-bool LibraryConnections::Connect2Mdb(QString *errorMessage)
+bool LibraryConnections::Connect2Mdb(LibraryError *errorOut)
 {
+    if (errorOut)
+        *errorOut = LibraryError();
     const QString mdb = filePath(MainLibraryFile);
     const QString mvl = filePath(MainLibraryUpdateFile);
     QFile::remove(mdb + kSwapSuffix); // left by an interrupted swap
@@ -222,18 +239,7 @@ bool LibraryConnections::Connect2Mdb(QString *errorMessage)
     QFile::remove(mdb + kSwapSuffix);
     if (kind == ErrorKind::None)
         kind = folderKind(m_folder);
-    if (needsOwnAdvice(kind)) // reinstalling would not help: the message names the cause and its remedy
-        error = Connection::describe(kind, mdb);
-    if (errorMessage)
-        *errorMessage = error;
-    if (needsOwnAdvice(kind)) {
-        MsgBox(error, MsgBoxStyle::OkOnly | MsgBoxStyle::Information, QStringLiteral("Marvolen错误提示"));
-        return false;
-    }
-    MsgBox(mainLibraryErrorText(error),
-        MsgBoxStyle::OkCancel | MsgBoxStyle::Information,
-        QStringLiteral("Marvolen错误提示"));
-    m_openPage(QUrl(m_downloadPage));
+    report(errorOut, Library::Main, kind, error, mdb, &mainLibraryErrorText);
     return false;
 }
 
@@ -300,8 +306,10 @@ bool LibraryConnections::replaceMainLibrary(QString *errorMessage)
     return installSwap(mdb, mvl, errorMessage);
 }
 
-void LibraryConnections::Connect2Mvl2()
+void LibraryConnections::Connect2Mvl2(LibraryError *error)
 {
+    if (error)
+        *error = LibraryError();
     m_voiceTextDataOld = false;
     m_cnVoiceText.close();
     ErrorKind kind = ErrorKind::None;
@@ -312,12 +320,18 @@ void LibraryConnections::Connect2Mvl2()
     }
     if (!isAtLeast(readVersion(m_cnVoiceText), VoiceTextMinimumVersion)) {
         m_voiceTextDataOld = true;
-        MsgBox(voiceTextOldText(), MsgBoxStyle::OkOnly | MsgBoxStyle::Information, QStringLiteral("Marvolen-提示"));
+        if (error) {
+            error->kind = LibraryError::Kind::OldData;
+            error->library = Library::VoiceText;
+            error->text = voiceTextOldText();
+        }
     }
 }
 
-bool LibraryConnections::Connect2MyText(QString *errorMessage)
+bool LibraryConnections::Connect2MyText(LibraryError *errorOut)
 {
+    if (errorOut)
+        *errorOut = LibraryError();
     const QString mdb = filePath(MyTextFile);
     const QString mvl = filePath(MyTextUpdateFile);
     QFile::remove(mdb + kSwapSuffix);
@@ -360,15 +374,7 @@ bool LibraryConnections::Connect2MyText(QString *errorMessage)
     QFile::remove(mdb + kSwapSuffix);
     if (kind == ErrorKind::None)
         kind = folderKind(m_folder);
-    if (needsOwnAdvice(kind))
-        error = Connection::describe(kind, mdb);
-    if (errorMessage)
-        *errorMessage = error;
-    if (needsOwnAdvice(kind)) {
-        MsgBox(error, MsgBoxStyle::OkOnly | MsgBoxStyle::Information, QStringLiteral("Marvolen"));
-        return false;
-    }
-    MsgBox(myTextErrorText(error), MsgBoxStyle::OkOnly | MsgBoxStyle::Information, QStringLiteral("Marvolen"));
+    report(errorOut, Library::MyText, kind, error, mdb, &myTextErrorText);
     return false;
 }
 

@@ -4,9 +4,29 @@
 #include "platform/database/Connection.h"
 
 #include <QString>
-#include <QUrl>
 
-#include <functional>
+// What opening a library found that the learner is to be told. LibraryConnections shows nothing itself: the
+// caller shows text (mainwindow/LibraryMessages) and, where reinstalling is the remedy for the main library,
+// opens the download page.
+struct LibraryError
+{
+    enum class Kind
+    {
+        None,
+        // The folder cannot be written, the disk is full or the file is in use: text names the cause and its
+        // remedy, since reinstalling would not help.
+        Cause,
+        // The library cannot be used: text advises reinstalling (for the main library, from the download page).
+        Reinstall,
+        // The voice-and-text data is older than the program reads: text says what will not work.
+        OldData
+    };
+
+    Kind kind = Kind::None;
+    LibrarySchema::Library library = LibrarySchema::Library::Main;
+    QString reason; // what failed, as the database or the file step reported it
+    QString text; // the message as the learner reads it
+};
 
 // Opens the three library databases of the data folder at start-up, after laying a delivered update file
 // (".mvl") into place where one waits: the main library replaces an older installed file (keeping the learner's
@@ -17,26 +37,21 @@
 class LibraryConnections
 {
 public:
-    using OpenPage = std::function<void(const QUrl &)>;
+    // folder: the data folder holding the databases.
+    explicit LibraryConnections(QString folder);
 
-    // folder: the data folder holding the databases. downloadPage: where the full installer can be downloaded
-    // (opened when the main library cannot be opened; a setting of the shell). An empty opener opens pages in the
-    // default browser.
-    explicit LibraryConnections(QString folder, QString downloadPage, OpenPage opener = {});
-
-    // Opens cnMain. On failure shows the database error message, opens the download page and returns false: the
-    // caller then ends the program. A file that cannot be read, is empty or lacks a table or column the program
-    // reads is set aside (kept as "<name>.bad") and replaced by the delivered copy where one waits. A folder that
-    // cannot be written, a full disk or a file in use is named as such, without the reinstall advice and the
-    // download page.
-    bool Connect2Mdb(QString *errorMessage = nullptr);
+    // Opens cnMain. On failure returns false with what the learner is to be told (Reinstall, with the download
+    // page, or Cause): the caller then ends the program. A file that cannot be read, is empty or lacks a table or
+    // column the program reads is set aside (kept as "<name>.bad") and replaced by the delivered copy where one
+    // waits. A folder that cannot be written, a full disk or a file in use is named as such (Cause).
+    bool Connect2Mdb(LibraryError *error = nullptr);
     // Opens cnVoiceText. A missing or unreadable file sets VoiceTextDataOld silently; a file older than 5.0.0
-    // sets it and tells the learner once. The caller disables the menu items that need the database.
-    void Connect2Mvl2();
-    // Opens cnMyText. On failure shows the learner's-library error message and returns false; the program goes on.
-    // The learner's library is never replaced because it is broken: it is only reported, and both it and any
+    // sets it and gives the notice OldData. The caller disables the menu items that need the database.
+    void Connect2Mvl2(LibraryError *error = nullptr);
+    // Opens cnMyText. On failure returns false with the learner's-library error; the program goes on. The
+    // learner's library is never replaced because it is broken: it is only reported, and both it and any
     // delivered copy stay as they are.
-    bool Connect2MyText(QString *errorMessage = nullptr);
+    bool Connect2MyText(LibraryError *error = nullptr);
 
     // Closes the three connections (the main window's unload).
     void closeAll();
@@ -68,8 +83,6 @@ private:
     bool carryOverMyText(QString *errorMessage);
 
     QString m_folder;
-    QString m_downloadPage;
-    OpenPage m_openPage;
     Connection m_cnMain;
     Connection m_cnVoiceText;
     Connection m_cnMyText;

@@ -9,6 +9,7 @@
 #include "mainwindow/CommandMenu.h"
 #include "mainwindow/CycleNumbers.h"
 #include "mainwindow/KeyCommands.h"
+#include "mainwindow/LibraryMessages.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/SceneSets.h"
 #include "mainwindow/ShellHost.h"
@@ -136,12 +137,7 @@ QColor frmMarvolen::colorFromBgr(quint32 bgr)
 frmMarvolen::frmMarvolen(QWidget *parent)
     : Form(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
     , m_services(&MainServices::current())
-    , m_library(std::make_unique<LibraryConnections>(DataFolder::path(),
-          m_services->shell ? m_services->shell->downloadPage() : QString(),
-          [host = m_services->shell](const QUrl &url) {
-              if (host)
-                  host->openWebPage(url.toString());
-          }))
+    , m_library(std::make_unique<LibraryConnections>(DataFolder::path()))
     , m_playOrder(std::make_unique<PlayOrder>())
     , m_music(new BackgroundMusic(
           m_services->music,
@@ -860,12 +856,17 @@ void frmMarvolen::setPlayOrderPos(qint64 position)
 
 bool frmMarvolen::Connect2Mdb()
 {
-    return m_library->Connect2Mdb();
+    LibraryError error;
+    const bool ok = m_library->Connect2Mdb(&error);
+    LibraryMessages::show(error, m_services->shell);
+    return ok;
 }
 
 void frmMarvolen::Connect2Mvl2()
 {
-    m_library->Connect2Mvl2();
+    LibraryError error;
+    m_library->Connect2Mvl2(&error);
+    LibraryMessages::show(error, m_services->shell);
     if (VoiceTextDataOld()) {
         CommandMenu &about = commandMenu();
         about.mnuDictionary->setEnabled(false);
@@ -876,7 +877,10 @@ void frmMarvolen::Connect2Mvl2()
 
 bool frmMarvolen::Connect2MyText()
 {
-    return m_library->Connect2MyText();
+    LibraryError error;
+    const bool ok = m_library->Connect2MyText(&error);
+    LibraryMessages::show(error, m_services->shell);
+    return ok;
 }
 
 void frmMarvolen::RandomNumberGenerate(qint64 count)

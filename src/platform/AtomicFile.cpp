@@ -188,6 +188,28 @@ void AtomicFile::closeDescriptor()
     m_fd = -1;
 }
 
+bool AtomicFile::copy(const QString &source, const QString &target, QString *errorMessage)
+{
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly)) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("无法读取文件：%1").arg(QDir::toNativeSeparators(source));
+        return false;
+    }
+    AtomicFile output(target);
+    if (!output.open(errorMessage))
+        return false;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = input.read(buffer.data(), buffer.size());
+        if (n < 0)
+            output.fail(EIO);
+        if (n <= 0 || !output.write(QByteArray::fromRawData(buffer.constData(), n)))
+            break;
+    }
+    return output.commit(errorMessage);
+}
+
 bool AtomicFile::isTemporaryName(const QString &fileName, qint64 *pid)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\..+\\.([1-9][0-9]{0,9})-[1-9][0-9]{0,9}\\.part$"));

@@ -42,6 +42,10 @@ public:
     // Removes the temporary file; also done by the destructor when commit() was not reached.
     void discard();
 
+    // Copies the file source onto target the same way: synced, then renamed onto it. False with a message when the
+    // source cannot be read or the copy cannot be written; the target then stays as it was.
+    static bool copy(const QString &source, const QString &target, QString *errorMessage = nullptr);
+
     // True when fileName has the pattern of a temporary of this program; pid receives its process.
     static bool isTemporaryName(const QString &fileName, qint64 *pid = nullptr);
     // Removes, in each folder and below it (links are not followed), the temporaries of processes that no

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 QString s_sharePath;
@@ -72,23 +73,32 @@ bool layOut(QString *errorMessage)
         if (QFileInfo::exists(target))
             continue;
         QDir().mkpath(QFileInfo(target).absolutePath());
-        // Copy under a temporary name first so an interrupted copy never looks like a finished file.
-        const QString partial = target + QStringLiteral(".part");
-        QFile::remove(partial);
-        if (!QFile::copy(source, partial) || !QFile::rename(partial, target)) {
-            QFile::remove(partial);
+        QFile::remove(target + QStringLiteral(".part")); // left by an interrupted copy of an earlier version
+        // Through an AtomicFile: an interrupted copy never looks like a finished file, and a finished one is synced.
+        if (!AtomicFile::copy(source, target)) {
             if (errorMessage)
                 *errorMessage = QStringLiteral("无法复制初始文件：%1").arg(relative);
             return false;
         }
-        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+        // The learner's copy keeps the starter file's permissions and can always be written.
+        QFile::setPermissions(target, QFile::permissions(source) | QFileDevice::WriteOwner);
     }
     return true;
 }
 
 QStringList removeLeftoverTemporaries()
 {
-    return AtomicFile::removeLeftovers({ path(), mp3Path() });
+    QStringList removed = AtomicFile::removeLeftovers({ path(), mp3Path() });
+    // An earlier settings writer wrote under "config.ini." and six random letters; one killed part-way left its
+    // file behind. Only plain files of that name beside config.ini are removed, never a link.
+    static const QRegularExpression oldSettingsTemporary(QStringLiteral("^config\\.ini\\.[A-Za-z]{6}$"));
+    const QFileInfoList entries = QDir(path()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &entry : entries) {
+        if (oldSettingsTemporary.match(entry.fileName()).hasMatch() && !entry.isSymLink()
+            && QFile::remove(entry.filePath()))
+            removed.append(entry.filePath());
+    }
+    return removed;
 }
 
 bool writeFileAtomically(const QString &filePath, const QByteArray &data, QString *errorMessage)

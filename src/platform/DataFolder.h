@@ -26,7 +26,8 @@ void setSharePath(const QString &path);
 bool layOut(QString *errorMessage = nullptr);
 
 // Removes the temporaries that writers killed part-way left behind (AtomicFile::removeLeftovers) in the data folder
-// and the MP3 folder, and returns their paths. Nothing else is touched.
+// and the MP3 folder, and the settings temporaries of an earlier writer ("config.ini." and six letters, plain files
+// beside config.ini), and returns their paths. Nothing else is touched.
 QStringList removeLeftoverTemporaries();
 
 // Writes data to path atomically (an AtomicFile): a reader sees the old file or the whole new one, never a part,

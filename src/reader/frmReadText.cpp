@@ -1,6 +1,6 @@
 #include "reader/frmReadText.h"
 
-#include "library/LibraryTree.h"
+#include "mainwindow/LibraryTree.h"
 #include "mainwindow/frmDictionary.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/RichTextBox.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/LibraryTree.h"
 #include "library/MaterialKind.h"
+#include "mainwindow/LibraryTree.h"
 
 #include <QString>
 

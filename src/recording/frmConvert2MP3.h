@@ -1,8 +1,8 @@
 #pragma once
 
-#include "library/LibraryTree.h"
 #include "library/MaterialKind.h"
 #include "mainwindow/FloatingWindowHold.h"
+#include "mainwindow/LibraryTree.h"
 #include "platform/Form.h"
 #include "platform/database/RecordSet.h"
 #include "recording/SceneRecorder.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "library/LibraryTree.h"
 #include "library/MaterialKind.h"
 #include "mainwindow/FloatingWindowHold.h"
+#include "mainwindow/LibraryTree.h"
 #include "platform/Clock.h"
 #include "platform/Form.h"
 #include "platform/SpeechVoice.h"

@@ -2,8 +2,8 @@
 #include "desktop/DesktopSettings.h"
 #include "desktop/DesktopText.h"
 #include "desktop/DesktopTextTree.h"
-#include "library/LibraryTree.h"
 #include "library/LibraryWriter.h"
+#include "mainwindow/LibraryTree.h"
 #include "startup/ModPublic.h"
 
 #include <QHash>

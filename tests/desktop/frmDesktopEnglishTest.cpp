@@ -503,6 +503,9 @@ TEST_F(DesktopDialogTest, ThePreviewWatchesThePictureAndItsTime)
     wallpaper.fileTimes[picture] = t1;
     frmDesktopEnglish &d = open();
     EXPECT_EQ(d.desktopCopy().pixelColor(10, 10), QColor(200, 30, 30));
+    // Loaded hidden, as the start-up write leaves it, the dialog does not watch the desktop.
+    EXPECT_FALSE(d.tmrFreshSmallScreen->Enabled());
+    d.show();
     const int base = d.previewRefreshCount();
 
     const struct
@@ -542,6 +545,14 @@ TEST_F(DesktopDialogTest, ThePreviewWatchesThePictureAndItsTime)
     clock.advance(2000);
     EXPECT_EQ(d.desktopCopy().pixelColor(10, 10), wallpaper.background);
     EXPECT_TRUE(d.tmrFreshSmallScreen->Enabled());
+
+    // Hidden again, it stops watching: a changed picture waits for the next show.
+    d.hide();
+    EXPECT_FALSE(d.tmrFreshSmallScreen->Enabled());
+    const int hidden = d.previewRefreshCount();
+    wallpaper.path = picture;
+    clock.advance(4000);
+    EXPECT_EQ(d.previewRefreshCount(), hidden);
 }
 
 TEST_F(DesktopDialogTest, TheColourDialogSetsTheColourUnlessCancelled)

@@ -4,7 +4,7 @@
 //   dictation_preview --screenshot <file>
 #include "dictation/frmDictation.h"
 #include "library/DictationMarks.h"
-#include "library/LibraryTree.h"
+#include "mainwindow/LibraryTree.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "mainwindow/frmDictionary.h"
 #include "platform/Timer.h"

@@ -4,7 +4,7 @@
 #include "dictation/frmDictation.h"
 
 #include "dictation/DictationReading.h"
-#include "library/LibraryTree.h"
+#include "mainwindow/LibraryTree.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "mainwindow/SentenceSpeech.h"
 #include "mainwindow/frmDictionary.h"

@@ -5,8 +5,8 @@
 
 #include "editor/frmAddEdit.h"
 #include "library/LibraryFixtures.h"
-#include "library/LibraryTree.h"
 #include "library/LibraryWriter.h"
+#include "mainwindow/LibraryTree.h"
 #include "platform/Runtime.h"
 #include "platform/database/Connection.h"
 #include "support/FakeClipboard.h"

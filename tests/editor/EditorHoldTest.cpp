@@ -3,8 +3,8 @@
 
 #include "editor/frmAddEdit.h"
 #include "library/LibrarySchema.h"
-#include "library/LibraryTree.h"
 #include "mainwindow/FloatingWindowHolds.h"
+#include "mainwindow/LibraryTree.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/RichTextBox.h"
 #include "platform/Runtime.h"

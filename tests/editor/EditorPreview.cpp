@@ -4,7 +4,7 @@
 // "sentence" shows the sentence editor on the first line; "mark" a refused import with its line marked red.
 #include "editor/frmAddEdit.h"
 #include "library/LibrarySchema.h"
-#include "library/LibraryTree.h"
+#include "mainwindow/LibraryTree.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/RichTextBox.h"
 #include "shell/frmAbout.h"

@@ -5,8 +5,8 @@
 
 #include "EditorFixture.h"
 #include "library/LibraryFixtures.h"
-#include "library/LibraryTree.h"
 #include "library/LibraryWriter.h"
+#include "mainwindow/LibraryTree.h"
 #include "platform/RichTextBox.h"
 #include "platform/Runtime.h"
 #include "platform/database/Connection.h"

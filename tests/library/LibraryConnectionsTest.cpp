@@ -20,16 +20,12 @@ class LibraryConnectionsTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    // The library returns what the learner is to be told and shows nothing itself.
+    void TearDown() override { EXPECT_TRUE(m_prompt.shown().isEmpty()); }
 
     QString file(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
 
-    LibraryConnections connections()
-    {
-        return LibraryConnections(
-            m_dir.path(), QStringLiteral("https://download.example/full"), [this](const QUrl &url) {
-                m_opened.append(url);
-            });
-    }
+    LibraryConnections connections() { return LibraryConnections(m_dir.path()); }
 
     // Which copy of the main library is open: the tag big scene it carries.
     static bool carries(Connection &db, const QString &tag)
@@ -41,7 +37,6 @@ protected:
 
     QTemporaryDir m_dir;
     ScriptedPrompt m_prompt;
-    QList<QUrl> m_opened;
 };
 
 TEST_F(LibraryConnectionsTest, DeliveredMainLibraryAloneIsRenamedIntoPlace)
@@ -51,11 +46,12 @@ TEST_F(LibraryConnectionsTest, DeliveredMainLibraryAloneIsRenamedIntoPlace)
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.close();
     auto c = connections();
-    ASSERT_TRUE(c.Connect2Mdb());
+    LibraryError error;
+    ASSERT_TRUE(c.Connect2Mdb(&error));
     EXPECT_TRUE(carries(c.cnMain(), QStringLiteral("delivered"))); // no version test: an old-looking copy is used
     EXPECT_FALSE(QFile::exists(file(MainLibraryUpdateFile)));
     EXPECT_FALSE(stale.exists());
-    EXPECT_TRUE(m_prompt.shown().isEmpty());
+    EXPECT_EQ(error.kind, LibraryError::Kind::None);
 }
 
 TEST_F(LibraryConnectionsTest, DeliveredMainLibraryReplacesAnOlderInstalledOne)
@@ -138,9 +134,10 @@ TEST_F(LibraryConnectionsTest, DamagedInstalledMainLibraryIsReplacedByTheDeliver
     ASSERT_TRUE(LibraryFixtures::makeMainLibrary(
         file(MainLibraryUpdateFile), QStringLiteral("4.6.0"), QStringLiteral("delivered")));
     auto c = connections();
-    ASSERT_TRUE(c.Connect2Mdb());
+    LibraryError error;
+    ASSERT_TRUE(c.Connect2Mdb(&error));
     EXPECT_TRUE(carries(c.cnMain(), QStringLiteral("delivered")));
-    EXPECT_TRUE(m_prompt.shown().isEmpty());
+    EXPECT_EQ(error.kind, LibraryError::Kind::None);
     // The damaged file is set aside, not deleted.
     QFile aside(file(MainLibraryFile) + QStringLiteral(".bad"));
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
@@ -180,8 +177,7 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
-// Runs body for each breakage, without and with a delivered copy, each round in an empty folder with no message
-// or page of an earlier round.
+// Runs body for each breakage, without and with a delivered copy, each round in an empty folder.
 template <typename Body> void LibraryConnectionsTest::eachBreakage(Body body)
 {
     for (const Breakage &b : breakages()) {
@@ -189,8 +185,6 @@ template <typename Body> void LibraryConnectionsTest::eachBreakage(Body body)
             SCOPED_TRACE(std::string(b.name) + (delivered ? ", with a delivered copy" : ""));
             QDir(m_dir.path()).removeRecursively();
             QDir().mkpath(m_dir.path());
-            m_prompt.clear();
-            m_opened.clear();
             body(b, delivered);
         }
     }
@@ -208,21 +202,21 @@ TEST_F(LibraryConnectionsTest, BrokenMainLibraryIsReportedOrSetAsideForTheDelive
                 file(MainLibraryUpdateFile), QStringLiteral("4.6.0"), QStringLiteral("delivered")));
         }
         auto c = connections();
-        QString error;
+        LibraryError error;
         if (delivered) {
-            ASSERT_TRUE(c.Connect2Mdb(&error)) << error.toStdString();
+            ASSERT_TRUE(c.Connect2Mdb(&error)) << error.reason.toStdString();
             EXPECT_TRUE(carries(c.cnMain(), QStringLiteral("delivered")));
-            EXPECT_TRUE(m_prompt.shown().isEmpty());
+            EXPECT_EQ(error.kind, LibraryError::Kind::None);
             EXPECT_EQ(contents(file(MainLibraryFile) + QStringLiteral(".bad")), broken);
             EXPECT_FALSE(QFile::exists(file(MainLibraryUpdateFile)));
         } else {
-            // Treated as an unreadable library: its message, the download page, and the file left as it was.
+            // Treated as an unreadable library: its message with the download page, and the file left as it was.
             EXPECT_FALSE(c.Connect2Mdb(&error));
             EXPECT_FALSE(c.cnMain().isOpen());
-            EXPECT_TRUE(error.contains(b.named)) << error.toStdString();
-            ASSERT_EQ(m_prompt.shown().size(), 1);
-            EXPECT_EQ(m_prompt.shown().first().text, LibraryConnections::mainLibraryErrorText(error));
-            EXPECT_EQ(m_opened.size(), 1);
+            EXPECT_TRUE(error.reason.contains(b.named)) << error.reason.toStdString();
+            EXPECT_EQ(error.kind, LibraryError::Kind::Reinstall);
+            EXPECT_EQ(error.library, Library::Main);
+            EXPECT_EQ(error.text, LibraryConnections::mainLibraryErrorText(error.reason));
             EXPECT_EQ(contents(file(MainLibraryFile)), broken);
         }
         c.closeAll();
@@ -238,17 +232,18 @@ TEST_F(LibraryConnectionsTest, AReadOnlyDataFolderIsNamedWithoutTheReinstallAdvi
     const QFileDevice::Permissions writable = QFile::permissions(m_dir.path());
     ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     auto c = connections();
-    QString error;
-    EXPECT_FALSE(c.Connect2Mdb(&error));
-    EXPECT_FALSE(c.Connect2MyText());
+    LibraryError mainError;
+    LibraryError ownError;
+    EXPECT_FALSE(c.Connect2Mdb(&mainError));
+    EXPECT_FALSE(c.Connect2MyText(&ownError));
     QFile::setPermissions(m_dir.path(), writable);
-    EXPECT_EQ(error, Connection::describe(Connection::ErrorKind::ReadOnly, file(MainLibraryFile)));
-    ASSERT_EQ(m_prompt.shown().size(), 2);
-    for (const MsgBoxRequest &box : m_prompt.shown()) {
-        EXPECT_TRUE(box.text.contains(QStringLiteral("权限"))) << box.text.toStdString();
-        EXPECT_FALSE(box.text.contains(QStringLiteral("重新安装"))) << box.text.toStdString();
+    EXPECT_EQ(mainError.reason, Connection::describe(Connection::ErrorKind::ReadOnly, file(MainLibraryFile)));
+    for (const LibraryError &error : { mainError, ownError }) {
+        // The cause named, with no download page for a permissions problem.
+        EXPECT_EQ(error.kind, LibraryError::Kind::Cause);
+        EXPECT_TRUE(error.text.contains(QStringLiteral("权限"))) << error.text.toStdString();
+        EXPECT_FALSE(error.text.contains(QStringLiteral("重新安装"))) << error.text.toStdString();
     }
-    EXPECT_TRUE(m_opened.isEmpty()) << "no download page for a permissions problem";
 }
 
 TEST_F(LibraryConnectionsTest, BrokenLearnersLibraryIsOnlyReported)
@@ -263,13 +258,13 @@ TEST_F(LibraryConnectionsTest, BrokenLearnersLibraryIsOnlyReported)
             update = contents(file(MyTextUpdateFile));
         }
         auto c = connections();
-        QString error;
+        LibraryError error;
         EXPECT_FALSE(c.Connect2MyText(&error));
         EXPECT_FALSE(c.cnMyText().isOpen());
-        EXPECT_TRUE(error.contains(b.named)) << error.toStdString();
-        ASSERT_EQ(m_prompt.shown().size(), 1);
-        EXPECT_EQ(m_prompt.shown().first().text, LibraryConnections::myTextErrorText(error));
-        EXPECT_EQ(m_prompt.shown().first().title, QStringLiteral("Marvolen"));
+        EXPECT_TRUE(error.reason.contains(b.named)) << error.reason.toStdString();
+        EXPECT_EQ(error.kind, LibraryError::Kind::Reinstall);
+        EXPECT_EQ(error.library, Library::MyText);
+        EXPECT_EQ(error.text, LibraryConnections::myTextErrorText(error.reason));
         // Nothing replaced, nothing set aside.
         EXPECT_EQ(contents(file(MyTextFile)), broken);
         if (delivered) {
@@ -279,27 +274,6 @@ TEST_F(LibraryConnectionsTest, BrokenLearnersLibraryIsOnlyReported)
     });
 }
 
-TEST_F(LibraryConnectionsTest, NoMainLibraryShowsTheMessageOpensTheDownloadPageAndFails)
-{
-    m_prompt.answerNext(MsgBoxResult::Cancel);
-    auto c = connections();
-    QString error;
-    EXPECT_FALSE(c.Connect2Mdb(&error));
-    EXPECT_FALSE(c.cnMain().isOpen());
-    EXPECT_FALSE(QFile::exists(file(MainLibraryFile))); // opening never creates it
-    ASSERT_EQ(m_prompt.shown().size(), 1);
-    const MsgBoxRequest &box = m_prompt.shown().first();
-    EXPECT_EQ(box.title, QStringLiteral("Marvolen错误提示"));
-    EXPECT_EQ(box.style, MsgBoxStyle::OkCancel | MsgBoxStyle::Information);
-    EXPECT_TRUE(box.text.startsWith(error));
-    EXPECT_TRUE(
-        box.text.endsWith(QStringLiteral("\n数据库连接错误！请重新安装Marvolen最新版本。 按'确定'将到下载站下载。\n\n"
-                                         "进入下载站页面后，将屏幕拉到最下面，可以看到类似 '本地下载'的字样，\n"
-                                         "用鼠标选择一个即可下载，如果某个点无法下载，可以选择另外一个。")));
-    ASSERT_EQ(m_opened.size(), 1); // whichever button was pressed
-    EXPECT_EQ(m_opened.first(), QUrl(QStringLiteral("https://download.example/full")));
-}
-
 TEST_F(LibraryConnectionsTest, UnreadableMainLibraryFails)
 {
     QFile junk(file(MainLibraryFile));
@@ -307,9 +281,10 @@ TEST_F(LibraryConnectionsTest, UnreadableMainLibraryFails)
     junk.write(QByteArray(2048, 'j'));
     junk.close();
     auto c = connections();
-    EXPECT_FALSE(c.Connect2Mdb());
-    EXPECT_EQ(m_prompt.shown().size(), 1);
-    EXPECT_EQ(m_opened.size(), 1);
+    LibraryError error;
+    EXPECT_FALSE(c.Connect2Mdb(&error));
+    EXPECT_EQ(error.kind, LibraryError::Kind::Reinstall);
+    EXPECT_EQ(error.library, Library::Main);
 }
 
 TEST_F(LibraryConnectionsTest, VoiceTextDatabaseVersions)
@@ -318,29 +293,28 @@ TEST_F(LibraryConnectionsTest, VoiceTextDatabaseVersions)
     {
         QString version; // "-" : no file
         bool old;
-        int messages;
+        bool told; // the learner is told so
     };
-    const QList<Case> cases = { { QStringLiteral("4.9.9"), true, 1 },
-        { QStringLiteral("-"), true, 0 },
-        { QString(), true, 1 },
-        { QStringLiteral("5.0.0"), false, 0 },
-        { QStringLiteral("5.0"), false, 0 },
-        { QStringLiteral("5.1.2"), false, 0 } };
+    const QList<Case> cases = { { QStringLiteral("4.9.9"), true, true },
+        { QStringLiteral("-"), true, false },
+        { QString(), true, true },
+        { QStringLiteral("5.0.0"), false, false },
+        { QStringLiteral("5.0"), false, false },
+        { QStringLiteral("5.1.2"), false, false } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version.toStdString());
         QFile::remove(file(VoiceTextFile));
         if (c.version != QStringLiteral("-")) {
             ASSERT_TRUE(LibraryFixtures::makeVoiceText(file(VoiceTextFile), c.version));
         }
-        m_prompt.clear();
         auto connection = connections();
-        connection.Connect2Mvl2();
+        LibraryError error;
+        connection.Connect2Mvl2(&error);
         EXPECT_EQ(connection.VoiceTextDataOld(), c.old);
-        ASSERT_EQ(m_prompt.shown().size(), c.messages);
-        if (c.messages) {
-            EXPECT_EQ(m_prompt.shown().first().title, QStringLiteral("Marvolen-提示"));
-            EXPECT_EQ(m_prompt.shown().first().style, MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
-            EXPECT_EQ(m_prompt.shown().first().text, LibraryConnections::voiceTextOldText());
+        EXPECT_EQ(error.kind, c.told ? LibraryError::Kind::OldData : LibraryError::Kind::None);
+        if (c.told) {
+            EXPECT_EQ(error.library, Library::VoiceText);
+            EXPECT_EQ(error.text, LibraryConnections::voiceTextOldText());
         }
     }
     EXPECT_FALSE(QFile::exists(file(MyTextFile)));
@@ -385,7 +359,6 @@ TEST_F(LibraryConnectionsTest, OldLearnersLibraryIsCarriedOverOnceAndNothingIsLo
             2);
         EXPECT_EQ(count(db, QStringLiteral("SELECT * FROM Sentences")), 4);
         EXPECT_EQ(count(db, QStringLiteral("SELECT * FROM Document")), 2);
-        EXPECT_TRUE(m_prompt.shown().isEmpty());
     }
 }
 
@@ -398,10 +371,11 @@ TEST_F(LibraryConnectionsTest, FailedCarryOverLeavesBothFilesForTheNextStart)
     junk.close();
     {
         auto c = connections();
-        EXPECT_FALSE(c.Connect2MyText());
-        ASSERT_EQ(m_prompt.shown().size(), 1);
-        EXPECT_EQ(m_prompt.shown().first().title, QStringLiteral("Marvolen"));
-        EXPECT_TRUE(m_prompt.shown().first().text.endsWith(
+        LibraryError error;
+        EXPECT_FALSE(c.Connect2MyText(&error));
+        EXPECT_EQ(error.kind, LibraryError::Kind::Reinstall);
+        EXPECT_EQ(error.library, Library::MyText);
+        EXPECT_TRUE(error.text.endsWith(
             QStringLiteral("\n自定义库错误！请卸载Marvolen，然后重新安装Marvolen最新版本的完全安装版！")));
         EXPECT_FALSE(c.cnMyText().isOpen());
     }
@@ -435,8 +409,10 @@ TEST_F(LibraryConnectionsTest, DeliveredLearnersLibraryWithoutVersionRowGetsOne)
 TEST_F(LibraryConnectionsTest, MissingLearnersLibraryShowsItsMessage)
 {
     auto c = connections();
-    EXPECT_FALSE(c.Connect2MyText());
-    EXPECT_EQ(m_prompt.shown().size(), 1);
+    LibraryError error;
+    EXPECT_FALSE(c.Connect2MyText(&error));
+    EXPECT_EQ(error.kind, LibraryError::Kind::Reinstall);
+    EXPECT_EQ(error.library, Library::MyText);
     EXPECT_FALSE(QFile::exists(file(MyTextFile)));
 }
 

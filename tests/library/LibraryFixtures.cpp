@@ -2,6 +2,8 @@
 
 #include "library/LibraryWriter.h"
 
+#include <QDir>
+
 namespace LibraryFixtures {
 
 using LibrarySchema::Library;
@@ -213,6 +215,60 @@ bool makeTrapLibraries(const QString &folder, TrapLibraries *paths)
                            "INSERT INTO OldSmallScene SELECT ChineseBigScene, ChineseSmallScene FROM SmallScene;\n"
                            "DROP TABLE SmallScene;\n"
                            "ALTER TABLE OldSmallScene RENAME TO SmallScene;"));
+}
+
+bool makeEmptyLibraries(const QString &folder, Connection &main, Connection &voiceText, Connection &myText)
+{
+    const QDir dir(folder);
+    auto mainDb = createLibrary(dir.filePath(QStringLiteral("main.db")), Library::Main, QString());
+    auto voiceDb = createLibrary(dir.filePath(QStringLiteral("voice.db")), Library::VoiceText, QString());
+    auto ownDb = createLibrary(dir.filePath(QStringLiteral("own.db")), Library::MyText, QString());
+    if (!mainDb || !voiceDb || !ownDb)
+        return false;
+    main = std::move(*mainDb);
+    voiceText = std::move(*voiceDb);
+    myText = std::move(*ownDb);
+    return true;
+}
+
+bool addCollidingNames(Connection &main, Connection &voiceText, Connection &myText)
+{
+    const QString voiceSet = QStringLiteral("真人语音\\新概念英语");
+    for (const QString &big : { QStringLiteral("英语九百句"),
+             voiceSet,
+             QStringLiteral("课文"),
+             QStringLiteral("O'Brien的故事"),
+             QStringLiteral("旅行真人语音") }) {
+        if (!addBigScene(main, big))
+            return false;
+    }
+    const std::pair<QString, QString> smallScenes[] = {
+        { QStringLiteral("英语九百句"), QStringLiteral("问候语") },
+        { voiceSet, QStringLiteral("第1课") },
+        { QStringLiteral("英语九百句"), QStringLiteral("告别") },
+        { QStringLiteral("课文"), QStringLiteral("课文一") },
+        { QStringLiteral("O'Brien的故事"), QStringLiteral("第一章") },
+        { voiceSet, QStringLiteral("第2课") },
+        { QStringLiteral("旅行真人语音"), QStringLiteral("机场") },
+    };
+    for (const auto &[big, small] : smallScenes) {
+        if (!addSmallScene(main, big, small))
+            return false;
+    }
+    return addBook(main, QStringLiteral("旧课本"))
+        && addLesson(main, QStringLiteral("旧课本"), QStringLiteral("旧课"), 1, QStringLiteral("x"))
+        && addBook(voiceText, QStringLiteral("英语九百句"))
+        && addBook(voiceText, QStringLiteral("新概念"))
+        // Lessons are listed by their order number, not as stored.
+        && addLesson(voiceText, QStringLiteral("新概念"), QStringLiteral("Lesson 2"), 2, QStringLiteral("b"))
+        && addLesson(voiceText, QStringLiteral("新概念"), QStringLiteral("Lesson 1"), 1, QStringLiteral("a"))
+        && addLesson(voiceText, QStringLiteral("英语九百句"), QStringLiteral("第一课"), 1, QStringLiteral("c"))
+        && addBigScene(myText, QStringLiteral("英语九百句")) && addBigScene(myText, QStringLiteral("情景对话"))
+        && addSmallScene(myText, QStringLiteral("英语九百句"), QStringLiteral("我的问候"))
+        && addSmallScene(myText, QStringLiteral("情景对话"), QStringLiteral("对话一"))
+        && addBookType(myText, QStringLiteral("课文")) && addBookType(myText, QStringLiteral("样例"))
+        && addDocument(myText, QStringLiteral("样例"), QStringLiteral("A Mistake"), QStringLiteral("t"))
+        && addDocument(myText, QStringLiteral("课文"), QStringLiteral("文章一"), QStringLiteral("t"));
 }
 
 int count(Connection &connection, const QString &sql, const QVariantList &parameters)

@@ -53,6 +53,16 @@ struct TrapLibraries
 // values: the main scene MaxMarks 80, Times 2; the own scene Marks 75; the rest are Null.
 bool makeTrapLibraries(const QString &folder, TrapLibraries *paths);
 
+// Three empty libraries of the current schema in folder (main.db, voice.db, own.db), opened into main, voiceText
+// and myText.
+bool makeEmptyLibraries(const QString &folder, Connection &main, Connection &voiceText, Connection &myText);
+
+// Rows for the library tree whose names collide on purpose: a main big scene called "课文", a book named like a
+// main big scene, the learner's big scenes named like a main big scene and like the group "情景对话", an article
+// type named "课文", a name with an apostrophe, and a recorded-voice set whose name holds "真人语音" only in its
+// middle. Lessons are stored out of their order numbers; the main library also holds an old book "旧课本".
+bool addCollidingNames(Connection &main, Connection &voiceText, Connection &myText);
+
 // Number of rows a query returns.
 int count(Connection &connection, const QString &sql, const QVariantList &parameters = {});
 

@@ -38,11 +38,13 @@ protected:
 TEST_F(StarterLibraryTest, OpensCleanlyWithTheVersionsTheProgramNeeds)
 {
     ScriptedPrompt prompt;
-    LibraryConnections connections(m_dir.path(), QStringLiteral("https://download.example/full"), [](const QUrl &) {});
+    LibraryConnections connections(m_dir.path());
     ASSERT_TRUE(connections.Connect2Mdb());
-    connections.Connect2Mvl2();
+    LibraryError voiceText;
+    connections.Connect2Mvl2(&voiceText);
     ASSERT_TRUE(connections.Connect2MyText());
     EXPECT_FALSE(connections.VoiceTextDataOld());
+    EXPECT_EQ(voiceText.kind, LibraryError::Kind::None);
     EXPECT_TRUE(prompt.shown().isEmpty());
     EXPECT_EQ(readVersion(connections.cnMain()), StarterLibrary::MainLibraryVersion);
     EXPECT_EQ(readVersion(connections.cnVoiceText()), StarterLibrary::VoiceTextVersion);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -53,6 +54,33 @@ TEST(AtomicFile, TemporariesCarryTheirProcessAndAreRecognisedByThatPatternOnly)
     };
     for (const auto &c : cases)
         EXPECT_EQ(AtomicFile::isTemporaryName(QString::fromUtf8(c.name)), c.ours) << c.name;
+}
+
+TEST(AtomicFile, CopyWritesTheWholeFileOrLeavesTheTargetAsItWas)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("Marvolen.mdb"));
+    const QString target = dir.filePath(QStringLiteral("copy/Marvolen.mdb"));
+    QByteArray data;
+    for (int i = 0; i < 50000; ++i) // more than one buffer of the copy
+        data += QByteArray::number(i);
+    ASSERT_TRUE(TempDataFolder::writeFile(source, data));
+    ASSERT_TRUE(TempDataFolder::writeFile(target, "old"));
+    QString error;
+    ASSERT_TRUE(AtomicFile::copy(source, target, &error)) << error.toStdString();
+    QFile copy(target);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), data);
+    copy.close();
+
+    // A source that cannot be read, or a folder that cannot be written to: the target as it was, no temporary.
+    EXPECT_FALSE(AtomicFile::copy(dir.filePath(QStringLiteral("missing.mdb")), target, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("missing.mdb"))) << error.toStdString();
+    EXPECT_FALSE(AtomicFile::copy(source, dir.filePath(QStringLiteral("no/such/folder/x.mdb")), &error));
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), data);
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("copy"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 // At start the temporaries of writers that were killed are removed from the data folder and the MP3 folder, at

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,44 @@ TEST(DataFolder, LayOutCopiesStarterFilesButNeverOverwritesTheLearners)
     for (const char *sub : { "voice", "music", "Record" })
         EXPECT_TRUE(QDir(temp.filePath(QString::fromLatin1(sub))).exists()) << sub;
     EXPECT_FALSE(QFile::exists(temp.filePath(QStringLiteral("music/a.mid.part"))));
+}
+
+// The earlier settings writer's temporaries ("config.ini." and six random letters) beside config.ini are removed at
+// start with the other leftovers; anything else of a like name stays, and so does a link and what it leads to.
+TEST(DataFolder, OldSettingsTemporariesAreRemovedAndNothingElse)
+{
+    TempDataFolder temp;
+    QTemporaryDir outside;
+    const QStringList removed = {
+        temp.filePath(QStringLiteral("config.ini.QWERTY")),
+        temp.filePath(QStringLiteral("config.ini.aBcDeF")),
+    };
+    const QStringList kept = {
+        temp.filePath(QStringLiteral("config.ini")),
+        temp.filePath(QStringLiteral("config.ini.bad")),
+        temp.filePath(QStringLiteral("config.ini.gbk")),
+        temp.filePath(QStringLiteral("config.ini.bad.1")),
+        temp.filePath(QStringLiteral("config.ini.a8Xk2Q")), // a digit: not the writer's
+        temp.filePath(QStringLiteral("config.ini.aBcDeFg")),
+        temp.filePath(QStringLiteral("xconfig.ini.aBcDeF")),
+        temp.filePath(QStringLiteral("music/config.ini.aBcDeF")), // not beside config.ini
+        outside.filePath(QStringLiteral("config.ini.aBcDeF")),
+    };
+    for (const QString &path : removed + kept)
+        ASSERT_TRUE(TempDataFolder::writeFile(path, "x")) << path.toStdString();
+    const QString link = temp.filePath(QStringLiteral("config.ini.LiNkEd"));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("config.ini.aBcDeF")), link));
+    ASSERT_TRUE(QDir().mkpath(temp.filePath(QStringLiteral("config.ini.FoLdEr"))));
+
+    QStringList gone = DataFolder::removeLeftoverTemporaries();
+    gone.sort();
+    EXPECT_EQ(gone, removed);
+    for (const QString &path : removed)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString &path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(temp.filePath(QStringLiteral("config.ini.FoLdEr"))).isDir());
 }
 
 TEST(DataFolder, AtomicWriteReplacesWholeFile)

@@ -2,6 +2,7 @@
 
 #include "recording/TextMaterial.h"
 
+#include "library/LibraryFixtures.h"
 #include "library/LibraryWriter.h"
 #include "platform/database/Connection.h"
 
@@ -24,14 +25,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        auto main = LibraryWriter::createLibrary(dir.filePath(QStringLiteral("main.db")), Library::Main, QString());
-        auto voice =
-            LibraryWriter::createLibrary(dir.filePath(QStringLiteral("voice.db")), Library::VoiceText, QString());
-        auto own = LibraryWriter::createLibrary(dir.filePath(QStringLiteral("own.db")), Library::MyText, QString());
-        ASSERT_TRUE(main && voice && own);
-        cnMain = std::move(*main);
-        cnVoiceText = std::move(*voice);
-        cnMyText = std::move(*own);
+        ASSERT_TRUE(LibraryFixtures::makeEmptyLibraries(dir.path(), cnMain, cnVoiceText, cnMyText));
 
         ASSERT_TRUE(LibraryWriter::addBigScene(cnMain, QStringLiteral("Tom's \"Best\" Day")));
         ASSERT_TRUE(

@@ -1,6 +1,6 @@
-#include "library/LibraryTree.h"
+#include "mainwindow/LibraryTree.h"
 
-#include "library/LibraryWriter.h"
+#include "library/LibraryFixtures.h"
 #include "platform/database/Connection.h"
 
 #include <QTemporaryDir>
@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-using LibrarySchema::Library;
 using Kind = LibraryTree::Kind;
 
 namespace {
@@ -23,57 +22,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        auto main = LibraryWriter::createLibrary(dir.filePath(QStringLiteral("main.db")), Library::Main, QString());
-        auto voice =
-            LibraryWriter::createLibrary(dir.filePath(QStringLiteral("voice.db")), Library::VoiceText, QString());
-        auto own = LibraryWriter::createLibrary(dir.filePath(QStringLiteral("own.db")), Library::MyText, QString());
-        ASSERT_TRUE(main && voice && own);
-        cnMain = std::move(*main);
-        cnVoiceText = std::move(*voice);
-        cnMyText = std::move(*own);
-
-        const QString voiceSet = QStringLiteral("真人语音\\新概念英语");
-        for (const QString &big : { QStringLiteral("英语九百句"),
-                 voiceSet,
-                 QStringLiteral("课文"),
-                 QStringLiteral("O'Brien的故事"),
-                 QStringLiteral("旅行真人语音") })
-            ASSERT_TRUE(LibraryWriter::addBigScene(cnMain, big));
-        const std::pair<QString, QString> smallScenes[] = {
-            { QStringLiteral("英语九百句"), QStringLiteral("问候语") },
-            { voiceSet, QStringLiteral("第1课") },
-            { QStringLiteral("英语九百句"), QStringLiteral("告别") },
-            { QStringLiteral("课文"), QStringLiteral("课文一") },
-            { QStringLiteral("O'Brien的故事"), QStringLiteral("第一章") },
-            { voiceSet, QStringLiteral("第2课") },
-            { QStringLiteral("旅行真人语音"), QStringLiteral("机场") },
-        };
-        for (const auto &[big, small] : smallScenes)
-            ASSERT_TRUE(LibraryWriter::addSmallScene(cnMain, big, small));
-        ASSERT_TRUE(LibraryWriter::addBook(cnMain, QStringLiteral("旧课本")));
-        ASSERT_TRUE(
-            LibraryWriter::addLesson(cnMain, QStringLiteral("旧课本"), QStringLiteral("旧课"), 1, QStringLiteral("x")));
-
-        ASSERT_TRUE(LibraryWriter::addBook(cnVoiceText, QStringLiteral("英语九百句")));
-        ASSERT_TRUE(LibraryWriter::addBook(cnVoiceText, QStringLiteral("新概念")));
-        // Lessons are listed by their order number, not as stored.
-        ASSERT_TRUE(LibraryWriter::addLesson(
-            cnVoiceText, QStringLiteral("新概念"), QStringLiteral("Lesson 2"), 2, QStringLiteral("b")));
-        ASSERT_TRUE(LibraryWriter::addLesson(
-            cnVoiceText, QStringLiteral("新概念"), QStringLiteral("Lesson 1"), 1, QStringLiteral("a")));
-        ASSERT_TRUE(LibraryWriter::addLesson(
-            cnVoiceText, QStringLiteral("英语九百句"), QStringLiteral("第一课"), 1, QStringLiteral("c")));
-
-        ASSERT_TRUE(LibraryWriter::addBigScene(cnMyText, QStringLiteral("英语九百句")));
-        ASSERT_TRUE(LibraryWriter::addBigScene(cnMyText, QStringLiteral("情景对话")));
-        ASSERT_TRUE(LibraryWriter::addSmallScene(cnMyText, QStringLiteral("英语九百句"), QStringLiteral("我的问候")));
-        ASSERT_TRUE(LibraryWriter::addSmallScene(cnMyText, QStringLiteral("情景对话"), QStringLiteral("对话一")));
-        ASSERT_TRUE(LibraryWriter::addBookType(cnMyText, QStringLiteral("课文")));
-        ASSERT_TRUE(LibraryWriter::addBookType(cnMyText, QStringLiteral("样例")));
-        ASSERT_TRUE(LibraryWriter::addDocument(
-            cnMyText, QStringLiteral("样例"), QStringLiteral("A Mistake"), QStringLiteral("t")));
-        ASSERT_TRUE(LibraryWriter::addDocument(
-            cnMyText, QStringLiteral("课文"), QStringLiteral("文章一"), QStringLiteral("t")));
+        ASSERT_TRUE(LibraryFixtures::makeEmptyLibraries(dir.path(), cnMain, cnVoiceText, cnMyText));
+        ASSERT_TRUE(LibraryFixtures::addCollidingNames(cnMain, cnVoiceText, cnMyText));
     }
 
     LibraryTree::Sources sources(bool voiceTextDataOld = false)

@@ -1,24 +1,20 @@
 #pragma once
 
-#include <QIcon>
-#include <QList>
 #include <QString>
 
-#include <functional>
+#include <vector>
 
 class Connection;
-class QTreeWidget;
-class QTreeWidgetItem;
 
-// Builds the library tree the feature windows show (reader, dictation, MP3 converters, wallpaper, editor): the
-// main library's big scenes with their small scenes, the recorded-voice sets under "真人语音", the books and
-// lessons under "课文", and the learner's scenes and articles under "自定义情景库". Each window builds its own
-// tree once with the options it needs and adds its own touches (leaf colours, a selection) through the hook.
+// The library tree the feature windows show (reader, dictation, MP3 converters, wallpaper, editor), as plain
+// nodes: the main library's big scenes with their small scenes, the recorded-voice sets under "真人语音", the books
+// and lessons under "课文", and the learner's scenes and articles under "自定义情景库". mainwindow/LibraryTree fills a
+// tree widget from them; each window chooses the branches it needs through the options.
 //
 // Keys are unique by construction: leaves are "Child" and a running number; every other node's key is its kind
 // and its name, so a book or a learner's scene named like a big scene, or a big scene named "课文", gets a node of
 // its own. The nodes' texts (and so their full paths, which the windows work with) are the names as stored.
-class LibraryTree
+class LibraryNodes
 {
 public:
     enum class Kind
@@ -40,12 +36,17 @@ public:
         Article
     };
 
-    // A node just added, for the window's hook. name is the stored name (without the own library's blank).
     struct Node
     {
-        Kind kind;
-        QTreeWidgetItem *item;
-        QString name;
+        Kind kind = Kind::BigScene;
+        QString text; // as shown: the name, with the own library's blank where the options ask for it
+        QString key;
+        QString name; // as stored
+        // Picture of the node, 1-based into the window's image list (1 a closed folder, 3 a page).
+        int image = 1;
+        // A group root the options ask to stand out: drawn in blue and expanded.
+        bool highlighted = false;
+        std::vector<Node> children;
     };
 
     // Where the rows come from: the lessons are in the main library while the voice-and-text data is old.
@@ -72,36 +73,21 @@ public:
         // The learner's big scenes' texts end in one blank, as the article types' do; false shows them as stored
         // (the editor's tree, where only the types carry the blank).
         bool ownBigSceneBlank = true;
-        // Draws the group roots "真人语音", "课文" and "自定义情景库" in blue and expands them.
+        // Marks the group roots "真人语音", "课文" and "自定义情景库" as highlighted once the whole tree is built.
         bool highlightGroups = true;
         // Picture of a book (1-based into the image list); voice sets and leaves show picture 3, the rest 1.
         int bookImage = 3;
         int firstLeafNumber = 1;
-        // Called for every node right after it was added.
-        std::function<void(const Node &)> nodeAdded;
     };
 
-    // Adds the tree to an empty tree widget and sets its look. Stops at the first query that fails (the nodes
-    // added so far stay) and returns false with the reason.
-    static bool build(QTreeWidget &tree,
-        const Sources &sources,
-        const QList<QIcon> &images,
-        const Options &options,
-        QString *errorMessage = nullptr);
+    // Builds the roots of the tree from the three libraries, in the order the windows show them. Stops at the
+    // first query that fails (the nodes built so far stay in roots, without highlights) and returns false with
+    // the reason.
     static bool build(
-        QTreeWidget &tree, const Sources &sources, const QList<QIcon> &images, QString *errorMessage = nullptr);
-
-    // Four pictures for a window's image list: 1 a closed folder, 2 an open one, 3 a page, 4 a list.
-    static QList<QIcon> defaultImages();
+        const Sources &sources, const Options &options, std::vector<Node> &roots, QString *errorMessage = nullptr);
 
     static QString keyFor(Kind kind, const QString &name = QString());
-    static QString key(const QTreeWidgetItem *item);
-    static Kind kind(const QTreeWidgetItem *item);
     static bool isLeafKind(Kind kind) { return kind >= Kind::SmallScene; }
-    static QTreeWidgetItem *findByKey(QTreeWidget &tree, const QString &key);
-    // The texts from the root down to item, joined by "\".
-    static QString fullPath(const QTreeWidgetItem *item);
-    static QTreeWidgetItem *findByPath(QTreeWidget &tree, const QString &path);
 
     static inline const QString VoiceGroupText = QStringLiteral("真人语音");
     static inline const QString LessonGroupText = QStringLiteral("课文");

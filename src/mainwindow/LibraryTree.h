@@ -1,0 +1,71 @@
+#pragma once
+
+#include "library/LibraryNodes.h"
+
+#include <QIcon>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class Connection;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Fills a window's tree widget with the library tree (library/LibraryNodes) and finds its nodes again: each item
+// keeps its node's key and kind. Each window builds its own tree once with the options it needs and adds its own
+// touches (leaf colours, a selection) through the hook.
+class LibraryTree
+{
+public:
+    using Kind = LibraryNodes::Kind;
+    using Sources = LibraryNodes::Sources;
+
+    // A node just added, for the window's hook. name is the stored name (without the own library's blank).
+    struct Node
+    {
+        Kind kind;
+        QTreeWidgetItem *item;
+        QString name;
+    };
+
+    struct Options : LibraryNodes::Options
+    {
+        // Called for every node right after it was added, parents before their children.
+        std::function<void(const Node &)> nodeAdded;
+    };
+
+    static Sources sources(Connection &cnMain, Connection &cnVoiceText, Connection &cnMyText, bool voiceTextDataOld)
+    {
+        return LibraryNodes::sources(cnMain, cnVoiceText, cnMyText, voiceTextDataOld);
+    }
+
+    // Adds the tree to an empty tree widget and sets its look; highlighted group roots are drawn in blue and
+    // expanded. Stops at the first query that fails (the nodes read so far are added) and returns false with the
+    // reason.
+    static bool build(QTreeWidget &tree,
+        const Sources &sources,
+        const QList<QIcon> &images,
+        const Options &options,
+        QString *errorMessage = nullptr);
+    static bool build(
+        QTreeWidget &tree, const Sources &sources, const QList<QIcon> &images, QString *errorMessage = nullptr);
+
+    // Four pictures for a window's image list: 1 a closed folder, 2 an open one, 3 a page, 4 a list.
+    static QList<QIcon> defaultImages();
+
+    static QString keyFor(Kind kind, const QString &name = QString()) { return LibraryNodes::keyFor(kind, name); }
+    static QString key(const QTreeWidgetItem *item);
+    static Kind kind(const QTreeWidgetItem *item);
+    static bool isLeafKind(Kind kind) { return LibraryNodes::isLeafKind(kind); }
+    static QTreeWidgetItem *findByKey(QTreeWidget &tree, const QString &key);
+    // The texts from the root down to item, joined by "\".
+    static QString fullPath(const QTreeWidgetItem *item);
+    static QTreeWidgetItem *findByPath(QTreeWidget &tree, const QString &path);
+
+    static inline const QString &VoiceGroupText = LibraryNodes::VoiceGroupText;
+    static inline const QString &LessonGroupText = LibraryNodes::LessonGroupText;
+    static inline const QString &OwnGroupText = LibraryNodes::OwnGroupText;
+    static inline const QString &DialoguesText = LibraryNodes::DialoguesText;
+    static inline const QString &ArticlesText = LibraryNodes::ArticlesText;
+};
