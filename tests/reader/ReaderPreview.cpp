@@ -2,8 +2,13 @@
 // command menu with a mixed English and Chinese text and saves a picture of the whole screen, for checking the
 // window by eye under a virtual display:
 //   reader_preview --screenshot <file> [--english-only | --chinese-only] [--large] [--bold]
+//                  [--lesson | --search <keyword> | --lookup]
+// --lesson loads the first lesson from the tree, --search lists the sentences with the keyword, --lookup loads a
+// scene and rests the mouse on a word, with its tooltip and the dictionary window.
+#include "library/LibraryTree.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "mainwindow/frmDictionary.h"
+#include "platform/RichTextBox.h"
 #include "reader/frmReadText.h"
 #include "shell/frmAbout.h"
 #include "support/ScreenshotProgram.h"
@@ -11,9 +16,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTextCursor>
 #include <QTimer>
+#include <QToolTip>
+#include <QTreeWidget>
 
 namespace {
 
@@ -30,6 +42,30 @@ const QString SampleText =
                    "第二段\r\n"
                    " The weather is lovely in spring, and the flowers are everywhere.　春天天气很好，到处都是花。\r\n"
                    "Notes: read each line twice.\r\n");
+
+void clickLeaf(frmReadText &reader, const QString &path)
+{
+    if (QTreeWidgetItem *item = LibraryTree::findByPath(*reader.TreeViewText, path)) {
+        for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        reader.TreeViewText->setCurrentItem(item);
+        emit reader.TreeViewText->itemClicked(item, 0);
+    }
+}
+
+// Rests the mouse on the word at the text's first occurrence of anchor and lets its tooltip come up.
+void restOnWord(frmReadText &reader, const QString &anchor)
+{
+    RichTextBox &box = *reader.rtbtext;
+    QTextCursor cursor(box.document());
+    cursor.setPosition(static_cast<int>(box.toDocument(box.text().indexOf(anchor) + 1)));
+    const QRect r = box.cursorRect(cursor);
+    const QPoint point(r.left() + 2, r.center().y());
+    const QPoint global = box.viewport()->mapToGlobal(point);
+    QMouseEvent move(QEvent::MouseMove, point, global, Qt::NoButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(box.viewport(), &move);
+    QToolTip::showText(global + QPoint(4, 16), box.toolTip(), box.viewport());
+}
 
 } // namespace
 
@@ -57,6 +93,18 @@ int main(int argc, char *argv[])
         reader.chkChinese->setChecked(false);
     if (args.contains(QStringLiteral("--chinese-only")))
         reader.chkEnglish->setChecked(false);
+    if (args.contains(QStringLiteral("--lesson")))
+        clickLeaf(reader, QStringLiteral("课文\\初一课文\\UNIT 1 Hello! Nice to meet you!"));
+    if (const qsizetype i = args.indexOf(QStringLiteral("--search")); i >= 0 && i + 1 < args.size()) {
+        reader.txtSearch->setText(args.at(i + 1));
+        reader.cmdSearch->click();
+    }
+    if (args.contains(QStringLiteral("--lookup"))) {
+        clickLeaf(reader, QStringLiteral("英语九百句\\问候语"));
+        QTimer::singleShot(500, &reader, [&reader] {
+            restOnWord(reader, QStringLiteral("morning"));
+        });
+    }
 
     const int result = saveScreenThenQuit(app, file);
     unloadForm<frmReadText>();
