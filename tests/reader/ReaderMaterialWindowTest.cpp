@@ -146,6 +146,27 @@ TEST_F(ReaderMaterialTest, AMainSceneLoadsItsLinesInTheViewTheSwitchesAsk)
     EXPECT_EQ(reader.fields().material.kind, Material::Kind::MainScene);
 }
 
+TEST_F(ReaderMaterialTest, AClickWhileALoadPaintsItsWaitTextIsIgnored)
+{
+    frmReadText &reader = openReader();
+    bool otherShown = false;
+    QObject::connect(reader.rtbtext, &QTextEdit::textChanged, reader.rtbtext, [&reader, &otherShown] {
+        otherShown = otherShown || reader.rtbtext->toPlainText().contains(QStringLiteral("See you."));
+    });
+    // The second click arrives while the first load lets the wait text paint.
+    QMetaObject::invokeMethod(
+        reader.TreeViewText,
+        [&reader] {
+            click(reader, QStringLiteral("英语九百句\\问候语"));
+        },
+        Qt::QueuedConnection);
+    click(reader, Lesson);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(otherShown);
+    EXPECT_EQ(reader.lbltext->text(), Lesson);
+    EXPECT_TRUE(reader.rtbtext->text().startsWith(QStringLiteral("UNIT 1"))) << reader.rtbtext->text().toStdString();
+}
+
 TEST_F(ReaderMaterialTest, AFailedLoadSaysSoAndTheSameLeafTriesAgain)
 {
     frmReadText &reader = openReader();
