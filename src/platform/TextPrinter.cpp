@@ -16,12 +16,15 @@ std::unique_ptr<QtTextPrinter> QtTextPrinter::toPdfFile(const QString &pdfPath)
     return printer;
 }
 
-bool QtTextPrinter::print(const QTextDocument &document, const QString &jobName, QString *errorMessage)
+bool QtTextPrinter::print(const QTextDocument &document, const PrintJob &job, QString *errorMessage)
 {
     if (errorMessage)
         errorMessage->clear();
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(jobName);
+    printer.setDocName(job.name);
+    // The paper belongs to this job's printer object only, so the system's default paper is never touched.
+    if (job.pageSize)
+        printer.setPageSize(QPageSize(*job.pageSize));
     if (!m_pdfPath.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_pdfPath);

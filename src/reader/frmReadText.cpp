@@ -3,11 +3,18 @@
 #include "mainwindow/LibraryTree.h"
 #include "mainwindow/frmDictionary.h"
 #include "mainwindow/frmMarvolen.h"
+#include "platform/Clipboard.h"
+#include "platform/Prompt.h"
+#include "platform/QtFileChooser.h"
 #include "platform/RichTextBox.h"
 #include "platform/Runtime.h"
+#include "platform/TextFileReader.h"
+#include "platform/TextPrinter.h"
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
 #include "reader/ReaderFields.h"
+#include "reader/ReaderMaterial.h"
+#include "reader/ReaderSearch.h"
 #include "reader/ReaderSettings.h"
 #include "reader/TextViews.h"
 #include "startup/ModPublic.h"
@@ -15,8 +22,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,7 +34,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -82,6 +93,36 @@ QPalette plainPalette()
     p.setColor(QPalette::ButtonText, Qt::black);
     return p;
 }
+
+// Hands the keyword box's Enter and Esc keys and its clicks to the window's handlers.
+class KeywordBoxKeys : public QObject
+{
+public:
+    KeywordBoxKeys(QObject *parent, std::function<void(int)> keyPress, std::function<void()> click)
+        : QObject(parent)
+        , m_keyPress(std::move(keyPress))
+        , m_click(std::move(click))
+    { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+                m_keyPress(key == Qt::Key_Escape ? 27 : 13);
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            m_click();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(int)> m_keyPress;
+    std::function<void()> m_click;
+};
 
 // Lays controls out from left to right on one row.
 struct RowPlacer
@@ -300,8 +341,18 @@ void frmReadText::connectControls()
     connect(cmdPaste, &QPushButton::clicked, this, &frmReadText::cmdPaste_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmReadText::cmdPrint_Click);
     connect(cmdSearch, &QPushButton::clicked, this, &frmReadText::cmdSearch_Click);
-    connect(txtSearch, &QLineEdit::returnPressed, this, &frmReadText::cmdSearch_Click);
     connect(TreeViewText, &QTreeWidget::itemClicked, this, &frmReadText::TreeViewText_NodeClick);
+    // A double click is only the two clicks it is made of.
+    TreeViewText->setExpandsOnDoubleClick(false);
+    txtSearch->installEventFilter(new KeywordBoxKeys(
+        txtSearch,
+        [this](int keyAscii) {
+            txtSearch_KeyPress(keyAscii);
+        },
+        [this] {
+            txtSearch_Click();
+        }));
+    connect(rtbtext, &RichTextBox::mouseMovedOver, this, &frmReadText::rtbtext_MouseMove);
     // A check box's click handler runs whenever its value changes, also when a handler sets it.
     connect(chkChinese, &QCheckBox::toggled, this, &frmReadText::chkChinese_Click);
     connect(chkEnglish, &QCheckBox::toggled, this, &frmReadText::chkEnglish_Click);
@@ -559,6 +610,249 @@ void frmReadText::chkDictionary_Click()
         showDictionaryBeside();
     else if (isFormLoaded<frmDictionary>())
         form<frmDictionary>().hide();
+}
+
+// ---- Library material ----
+
+ReaderMaterial::Connections frmReadText::libraryConnections() const
+{
+    ReaderMaterial::Connections connections;
+    if (frmMarvolen *main = m_services.main) {
+        connections.main = &main->cnMain();
+        connections.voiceText = &main->cnVoiceText();
+        connections.myText = &main->cnMyText();
+        connections.voiceTextDataOld = main->VoiceTextDataOld();
+    }
+    return connections;
+}
+
+void frmReadText::TreeViewText_NodeClick(QTreeWidgetItem *Node)
+{
+    // A click while a load waits for its wait text to paint is ignored, so two loads never mix.
+    if (!Node || m_loadingLeaf)
+        return;
+    if (Node->childCount() > 0) {
+        Node->setExpanded(!Node->isExpanded());
+        return;
+    }
+    const QString path = LibraryTree::fullPath(Node);
+    if (lbltext->text() == path && m_shownLeaf == path)
+        return;
+    QStringList nodeTexts;
+    for (const QTreeWidgetItem *n = Node; n; n = n->parent())
+        nodeTexts.prepend(n->text(0));
+
+    cmdStop_Click();
+    m_fields->ReadRepeatCount = 0;
+    m_shownLeaf.clear();
+    m_loadingLeaf = true;
+    rtbtext->setText(QStringLiteral("请稍等。。。。"));
+    lbltext->setText(path);
+    Runtime::DoEvents(); // paints the wait text
+    const Material material = ReaderMaterial::materialOf(nodeTexts);
+    QString error;
+    const std::optional<QString> text = ReaderMaterial::loadText(material, libraryConnections(), &error);
+    m_loadingLeaf = false;
+    if (!text) {
+        showLeafFailure(path, error);
+        return;
+    }
+    m_fields->material = material;
+    showText(*text, path);
+    rtbDictation->setText(QString());
+    m_shownLeaf = path;
+}
+
+// A library that cannot be read: the box is left empty, the learner is told, and a click on the same leaf tries
+// again.
+void frmReadText::showLeafFailure(const QString &path, const QString &reason)
+{
+    qCWarning(lcReader) << "loading" << path << "failed:" << reason;
+    m_fields->material = Material();
+    rtbtext->setText(QString());
+    MsgBox(QStringLiteral("无法读取“%1”的内容，请稍后再试。\r\n\r\n%2").arg(path, reason),
+        MsgBoxStyle::OkOnly | MsgBoxStyle::Exclamation,
+        QStringLiteral("Marvolen-错误提示"));
+}
+
+// ---- Keyword search ----
+
+void frmReadText::cmdSearch_Click()
+{
+    cmdStop_Click();
+    const QString keyword = Runtime::trimBlanks(txtSearch->text());
+    if (keyword.isEmpty())
+        return;
+    // Both languages, so every line shows its match.
+    setOptionChecked(chkEnglish, true);
+    setOptionChecked(chkChinese, true);
+    const QString key = ReaderSearch::searchKey(keyword);
+    txtSearch->setEnabled(false);
+    cmdSearch->setEnabled(false);
+    rtbtext->setText(ReaderSearch::searchingText(keyword));
+    lbltext->setText(ReaderSearch::captionText(keyword));
+    Runtime::DoEvents(); // paints the status text
+
+    QString error;
+    std::optional<QStringList> lines;
+    if (m_services.main)
+        lines = ReaderSearch::findLines(m_services.main->cnMain(), key, &error);
+    else
+        error = QStringLiteral("资料库没有打开。");
+    if (lines && !lines->isEmpty()) {
+        Material found;
+        found.kind = Material::Kind::SearchResult;
+        m_fields->material = found;
+        showText(lines->join(QString()), ReaderSearch::captionText(keyword), key);
+    } else {
+        if (!lines)
+            qCWarning(lcReader) << "search failed:" << error;
+        m_fields->material = Material();
+        m_searchKeyword = key;
+        rtbtext->setText(lines ? ReaderSearch::notFoundText(keyword) : ReaderSearch::failedText(keyword, error));
+    }
+    txtSearch->setEnabled(true);
+    cmdSearch->setEnabled(true);
+    txtSearch->setFocus();
+}
+
+void frmReadText::txtSearch_KeyPress(int KeyAscii)
+{
+    if (KeyAscii == 13)
+        cmdSearch_Click();
+    else if (KeyAscii == 27)
+        txtSearch->clear();
+}
+
+void frmReadText::txtSearch_Click()
+{
+    txtSearch->clear();
+}
+
+// ---- Word lookup ----
+
+frmDictionary &frmReadText::dictionaryWindow()
+{
+    frmDictionary &dictionary = form<frmDictionary>();
+    // Its close button unticks the dictionary switch, also when a lookup made the window.
+    connect(&dictionary, &frmDictionary::closeClicked, this, &frmReadText::dictionaryClosed, Qt::UniqueConnection);
+    return dictionary;
+}
+
+void frmReadText::rtbtext_MouseMove(qsizetype pos, const QPoint &point)
+{
+    // The old voice-and-text data has no word list.
+    if (!m_services.main || m_services.main->VoiceTextDataOld())
+        return;
+    // The mouse resting on one point looks up once.
+    if (m_lastMousePoint == point)
+        return;
+    m_lastMousePoint = point;
+    if (pos < 0)
+        return;
+    // The word is found by character in the line under the pointer, so Chinese lines before it shift nothing.
+    const qsizetype documentPos = rtbtext->toDocument(pos);
+    const QTextBlock block = rtbtext->document()->findBlock(static_cast<int>(documentPos));
+    m_mouseWord = block.isValid() ? ModPublic::GetWordAtChar(block.text(), documentPos - block.position()) : QString();
+    if (Runtime::trimBlanks(m_mouseWord).isEmpty()) {
+        rtbtext->setToolTip(QString());
+        QToolTip::hideText();
+        return;
+    }
+    frmDictionary &dictionary = dictionaryWindow();
+    dictionary.txtWord->setText(m_mouseWord);
+    QString error;
+    const bool found = dictionary.cmdFind_Click(&error);
+    if (!found)
+        qCWarning(lcReader) << "word lookup failed:" << error;
+    const QString tip =
+        dictionary.txtWord->text() + QStringLiteral(" - ") + (found ? dictionary.lblChsWord->text() : error);
+    rtbtext->setToolTip(tip);
+    // A tooltip already up follows the mouse to the new word.
+    if (QToolTip::isVisible())
+        QToolTip::showText(rtbtext->viewport()->mapToGlobal(point), tip, rtbtext->viewport());
+}
+
+// ---- Opening, pasting and printing ----
+
+// Asks for a text file until the learner picks one that exists or cancels ("").
+QString frmReadText::chooseTextFile()
+{
+    static QtFileChooser systemFiles;
+    FileChooser &files = m_services.files ? *m_services.files : systemFiles;
+    FileDialogOptions options;
+    options.title = QStringLiteral("打开文本文件");
+    options.filter = QStringLiteral("文档文件(*.txt,*.rtf)|*.txt;*.rtf");
+    for (;;) {
+        const QString file = files.openFileName(this, options);
+        if (file.isEmpty() || QFileInfo(file).isFile())
+            return file;
+        MsgBox(file + QStringLiteral(" 没有找到!"), MsgBoxStyle::Exclamation, QStringLiteral("Marvolen"));
+    }
+}
+
+void frmReadText::cmdOpen_Click()
+{
+    const QString file = chooseTextFile();
+    if (file.isEmpty())
+        return;
+    QString error;
+    const std::optional<QString> text = TextFileReader::read(file, &error);
+    if (!text) {
+        MsgBox(error, MsgBoxStyle::Exclamation, QStringLiteral("Marvolen"));
+        return;
+    }
+    // Reading stops before the new text replaces the old one.
+    cmdStop_Click();
+    setOptionChecked(chkChinese, true);
+    setOptionChecked(chkEnglish, true);
+    Material opened;
+    opened.kind = Material::Kind::File;
+    opened.filePath = file;
+    m_fields->material = opened;
+    showText(*text, QStringLiteral("文档 ") + file);
+}
+
+void frmReadText::cmdPaste_Click()
+{
+    static QtClipboard systemClipboard;
+    const Clipboard &clipboard = m_services.clipboard ? *m_services.clipboard : systemClipboard;
+    cmdStop_Click();
+    setOptionChecked(chkEnglish, true);
+    setOptionChecked(chkChinese, true);
+    Material pasted;
+    pasted.kind = Material::Kind::PastedText;
+    m_fields->material = pasted;
+    showText(clipboard.text(), QStringLiteral("粘贴的文本内容"));
+    rtbChinese->setText(QString());
+}
+
+void frmReadText::cmdPrint_Click()
+{
+    if (MsgBox(QStringLiteral("请放好A4纸，按“确定”开始打印文本框中显示的所有内容"),
+            MsgBoxStyle::OkCancel | MsgBoxStyle::Information,
+            QStringLiteral("Marvolen——打印"))
+        != MsgBoxResult::Ok)
+        return;
+    // The box in front: the Chinese view when only Chinese is shown, else the text box.
+    const bool chineseInFront = chkChinese->isChecked() && !chkEnglish->isChecked();
+    const RichTextBox &front = chineseInFront ? *rtbChinese : *rtbtext;
+    const QString crLf = QStringLiteral("\r\n");
+    // Plain text in the print box's own font: a CJK serif at 9 points.
+    QFont font = rtbPrint->font();
+    font.setFamilies({ TextViews::ChineseFontName });
+    font.setPointSize(9);
+    font.setBold(false);
+    rtbPrint->setFont(font);
+    rtbPrint->document()->setDefaultFont(font);
+    rtbPrint->setText(QStringLiteral("MarvolenMarvolen-资料") + crLf + lbltext->text() + crLf + crLf + front.text());
+
+    QtTextPrinter systemPrinter(this);
+    TextPrinter &printer = m_services.printer ? *m_services.printer : systemPrinter;
+    QString error;
+    if (!printer.print(*rtbPrint->document(), PrintJob(QStringLiteral("Marvolen-资料"), QPageSize::A4), &error)
+        && !error.isEmpty())
+        MsgBox(error, MsgBoxStyle::Exclamation, QStringLiteral("Marvolen——打印"));
 }
 
 void frmReadText::Form_DragDrop(QWidget *Source, double X, double Y)

@@ -3,11 +3,15 @@
 #include "mainwindow/FloatingWindowHold.h"
 #include "platform/Form.h"
 
+#include <QPoint>
 #include <QPointer>
 
 #include <array>
 #include <functional>
+#include <optional>
 
+class Clipboard;
+class FileChooser;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -19,10 +23,16 @@ class QRadioButton;
 class QScrollBar;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class ReaderFields;
 class RichTextBox;
+class TextPrinter;
 class Timer;
+class frmDictionary;
 class frmMarvolen;
+namespace ReaderMaterial {
+struct Connections;
+}
 
 // What the reader gets from the program when it opens: the main window (its settings and characters), the holds
 // on it, and the command menu's dictionary switch.
@@ -34,6 +44,10 @@ struct ReaderServices
     std::function<bool()> dictionaryMenuChecked;
     // The screen size in pixels the characters are placed on; empty: the primary screen's.
     QSize screenSize;
+    // The file dialog, the clipboard and the printer; the system's when not given.
+    FileChooser *files = nullptr;
+    Clipboard *clipboard = nullptr;
+    TextPrinter *printer = nullptr;
 };
 
 // The whole-text reader, "Marvolen——英文整篇朗读": the library tree on the left, the text on the right with its
@@ -139,11 +153,19 @@ private slots:
     void rtbtext_Click(); // reading starts at the clicked line
     void rtbChinese_Click(); // reading goes to the English line of the clicked Chinese line
     // Filled with the material, search, lookup, open, paste and print.
-    void cmdOpen_Click() { } // reads a text file in
-    void cmdPaste_Click() { } // takes the clipboard's text
-    void cmdPrint_Click() { } // prints the text
-    void cmdSearch_Click() { } // finds the library's sentences with the keyword
-    void TreeViewText_NodeClick() { } // loads the chosen scene, lesson or article
+    void cmdOpen_Click(); // reads a text file in
+    void cmdPaste_Click(); // takes the clipboard's text
+    void cmdPrint_Click(); // prints the text
+    void cmdSearch_Click(); // finds the library's sentences with the keyword
+    // Opens or closes a node with children; loads the scene, lesson or article of a leaf.
+    void TreeViewText_NodeClick(QTreeWidgetItem *Node);
+    // Enter (13) searches, Esc (27) empties the keyword box.
+    void txtSearch_KeyPress(int KeyAscii);
+    // Every click into the keyword box empties it, so the prompt text goes away.
+    void txtSearch_Click();
+    // Looks the word under the pointer up in the dictionary window and shows it with its meaning as the text
+    // box's tooltip. pos is the character under the point (-1: none), point the place in the box.
+    void rtbtext_MouseMove(qsizetype pos, const QPoint &point);
     // The dictionary window's close button unticks the dictionary switch.
     void dictionaryClosed();
 
@@ -176,5 +198,16 @@ private:
     ReaderFields *m_fields = nullptr;
     FloatingWindowHold m_hold;
     QString m_searchKeyword;
+    // Material, search, lookup, open, paste and print.
+    ReaderMaterial::Connections libraryConnections() const;
+    void showLeafFailure(const QString &path, const QString &reason);
+    QString chooseTextFile();
+    frmDictionary &dictionaryWindow();
+    // The path of the leaf shown, set only when it loaded (a failed load is tried again on the next click).
+    QString m_shownLeaf;
+    bool m_loadingLeaf = false;
+    // The last point the mouse was seen at over the text, and the word found there.
+    std::optional<QPoint> m_lastMousePoint;
+    QString m_mouseWord;
     bool m_inSwitch = false;
 };

@@ -2,11 +2,15 @@
 // command menu with a mixed English and Chinese text and saves a picture of the whole screen, for checking the
 // window by eye under a virtual display:
 //   reader_preview --screenshot <file> [--english-only | --chinese-only] [--large] [--bold]
-//                  [--scene] [--read <seconds>]
+//                  [--scene] [--read <seconds>] [--lesson | --search <keyword> | --lookup]
 // --scene shows the starter library's default scene as the library loader lays it out; --read starts reading and
 // lets that many seconds of virtual time pass, each line read once (every speech ends within a quarter of a second).
+// --lesson loads the first lesson from the tree, --search lists the sentences with the keyword, --lookup loads a
+// scene and rests the mouse on a word, with its tooltip and the dictionary window.
+#include "mainwindow/LibraryTree.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "mainwindow/frmDictionary.h"
+#include "platform/RichTextBox.h"
 #include "platform/database/Connection.h"
 #include "reader/ReaderFields.h"
 #include "reader/frmReadText.h"
@@ -18,10 +22,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTextCursor>
 #include <QTimer>
+#include <QToolTip>
+#include <QTreeWidget>
 
 namespace {
 
@@ -52,6 +62,30 @@ QString starterScene(frmMarvolen &main)
             + ModPublic::UnscrambleText(r.bytes(QStringLiteral("Chinese"))) + QStringLiteral("\r\n");
     }
     return text + QStringLiteral("\r\n\r\n");
+}
+
+void clickLeaf(frmReadText &reader, const QString &path)
+{
+    if (QTreeWidgetItem *item = LibraryTree::findByPath(*reader.TreeViewText, path)) {
+        for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        reader.TreeViewText->setCurrentItem(item);
+        emit reader.TreeViewText->itemClicked(item, 0);
+    }
+}
+
+// Rests the mouse on the word at the text's first occurrence of anchor and lets its tooltip come up.
+void restOnWord(frmReadText &reader, const QString &anchor)
+{
+    RichTextBox &box = *reader.rtbtext;
+    QTextCursor cursor(box.document());
+    cursor.setPosition(static_cast<int>(box.toDocument(box.text().indexOf(anchor) + 1)));
+    const QRect r = box.cursorRect(cursor);
+    const QPoint point(r.left() + 2, r.center().y());
+    const QPoint global = box.viewport()->mapToGlobal(point);
+    QMouseEvent move(QEvent::MouseMove, point, global, Qt::NoButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(box.viewport(), &move);
+    QToolTip::showText(global + QPoint(4, 16), box.toolTip(), box.viewport());
 }
 
 } // namespace
@@ -88,6 +122,18 @@ int main(int argc, char *argv[])
         reader.chkChinese->setChecked(false);
     if (args.contains(QStringLiteral("--chinese-only")))
         reader.chkEnglish->setChecked(false);
+    if (args.contains(QStringLiteral("--lesson")))
+        clickLeaf(reader, QStringLiteral("课文\\初一课文\\UNIT 1 Hello! Nice to meet you!"));
+    if (const qsizetype i = args.indexOf(QStringLiteral("--search")); i >= 0 && i + 1 < args.size()) {
+        reader.txtSearch->setText(args.at(i + 1));
+        reader.cmdSearch->click();
+    }
+    if (args.contains(QStringLiteral("--lookup"))) {
+        clickLeaf(reader, QStringLiteral("英语九百句\\问候语"));
+        QTimer::singleShot(500, &reader, [&reader] {
+            restOnWord(reader, QStringLiteral("morning"));
+        });
+    }
 
     const qsizetype readAt = args.indexOf(QStringLiteral("--read"));
     if (readAt >= 0) {
