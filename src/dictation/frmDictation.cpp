@@ -1,7 +1,10 @@
 #include "dictation/frmDictation.h"
 
+#include "dictation/DictationLoading.h"
+#include "dictation/DictationMarking.h"
 #include "dictation/DictationReading.h"
 #include "dictation/DictationTree.h"
+#include "dictation/DictationWordPick.h"
 #include "library/DictationMarks.h"
 #include "library/LibraryConnections.h"
 #include "mainwindow/LibraryTree.h"
@@ -22,13 +25,18 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QSlider>
 #include <QStackedLayout>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -633,4 +641,443 @@ QString frmDictation::voiceClipPath() const
     if (main.VoiceFile.isEmpty())
         return {};
     return SentenceSpeech::VoiceClipPathOf(material.bigScene, main.VoiceFile);
+}
+
+// Dictation marking: the answer marked letter by letter, the counters and marks, going on, skipping, peeking,
+// starting over and the keys of the input box.
+
+namespace {
+
+const QString MarkingTitle = QStringLiteral("Marvolen-听写");
+
+void setColouredText(QLabel *label, const QString &text, const char *colour)
+{
+    label->setText(text);
+    label->setStyleSheet(QStringLiteral("color: %1").arg(QLatin1String(colour)));
+}
+
+} // namespace
+
+QString frmDictation::referenceSentence() const
+{
+    // The sentence as read; the main window's line may carry blanks that line its words up with the phonetics.
+    return m_shownEnglish.isEmpty() ? m_services.main->lblsentence[0]->text() : m_shownEnglish;
+}
+
+bool frmDictation::compareInFront() const
+{
+    return m_answerButtons->currentWidget() == cmdCompare;
+}
+
+void frmDictation::bringToFront(QPushButton *button)
+{
+    m_answerButtons->setCurrentWidget(button);
+}
+
+// A message box with the reading held still while it waits; the reading goes on as it was afterwards.
+MsgBoxResult frmDictation::showMessage(const QString &text, int style, const QString &title)
+{
+    const bool reading = tmrRead->Enabled();
+    tmrRead->setEnabled(false);
+    const MsgBoxResult answer = MsgBox(text, style, title);
+    tmrRead->setEnabled(reading);
+    return answer;
+}
+
+void frmDictation::showScore()
+{
+    const DictationScore &s = m_fields;
+    lblDictationTimes->setText(QStringLiteral("第 %1 次").arg(s.DictationTimes));
+    lblRight->setText(QStringLiteral("答对 %1 题").arg(s.RightCount));
+    lblWrong->setText(QStringLiteral("答错 %1 题").arg(s.WrongCount));
+    lblLook->setText(QStringLiteral("偷看 %1 题").arg(s.LookCount));
+    lblRightPercent->setText(QStringLiteral("正确率 %1%").arg(s.Marks));
+    lblWrongPercent->setText(
+        QStringLiteral("错误率 %1%").arg(DictationMarking::WrongRate(s.WrongCount, s.TotalSentences)));
+    lblMarks->setText(QStringLiteral("%1分").arg(s.Marks));
+    lblAvgMarks->setText(QStringLiteral("平均分 %1").arg(s.AvgMarks));
+    lblMaxMarks->setText(QStringLiteral("最高分 %1").arg(s.MaxMarks));
+    lblMinMarks->setText(QStringLiteral("最低分 %1").arg(s.MinMarks));
+}
+
+void frmDictation::cmdCompare_Click()
+{
+    if (m_fields.Answered)
+        return;
+    if (Runtime::trimBlanks(rtbDictation->text()).isEmpty()) {
+        showMessage(EmptyInputText, MsgBoxStyle::Information, QStringLiteral("Marvolen-听写提示"));
+        rtbDictation->setFocus();
+        return;
+    }
+    frmMarvolen &main = *m_services.main;
+    lblsentence->setText(referenceSentence());
+    lblSentenceChinese->setText(main.lblsentence[1]->text());
+    rtbDictation->setFocus();
+    bringToFront(cmdNext);
+    m_fields.Answered = true;
+
+    const bool right = DictationMarking::SameLetters(rtbDictation->text(), lblsentence->text());
+    DictationMarking::MarkSentence(m_fields, right);
+    if (right) {
+        setColouredText(lblTips, RightText, "blue");
+    } else {
+        setColouredText(lblTips, WrongText, "red");
+        colourWrongStart();
+    }
+    showScore();
+    const bool ended = DictationMarking::PassEnded(m_fields);
+    if (ended)
+        endPass();
+    DictationTree::recolour(*TreeViewText, lbltext->text(), DictationTree::markColour(m_fields.Marks));
+    storeMarks(ended);
+}
+
+// Everything from the first wrong letter on turns red, and the caret stands where the red begins.
+void frmDictation::colourWrongStart()
+{
+    const QString answer = rtbDictation->text();
+    const auto start = DictationMarking::WrongStart(answer, lblsentence->text());
+    if (!start)
+        return;
+    rtbDictation->setRangeColor(*start, answer.size() - *start, QColor(255, 0, 0));
+    rtbDictation->select(*start, 0);
+}
+
+// The pass is over: the reading stops for good and the learner is told the mark.
+void frmDictation::showPassEnd()
+{
+    tmrRead->setEnabled(false);
+    cmdNext->setEnabled(false);
+    cmdIgnore->setEnabled(false);
+    MsgBox(lbltext->text() + QStringLiteral("\r\n") + FinishedText + lblMarks->text(),
+        MsgBoxStyle::Information,
+        MarkingTitle);
+}
+
+void frmDictation::endPass()
+{
+    showPassEnd();
+    DictationMarking::EndPass(m_fields);
+    lblMinMarks->setText(QStringLiteral("最低分 %1").arg(m_fields.MinMarks));
+}
+
+void frmDictation::storeMarks(bool finished)
+{
+    const Material &material = m_fields.material;
+    if (!material.isScene())
+        return;
+    frmMarvolen &main = *m_services.main;
+    const DictationMarks marks(main.cnMain(), main.cnVoiceText(), main.cnMyText(), main.VoiceTextDataOld());
+    const DictationMarks::Row row =
+        DictationMarking::StoredRow(m_fields, finished, std::max(main.rsSentence.AbsolutePosition(), 1));
+    QString error;
+    if (marks.write(material, row, &error))
+        return;
+    Connection *store = marks.connection(marks.route(material).store);
+    if (store && DictationMarking::LacksMarkColumns(*store))
+        showMessage(OldMarksText, MsgBoxStyle::Information, QStringLiteral("Marvolen"));
+    else
+        showMessage(QStringLiteral("无法保存听写分数：%1").arg(error),
+            MsgBoxStyle::Information,
+            QStringLiteral("Marvolen-错误提示"));
+}
+
+void frmDictation::cmdNext_Click()
+{
+    chkReadRandom->setEnabled(false);
+    // Only a marked sentence whose letters are now right goes on.
+    if (!m_fields.Answered)
+        return;
+    if (!DictationMarking::SameLetters(rtbDictation->text(), referenceSentence())) {
+        showMessage(CorrectFirstText, MsgBoxStyle::Information, MarkingTitle);
+        return;
+    }
+    rtbDictation->setRangeColor(0, rtbDictation->textLength(), QColor(0, 0, 0));
+    rtbDictation->setRangeFontFamily(0, rtbDictation->textLength(), QStringLiteral("Arial"));
+    if (DictationMarking::PassEnded(m_fields)) {
+        showPassEnd();
+        return;
+    }
+    moveToNextSentence();
+}
+
+void frmDictation::moveToNextSentence()
+{
+    frmMarvolen &main = *m_services.main;
+    if (!main.ReadRandom) {
+        main.rsSentence.MoveNext();
+        if (main.rsSentence.Eof()) {
+            tmrRead->setEnabled(false);
+            return;
+        }
+    } else {
+        ++m_fields.OrderIndex;
+        if (m_fields.OrderIndex >= m_fields.ReadOrder.size()) {
+            tmrRead->setEnabled(false);
+            return;
+        }
+        main.rsSentence.MoveFirst();
+        main.rsSentence.Move(m_fields.ReadOrder.at(m_fields.OrderIndex) - 1);
+    }
+    lblsentence->clear();
+    lblSentenceChinese->clear();
+    rtbDictation->setText(QString());
+    rtbDictation->setFocus();
+    StartReading();
+    bringToFront(cmdCompare);
+    setColouredText(lblTips, TipsText, "black");
+    m_fields.Looked = false;
+    m_fields.Answered = false;
+    lblTotal->setText(QStringLiteral("第 %1/%2 题").arg(CurrentPosition()).arg(m_fields.TotalSentences));
+}
+
+void frmDictation::cmdIgnore_Click()
+{
+    rtbDictation->setText(referenceSentence());
+    if (!m_fields.Looked && !m_fields.Answered) {
+        ++m_fields.LookCount;
+        lblLook->setText(QStringLiteral("偷看 %1 题").arg(m_fields.LookCount));
+        m_fields.Looked = true;
+    }
+    cmdCompare_Click();
+    if (cmdNext->isEnabled())
+        cmdNext_Click();
+}
+
+void frmDictation::cmdLookEnglish_Click()
+{
+    lblsentence->setText(referenceSentence());
+    tmrKeek->setEnabled(true);
+    rtbDictation->setFocus();
+    if (!m_fields.Looked && !m_fields.Answered) {
+        ++m_fields.LookCount;
+        lblLook->setText(QStringLiteral("偷看 %1 题").arg(m_fields.LookCount));
+        m_fields.Looked = true;
+    }
+}
+
+void frmDictation::cmdLookChinese_Click()
+{
+    lblSentenceChinese->setText(m_services.main->lblsentence[1]->text());
+    tmrKeek->setEnabled(true);
+    rtbDictation->setFocus();
+}
+
+void frmDictation::tmrKeek_Timer()
+{
+    lblsentence->clear();
+    lblSentenceChinese->clear();
+    tmrKeek->setEnabled(false);
+}
+
+void frmDictation::cmdRestart_Click()
+{
+    frmMarvolen &main = *m_services.main;
+    main.rsSentence.MoveFirst();
+    if (main.ReadRandom) {
+        MakeReadOrder(main.rsSentence.RecordCount());
+        if (!m_fields.ReadOrder.isEmpty())
+            main.rsSentence.Move(m_fields.ReadOrder.at(0) - 1);
+    }
+    DictationMarking::Restart(m_fields);
+    lblMarks->setText(QStringLiteral("0分"));
+    lblRight->setText(QStringLiteral("答对 0 题"));
+    lblWrong->setText(QStringLiteral("答错 0 题"));
+    lblLook->setText(QStringLiteral("偷看 0 题"));
+    lblTotal->setText(QStringLiteral("第 1/%1 题").arg(m_fields.TotalSentences));
+    lblRightPercent->setText(QStringLiteral("正确率 0%"));
+    lblWrongPercent->setText(QStringLiteral("错误率 0%"));
+    readyForInput();
+    StartReading();
+}
+
+// The input box empty and focused, the marking button in front, the prompt shown: a new sentence to answer.
+void frmDictation::readyForInput()
+{
+    lblsentence->clear();
+    lblSentenceChinese->clear();
+    rtbDictation->setText(QString());
+    rtbDictation->setFocus();
+    cmdNext->setEnabled(true);
+    cmdIgnore->setEnabled(true);
+    bringToFront(cmdCompare);
+    setColouredText(lblTips, TipsText, "black");
+    m_fields.Looked = false;
+    m_fields.Answered = false;
+}
+
+void frmDictation::rtbDictation_KeyDown()
+{
+    // A key never replaces a selection.
+    if (rtbDictation->selectionLength() > 0)
+        rtbDictation->select(rtbDictation->selectionStart(), 0);
+}
+
+void frmDictation::rtbDictation_KeyPress(int &KeyAscii)
+{
+    if (KeyAscii == 13) {
+        KeyAscii = 0;
+        if (m_fields.Answered)
+            cmdNext_Click();
+        else
+            cmdCompare_Click();
+    } else if (KeyAscii == 10) {
+        KeyAscii = 0;
+        if (m_fields.Answered)
+            cmdNext_Click();
+    }
+    // A complete answer is marked at the next key, Enter or not.
+    const QString typed = rtbDictation->text();
+    if (!Runtime::trimBlanks(typed).isEmpty() && DictationMarking::SameLetters(typed, referenceSentence()))
+        cmdCompare_Click();
+}
+
+bool frmDictation::keyFilter(QKeyEvent *event)
+{
+    rtbDictation_KeyDown();
+    int key = 0;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        key = event->modifiers().testFlag(Qt::ControlModifier) ? 10 : 13;
+    else if (!event->text().isEmpty() && !event->modifiers().testFlag(Qt::ControlModifier))
+        key = event->text().at(0).unicode();
+    if (key == 0)
+        return false;
+    rtbDictation_KeyPress(key);
+    return key == 0;
+}
+
+// Loading dictation material from the tree, and the word under the mouse looked up in the dictionary window.
+
+Q_LOGGING_CATEGORY(lcDictationWords, "marvolen.dictation.words")
+
+// Asks before a pass under way is left; true when the learner agrees or no pass is under way.
+bool frmDictation::askToLeavePass()
+{
+    const int p = CurrentPosition();
+    if (p <= 1 || p >= m_fields.TotalSentences)
+        return true;
+    return showMessage(QuitQuestion, MsgBoxStyle::OkCancel | MsgBoxStyle::Information, QStringLiteral("Marvolen-提示"))
+        == MsgBoxResult::Ok;
+}
+
+void frmDictation::TreeViewText_NodeClick(QTreeWidgetItem *Node)
+{
+    // A lesson being cut lets events through once: a click meanwhile is not a second load.
+    if (m_loading || !Node)
+        return;
+    if (Node->childCount() > 0) {
+        Node->setExpanded(!Node->isExpanded());
+        return;
+    }
+    const QString path = LibraryTree::fullPath(Node);
+    if (lbltext->text() == path)
+        return;
+    const Material material = DictationTree::materialOf(Node);
+    if (material.kind == Material::Kind::None)
+        return;
+    if (!askToLeavePass())
+        return;
+    loadMaterial(path, material);
+}
+
+void frmDictation::TreeViewText_DblClick()
+{
+    QList<QTreeWidgetItem *> nodes;
+    for (QTreeWidgetItemIterator it(TreeViewText); *it; ++it)
+        nodes.append(*it);
+    for (QTreeWidgetItem *node : std::as_const(nodes)) {
+        if (!node->isSelected())
+            node->setExpanded(false);
+    }
+}
+
+// Reads the material first and changes nothing when that fails; then makes it the main window's sentence set
+// and current scene, shows its stored marks and starts the pass at its first sentence.
+void frmDictation::loadMaterial(const QString &path, const Material &material)
+{
+    frmMarvolen &main = *m_services.main;
+    const DictationLoading::Sources sources {
+        main.cnMain(), main.cnVoiceText(), main.cnMyText(), main.VoiceTextDataOld()
+    };
+    m_loading = true;
+    DictationLoading::Result loaded = DictationLoading::Load(material, sources, [this](bool waiting) {
+        fraWait->setVisible(waiting);
+        if (!waiting)
+            return;
+        fraWait->adjustSize();
+        fraWait->move((width() - fraWait->width()) / 2, (height() - fraWait->height()) / 2);
+        fraWait->raise();
+        Runtime::DoEvents();
+    });
+    m_loading = false;
+    if (loaded.outcome == DictationLoading::Outcome::Refused)
+        return;
+    if (loaded.outcome == DictationLoading::Outcome::Failed) {
+        showMessage(loaded.message, MsgBoxStyle::Information, QStringLiteral("Marvolen-提示"));
+        return;
+    }
+
+    main.CurrentBigScene = material.currentBigScene();
+    main.CurrentSmallScene = material.smallScene;
+    if (material.kind != Material::Kind::OwnDialogue) {
+        const QString hint = main.CurrentBigScene + QStringLiteral("-") + main.CurrentSmallScene;
+        main.lblsentence[0]->setToolTip(hint);
+        main.lblsentence[1]->setToolTip(hint);
+    }
+    if (material.kind != Material::Kind::RecordedVoice)
+        main.VoiceFile.clear();
+    main.rsSentence = std::move(loaded.sentences);
+    m_fields.material = material;
+    DictationMarking::Load(m_fields, loaded.marks, main.rsSentence.RecordCount());
+    showScore();
+    startOnCurrentSet();
+    lbltext->setText(path);
+    lbltext->setToolTip(path);
+    StartReading();
+    readyForInput();
+    chkReadRandom->setEnabled(true);
+    if (!loaded.message.isEmpty())
+        showMessage(loaded.message, MsgBoxStyle::Information, QStringLiteral("Marvolen"));
+}
+
+void frmDictation::lookUp(const QString &word)
+{
+    frmDictionary &dictionary = form<frmDictionary>();
+    dictionary.txtWord->setText(word);
+    QString error;
+    if (!dictionary.cmdFind_Click(&error))
+        qCWarning(lcDictationWords, "%s", qUtf8Printable(error));
+}
+
+void frmDictation::lblsentence_MouseMove(QPointF point)
+{
+    if (m_services.main->VoiceTextDataOld())
+        return;
+    const qsizetype pos = DictationWordPick::CharacterAt(*lblsentence, point);
+    if (pos < 0)
+        return;
+    const QString word = DictationWordPick::GetWord(lblsentence->text(), pos);
+    // The letter mask shows "#" for every letter: there is no word to look up yet.
+    if (word.contains(QLatin1Char('#')) || Runtime::trimBlanks(word).isEmpty())
+        return;
+    lookUp(word);
+}
+
+void frmDictation::rtbDictation_MouseMove(qsizetype position, QPoint point)
+{
+    if (m_services.main->VoiceTextDataOld() || m_lastInputPoint == point)
+        return;
+    m_lastInputPoint = point;
+    if (position < 0)
+        return;
+    const QString word = DictationWordPick::GetWord(rtbDictation->text(), position);
+    if (!Runtime::trimBlanks(word).isEmpty())
+        lookUp(word);
+}
+
+bool frmDictation::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lblsentence && event->type() == QEvent::MouseMove)
+        lblsentence_MouseMove(static_cast<QMouseEvent *>(event)->position());
+    return Form::eventFilter(watched, event);
 }

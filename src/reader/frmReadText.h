@@ -180,7 +180,7 @@ private:
     void showDictionaryBeside();
     void setOptionChecked(QCheckBox *box, bool checked);
     void applyBoxFont();
-    // Reading engine (frmReadTextReading.cpp).
+    // Reading engine.
     void connectReadingControls();
     // Keys (Qt key codes) in the English and the Chinese box; true when the key is cancelled.
     bool rtbtext_KeyDown(int KeyCode);
