@@ -114,6 +114,17 @@ bool addLessons(Connection &db, const QStringList &books, const QList<Lesson> &l
     return true;
 }
 
+// Every scene of the starter library starts with zero marks and zero passes: a scene whose pass count is empty
+// counts as dictated before, and its leaf would show it failed before the learner has tried it.
+bool startUntried(Connection &db, QString *errorMessage)
+{
+    return db.execute(QStringLiteral("UPDATE SmallScene SET Marks = 0, MaxMarks = 0, MinMarks = 0, AvgMarks = 0, "
+                                     "Times = 0, \"Current\" = 0, DictationFinished = 0 "
+                                     "WHERE Times IS NULL AND ChineseBigScene <> ?1"),
+        { LibrarySchema::VersionBigScene },
+        errorMessage);
+}
+
 // Builds one file under a temporary name and moves it into place.
 template <class Fill>
 bool buildFile(const QString &path, Library library, const QString &version, Fill fill, QString *errorMessage)
@@ -124,7 +135,8 @@ bool buildFile(const QString &path, Library library, const QString &version, Fil
         if (!db)
             return false;
         Transaction transaction(*db, errorMessage);
-        if (!transaction.isActive() || !fill(*db) || !transaction.commit(errorMessage)) {
+        if (!transaction.isActive() || !fill(*db) || !startUntried(*db, errorMessage)
+            || !transaction.commit(errorMessage)) {
             db->close();
             QFile::remove(partial);
             return false;

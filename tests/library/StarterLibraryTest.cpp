@@ -77,6 +77,12 @@ TEST_F(StarterLibraryTest, MainLibraryHasTheDefaultSceneAndTopicScenes)
                   { VersionBigScene, QStringLiteral("课文\\") }),
         count(db, QStringLiteral("SELECT DISTINCT ChineseBigScene, ChineseSmallScene FROM Sentences")));
     EXPECT_EQ(ModPublic::UnscrambleText(greetings->bytes(QStringLiteral("Chinese"))).isEmpty(), false);
+    // No scene has been dictated yet: every mark row holds zero passes, so the dictation tree shows it untried.
+    EXPECT_EQ(
+        count(db,
+            QStringLiteral("SELECT * FROM SmallScene WHERE ChineseBigScene <> ?1 AND (Times IS NULL OR Times <> 0)"),
+            { VersionBigScene }),
+        0);
 }
 
 TEST_F(StarterLibraryTest, LessonsAndWordListCoverWhatShips)
