@@ -804,7 +804,14 @@ void Character::paintEvent(QPaintEvent *event)
 {
     const CharacterPose pose = m_repaintPending && m_targetPose ? *m_targetPose : currentPose();
     QPainter painter(this);
-    CharacterFigure::paint(painter, QRectF(rect()), m_definition, pose);
+    if (m_current) {
+        CharacterFigure::paint(painter, QRectF(rect()), m_definition, pose);
+    } else {
+        const QImage &picture = idlePicture(pose);
+        const qreal ratio = picture.devicePixelRatio();
+        for (const QRect &r : event->region())
+            painter.drawImage(r, picture, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    }
     if (m_repaintPending && !m_pendingArea.subtracted(event->region()).isEmpty()) {
         // Drawn for another reason (exposed): the asked-for area still waits for its own drawing.
         return;
@@ -812,6 +819,27 @@ void Character::paintEvent(QPaintEvent *event)
     m_paintedPose = pose;
     m_repaintPending = false;
     m_pendingArea = QRegion();
+}
+
+const QImage &Character::idlePicture(const CharacterPose &pose)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    for (const IdlePicture &entry : m_idlePictures) {
+        if (entry.pose == pose && entry.image.size() == pixels && entry.image.devicePixelRatio() == ratio)
+            return entry.image;
+    }
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        CharacterFigure::paint(painter, QRectF(rect()), m_definition, pose);
+    }
+    if (m_idlePictures.size() >= 2)
+        m_idlePictures.pop_front();
+    m_idlePictures.push_back({ pose, std::move(image) });
+    return m_idlePictures.back().image;
 }
 
 void Character::mousePressEvent(QMouseEvent *event)
