@@ -200,11 +200,13 @@ TEST(CharacterFigure, ChangedAreaHoldsEveryPixelThatDiffers)
                 CharacterPose to = from;
                 to[change.param] = change.value;
                 const QRect area = CharacterFigure::changedArea(whole, *definition, from, to).toAlignedRect();
-                if (change.head && definition->figure == QLatin1String("bird")) {
+                if (change.head && definition->figure == QLatin1String("bird") && from != to) {
                     EXPECT_EQ(area, whole.toAlignedRect());
                 } else if (from[P::Scale] > 0.5) {
-                    EXPECT_LT(area.width() * area.height(), whole.width() * whole.height() / 2)
-                        << file << " " << animation.name.toStdString();
+                    // The face is under half the window; the head in two poses (here tilted far) under two thirds.
+                    const double share = change.head ? 2.0 / 3.0 : 0.5;
+                    EXPECT_LT(area.width() * area.height(), whole.width() * whole.height() * share)
+                        << file << " " << animation.name.toStdString() << " parameter " << change.param;
                 }
                 const QImage after = draw(*definition, to);
                 for (int y = 0; y < after.height(); ++y) {
