@@ -163,7 +163,7 @@ QPointF twipsAt(const QMouseEvent *event)
 
 void frmMarvolen::DisplaySentence(const QString &english, const QString &chinese)
 {
-    // A caller that runs while the phonetic line is being built (its events run meanwhile) gets its sentence laid
+    // A caller that runs while a sentence is being laid out (from anything the layout calls) gets its sentence laid
     // out right after the running layout, never inside it.
     if (m_layingOut) {
         m_hasPendingSentence = true;
