@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -805,7 +807,35 @@ void Character::paintEvent(QPaintEvent *event)
     const CharacterPose pose = m_repaintPending && m_targetPose ? *m_targetPose : currentPose();
     QPainter painter(this);
     if (m_current) {
-        CharacterFigure::paint(painter, QRectF(rect()), m_definition, pose);
+        // Moving, the figure is drawn on the pool's thread into a picture and copied: drawn on the window's thread,
+        // every larger shape would be split across the pool and waited for, a thread switch for each shape. Should
+        // the pool be busy, the figure is drawn here.
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (m_frameImage.size() != pixels || m_frameImage.devicePixelRatio() != ratio) {
+            m_frameImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_frameImage.setDevicePixelRatio(ratio);
+        }
+        const QRegion region = event->region();
+        const QRectF target(rect());
+        QSemaphore drawn;
+        const bool started = QThreadPool::globalInstance()->tryStart([&] {
+            QPainter offscreen(&m_frameImage);
+            offscreen.setClipRegion(region);
+            offscreen.setCompositionMode(QPainter::CompositionMode_Source);
+            offscreen.fillRect(target, Qt::transparent);
+            offscreen.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            CharacterFigure::paint(offscreen, target, m_definition, pose);
+            offscreen.end();
+            drawn.release();
+        });
+        if (started) {
+            drawn.acquire();
+            for (const QRect &r : region)
+                painter.drawImage(r, m_frameImage, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+        } else {
+            CharacterFigure::paint(painter, target, m_definition, pose);
+        }
     } else {
         const QImage &picture = idlePicture(pose);
         const qreal ratio = picture.devicePixelRatio();

@@ -189,6 +189,7 @@ private:
         QImage image;
     };
     std::deque<IdlePicture> m_idlePictures; // the last two idle poses drawn
+    QImage m_frameImage; // a moving figure, drawn off the window's thread
 
     CharacterPose m_fromPose; // where the current action started
     qint64 m_actionStart = 0;
