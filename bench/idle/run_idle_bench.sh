@@ -51,33 +51,32 @@ pids+=($pid)
 ticks=$(getconf CLK_TCK)
 # CPU ticks (user + system) of the whole process: every thread, living or ended.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-# Context switches summed over the process's threads now.
-switches() {
-    cat /proc/"$pid"/task/*/status 2>/dev/null |
-        awk '/^(voluntary|nonvoluntary)_ctxt_switches/ {s += $2} END {print s}'
-}
 # Per thread: "tid name switches", to see which thread wakes.
 thread_switches() {
     for t in /proc/"$pid"/task/*; do
-        awk -v id="${t##*/}" -v name="$(tr " " _ <"$t/comm" 2>/dev/null)" \
-            '/^(voluntary|nonvoluntary)_ctxt_switches/ {s += $2} END {print id, name, s}' "$t/status" 2>/dev/null
+        awk -v id="${t##*/}" -v name="$({ tr " " _ <"$t/comm"; } 2>/dev/null || true)" \
+            '/^(voluntary|nonvoluntary)_ctxt_switches/ {s += $2} END {print id, name, s}' "$t/status" 2>/dev/null ||
+            true # a thread that ended meanwhile
     done
 }
 measure() {
     local name=$1 c0 s0 c1 s1
     thread_switches >"$scratch/threads0"
     c0=$(cpu_ticks)
-    s0=$(switches)
     sleep "$seconds"
     c1=$(cpu_ticks)
-    s1=$(switches)
     thread_switches >"$scratch/threads1"
+    # Summed over the threads alive at the end (a thread started meanwhile counts from 0). A thread that ended
+    # meanwhile (an idle pool thread expires after 30 s) takes its count with it, so it is left out.
+    s=$(awk 'NR == FNR {before[$1] = $3; next} {s += $3 - ($1 in before ? before[$1] : 0)} END {print s + 0}' \
+        "$scratch/threads0" "$scratch/threads1")
     if [[ -n ${IDLE_BENCH_THREADS:-} ]]; then
         # IDLE_BENCH_THREADS=1: the wake-ups of each thread that woke, most first.
-        join "$scratch/threads0" "$scratch/threads1" 2>/dev/null |
-            awk -v t="$seconds" '$5 > $3 {printf "    %-16s %7.1f wake-ups/s\n", $2, ($5 - $3) / t}' | sort -k2 -nr
+        awk -v t="$seconds" 'NR == FNR {before[$1] = $3; next}
+            {d = $3 - ($1 in before ? before[$1] : 0); if (d > 0) printf "    %-16s %7.1f wake-ups/s\n", $2, d / t}' \
+            "$scratch/threads0" "$scratch/threads1" | sort -k2 -nr
     fi
-    awk -v n="$name" -v c="$((c1 - c0))" -v s="$((s1 - s0))" -v t="$seconds" -v hz="$ticks" 'BEGIN {
+    awk -v n="$name" -v c="$((c1 - c0))" -v s="$s" -v t="$seconds" -v hz="$ticks" 'BEGIN {
         printf "%-8s %7.1f wake-ups/s  %6.3f CPU-s/min  %5.2f %% CPU  (%d s)\n", n, s / t, c / hz * 60 / t, 100 * c / hz / t, t
     }'
 }

@@ -13,6 +13,7 @@
 #include "mainwindow/MainServices.h"
 #include "mainwindow/SceneSets.h"
 #include "mainwindow/ShellHost.h"
+#include "mainwindow/TextAdvances.h"
 #include "mainwindow/ToolbarPictures.h"
 #include "mainwindow/WordAtCursor.h"
 #include "mainwindow/frmDictionary.h"
@@ -1620,11 +1621,17 @@ std::optional<QHash<QString, QString>> phoneticsOf(Connection &db, const QString
     constexpr qsizetype kSlice = 500;
     for (qsizetype from = 0; from < words.size(); from += kSlice) {
         const QStringList slice = words.mid(from, kSlice);
+        // The list is padded with NULLs (which match nothing) to one of a few lengths, so that the same query text
+        // comes back and the connection runs its statement again without preparing it.
+        qsizetype length = 8;
+        while (length < slice.size())
+            length *= 2;
+        length = std::min(length, kSlice);
         QStringList placeholders;
         QVariantList parameters;
-        for (qsizetype k = 0; k < slice.size(); ++k) {
+        for (qsizetype k = 0; k < length; ++k) {
             placeholders.append(QStringLiteral("?%1").arg(k + 1));
-            parameters.append(slice.at(k));
+            parameters.append(k < slice.size() ? QVariant(slice.at(k)) : QVariant());
         }
         std::optional<RecordSet> rows =
             db.query(QStringLiteral("SELECT english, engflag FROM mydict WHERE english IN (%1) ORDER BY rowid")
@@ -1672,7 +1679,7 @@ QPointF twipsAt(const QMouseEvent *event)
 
 void frmMarvolen::DisplaySentence(const QString &english, const QString &chinese)
 {
-    // A caller that runs while the phonetic line is being built (its events run meanwhile) gets its sentence laid
+    // A caller that runs while a sentence is being laid out (from anything the layout calls) gets its sentence laid
     // out right after the running layout, never inside it.
     if (m_layingOut) {
         m_hasPendingSentence = true;
@@ -1704,9 +1711,11 @@ void frmMarvolen::DisplaySentence(const QString &english, const QString &chinese
             lblsentence[0]->setText(text);
             setControlWidth(lblsentence[0], widthOf(lblEngSentence));
             lblsentence[1]->setText(nextChinese);
-            layOutHorizontally();
+            // The phonetic line lays the window out itself, once, with the English line padded to it.
             if (commandMenu().mnuDispYinBiao->isChecked())
                 buildPhoneticLine();
+            else
+                layOutHorizontally();
             layOutVertically();
             m_displayedEnglish = lblsentence[0]->text();
         }
@@ -1762,17 +1771,19 @@ void frmMarvolen::buildPhoneticLine()
     // The padding is counted in blanks of each line's own font.
     const double englishBlank = std::max(1.0, pixelsToTwipsX(englishMetrics.horizontalAdvance(QLatin1Char(' '))));
     const double phoneticBlank = std::max(1.0, pixelsToTwipsX(phoneticMetrics.horizontalAdvance(QLatin1Char(' '))));
+    TextAdvances englishAdvances(lblEngSentence->font());
+    TextAdvances phoneticAdvances(phonetic->font());
     QString englishText;
     QString phoneticText;
     double englishWidth = 0; // twips
     double phoneticWidth = 0;
     const auto appendEnglish = [&](const QString &piece) {
         englishText += piece;
-        englishWidth += pixelsToTwipsX(englishMetrics.horizontalAdvance(piece));
+        englishWidth += pixelsToTwipsX(englishAdvances.of(piece));
     };
     const auto appendPhonetic = [&](const QString &piece) {
         phoneticText += piece;
-        phoneticWidth += pixelsToTwipsX(phoneticMetrics.horizontalAdvance(piece));
+        phoneticWidth += pixelsToTwipsX(phoneticAdvances.of(piece));
     };
     // Every word's transcription in one read, before the line is built.
     QString error;
@@ -1781,9 +1792,8 @@ void frmMarvolen::buildPhoneticLine()
         // The line goes without phonetics; the English line is still laid out whole.
         qCWarning(lcWindow) << "phonetic lookup failed:" << error;
     }
-    // The one pause for the window's events, after the read (which may wait on the disk): the line itself is built
-    // in well under a millisecond, so pausing for every character only slowed it down.
-    Runtime::DoEvents();
+    // No pause for the window's events while the line is built: it takes well under a millisecond, and a pause
+    // would only draw the window half laid out, to be drawn again at once.
     qsizetype i = 0;
     while (i < s.size()) {
         if (!isWordLetter(s.at(i))) {

@@ -331,11 +331,14 @@ TEST_F(FloatingWindow, ASentenceArrivingDuringALayoutFollowsIt)
     int calls = 0;
     QTimer::singleShot(0, main, [this, &calls] {
         ++calls;
+        // The first layout has finished: the phonetic line is built without running the window's events.
+        EXPECT_TRUE(main->lblsentence[0]->text().startsWith(QStringLiteral("First")));
+        EXPECT_TRUE(main->imgPlay->isEnabled());
         main->DisplaySentence(QStringLiteral("Second one"), QString());
-        // Still the first layout running: nothing of the second is on the window yet.
-        EXPECT_FALSE(main->imgPlay->isEnabled());
     });
     main->DisplaySentence(QStringLiteral("First sentence of the two"), QString());
+    EXPECT_EQ(calls, 0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(main->lblsentence[0]->text().startsWith(QStringLiteral("Second")))
         << main->lblsentence[0]->text().toStdString();

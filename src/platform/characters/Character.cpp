@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -804,7 +806,42 @@ void Character::paintEvent(QPaintEvent *event)
 {
     const CharacterPose pose = m_repaintPending && m_targetPose ? *m_targetPose : currentPose();
     QPainter painter(this);
-    CharacterFigure::paint(painter, QRectF(rect()), m_definition, pose);
+    if (m_current) {
+        // Moving, the figure is drawn on the pool's thread into a picture and copied: drawn on the window's thread,
+        // every larger shape would be split across the pool and waited for, a thread switch for each shape. Should
+        // the pool be busy, the figure is drawn here.
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (m_frameImage.size() != pixels || m_frameImage.devicePixelRatio() != ratio) {
+            m_frameImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_frameImage.setDevicePixelRatio(ratio);
+        }
+        const QRegion region = event->region();
+        const QRectF target(rect());
+        QSemaphore drawn;
+        const bool started = QThreadPool::globalInstance()->tryStart([&] {
+            QPainter offscreen(&m_frameImage);
+            offscreen.setClipRegion(region);
+            offscreen.setCompositionMode(QPainter::CompositionMode_Source);
+            offscreen.fillRect(target, Qt::transparent);
+            offscreen.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            CharacterFigure::paint(offscreen, target, m_definition, pose);
+            offscreen.end();
+            drawn.release();
+        });
+        if (started) {
+            drawn.acquire();
+            for (const QRect &r : region)
+                painter.drawImage(r, m_frameImage, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+        } else {
+            CharacterFigure::paint(painter, target, m_definition, pose);
+        }
+    } else {
+        const QImage &picture = idlePicture(pose);
+        const qreal ratio = picture.devicePixelRatio();
+        for (const QRect &r : event->region())
+            painter.drawImage(r, picture, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    }
     if (m_repaintPending && !m_pendingArea.subtracted(event->region()).isEmpty()) {
         // Drawn for another reason (exposed): the asked-for area still waits for its own drawing.
         return;
@@ -812,6 +849,27 @@ void Character::paintEvent(QPaintEvent *event)
     m_paintedPose = pose;
     m_repaintPending = false;
     m_pendingArea = QRegion();
+}
+
+const QImage &Character::idlePicture(const CharacterPose &pose)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    for (const IdlePicture &entry : m_idlePictures) {
+        if (entry.pose == pose && entry.image.size() == pixels && entry.image.devicePixelRatio() == ratio)
+            return entry.image;
+    }
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        CharacterFigure::paint(painter, QRectF(rect()), m_definition, pose);
+    }
+    if (m_idlePictures.size() >= 2)
+        m_idlePictures.pop_front();
+    m_idlePictures.push_back({ pose, std::move(image) });
+    return m_idlePictures.back().image;
 }
 
 void Character::mousePressEvent(QMouseEvent *event)

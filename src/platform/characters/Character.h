@@ -4,6 +4,7 @@
 #include "platform/characters/CharacterDefinition.h"
 #include "platform/characters/CharacterRequest.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
@@ -153,6 +154,9 @@ private:
     void revealSpeech(qsizetype length);
     void scheduleIdleBlink();
     void setShownNow(bool shown, Cause cause);
+    // The figure in a pose it holds while idle, drawn once and then copied: an idle character only blinks, so its
+    // open-eyed and blinking poses are not drawn shape by shape each time.
+    const QImage &idlePicture(const CharacterPose &pose);
     void placeAt(const QPoint &topLeft);
     // Puts the window at the given place, or hides it while that place is off every screen.
     void applyPlace();
@@ -179,6 +183,14 @@ private:
     std::optional<CharacterPose> m_targetPose; // the pose the pending drawing shows
     QRegion m_pendingArea; // what the pending drawing must cover
     bool m_repaintPending = false;
+    struct IdlePicture
+    {
+        CharacterPose pose;
+        QImage image;
+    };
+    std::deque<IdlePicture> m_idlePictures; // the last two idle poses drawn
+    QImage m_frameImage; // a moving figure, drawn off the window's thread
+
     CharacterPose m_fromPose; // where the current action started
     qint64 m_actionStart = 0;
     Clock::TaskId m_kickTask = 0;

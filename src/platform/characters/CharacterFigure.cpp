@@ -532,6 +532,34 @@ void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double 
     p.restore(); // body
 }
 
+// A person's whole head (ears, hair, face and everything on it) in a pose, in target's coordinates, with room for
+// antialiased edges: the transforms paint() and paintPerson() apply on the way to the head.
+QRectF headArea(const QRectF &target, double canvasW, double canvasH, double unit, const P &pose)
+{
+    const double scale = std::max(0.0, pose[P::Scale]);
+    const double ground = canvasH - 3;
+    const QPointF neck(50, ground - 56);
+    const QPointF head(50, ground - 80);
+    QTransform t;
+    t.translate(target.center().x() - canvasW * unit / 2, target.bottom() - canvasH * unit);
+    t.scale(unit, unit);
+    t.translate(50, canvasH);
+    t.scale(scale, scale);
+    t.translate(-50, -canvasH);
+    t.translate(0, pose[P::BodyY]);
+    t.translate(50, ground - 24);
+    t.rotate(pose[P::Lean]);
+    t.translate(-50, -(ground - 24));
+    t.translate(neck.x(), neck.y());
+    t.rotate(pose[P::HeadTilt]);
+    t.translate(-neck.x(), -neck.y());
+    // The head and hair reach about 31 units to each side and 33 up; the features move with the look.
+    const QPointF faceCentre = head + QPointF(pose[P::LookX] * 3.5, 4 + pose[P::LookY] * 2.0);
+    const QRectF box = QRectF(head + QPointF(-33, -36), head + QPointF(33, 30))
+        | QRectF(faceCentre + QPointF(-24, -25), faceCentre + QPointF(24, 27));
+    return t.mapRect(box).adjusted(-2, -2, 2, 2);
+}
+
 } // namespace
 
 void CharacterFigure::paint(
@@ -579,11 +607,19 @@ QRectF CharacterFigure::changedArea(
         return {};
     if (from.prop != to.prop)
         return target;
+    const bool bird = definition.figure == QLatin1String("bird");
+    bool headMoved = false;
     for (int i = 0; i < P::Count; ++i) {
         const auto param = static_cast<P::Param>(i);
+        if (from[param] == to[param])
+            continue;
         const bool face =
             param == P::Eyes || param == P::Brows || param == P::Mouth || param == P::Smile || param == P::Blush;
-        if (!face && from[param] != to[param])
+        // A person's head turns, nods and tilts about the neck without moving the body; a bird is all head.
+        const bool head = !bird && (param == P::HeadTilt || param == P::LookX || param == P::LookY);
+        if (head)
+            headMoved = true;
+        else if (!face)
             return target;
     }
     const double canvasW = 100.0;
@@ -591,6 +627,11 @@ QRectF CharacterFigure::changedArea(
     const double unit = std::min(target.width() / canvasW, target.height() / canvasH);
     if (unit <= 0)
         return {};
+    if (headMoved) {
+        // Talking tilts the head a little on every frame: the head in both poses is drawn again, not the figure.
+        return (headArea(target, canvasW, canvasH, unit, from) | headArea(target, canvasW, canvasH, unit, to))
+            .intersected(target);
+    }
     // The transforms paint() and the figure's own drawing apply on the way to the face, and the box around
     // everything the face parameters move (brows raised highest, mouth or beak open widest, cheeks), with room.
     const CharacterPose &pose = to;
@@ -604,7 +645,7 @@ QRectF CharacterFigure::changedArea(
     t.translate(-50, -canvasH);
     t.translate(0, pose[P::BodyY]);
     QRectF box;
-    if (definition.figure == QLatin1String("bird")) {
+    if (bird) {
         const QPointF body(50, ground - 38);
         t.translate(50, ground - 10);
         t.rotate(pose[P::Lean]);

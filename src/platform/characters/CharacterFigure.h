@@ -13,7 +13,8 @@ namespace CharacterFigure {
 void paint(QPainter &painter, const QRectF &target, const CharacterDefinition &definition, const CharacterPose &pose);
 
 // The part of target that differs between the figure drawn in one pose and in another: empty when the poses are the
-// same, the face alone when only the face changed (eyes, brows, mouth, smile, blush), else the whole of target.
+// same, the face alone when only the face changed (eyes, brows, mouth, smile, blush), a person's head in both poses
+// when the head turned or tilted as well (as it does while talking), else the whole of target.
 QRectF changedArea(
     const QRectF &target, const CharacterDefinition &definition, const CharacterPose &from, const CharacterPose &to);
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <memory>
@@ -22,12 +23,6 @@ bool folderWritable(const QString &path)
 {
     return !isFile(path) || QFileInfo(QFileInfo(path).absolutePath()).isWritable();
 }
-
-struct StatementDeleter
-{
-    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 int bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
 {
@@ -161,6 +156,7 @@ Connection::~Connection()
 
 Connection::Connection(Connection &&other) noexcept
     : m_db(std::exchange(other.m_db, nullptr))
+    , m_statements(std::exchange(other.m_statements, {}))
     , m_path(std::move(other.m_path))
     , m_lastErrorKind(other.m_lastErrorKind)
 { }
@@ -170,6 +166,7 @@ Connection &Connection::operator=(Connection &&other) noexcept
     if (this != &other) {
         close();
         m_db = std::exchange(other.m_db, nullptr);
+        m_statements = std::exchange(other.m_statements, {});
         m_path = std::move(other.m_path);
         m_lastErrorKind = other.m_lastErrorKind;
     }
@@ -323,6 +320,7 @@ void Connection::warmUp()
 
 void Connection::close()
 {
+    finalizeStatements();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -356,26 +354,31 @@ std::optional<RecordSet> Connection::query(const QString &sql, const QVariantLis
         fail(QStringLiteral("数据库没有打开。"), errorMessage);
         return std::nullopt;
     }
-    const QByteArray utf8 = sql.toUtf8();
-    sqlite3_stmt *raw = nullptr;
-    const char *tail = nullptr;
-    const int prepared = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &raw, &tail);
-    if (prepared != SQLITE_OK) {
-        failFromEngine(prepared, "preparing a statement on", sqliteMessage(), errorMessage);
-        return std::nullopt;
-    }
-    Statement statement(raw);
-    if (!statement) { // only blanks or a comment
-        return RecordSet();
-    }
-    if (tail && *tail) {
-        for (const char *p = tail; *p; ++p) {
-            if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {
-                fail(QStringLiteral("数据库命令失败：一次只能执行一条语句。"), errorMessage);
-                return std::nullopt;
+    sqlite3_stmt *raw = takeCachedStatement(sql);
+    if (!raw) {
+        const QByteArray utf8 = sql.toUtf8();
+        const char *tail = nullptr;
+        const int prepared = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &raw, &tail);
+        if (prepared != SQLITE_OK) {
+            failFromEngine(prepared, "preparing a statement on", sqliteMessage(), errorMessage);
+            return std::nullopt;
+        }
+        if (!raw) // only blanks or a comment
+            return RecordSet();
+        if (tail && *tail) {
+            for (const char *p = tail; *p; ++p) {
+                if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {
+                    sqlite3_finalize(raw);
+                    fail(QStringLiteral("数据库命令失败：一次只能执行一条语句。"), errorMessage);
+                    return std::nullopt;
+                }
             }
         }
     }
+    // However the run ends, the statement is reset and kept for the next run of the same query.
+    const auto keep = qScopeGuard([this, &sql, raw] {
+        keepStatement(sql, raw);
+    });
     if (parameters.size() != sqlite3_bind_parameter_count(raw)) {
         fail(QStringLiteral("数据库命令失败：参数个数不符（需要 %1 个，给了 %2 个）。")
                  .arg(sqlite3_bind_parameter_count(raw))
@@ -411,6 +414,42 @@ std::optional<RecordSet> Connection::query(const QString &sql, const QVariantLis
         rows.append(std::move(row));
     }
     return RecordSet(std::move(names), std::move(rows));
+}
+
+sqlite3_stmt *Connection::takeCachedStatement(const QString &sql)
+{
+    for (auto it = m_statements.begin(); it != m_statements.end(); ++it) {
+        if (it->sql == sql) {
+            sqlite3_stmt *statement = it->statement;
+            // Out of the cache while it runs: a query run from inside it (an SQL function) prepares its own.
+            m_statements.erase(it);
+            return statement;
+        }
+    }
+    return nullptr;
+}
+
+void Connection::keepStatement(const QString &sql, sqlite3_stmt *statement)
+{
+    constexpr std::size_t kKept = 16;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (!m_db) { // closed meanwhile
+        sqlite3_finalize(statement);
+        return;
+    }
+    m_statements.push_back({ sql, statement });
+    if (m_statements.size() > kKept) {
+        sqlite3_finalize(m_statements.front().statement);
+        m_statements.erase(m_statements.begin());
+    }
+}
+
+void Connection::finalizeStatements()
+{
+    for (const CachedStatement &entry : m_statements)
+        sqlite3_finalize(entry.statement);
+    m_statements.clear();
 }
 
 bool Connection::registerFunction(

@@ -8,8 +8,10 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // One open SQLite database file, standing in for a connection with a client-side cursor. Every value from
 // outside goes in as a bound parameter (QVariant: null -> NULL, QByteArray -> BLOB, integers and bool ->
@@ -94,7 +96,19 @@ private:
     bool failFromEngine(int rc, const char *doing, const QString &engineText, QString *errorMessage);
     QString sqliteMessage() const;
 
+    // The statements of the last queries, kept prepared: the same query again (a word looked up for every sentence
+    // shown) is only bound and run. Reset between runs, so they hold no lock; the most recently used last.
+    struct CachedStatement
+    {
+        QString sql;
+        sqlite3_stmt *statement;
+    };
+    sqlite3_stmt *takeCachedStatement(const QString &sql);
+    void keepStatement(const QString &sql, sqlite3_stmt *statement);
+    void finalizeStatements();
+
     sqlite3 *m_db = nullptr;
+    std::vector<CachedStatement> m_statements;
     QString m_path;
     ErrorKind m_lastErrorKind = ErrorKind::None;
 };

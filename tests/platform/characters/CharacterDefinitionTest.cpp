@@ -156,9 +156,10 @@ TEST(CharacterFigure, EveryPoseOfBothCharactersDrawsInsideItsWindow)
     }
 }
 
-// A frame where only the face moves is drawn again over the face alone: every pixel that differs between the two
-// drawings lies inside the area asked for, in every pose of both characters, and that area is a small part of the
-// window. Any other change asks for the whole window; no change for nothing.
+// A frame where only the face moves is drawn again over the face alone, and one where a person's head turns or tilts
+// (talking) over the head alone: every pixel that differs between the two drawings lies inside the area asked for,
+// in every pose of both characters, and that area is a small part of the window. Any other change asks for the
+// whole window; no change for nothing.
 TEST(CharacterFigure, ChangedAreaHoldsEveryPixelThatDiffers)
 {
     using P = CharacterPose;
@@ -173,14 +174,21 @@ TEST(CharacterFigure, ChangedAreaHoldsEveryPixelThatDiffers)
     {
         P::Param param;
         double value;
-    } faceChanges[] = { { P::Eyes, 0.0 },
-        { P::Eyes, 1.4 },
-        { P::Mouth, 1.0 },
-        { P::Brows, 1.0 },
-        { P::Brows, -1.0 },
-        { P::Smile, -1.0 },
-        { P::Smile, 1.0 },
-        { P::Blush, 1.0 } };
+        bool head; // a move of a person's head rather than of the face alone
+    } faceChanges[] = { { P::Eyes, 0.0, false },
+        { P::Eyes, 1.4, false },
+        { P::Mouth, 1.0, false },
+        { P::Brows, 1.0, false },
+        { P::Brows, -1.0, false },
+        { P::Smile, -1.0, false },
+        { P::Smile, 1.0, false },
+        { P::Blush, 1.0, false },
+        { P::HeadTilt, 14.0, true },
+        { P::HeadTilt, -14.0, true },
+        { P::LookX, 1.0, true },
+        { P::LookX, -1.0, true },
+        { P::LookY, 1.0, true },
+        { P::LookY, -1.0, true } };
     for (const char *file : { "Benoit.acs", "Birdie.acs" }) {
         const auto definition = CharacterDefinition::load(shipped(file));
         ASSERT_TRUE(definition);
@@ -192,9 +200,13 @@ TEST(CharacterFigure, ChangedAreaHoldsEveryPixelThatDiffers)
                 CharacterPose to = from;
                 to[change.param] = change.value;
                 const QRect area = CharacterFigure::changedArea(whole, *definition, from, to).toAlignedRect();
-                if (from[P::Scale] > 0.5) {
-                    EXPECT_LT(area.width() * area.height(), whole.width() * whole.height() / 2)
-                        << file << " " << animation.name.toStdString();
+                if (change.head && definition->figure == QLatin1String("bird") && from != to) {
+                    EXPECT_EQ(area, whole.toAlignedRect());
+                } else if (from[P::Scale] > 0.5) {
+                    // The face is under half the window; the head in two poses (here tilted far) under two thirds.
+                    const double share = change.head ? 2.0 / 3.0 : 0.5;
+                    EXPECT_LT(area.width() * area.height(), whole.width() * whole.height() * share)
+                        << file << " " << animation.name.toStdString() << " parameter " << change.param;
                 }
                 const QImage after = draw(*definition, to);
                 for (int y = 0; y < after.height(); ++y) {

@@ -264,6 +264,57 @@ TEST_F(ConnectionTest, SnapshotDoesNotHoldTheFile)
     EXPECT_EQ(snapshot->Fields(QStringLiteral("n")).toLongLong(), 1);
 }
 
+// Queries keep their statements prepared between runs: a run again binds afresh (no value of the last run left
+// over), sees what changed meanwhile (rows, and a table dropped and made again), holds no lock for another
+// connection's writer or for dropping the table, and the statements go with the connection when it moves or closes.
+TEST_F(ConnectionTest, KeptStatementsRunAgainAfresh)
+{
+    const QString insert = QStringLiteral("INSERT INTO t (Name, N) VALUES (?1, ?2)");
+    const QString select = QStringLiteral("SELECT N FROM t WHERE Name = ?1 ORDER BY N");
+    ASSERT_TRUE(m_db.execute(insert, { QStringLiteral("a"), 1 }));
+    ASSERT_TRUE(m_db.execute(insert, { QStringLiteral("b"), 2 }));
+    const auto values = [&](const QVariantList &parameters) {
+        QList<qint64> out;
+        auto rs = m_db.query(select, parameters);
+        if (!rs)
+            return QList<qint64> { -1 };
+        for (; !rs->Eof(); rs->MoveNext())
+            out.append(rs->value(0).toLongLong());
+        return out;
+    };
+    EXPECT_EQ(values({ QStringLiteral("a") }), QList<qint64> { 1 });
+    EXPECT_EQ(values({ QStringLiteral("b") }), QList<qint64> { 2 });
+    EXPECT_EQ(values({ QVariant() }), QList<qint64> {});
+    // A failed run (a wrong count of values) leaves the statement fit for the next.
+    EXPECT_FALSE(m_db.query(select, {}));
+    EXPECT_EQ(values({ QStringLiteral("a") }), QList<qint64> { 1 });
+
+    Connection writer;
+    ASSERT_TRUE(writer.open(path()));
+    EXPECT_TRUE(writer.execute(insert, { QStringLiteral("a"), 3 }));
+    EXPECT_EQ(values({ QStringLiteral("a") }), (QList<qint64> { 1, 3 }));
+
+    ASSERT_TRUE(m_db.execute(QStringLiteral("DROP TABLE t")));
+    EXPECT_EQ(values({ QStringLiteral("a") }), QList<qint64> { -1 });
+    ASSERT_TRUE(m_db.executeScript(QStringLiteral("CREATE TABLE t (Name TEXT, N INTEGER)")));
+    ASSERT_TRUE(m_db.execute(insert, { QStringLiteral("a"), 4 }));
+    EXPECT_EQ(values({ QStringLiteral("a") }), QList<qint64> { 4 });
+
+    // More queries than are kept: the oldest are let go, all still run.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(m_db.query(QStringLiteral("SELECT %1 AS n").arg(i)));
+    EXPECT_EQ(values({ QStringLiteral("a") }), QList<qint64> { 4 });
+
+    Connection moved(std::move(m_db));
+    EXPECT_FALSE(m_db.isOpen());
+    EXPECT_EQ(moved.query(select, { QStringLiteral("a") })->RecordCount(), 1);
+    moved.close();
+    writer.close();
+    // Closed with statements kept, the file opens again and its kept statement is gone with the old connection.
+    EXPECT_TRUE(m_db.open(path()));
+    EXPECT_EQ(m_db.query(select, { QStringLiteral("a") })->RecordCount(), 1);
+}
+
 TEST_F(ConnectionTest, RegisteredFunctionIsCalledWithValues)
 {
     ASSERT_TRUE(m_db.registerFunction(QStringLiteral("twice"), 1, [](const QVariantList &args) -> QVariant {
