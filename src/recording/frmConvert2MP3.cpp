@@ -14,6 +14,7 @@
 #include "platform/characters/Character.h"
 #include "recording/RecordingWindows.h"
 #include "recording/TextToMp3.h"
+#include "recording/TwipsControls.h"
 #include "startup/ModPublic.h"
 
 #include <QCheckBox>
@@ -33,44 +34,14 @@
 
 namespace {
 
+using namespace TwipsControls;
+
 const QString NoticeTitle = QStringLiteral("Marvolen-提示");
 const QString CannotRecordText =
     QStringLiteral("无法录音！原因可能是您使用了其他类似的录音软件。请检查并停止该软件的运行。");
 constexpr int EnglishLanguageId = 1033;
 const QString Character1Name = QStringLiteral("Character1");
 const QString Character2Name = QStringLiteral("Character2");
-
-// A rectangle given in twips, as the window's layout is drawn up.
-QRect twips(double left, double top, double width, double height)
-{
-    return QRect(Runtime::twipsToPixelsX(left),
-        Runtime::twipsToPixelsY(top),
-        Runtime::twipsToPixelsX(width),
-        Runtime::twipsToPixelsY(height));
-}
-
-QLabel *label(QWidget *parent, const QString &text, const QRect &place)
-{
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(place);
-    return l;
-}
-
-QPushButton *button(QWidget *parent, const QString &text, const QString &tip, const QRect &place)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setToolTip(tip);
-    b->setGeometry(place);
-    return b;
-}
-
-QComboBox *list(QWidget *parent, const QStringList &entries, const QRect &place)
-{
-    auto *c = new QComboBox(parent);
-    c->addItems(entries);
-    c->setGeometry(place);
-    return c;
-}
 
 QSpinBox *counter(QWidget *parent, int low, int high, const QRect &place)
 {

@@ -12,6 +12,7 @@
 #include "platform/characters/Character.h"
 #include "recording/RecordingWindows.h"
 #include "recording/TextMaterial.h"
+#include "recording/TwipsControls.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -32,31 +33,9 @@
 
 namespace {
 
+using namespace TwipsControls;
+
 const QString NoticeTitle = QStringLiteral("Marvolen--提示");
-
-// A rectangle given in twips, as the window's layout is drawn up.
-QRect twips(double left, double top, double width, double height)
-{
-    return QRect(Runtime::twipsToPixelsX(left),
-        Runtime::twipsToPixelsY(top),
-        Runtime::twipsToPixelsX(width),
-        Runtime::twipsToPixelsY(height));
-}
-
-QLabel *label(QWidget *parent, const QString &text, const QRect &place)
-{
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(place);
-    return l;
-}
-
-QPushButton *button(QWidget *parent, const QString &text, const QString &tip, const QRect &place)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setToolTip(tip);
-    b->setGeometry(place);
-    return b;
-}
 
 } // namespace
 
