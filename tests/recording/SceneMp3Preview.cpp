@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -87,8 +88,11 @@ int main(int argc, char *argv[])
         preview.clock.advance(40);
     });
     pump.start(10);
+    const QPointer<frmConvert2MP3> window(&w);
     const int result = saveScreenThenQuit(app, shot, 2500);
-    w.cmdStop_Click();
+    // Quitting may already have closed the window (and with it its conversion).
+    if (window)
+        window->cmdStop_Click();
     unloadForm<frmConvert2MP3>();
     preview.TearDown();
     QDir(folder).removeRecursively();
