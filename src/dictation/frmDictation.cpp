@@ -394,7 +394,7 @@ void frmDictation::showMarkLabels()
     m_fields.TimesCounted = false;
 }
 
-void frmDictation::startOnCurrentSet()
+void frmDictation::moveToFirstSentence()
 {
     frmMarvolen &main = *m_services.main;
     main.rsSentence.MoveFirst();
@@ -403,7 +403,12 @@ void frmDictation::startOnCurrentSet()
         if (!m_fields.ReadOrder.isEmpty())
             main.rsSentence.Move(m_fields.ReadOrder.at(0) - 1);
     }
-    m_fields.TotalSentences = main.rsSentence.RecordCount();
+}
+
+void frmDictation::startOnCurrentSet()
+{
+    moveToFirstSentence();
+    m_fields.TotalSentences = m_services.main->rsSentence.RecordCount();
     m_fields.RightCount = 0;
     m_fields.WrongCount = 0;
     m_fields.LookCount = 0;
@@ -872,13 +877,7 @@ void frmDictation::tmrKeek_Timer()
 
 void frmDictation::cmdRestart_Click()
 {
-    frmMarvolen &main = *m_services.main;
-    main.rsSentence.MoveFirst();
-    if (main.ReadRandom) {
-        MakeReadOrder(main.rsSentence.RecordCount());
-        if (!m_fields.ReadOrder.isEmpty())
-            main.rsSentence.Move(m_fields.ReadOrder.at(0) - 1);
-    }
+    moveToFirstSentence();
     DictationMarking::Restart(m_fields);
     lblMarks->setText(QStringLiteral("0分"));
     lblRight->setText(QStringLiteral("答对 0 题"));

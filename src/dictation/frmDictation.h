@@ -199,6 +199,8 @@ private:
     void layOutControls();
     void showDictionary();
     void showMarkLabels();
+    // Puts the sentence set on its first sentence in reading order (a fresh shuffle when reading at random).
+    void moveToFirstSentence();
     void startOnCurrentSet();
     void readOptions();
     void showSentence();

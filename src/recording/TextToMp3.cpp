@@ -1,6 +1,7 @@
 #include "recording/TextToMp3.h"
 
 #include "library/PathRules.h"
+#include "platform/FileChooser.h"
 #include "platform/Prompt.h"
 #include "platform/sound/EspeakEngine.h"
 #include "platform/sound/SpeechToMp3.h"
@@ -108,6 +109,16 @@ OutputCheck askOutputPath(const QString &typed, const QString &mp3Folder, QStrin
             return OutputCheck::OverwriteDeclined;
     }
     return OutputCheck::Ok;
+}
+
+QString chooseOutputFile(FileChooser &files, QWidget *parent, const QString &typed, const QString &mp3Folder)
+{
+    FileDialogOptions options;
+    options.title = QStringLiteral("保存MP3到");
+    options.filter = QStringLiteral("All Files (*.*)|*.*|MP3 Files (*.mp3)|*.mp3");
+    options.filterIndex = 2;
+    options.initialPath = outputPath(typed, mp3Folder).value_or(mp3Folder);
+    return files.saveFileName(parent, options);
 }
 
 QString proposedForFile(const QString &mp3Folder, const QString &textFile)

@@ -10,6 +10,9 @@
 #include <optional>
 #include <thread>
 
+class FileChooser;
+class QWidget;
+
 // The conversion of a text into an MP3 file: its fixed encoding, the checks on the output name, the texts of the
 // progress line and the run on a worker thread.
 namespace TextToMp3 {
@@ -45,6 +48,9 @@ enum class OutputCheck
     OverwriteDeclined
 };
 OutputCheck askOutputPath(const QString &typed, const QString &mp3Folder, QString *path);
+// The save dialog of both MP3 windows: starts at the output path of what the learner typed (mp3Folder when that
+// names no file) and returns the chosen file, or "" when the dialog was cancelled.
+QString chooseOutputFile(FileChooser &files, QWidget *parent, const QString &typed, const QString &mp3Folder);
 // The name proposed for a text file: mp3Folder / the file's name in upper case without its last four characters
 // (its whole name when it has four or fewer) + ".mp3".
 QString proposedForFile(const QString &mp3Folder, const QString &textFile);

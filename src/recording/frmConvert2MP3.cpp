@@ -661,13 +661,8 @@ void frmConvert2MP3::StopConversion(bool complete)
 
 void frmConvert2MP3::cmdFile_Click()
 {
-    FileDialogOptions options;
-    options.title = QStringLiteral("保存MP3到");
-    options.filter = QStringLiteral("All Files (*.*)|*.*|MP3 Files (*.mp3)|*.mp3");
-    options.filterIndex = 2;
-    options.initialPath =
-        TextToMp3::outputPath(txtFileName->text(), m_services.mp3Folder).value_or(m_services.mp3Folder);
-    const QString file = m_services.files->saveFileName(this, options);
+    const QString file =
+        TextToMp3::chooseOutputFile(*m_services.files, this, txtFileName->text(), m_services.mp3Folder);
     if (!file.isEmpty())
         txtFileName->setText(QDir::toNativeSeparators(file));
 }

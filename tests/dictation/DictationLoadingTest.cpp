@@ -5,6 +5,7 @@
 
 #include "library/LibraryFixtures.h"
 #include "library/LibraryWriter.h"
+#include "library/TrapLibraryTest.h"
 #include "platform/database/Connection.h"
 #include "startup/ModPublic.h"
 
@@ -17,16 +18,12 @@ using DictationLoading::Outcome;
 
 namespace {
 
-class DictationLoadingTest : public ::testing::Test
+class DictationLoadingTest : public TrapLibraryTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(makeTrapLibraries(dir.path(), &paths));
-        ASSERT_TRUE(cnMain.open(paths.main));
-        ASSERT_TRUE(cnVoiceText.open(paths.voiceText));
-        ASSERT_TRUE(cnMyText.open(paths.myText));
+        ASSERT_NO_FATAL_FAILURE(TrapLibraryTest::SetUp());
         ASSERT_TRUE(cnOld.open(paths.oldVoiceText));
     }
 
@@ -49,11 +46,6 @@ protected:
         return lines;
     }
 
-    QTemporaryDir dir;
-    TrapLibraries paths;
-    Connection cnMain;
-    Connection cnVoiceText;
-    Connection cnMyText;
     Connection cnOld;
     QList<bool> waits;
 };

@@ -5,6 +5,7 @@
 
 #include "library/LibraryFixtures.h"
 #include "library/LibraryWriter.h"
+#include "library/TrapLibraryTest.h"
 #include "platform/database/Connection.h"
 
 #include <QTemporaryDir>
@@ -21,16 +22,12 @@ namespace {
 const QString OrderBook = QStringLiteral("排序课本");
 const QString RowlessBook = QStringLiteral("缺行课本");
 
-class DictationTreeTest : public ::testing::Test
+class DictationTreeTest : public TrapLibraryTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(makeTrapLibraries(dir.path(), &paths));
-        ASSERT_TRUE(cnMain.open(paths.main));
-        ASSERT_TRUE(cnVoiceText.open(paths.voiceText));
-        ASSERT_TRUE(cnMyText.open(paths.myText));
+        ASSERT_NO_FATAL_FAILURE(TrapLibraryTest::SetUp());
         // A book whose marks rows are stored in another order than its lessons, and one whose lessons have none.
         ASSERT_TRUE(LibraryWriter::addBook(cnVoiceText, OrderBook));
         ASSERT_TRUE(LibraryWriter::addBook(cnVoiceText, RowlessBook));
@@ -65,11 +62,6 @@ protected:
         return item ? item->foreground(0).color() : QColor();
     }
 
-    QTemporaryDir dir;
-    TrapLibraries paths;
-    Connection cnMain;
-    Connection cnVoiceText;
-    Connection cnMyText;
     QTreeWidget tree;
     QString error;
 };

@@ -1,6 +1,7 @@
 // Dictation over the real main window: loading material from the tree, marking by button and keys, going on,
 // skipping, peeking, starting over, the marks stored and the leaf recoloured, and the word under the mouse.
 
+#include "dictation/DictationFixture.h"
 #include "dictation/DictationReading.h"
 #include "dictation/DictationTree.h"
 #include "dictation/DictationWordPick.h"
@@ -35,23 +36,14 @@ const QStringList ThreeSentences {
     QStringLiteral("Hello world."), QStringLiteral("The cat sat."), QStringLiteral("Room 101 is 3 floors up.")
 };
 
-struct MarkingTest : MainWindowFixture
+struct MarkingTest : DictationFixture
 {
-    frmMarvolen *main = nullptr;
     frmDictation *window = nullptr;
 
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        Runtime::setLogicalDpiOverride(96);
-        main = &startWithSettings({ { QStringLiteral("Options/DispTips"), QStringLiteral("0") },
-                                      { QStringLiteral("Options/AutoVer"), QStringLiteral("0") },
-                                      { QStringLiteral("Options/AutoSave"), QStringLiteral("0") },
-                                      { QStringLiteral("Options/AutoHide"), QStringLiteral("0") },
-                                      { QStringLiteral("Options/ReadInterval"), QStringLiteral("3") },
-                                      { QStringLiteral("Options/ReadRandom"), QStringLiteral("0") } },
-            {});
-        frmDictation::runFields() = DictationFields();
+        startMain({ { QStringLiteral("Options/ReadRandom"), QStringLiteral("0") } });
         using namespace LibraryWriter;
         Connection &db = main->cnMain();
         ASSERT_TRUE(addBigScene(db, Big) && addSmallScene(db, Big, Three) && addSmallScene(db, Big, Seven));
@@ -76,16 +68,6 @@ struct MarkingTest : MainWindowFixture
         window = FormRegistry::slot<frmDictation>().data();
         ASSERT_NE(window, nullptr);
         prompt.clear();
-    }
-    void TearDown() override
-    {
-        if (isFormLoaded<frmDictation>()) {
-            prompt.answerNext(MsgBoxResult::Ok);
-            unloadForm<frmDictation>();
-        }
-        unloadForm<frmDictionary>();
-        MainWindowFixture::TearDown();
-        Runtime::setLogicalDpiOverride(0);
     }
 
     QTreeWidgetItem *node(const QString &path) const

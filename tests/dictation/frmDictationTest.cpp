@@ -3,6 +3,7 @@
 
 #include "dictation/frmDictation.h"
 
+#include "dictation/DictationFixture.h"
 #include "dictation/DictationReading.h"
 #include "mainwindow/LibraryTree.h"
 #include "mainwindow/MainWindowFixture.h"
@@ -35,35 +36,16 @@ QString ini(const QString &key, const QString &section = QStringLiteral("Options
     return ModPublic::ReadIni(section, key);
 }
 
-struct DictationTest : MainWindowFixture
+struct DictationTest : DictationFixture
 {
-    frmMarvolen *main = nullptr;
     frmAbout *about = nullptr;
 
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        Runtime::setLogicalDpiOverride(96);
-        main = &startWithSettings({ { QStringLiteral("Options/DispTips"), QStringLiteral("0") },
-                                      { QStringLiteral("Options/AutoVer"), QStringLiteral("0") },
-                                      { QStringLiteral("Options/AutoSave"), QStringLiteral("0") },
-                                      { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") },
-                                      { QStringLiteral("Options/AutoHide"), QStringLiteral("0") },
-                                      { QStringLiteral("Options/ReadInterval"), QStringLiteral("3") },
-                                      { QStringLiteral("TTS/Speed"), QStringLiteral("100") } },
-            {});
+        startMain({ { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") },
+            { QStringLiteral("TTS/Speed"), QStringLiteral("100") } });
         about = &form<frmAbout>();
-        frmDictation::runFields() = DictationFields();
-    }
-    void TearDown() override
-    {
-        if (isFormLoaded<frmDictation>()) {
-            prompt.answerNext(MsgBoxResult::Ok);
-            unloadForm<frmDictation>();
-        }
-        unloadForm<frmDictionary>();
-        MainWindowFixture::TearDown();
-        Runtime::setLogicalDpiOverride(0);
     }
 
     frmDictation *open()

@@ -6,6 +6,7 @@
 #include "library/LibraryFixtures.h"
 #include "library/LibrarySchema.h"
 #include "library/LibraryWriter.h"
+#include "library/TrapLibraryTest.h"
 #include "mainwindow/LibraryTree.h"
 #include "platform/database/Connection.h"
 #include "startup/ModPublic.h"
@@ -24,18 +25,9 @@ namespace {
 
 const QString Closing = QStringLiteral("\r\n\r\n\r\n\r\n\r\n");
 
-class ReaderMaterialTest : public ::testing::Test
+class ReaderMaterialTest : public TrapLibraryTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(makeTrapLibraries(dir.path(), &paths));
-        ASSERT_TRUE(cnMain.open(paths.main));
-        ASSERT_TRUE(cnVoiceText.open(paths.voiceText));
-        ASSERT_TRUE(cnMyText.open(paths.myText));
-    }
-
     Connections connections(bool old = false) { return { &cnMain, &cnVoiceText, &cnMyText, old }; }
 
     QString load(const Material &material, bool old = false)
@@ -59,12 +51,6 @@ protected:
             texts.prepend(n->text(0));
         return texts;
     }
-
-    QTemporaryDir dir;
-    TrapLibraries paths;
-    Connection cnMain;
-    Connection cnVoiceText;
-    Connection cnMyText;
 };
 
 TEST(ReaderMaterialLines, KeepEachKindsForm)

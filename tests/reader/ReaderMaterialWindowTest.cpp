@@ -11,6 +11,7 @@
 #include "platform/Runtime.h"
 #include "platform/database/Connection.h"
 #include "reader/ReaderFields.h"
+#include "reader/ReaderFixture.h"
 #include "reader/ReaderSearch.h"
 #include "reader/TextViews.h"
 #include "reader/frmReadText.h"
@@ -38,9 +39,8 @@ namespace {
 
 const QString Lesson = QStringLiteral("课文\\初一课文\\UNIT 1 Hello! Nice to meet you!");
 
-struct ReaderMaterialTest : MainWindowFixture
+struct ReaderMaterialTest : ReaderFixture
 {
-    frmMarvolen *main = nullptr;
     FakeFileChooser files;
     FakeClipboard clipboard;
     FakeTextPrinter printer;
@@ -50,21 +50,7 @@ struct ReaderMaterialTest : MainWindowFixture
     {
         MainWindowFixture::SetUp();
         beforeStart();
-        Runtime::setLogicalDpiOverride(96);
-        FloatingWindowHolds::setPlacementUnsupportedOverride(false);
-        main = &startWithSettings({ { QStringLiteral("Options/DispTips"), QStringLiteral("0") },
-                                      { QStringLiteral("Options/AutoVer"), QStringLiteral("0") },
-                                      { QStringLiteral("Options/AutoSave"), QStringLiteral("0") },
-                                      { QStringLiteral("Options/DispCartoon"), QStringLiteral("0") } },
-            {});
-    }
-    void TearDown() override
-    {
-        unloadForm<frmReadText>();
-        unloadForm<frmDictionary>();
-        FloatingWindowHolds::setPlacementUnsupportedOverride(std::nullopt);
-        MainWindowFixture::TearDown();
-        Runtime::setLogicalDpiOverride(0);
+        startMain({ { QStringLiteral("Options/DispCartoon"), QStringLiteral("0") } });
     }
     virtual void beforeStart() { }
 

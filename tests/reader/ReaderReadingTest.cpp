@@ -15,6 +15,7 @@
 #include "platform/database/Connection.h"
 #include "platform/sound/WaveFile.h"
 #include "reader/ReaderFields.h"
+#include "reader/ReaderFixture.h"
 #include "reader/ReadingEngine.h"
 #include "reader/frmReadText.h"
 #include "startup/ModPublic.h"
@@ -41,9 +42,8 @@ const QString Scene = QStringLiteral(" Good morning.　早上好。\r\n"
                                      " Fine, thanks.　很好，谢谢。\r\n"
                                      "\r\n\r\n");
 
-struct ReadingTest : MainWindowFixture
+struct ReadingTest : ReaderFixture
 {
-    frmMarvolen *main = nullptr;
     frmReadText *reader = nullptr;
     ReaderFields *fields = nullptr;
     qsizetype spokenBefore = 0;
@@ -51,15 +51,9 @@ struct ReadingTest : MainWindowFixture
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        Runtime::setLogicalDpiOverride(96);
-        FloatingWindowHolds::setPlacementUnsupportedOverride(false);
-        main = &startWithSettings({ { QStringLiteral("Options/DispTips"), QStringLiteral("0") },
-                                      { QStringLiteral("Options/AutoVer"), QStringLiteral("0") },
-                                      { QStringLiteral("Options/AutoSave"), QStringLiteral("0") },
-                                      { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") },
-                                      { QStringLiteral("TTS/TextReadSpeed"), QStringLiteral("140") },
-                                      { QStringLiteral("TTS/TextRepeatTimes"), QStringLiteral("1") } },
-            {});
+        startMain({ { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") },
+            { QStringLiteral("TTS/TextReadSpeed"), QStringLiteral("140") },
+            { QStringLiteral("TTS/TextRepeatTimes"), QStringLiteral("1") } });
         clock.advance(3000);
         frmReadText::open({ main,
             &main->holds(),
@@ -71,14 +65,6 @@ struct ReadingTest : MainWindowFixture
         fields = &reader->fields();
         characterVoice.finishSpeaking();
         clock.advance(0);
-    }
-    void TearDown() override
-    {
-        unloadForm<frmReadText>();
-        unloadForm<frmDictionary>();
-        FloatingWindowHolds::setPlacementUnsupportedOverride(std::nullopt);
-        MainWindowFixture::TearDown();
-        Runtime::setLogicalDpiOverride(0);
     }
 
     void call(const char *handler) { ASSERT_TRUE(QMetaObject::invokeMethod(reader, handler)); }

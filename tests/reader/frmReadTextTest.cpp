@@ -12,6 +12,7 @@
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
 #include "reader/ReaderFields.h"
+#include "reader/ReaderFixture.h"
 #include "reader/ReaderSettings.h"
 #include "reader/TextViews.h"
 #include "shell/UpdateCheck.h"
@@ -66,9 +67,8 @@ std::ostream &operator<<(std::ostream &out, const MainState &s)
     return out;
 }
 
-struct ReaderTest : MainWindowFixture
+struct ReaderTest : ReaderFixture
 {
-    frmMarvolen *main = nullptr;
     frmAbout *about = nullptr;
     bool dictionaryMenuChecked = true;
     FloatingWindowHold outer; // another window's hold
@@ -77,25 +77,11 @@ struct ReaderTest : MainWindowFixture
     {
         MainWindowFixture::SetUp();
         beforeStart();
-        Runtime::setLogicalDpiOverride(96);
-        FloatingWindowHolds::setPlacementUnsupportedOverride(false);
-        main = &startWithSettings({ { QStringLiteral("Options/DispTips"), QStringLiteral("0") },
-                                      { QStringLiteral("Options/AutoVer"), QStringLiteral("0") },
-                                      { QStringLiteral("Options/AutoSave"), QStringLiteral("0") },
-                                      { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") },
-                                      { QStringLiteral("Options/AutoHide"), QStringLiteral("1") },
-                                      { QStringLiteral("Options/RepeatTimes"), QStringLiteral("4") },
-                                      { QStringLiteral("TTS/Speed"), QStringLiteral("150") } },
-            {});
+        startMain({ { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") },
+            { QStringLiteral("Options/AutoHide"), QStringLiteral("1") },
+            { QStringLiteral("Options/RepeatTimes"), QStringLiteral("4") },
+            { QStringLiteral("TTS/Speed"), QStringLiteral("150") } });
         about = &form<frmAbout>();
-    }
-    void TearDown() override
-    {
-        unloadForm<frmReadText>();
-        unloadForm<frmDictionary>();
-        FloatingWindowHolds::setPlacementUnsupportedOverride(std::nullopt);
-        MainWindowFixture::TearDown();
-        Runtime::setLogicalDpiOverride(0);
     }
 
     virtual void beforeStart() { }
