@@ -44,3 +44,9 @@ struct MainWindowFixture : ::testing::Test
     // Writes base with overrides on top as config.ini, starts the main window and forgets the start-up's messages.
     frmMarvolen &startWithSettings(std::map<QString, QString> base, const std::map<QString, QString> &overrides);
 };
+
+// The fixture as the preview programs use it, outside a test run: SetUp(), start(), then put windows up.
+struct MainWindowPreview : MainWindowFixture
+{
+    void TestBody() override { }
+};

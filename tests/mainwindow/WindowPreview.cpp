@@ -14,10 +14,7 @@
 
 namespace {
 
-struct Preview : MainWindowFixture
-{
-    void TestBody() override { }
-};
+using Preview = MainWindowPreview;
 
 QString argument(const QStringList &args, const QString &name, const QString &fallback)
 {

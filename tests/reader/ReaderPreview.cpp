@@ -35,10 +35,7 @@
 
 namespace {
 
-struct Preview : MainWindowFixture
-{
-    void TestBody() override { }
-};
+using Preview = MainWindowPreview;
 
 const QString SampleText =
     QStringLiteral(" A: Good morning, Mr·Li. How are you today?　甲：早上好，李先生。你今天好吗？\r\n"

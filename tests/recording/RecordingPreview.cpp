@@ -19,10 +19,7 @@
 
 namespace {
 
-struct Preview : MainWindowFixture
-{
-    void TestBody() override { }
-};
+using Preview = MainWindowPreview;
 
 } // namespace
 

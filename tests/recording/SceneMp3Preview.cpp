@@ -20,10 +20,7 @@
 
 namespace {
 
-struct Preview : MainWindowFixture
-{
-    void TestBody() override { }
-};
+using Preview = MainWindowPreview;
 
 // A tone that swells and fades, a little louder on the left.
 class Tone final : public MixerSource

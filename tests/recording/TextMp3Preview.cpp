@@ -17,10 +17,7 @@
 
 namespace {
 
-struct Preview : MainWindowFixture
-{
-    void TestBody() override { }
-};
+using Preview = MainWindowPreview;
 
 void grab(const QString &file)
 {
