@@ -296,6 +296,16 @@ void frmDesktopEnglish::Form_Unload(bool &cancel)
 void frmDesktopEnglish::applySettings(const DesktopSettings &settings)
 {
     setTextColor(settings.fontColor);
+    applyFontAndPlace(settings);
+    lblTreeViewTextFullPath->setText(settings.lastScene.isEmpty() ? NoPathText : settings.lastScene);
+    chkShowChinese->setChecked(settings.showChinese);
+    chkAutoChangeDesktopEnglish->setChecked(settings.autoChange);
+    setBold(settings.bold);
+    setItalic(settings.italic);
+}
+
+void frmDesktopEnglish::applyFontAndPlace(const DesktopSettings &settings)
+{
     cmbFont->setCurrentIndex(settings.font);
     cmbFontsize->setCurrentIndex(settings.fontSize);
     cmbFontStyle->setCurrentIndex(settings.fontStyle);
@@ -305,11 +315,6 @@ void frmDesktopEnglish::applySettings(const DesktopSettings &settings)
     m_label.left = settings.left;
     m_label.top = settings.top;
     placeLabel();
-    lblTreeViewTextFullPath->setText(settings.lastScene.isEmpty() ? NoPathText : settings.lastScene);
-    chkShowChinese->setChecked(settings.showChinese);
-    chkAutoChangeDesktopEnglish->setChecked(settings.autoChange);
-    setBold(settings.bold);
-    setItalic(settings.italic);
 }
 
 void frmDesktopEnglish::readSwitches()
@@ -336,15 +341,7 @@ void frmDesktopEnglish::cmdDefaultSet_Click()
     m_switchesChanged = true;
     setShowChinese(defaults.showChinese);
     chkAutoChangeDesktopEnglish->setChecked(defaults.autoChange);
-    cmbFont->setCurrentIndex(defaults.font);
-    cmbFontsize->setCurrentIndex(defaults.fontSize);
-    cmbFontStyle->setCurrentIndex(defaults.fontStyle);
-    cmbFont_Click();
-    cmbFontsize_Click();
-    m_label.width = defaults.width;
-    m_label.left = defaults.left;
-    m_label.top = defaults.top;
-    placeLabel();
+    applyFontAndPlace(defaults);
     FitContentLabel(txtContent);
     setSlidersFromLabel();
     setBold(defaults.bold);

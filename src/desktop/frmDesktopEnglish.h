@@ -153,6 +153,8 @@ private:
     void createControls();
     void connectControls();
     void applySettings(const DesktopSettings &settings);
+    // The font, its size and style, and the sentence label's width and place.
+    void applyFontAndPlace(const DesktopSettings &settings);
     // Sets a check box from the settings file; runs the Chinese filter when that box changed.
     void readSwitches();
     void setShowChinese(bool on);
