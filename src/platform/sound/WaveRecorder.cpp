@@ -63,20 +63,28 @@ int usableCaptureDevices(const SdlAudioSubsystem &sdl)
     return std::max(sdl.api()->SDL_GetNumAudioDevices(1), 0);
 }
 
+// The names of the capture devices there are, monitors included (the first is the default).
+QStringList captureNames(const SdlAudioSubsystem &sdl)
+{
+    QStringList names;
+    const int count = usableCaptureDevices(sdl);
+    std::lock_guard locker(sdlAudioLock());
+    for (int i = 0; i < count; ++i) {
+        const char *name = sdl.api()->SDL_GetAudioDeviceName(i, 1);
+        names.append(name ? QString::fromUtf8(name) : QString());
+    }
+    return names;
+}
+
 // The capture devices a voice can be recorded from. The sound server's monitor sources are listed too (the
 // scene converter records from them), but they carry what the speakers play, not the learner's voice: a machine
 // whose only capture devices are monitors has no microphone.
-int microphones(const SdlAudioSubsystem &sdl)
+qsizetype microphones(const SdlAudioSubsystem &sdl)
 {
-    const int count = usableCaptureDevices(sdl);
-    std::lock_guard locker(sdlAudioLock());
-    int found = 0;
-    for (int i = 0; i < count; ++i) {
-        const char *name = sdl.api()->SDL_GetAudioDeviceName(i, 1);
-        if (!name || !QString::fromUtf8(name).startsWith(QLatin1String("Monitor of"), Qt::CaseInsensitive))
-            ++found;
-    }
-    return found;
+    const QStringList names = captureNames(sdl);
+    return std::count_if(names.cbegin(), names.cend(), [](const QString &name) {
+        return !name.startsWith(QLatin1String("Monitor of"), Qt::CaseInsensitive);
+    });
 }
 
 } // namespace
@@ -103,17 +111,8 @@ bool WaveRecorder::hasCaptureDevice()
 
 QStringList WaveRecorder::captureDeviceNames()
 {
-    QStringList names;
     SdlAudioSubsystem sdl;
-    if (!sdl.isReady())
-        return names;
-    const int count = usableCaptureDevices(sdl);
-    std::lock_guard locker(sdlAudioLock());
-    for (int i = 0; i < count; ++i) {
-        const char *name = sdl.api()->SDL_GetAudioDeviceName(i, 1);
-        names.append(name ? QString::fromUtf8(name) : QString());
-    }
-    return names;
+    return sdl.isReady() ? captureNames(sdl) : QStringList();
 }
 
 bool WaveRecorder::start(const QString &path, const WaveFormat &format, QString *errorMessage)
