@@ -619,9 +619,7 @@ void frmDictation::speakOrPlay()
             rtbDictation->setText(prefix);
         const QString clip = voiceClipPath();
         if (!clip.isEmpty() && QFileInfo(clip).isFile()) {
-            const SentenceSpeech::ClipRange range =
-                SentenceSpeech::ClipBounds(main.rsSentence.Fields(QStringLiteral("Voicefrom")),
-                    main.rsSentence.Fields(QStringLiteral("VoiceEnd")));
+            const SentenceSpeech::ClipRange range = SentenceSpeech::ClipBoundsOf(main.rsSentence);
             main.PlayVoice(clip, range.start, range.end);
             m_fields.VoiceLength = DictationReading::ClipVoiceLength(m_fields.VoiceLength, range.start, range.end);
             return;

@@ -4,6 +4,7 @@
 #include "platform/DataFolder.h"
 #include "platform/NameComponent.h"
 #include "platform/Runtime.h"
+#include "platform/database/RecordSet.h"
 #include "startup/ModPublic.h"
 
 #include <QVariant>
@@ -80,6 +81,11 @@ QString SentenceSpeech::SpeechText(const QString &englishLine)
     else if (at(2) == QLatin1Char('.') && isDigit(at(0)) && isDigit(at(1)))
         text.remove(0, 3);
     return text;
+}
+
+SentenceSpeech::ClipRange SentenceSpeech::ClipBoundsOf(const RecordSet &row)
+{
+    return ClipBounds(row.Fields(QStringLiteral("Voicefrom")), row.Fields(QStringLiteral("VoiceEnd")));
 }
 
 SentenceSpeech::ClipRange SentenceSpeech::ClipBounds(const QVariant &voiceFrom, const QVariant &voiceEnd)

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QVariant;
+class RecordSet;
 
 // How the sentence cycle speaks a sentence and times it: the speech tags, the spoken text, the expected speaking
 // time, the pause for a Chinese line, and where a recorded-voice sentence's clip lies. Pure functions of their
@@ -29,6 +30,8 @@ public:
         qint64 end = 0;
     };
     static ClipRange ClipBounds(const QVariant &voiceFrom, const QVariant &voiceEnd);
+    // The same from the current row of a set of sentences (its Voicefrom and VoiceEnd columns).
+    static ClipRange ClipBoundsOf(const RecordSet &row);
     // The recorded-voice file of a recorded-voice set (its big scene) and a clip file; every name component
     // stays inside the voice folder.
     static QString VoiceClipPathOf(const QString &bigScene, const QString &voiceFile);

@@ -1426,8 +1426,7 @@ qint64 frmMarvolen::soundSentence(
     const QString speechText = SentenceSpeech::SpeechText(lblsentence[0]->text());
 
     // The sentence's stretch of the scene's recorded voice, and the learner's recording of it.
-    const SentenceSpeech::ClipRange clip = SentenceSpeech::ClipBounds(
-        rsSentence.Fields(QStringLiteral("Voicefrom")), rsSentence.Fields(QStringLiteral("VoiceEnd")));
+    const SentenceSpeech::ClipRange clip = SentenceSpeech::ClipBoundsOf(rsSentence);
     const QString recordingPath = GetRecordFileName();
 
     // What sounds: the recording, the recorded voice or speech; the end step waits for it.

@@ -372,8 +372,7 @@ std::optional<Clip> findClip(
             { *number, big, small });
     if (!row || row->Eof())
         return std::nullopt;
-    const SentenceSpeech::ClipRange range =
-        SentenceSpeech::ClipBounds(row->Fields(QStringLiteral("Voicefrom")), row->Fields(QStringLiteral("VoiceEnd")));
+    const SentenceSpeech::ClipRange range = SentenceSpeech::ClipBoundsOf(*row);
     return Clip { path, range.start, range.end };
 }
 

@@ -72,8 +72,7 @@ RepeatAfterHost::ClipStretch MainWindowRepeatAfterHost::clipStretch() const
     const RecordSet &set = m_window.rsSentence;
     if (set.Eof() || set.Bof() || !set.hasField(QStringLiteral("Voicefrom")))
         return {};
-    const SentenceSpeech::ClipRange range =
-        SentenceSpeech::ClipBounds(set.Fields(QStringLiteral("Voicefrom")), set.Fields(QStringLiteral("VoiceEnd")));
+    const SentenceSpeech::ClipRange range = SentenceSpeech::ClipBoundsOf(set);
     return { range.start, range.end };
 }
 

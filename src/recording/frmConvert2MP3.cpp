@@ -546,8 +546,7 @@ void frmConvert2MP3::tmrForeign_Timer()
     const QString clipPath = m_scene.kind == Material::Kind::RecordedVoice && !VoiceFile.isEmpty()
         ? SentenceSpeech::VoiceClipPathOf(m_scene.bigScene, VoiceFile)
         : QString();
-    const SentenceSpeech::ClipRange clip = SentenceSpeech::ClipBounds(
-        rsSentence.Fields(QStringLiteral("Voicefrom")), rsSentence.Fields(QStringLiteral("VoiceEnd")));
+    const SentenceSpeech::ClipRange clip = SentenceSpeech::ClipBoundsOf(rsSentence);
     qint64 interval = wait;
     if (!clipPath.isEmpty() && (clip.start != 0 || clip.end != 0) && QFileInfo(clipPath).isFile()) {
         if (speaker)
