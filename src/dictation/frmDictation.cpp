@@ -106,14 +106,9 @@ void frmDictation::Open(const DictationServices &services)
 {
     if (services.menu.paused && services.menu.paused())
         return;
-    QPointer<frmDictation> &instance = FormRegistry::slot<frmDictation>();
-    if (!instance || instance->isUnloaded()) {
-        instance = new frmDictation(services, runFields());
-        instance->load();
-    }
-    instance->show();
-    instance->raise();
-    instance->activateWindow();
+    showForm<frmDictation>([&] {
+        return new frmDictation(services, runFields());
+    });
 }
 
 QLabel *frmDictation::label(const QString &text, const char *name)

@@ -129,12 +129,9 @@ frmAddEdit::~frmAddEdit() = default;
 
 frmAddEdit &frmAddEdit::open(const EditorServices &services)
 {
-    QPointer<frmAddEdit> &instance = FormRegistry::slot<frmAddEdit>();
-    if (!instance || instance->isUnloaded()) {
-        instance = new frmAddEdit(services);
-        instance->load();
-    }
-    return *instance;
+    return loadForm<frmAddEdit>([&] {
+        return new frmAddEdit(services);
+    });
 }
 
 void frmAddEdit::setMenuServicesOverride(std::optional<EditorServices> services)

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <utility>
+
 // A window of the program. Each window class exists once, reached through form<T>(): the first touch creates it
 // and runs its load step (also when it is never shown); it stays until it is unloaded, and the next touch after
 // that creates it anew.
@@ -79,14 +81,32 @@ template <class T> QPointer<T> &slot()
 }
 } // namespace FormRegistry
 
-template <class T> T &form()
+// The one window of its class: made by make() and loaded when it is not loaded.
+template <class T, class Make> T &loadForm(Make &&make)
 {
     QPointer<T> &instance = FormRegistry::slot<T>();
     if (!instance || instance->isUnloaded()) {
-        instance = new T();
+        instance = make();
         instance->load();
     }
     return *instance;
+}
+
+template <class T> T &form()
+{
+    return loadForm<T>([] {
+        return new T();
+    });
+}
+
+// The one window of its class, loaded by make() when it is not loaded, shown and brought to the front.
+template <class T, class Make> T &showForm(Make &&make)
+{
+    T &window = loadForm<T>(std::forward<Make>(make));
+    window.show();
+    window.raise();
+    window.activateWindow();
+    return window;
 }
 
 template <class T> bool isFormLoaded()

@@ -119,15 +119,9 @@ frmConvert2MP3::~frmConvert2MP3()
 
 frmConvert2MP3 &frmConvert2MP3::open(const std::function<Services()> &makeServices)
 {
-    QPointer<frmConvert2MP3> &instance = FormRegistry::slot<frmConvert2MP3>();
-    if (!instance || instance->isUnloaded()) {
-        instance = new frmConvert2MP3(makeServices());
-        instance->load();
-    }
-    instance->show();
-    instance->raise();
-    instance->activateWindow();
-    return *instance;
+    return showForm<frmConvert2MP3>([&] {
+        return new frmConvert2MP3(makeServices());
+    });
 }
 
 void frmConvert2MP3::buildControls()

@@ -89,15 +89,9 @@ frmText2MP3::~frmText2MP3()
 
 frmText2MP3 &frmText2MP3::showWindow(const std::function<Text2Mp3Services()> &makeServices)
 {
-    QPointer<frmText2MP3> &instance = FormRegistry::slot<frmText2MP3>();
-    if (!instance || instance->isUnloaded()) {
-        instance = new frmText2MP3(makeServices());
-        instance->load();
-    }
-    instance->show();
-    instance->raise();
-    instance->activateWindow();
-    return *instance;
+    return showForm<frmText2MP3>([&] {
+        return new frmText2MP3(makeServices());
+    });
 }
 
 QList<VoiceInfo> frmText2MP3::englishVoices(const QList<VoiceInfo> &installed)
