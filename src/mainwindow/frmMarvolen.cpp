@@ -785,6 +785,59 @@ void frmMarvolen::setVoice(std::unique_ptr<SpeechVoice> voice)
     m_voice = std::move(voice);
 }
 
+FloatingWindowServices frmMarvolen::windowServices()
+{
+    return { this, this, this, this, this };
+}
+
+void frmMarvolen::setScene(const QString &bigScene, const QString &smallScene)
+{
+    CurrentBigScene = bigScene;
+    CurrentSmallScene = smallScene;
+}
+
+PlaybackControl::CycleSteps frmMarvolen::cycleSteps() const
+{
+    return { tmrForeign->Enabled(), tmrForeignInterval->Enabled() };
+}
+
+void frmMarvolen::setCycleSteps(CycleSteps steps)
+{
+    tmrForeign->setEnabled(steps.showStep);
+    tmrForeignInterval->setEnabled(steps.endStep);
+}
+
+bool frmMarvolen::speaksWithEnglishVoice(const Character *character) const
+{
+    return character && SapiVoiceCharacters.contains(QLatin1Char(',') + character->Name().toLower() + QLatin1Char(','));
+}
+
+void frmMarvolen::setCharacterFile(int which, const QString &file)
+{
+    (which == 1 ? Character1File : Character2File) = file;
+}
+
+void frmMarvolen::setSymbolEnabled(bool enabled)
+{
+    PicSymbol->setEnabled(enabled);
+}
+
+QString frmMarvolen::shownEnglish() const
+{
+    return lblsentence[0]->text();
+}
+
+QString frmMarvolen::shownChinese() const
+{
+    return lblsentence[1]->text();
+}
+
+void frmMarvolen::setSentenceHint(const QString &hint)
+{
+    lblsentence[0]->setToolTip(hint);
+    lblsentence[1]->setToolTip(hint);
+}
+
 void frmMarvolen::Form_Unload(bool &)
 {
     // The cycle stops first: the waits below run events, and no tick may meet a window half closed.
@@ -1454,8 +1507,7 @@ qint64 frmMarvolen::soundSentence(
         if (speaker)
             speakerRequest = speaker->Speak(speechPrefix + speechText);
         Runtime::DoEvents();
-        if (speaker && ReadAloud && EngVoice()
-            && SapiVoiceCharacters.contains(QLatin1Char(',') + speaker->Name().toLower() + QLatin1Char(','))) {
+        if (speaker && ReadAloud && EngVoice() && speaksWithEnglishVoice(speaker)) {
             EngVoice()->speak(speechText);
         }
         interval = wait;
@@ -2326,7 +2378,7 @@ void frmMarvolen::pauseCycle()
 
 void frmMarvolen::resumeCycle()
 {
-    const PausedCycle paused = pausedCycle;
+    const CycleSteps paused = pausedCycle;
     tmrForeign->setEnabled(paused.showStep || !paused.endStep);
     tmrForeignInterval->setEnabled(paused.endStep);
 }
