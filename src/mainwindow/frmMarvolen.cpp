@@ -2077,16 +2077,14 @@ void frmMarvolen::HideWindow()
     parkCharacters();
 }
 
-namespace {
-void revealWindow(frmMarvolen &main)
+void frmMarvolen::revealWindow()
 {
-    main.setTop(0);
-    main.LineButtom.BorderColor = frmMarvolen::colorFromBgr(Red);
-    main.tmrAutoHide->setEnabled(true);
-    main.tmrFlash->setEnabled(false);
-    main.update();
+    setTop(0);
+    LineButtom.BorderColor = colorFromBgr(Red);
+    tmrAutoHide->setEnabled(true);
+    tmrFlash->setEnabled(false);
+    update();
 }
-} // namespace
 
 bool frmMarvolen::SlideWindowUp(double targetTop)
 {
@@ -2101,7 +2099,7 @@ bool frmMarvolen::SlideWindowUp(double targetTop)
         if (place().y() != twipsToPixelsY(top))
             return true;
         if (Top() < 0 && frameGeometry().contains(WindowSystem::current().pointer())) {
-            revealWindow(*this);
+            revealWindow();
             return true;
         }
         return false;
@@ -2137,7 +2135,7 @@ void frmMarvolen::tmrFlash_Timer()
 void frmMarvolen::Form_MouseMove(double X, double Y)
 {
     if (X >= 0 && X <= Width() && Y >= 0 && Y <= Height() && Top() < 0)
-        revealWindow(*this);
+        revealWindow();
 }
 
 void frmMarvolen::lblsentence_MouseMove(int Index, double X, double Y)
@@ -2152,7 +2150,7 @@ void frmMarvolen::lblsentence_MouseMove(int Index, double X, double Y)
         m_lastHoverY = Y;
     }
     if (Top() < -300)
-        revealWindow(*this);
+        revealWindow();
 }
 
 // ---- Mouse and keyboard events of the window and its controls ----

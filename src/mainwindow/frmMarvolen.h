@@ -211,6 +211,7 @@ public:
     void setBackColor(const QColor &color);
     // Looks up the word under (X, Y), twips relative to the English line, in the dictionary window.
     void LookupWordAtCursor(double X, double Y);
+    bool isToolbarShown() const { return m_toolbarShown; }
 
     // ---- The program around the window ----
     MainServices &services() { return *m_services; }
@@ -274,7 +275,11 @@ signals:
     void sentenceDisplayed();
 
 public:
-    // ---- The window's own handlers ----
+    // ---- State and controls: the window's own, and its test interface's ----
+    friend class FloatingWindowHolds;
+    friend class frmMarvolenTestApi;
+
+    // The window's own handlers, run by its controls, timers and events.
     void cmdExpand_Click();
     void cmdExpand_MouseMove(double X, double Y);
     void Form_KeyDown(int KeyCode);
@@ -289,11 +294,6 @@ public:
     void tmrForeignInterval_Timer();
     void tmrMoveSentence_Timer();
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-public:
-    // ---- State and controls: the window's own, and its test interface's ----
-    friend class FloatingWindowHolds;
-    friend class frmMarvolenTestApi;
 
     RecordSet rsSentence;
     QString VoiceFile;
@@ -349,7 +349,6 @@ public:
     Timer *tmrFlash = nullptr;
     // The marquee that scrolls an English line too long for the window.
     Timer *tmrMoveSentence = nullptr;
-    bool isToolbarShown() const { return m_toolbarShown; }
 
 protected:
     void Form_Load() override;
@@ -431,6 +430,8 @@ private:
     void parkCharactersAt(int left);
     void toolbarImageClick(QLabel *image);
     void setWindowHeight(double twips);
+    // The window back at the top edge, its bottom line red, the auto-hide counting again and the flash off.
+    void revealWindow();
     bool m_toolbarShown = false;
     QString m_lastEnglish; // the English sentence last laid out, in lower case
     QString m_displayedEnglish; // what the layout put on the English line

@@ -94,7 +94,7 @@ struct MarkingTest : DictationFixture
         clock.advance(10); // the first reading
     }
     void load(const QString &small) { click(node(Big + QStringLiteral("\\") + small)); }
-    QString shown() const { return main->lblsentence[0]->text().trimmed(); }
+    QString shown() const { return inside(main).lblsentence[0]->text().trimmed(); }
     // Types text into the empty input box and presses a key.
     void answer(const QString &text, Qt::Key key = Qt::Key_Return, Qt::KeyboardModifiers modifiers = {})
     {
@@ -134,10 +134,10 @@ TEST_F(MarkingTest, LoadingShowsTheStoredMarksAndStartsAtTheFirstSentence)
     EXPECT_EQ(window->lblRightPercent->text(), QStringLiteral("正确率 0%"));
     EXPECT_EQ(window->fields().RightCount, 0);
     EXPECT_EQ(window->fields().TotalSentences, 3);
-    EXPECT_EQ(main->CurrentBigScene, Big);
-    EXPECT_EQ(main->CurrentSmallScene, Three);
-    EXPECT_EQ(main->lblsentence[0]->toolTip(), Big + QStringLiteral("-") + Three);
-    EXPECT_EQ(main->lblsentence[1]->toolTip(), Big + QStringLiteral("-") + Three);
+    EXPECT_EQ(inside(main).CurrentBigScene, Big);
+    EXPECT_EQ(inside(main).CurrentSmallScene, Three);
+    EXPECT_EQ(inside(main).lblsentence[0]->toolTip(), Big + QStringLiteral("-") + Three);
+    EXPECT_EQ(inside(main).lblsentence[1]->toolTip(), Big + QStringLiteral("-") + Three);
     EXPECT_EQ(shown(), ThreeSentences.at(0)); // whatever position was stored
     EXPECT_TRUE(window->tmrRead->Enabled());
     EXPECT_TRUE(window->compareInFront());
@@ -162,16 +162,16 @@ TEST_F(MarkingTest, LoadingEachKindNamesTheMainWindowsScene)
         QTreeWidgetItem *leaf = firstLeaf(c.kind);
         ASSERT_NE(leaf, nullptr) << int(c.kind);
         const Material material = DictationTree::materialOf(leaf);
-        main->lblsentence[0]->setToolTip(QStringLiteral("x"));
+        inside(main).lblsentence[0]->setToolTip(QStringLiteral("x"));
         click(leaf);
         ASSERT_TRUE(prompt.shown().isEmpty()) << prompt.shown().value(0).text.toStdString();
         EXPECT_EQ(window->lbltext->text(), LibraryTree::fullPath(leaf));
-        EXPECT_EQ(main->CurrentBigScene, c.prefix + material.bigScene);
-        EXPECT_EQ(main->CurrentSmallScene, material.smallScene);
-        EXPECT_EQ(main->lblsentence[0]->toolTip(),
-            c.hints ? main->CurrentBigScene + QStringLiteral("-") + material.smallScene : QStringLiteral("x"));
-        EXPECT_EQ(window->lblTotal->text(), QStringLiteral("第 1/%1 题").arg(main->rsSentence.RecordCount()));
-        EXPECT_GT(main->rsSentence.RecordCount(), 0);
+        EXPECT_EQ(inside(main).CurrentBigScene, c.prefix + material.bigScene);
+        EXPECT_EQ(inside(main).CurrentSmallScene, material.smallScene);
+        EXPECT_EQ(inside(main).lblsentence[0]->toolTip(),
+            c.hints ? inside(main).CurrentBigScene + QStringLiteral("-") + material.smallScene : QStringLiteral("x"));
+        EXPECT_EQ(window->lblTotal->text(), QStringLiteral("第 1/%1 题").arg(inside(main).rsSentence.RecordCount()));
+        EXPECT_GT(inside(main).rsSentence.RecordCount(), 0);
         EXPECT_FALSE(shown().isEmpty());
     }
 }

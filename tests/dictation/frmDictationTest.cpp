@@ -69,7 +69,7 @@ TEST_F(DictationTest, NothingOpensWhilePaused)
     about->mnuPause_Click();
     ASSERT_TRUE(about->mnuPause->isChecked());
     EXPECT_EQ(open(), nullptr);
-    main->Form_KeyPress(4); // Ctrl+D
+    inside(main).Form_KeyPress(4); // Ctrl+D
     EXPECT_FALSE(isFormLoaded<frmDictation>());
     EXPECT_TRUE(prompt.shown().isEmpty());
 
@@ -84,42 +84,42 @@ TEST_F(DictationTest, NothingOpensWhilePaused)
 
     // Ctrl+D again brings the same window to the front.
     ASSERT_TRUE(close());
-    main->Form_KeyPress(4);
+    inside(main).Form_KeyPress(4);
     EXPECT_TRUE(isFormLoaded<frmDictation>());
 }
 
 TEST_F(DictationTest, OpeningHoldsTheMainWindowAndClosingGivesEverythingBack)
 {
-    main->Speed = 123; // an unsaved change of the main window's speed
-    main->tmrFlash->setEnabled(true);
+    inside(main).Speed = 123; // an unsaved change of the main window's speed
+    inside(main).tmrFlash->setEnabled(true);
     clock.advance(0);
-    const bool autoHide = main->tmrAutoHide->Enabled();
+    const bool autoHide = inside(main).tmrAutoHide->Enabled();
     const double top = main->Top();
-    const int left1 = main->Character1->Left();
-    const quint32 style = main->Character1->Balloon().Style();
+    const int left1 = inside(main).Character1->Left();
+    const quint32 style = inside(main).Character1->Balloon().Style();
 
     frmDictation *window = open();
     ASSERT_NE(window, nullptr);
-    EXPECT_FALSE(main->tmrForeign->Enabled());
-    EXPECT_FALSE(main->tmrForeignInterval->Enabled());
-    EXPECT_FALSE(main->tmrAutoHide->Enabled());
-    EXPECT_FALSE(main->tmrFlash->Enabled());
-    EXPECT_FALSE(main->PicSymbol->isEnabled());
+    EXPECT_FALSE(inside(main).tmrForeign->Enabled());
+    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+    EXPECT_FALSE(inside(main).tmrAutoHide->Enabled());
+    EXPECT_FALSE(inside(main).tmrFlash->Enabled());
+    EXPECT_FALSE(inside(main).PicSymbol->isEnabled());
     EXPECT_LE(main->Top(), frmDictation::ParkTop);
     EXPECT_LT(main->Top() + main->Height(), 0); // wholly above the screen
-    EXPECT_LT(main->Character1->Left(), 0);
-    EXPECT_EQ(main->Character1->Balloon().Style(), frmDictation::BalloonStyleOff);
-    EXPECT_EQ(main->Speed, 140); // the slider in the middle
+    EXPECT_LT(inside(main).Character1->Left(), 0);
+    EXPECT_EQ(inside(main).Character1->Balloon().Style(), frmDictation::BalloonStyleOff);
+    EXPECT_EQ(inside(main).Speed, 140); // the slider in the middle
 
     ASSERT_TRUE(close());
-    EXPECT_EQ(main->Speed, 123);
-    EXPECT_TRUE(main->tmrFlash->Enabled());
-    EXPECT_EQ(main->tmrAutoHide->Enabled(), autoHide);
-    EXPECT_TRUE(main->PicSymbol->isEnabled());
-    EXPECT_TRUE(main->tmrForeign->Enabled() || main->tmrForeignInterval->Enabled());
+    EXPECT_EQ(inside(main).Speed, 123);
+    EXPECT_TRUE(inside(main).tmrFlash->Enabled());
+    EXPECT_EQ(inside(main).tmrAutoHide->Enabled(), autoHide);
+    EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
+    EXPECT_TRUE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
     EXPECT_EQ(main->Top(), top);
-    EXPECT_EQ(main->Character1->Left(), left1);
-    EXPECT_EQ(main->Character1->Balloon().Style(), style);
+    EXPECT_EQ(inside(main).Character1->Left(), left1);
+    EXPECT_EQ(inside(main).Character1->Balloon().Style(), style);
     // Closing without loading material stores an empty last scene.
     EXPECT_EQ(ini(QStringLiteral("LastDictationScene")), QString());
 }
@@ -132,7 +132,7 @@ TEST_F(DictationTest, WithTheWindowHiddenFromTheMenuClosingTucksItAway)
     clock.advance(1000);
     EXPECT_LT(main->Top(), 0);
     EXPECT_GT(main->Top() + main->Height(), 0); // tucked away, a strip still on the screen
-    EXPECT_TRUE(main->PicSymbol->isEnabled());
+    EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
 }
 
 TEST_F(DictationTest, APauseTakenWhileOpenIsKept)
@@ -141,8 +141,8 @@ TEST_F(DictationTest, APauseTakenWhileOpenIsKept)
     about->mnuPause_Click();
     ASSERT_TRUE(close());
     EXPECT_TRUE(about->mnuPause->isChecked());
-    EXPECT_FALSE(main->tmrForeign->Enabled());
-    EXPECT_FALSE(main->tmrForeignInterval->Enabled());
+    EXPECT_FALSE(inside(main).tmrForeign->Enabled());
+    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
 }
 
 TEST_F(DictationTest, SpeedSliderFromTheSettings)
@@ -165,14 +165,14 @@ TEST_F(DictationTest, SpeedSliderFromTheSettings)
         ModPublic::WriteIni(QStringLiteral("Options"), QStringLiteral("DictationSpeed"), c.stored.value_or(QString()));
         frmDictation *window = open();
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(main->Speed, c.speed) << c.written.toStdString();
+        EXPECT_EQ(inside(main).Speed, c.speed) << c.written.toStdString();
         EXPECT_EQ(ini(QStringLiteral("DictationSpeed")), c.written);
         // Moving the slider changes the speed and the setting at once.
         window->RateSldr->setValue(-5);
-        EXPECT_EQ(main->Speed, 100);
+        EXPECT_EQ(inside(main).Speed, 100);
         EXPECT_EQ(ini(QStringLiteral("DictationSpeed")), QStringLiteral("-5"));
         ASSERT_TRUE(close());
-        EXPECT_EQ(main->Speed, 100); // the main window's own speed ([TTS] Speed 100) is back
+        EXPECT_EQ(inside(main).Speed, 100); // the main window's own speed ([TTS] Speed 100) is back
     }
 }
 
@@ -191,14 +191,14 @@ TEST_F(DictationTest, SwitchesFromTheSettings)
         { QStringLiteral("x"), QStringLiteral("7"), true, false }, // not a switch: the initial state
     };
     for (const Case &c : cases) {
-        main->ReadRandom = false;
+        inside(main).ReadRandom = false;
         ModPublic::WriteIni(QStringLiteral("Options"), QStringLiteral("DictationTips"), c.tips);
         ModPublic::WriteIni(QStringLiteral("Options"), QStringLiteral("ReadRandom"), c.random);
         frmDictation *window = open();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->chkTips->isChecked(), c.tipsTicked) << c.tips.toStdString();
         EXPECT_EQ(window->chkReadRandom->isChecked(), c.randomTicked) << c.random.toStdString();
-        EXPECT_EQ(main->ReadRandom, c.randomTicked);
+        EXPECT_EQ(inside(main).ReadRandom, c.randomTicked);
         EXPECT_EQ(window->chkMusic->isChecked(), !about->mnuCancelMusic->isChecked());
         ASSERT_TRUE(close());
     }
@@ -206,7 +206,7 @@ TEST_F(DictationTest, SwitchesFromTheSettings)
 
 TEST_F(DictationTest, TheCloseQuestionOnlyInsideAPass)
 {
-    const int total = main->rsSentence.RecordCount();
+    const int total = inside(main).rsSentence.RecordCount();
     ASSERT_GE(total, 3);
     struct Case
     {
@@ -216,7 +216,7 @@ TEST_F(DictationTest, TheCloseQuestionOnlyInsideAPass)
     for (const Case c : { Case { 1, false }, Case { 2, true }, Case { total, false } }) {
         frmDictation *window = open();
         ASSERT_NE(window, nullptr);
-        main->rsSentence.setAbsolutePosition(c.position);
+        inside(main).rsSentence.setAbsolutePosition(c.position);
         prompt.clear();
         if (c.asks) {
             // Cancel keeps the window open and starts the reading.
@@ -269,7 +269,7 @@ TEST_F(DictationTest, FieldsOutliveTheControls)
     EXPECT_EQ(window->lblMinMarks->text(), QStringLiteral("最低分 90"));
     EXPECT_EQ(window->lblAvgMarks->text(), QStringLiteral("平均分 70"));
     EXPECT_EQ(window->fields().RightCount, 0);
-    EXPECT_EQ(window->lblTotal->text(), QStringLiteral("第 1/%1 题").arg(main->rsSentence.RecordCount()));
+    EXPECT_EQ(window->lblTotal->text(), QStringLiteral("第 1/%1 题").arg(inside(main).rsSentence.RecordCount()));
 }
 
 TEST_F(DictationTest, EachReadingShowsSpeaksAndArmsTheNext)
@@ -278,11 +278,11 @@ TEST_F(DictationTest, EachReadingShowsSpeaksAndArmsTheNext)
     ASSERT_NE(window, nullptr);
     const QString english = main->SentenceEnglish();
     ASSERT_FALSE(english.isEmpty());
-    main->tmrForeign->setEnabled(true); // something switched the main cycle on: the reading switches it off
+    inside(main).tmrForeign->setEnabled(true); // something switched the main cycle on: the reading switches it off
     window->StartReading();
     clock.advance(10);
-    EXPECT_FALSE(main->tmrForeign->Enabled());
-    EXPECT_EQ(main->lblsentence[0]->text().trimmed(), english);
+    EXPECT_FALSE(inside(main).tmrForeign->Enabled());
+    EXPECT_EQ(inside(main).lblsentence[0]->text().trimmed(), english);
     EXPECT_EQ(window->fields().SpeedTag, QStringLiteral("\\Spd=140\\"));
     EXPECT_EQ(window->fields().VoiceLength, DictationReading::SpeakingEstimate(english.size(), 140));
     EXPECT_EQ(window->tmrRead->Interval(), 3000 + window->fields().VoiceLength);
@@ -297,8 +297,8 @@ TEST_F(DictationTest, EachReadingShowsSpeaksAndArmsTheNext)
     EXPECT_EQ(window->lblsentence->text(), DictationReading::LetterMask(english));
 
     // Without a current record the reading stops quietly.
-    main->rsSentence.MoveLast();
-    main->rsSentence.MoveNext();
+    inside(main).rsSentence.MoveLast();
+    inside(main).rsSentence.MoveNext();
     clock.advance(window->tmrRead->Interval());
     EXPECT_FALSE(window->tmrRead->Enabled());
 }
@@ -347,15 +347,15 @@ TEST_F(DictationTest, EachKindOfMaterialIsShownItsWay)
             QStringLiteral("Tom:") },
     };
     for (const Case &c : cases) {
-        main->rsSentence = RecordSet(columns, { c.row });
-        main->rsSentence.MoveFirst();
+        inside(main).rsSentence = RecordSet(columns, { c.row });
+        inside(main).rsSentence.MoveFirst();
         window->fields().material = Material::scene(c.kind, QStringLiteral("真人语音\\没有"), QStringLiteral("没有"));
         window->rtbDictation->setText(QString());
         window->lblsentence->clear();
         window->StartReading();
         clock.advance(10);
-        EXPECT_EQ(main->lblsentence[0]->text().trimmed(), c.english) << c.english.toStdString();
-        EXPECT_EQ(main->lblsentence[1]->text().trimmed(), c.chinese) << c.english.toStdString();
+        EXPECT_EQ(inside(main).lblsentence[0]->text().trimmed(), c.english) << c.english.toStdString();
+        EXPECT_EQ(inside(main).lblsentence[1]->text().trimmed(), c.chinese) << c.english.toStdString();
         EXPECT_EQ(window->rtbDictation->toPlainText(), c.typed) << c.english.toStdString();
         window->tmrRead->setEnabled(false);
     }
@@ -375,12 +375,12 @@ TEST_F(DictationTest, ARecordedVoiceSentenceWithItsClipPlaysIt)
     const QStringList columns {
         QStringLiteral("English"), QStringLiteral("Chinese"), QStringLiteral("Voicefrom"), QStringLiteral("VoiceEnd")
     };
-    main->rsSentence = RecordSet(columns,
+    inside(main).rsSentence = RecordSet(columns,
         { { ModPublic::ScrambleText(QStringLiteral("Tom: Hello.")),
             ModPublic::ScrambleText(QStringLiteral("你好。")),
             QVariant(),
             QVariant() } });
-    main->rsSentence.MoveFirst();
+    inside(main).rsSentence.MoveFirst();
     window->fields().material = Material::scene(Material::Kind::RecordedVoice, set, scene);
     const qint64 estimate = DictationReading::SpeakingEstimate(11, 140);
 
@@ -392,7 +392,7 @@ TEST_F(DictationTest, ARecordedVoiceSentenceWithItsClipPlaysIt)
         }
         window->StartReading();
         clock.advance(10);
-        EXPECT_EQ(main->VoiceFile, QStringLiteral("clip.wav"));
+        EXPECT_EQ(inside(main).VoiceFile, QStringLiteral("clip.wav"));
         EXPECT_EQ(window->fields().VoiceLength, present ? 4000 : estimate) << present;
         EXPECT_EQ(window->tmrRead->Interval(), 3000 + window->fields().VoiceLength) << present;
         window->tmrRead->setEnabled(false);

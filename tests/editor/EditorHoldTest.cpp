@@ -49,12 +49,12 @@ protected:
             {});
         about = &form<frmAbout>();
         clock.advance(0);
-        ASSERT_TRUE(main->Character1 && main->Character2);
+        ASSERT_TRUE(inside(main).Character1 && inside(main).Character2);
         // The learner has put the characters somewhere of their own.
-        main->Character1->setLeft(210);
-        main->Character1->setTop(330);
-        main->Character2->setLeft(420);
-        main->Character2->setTop(330);
+        inside(main).Character1->setLeft(210);
+        inside(main).Character1->setTop(330);
+        inside(main).Character2->setLeft(420);
+        inside(main).Character2->setTop(330);
     }
     void TearDown() override
     {
@@ -68,8 +68,8 @@ protected:
     Places places() const
     {
         return { main->pos(),
-            { main->Character1->Left(), main->Character1->Top() },
-            { main->Character2->Left(), main->Character2->Top() } };
+            { inside(main).Character1->Left(), inside(main).Character1->Top() },
+            { inside(main).Character2->Left(), inside(main).Character2->Top() } };
     }
     static frmAddEdit &editor() { return *FormRegistry::slot<frmAddEdit>(); }
     static QString tts(const char *key) { return ModPublic::ReadIni(QStringLiteral("TTS"), QString::fromLatin1(key)); }
@@ -94,8 +94,8 @@ TEST_F(EditorHoldTest, OpenParksTheWindowAndTheCharactersAndCloseBringsBackWhatW
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        main->tmrForeignInterval->setEnabled(false);
-        main->tmrForeign->setEnabled(true);
+        inside(main).tmrForeignInterval->setEnabled(false);
+        inside(main).tmrForeign->setEnabled(true);
         main->updateCheck()->tmrEnglish_Read().setEnabled(true);
         if (c.pausedBefore)
             about->mnuPause_Click();
@@ -108,15 +108,15 @@ TEST_F(EditorHoldTest, OpenParksTheWindowAndTheCharactersAndCloseBringsBackWhatW
         EXPECT_EQ(tts("Character1y"), QStringLiteral("330"));
         EXPECT_EQ(tts("Character2x"), QStringLiteral("420"));
         EXPECT_EQ(tts("Character2y"), QStringLiteral("330"));
-        EXPECT_EQ(main->Character1->Left(), -300);
-        EXPECT_EQ(main->Character2->Left(), -300);
-        EXPECT_EQ(main->Character1->Top(), 330);
-        EXPECT_EQ(main->Character1->LanguageID(), 1033);
+        EXPECT_EQ(inside(main).Character1->Left(), -300);
+        EXPECT_EQ(inside(main).Character2->Left(), -300);
+        EXPECT_EQ(inside(main).Character1->Top(), 330);
+        EXPECT_EQ(inside(main).Character1->LanguageID(), 1033);
         EXPECT_DOUBLE_EQ(main->Top(), Runtime::pixelsToTwipsY(Runtime::twipsToPixelsY(-1100)));
-        EXPECT_FALSE(main->PicSymbol->isEnabled());
+        EXPECT_FALSE(inside(main).PicSymbol->isEnabled());
         EXPECT_TRUE(main->isEnabled());
-        EXPECT_FALSE(main->tmrForeign->Enabled());
-        EXPECT_FALSE(main->tmrForeignInterval->Enabled());
+        EXPECT_FALSE(inside(main).tmrForeign->Enabled());
+        EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
         EXPECT_FALSE(main->updateCheck()->tmrEnglish_Read().Enabled());
         if (c.pauseWhileOpen)
             about->mnuPause_Click();
@@ -125,9 +125,9 @@ TEST_F(EditorHoldTest, OpenParksTheWindowAndTheCharactersAndCloseBringsBackWhatW
         clock.advance(0);
         EXPECT_FALSE(isFormLoaded<frmAddEdit>());
         EXPECT_EQ(places(), before);
-        EXPECT_TRUE(main->PicSymbol->isEnabled());
+        EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
         EXPECT_TRUE(main->updateCheck()->tmrEnglish_Read().Enabled());
-        EXPECT_EQ(main->tmrForeign->Enabled() || main->tmrForeignInterval->Enabled(), c.expectCycle);
+        EXPECT_EQ(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled(), c.expectCycle);
         EXPECT_EQ(about->mnuPause->isChecked(), c.pausedBefore || c.pauseWhileOpen);
         if (about->mnuPause->isChecked())
             about->mnuPause_Click();
@@ -148,7 +148,7 @@ TEST_F(EditorHoldTest, AHiddenWindowGoesBackToItsHiddenPlace)
 TEST_F(EditorHoldTest, TheMainWindowClosingWhileTheEditorIsOpenLeavesThePlacesFromBeforeThePark)
 {
     about->mnuAddNew_Click();
-    ASSERT_EQ(main->Character1->Left(), -300);
+    ASSERT_EQ(inside(main).Character1->Left(), -300);
     main->Unload();
     EXPECT_EQ(tts("Character1x"), QStringLiteral("210"));
     EXPECT_EQ(tts("Character2x"), QStringLiteral("420"));

@@ -34,11 +34,12 @@ int main(int argc, char *argv[])
     // Let the sentence cycle put up its first sentence.
     preview.clock.advance(3000);
 
-    QTextEdit *line = main.txtlblSentence0;
+    QTextEdit *line = inside(main).txtlblSentence0;
     if (line->toPlainText().trimmed().isEmpty()) {
-        const QString sentence = main.lblsentence[0]->text().trimmed().isEmpty() ? QStringLiteral("I don't know.")
-                                                                                 : main.lblsentence[0]->text();
-        line->setFont(main.lblsentence[0]->font());
+        const QString sentence = inside(main).lblsentence[0]->text().trimmed().isEmpty()
+            ? QStringLiteral("I don't know.")
+            : inside(main).lblsentence[0]->text();
+        line->setFont(inside(main).lblsentence[0]->font());
         line->setPlainText(sentence);
     }
     // The pointer on the middle of the longest word of the line.

@@ -90,12 +90,12 @@ struct HoldTest : MainWindowFixture
         clock.advance(0);
         WindowState s;
         s.enabled = main->isEnabled();
-        s.picSymbolEnabled = main->PicSymbol->isEnabled();
-        s.foreign = main->tmrForeign->Enabled();
-        s.interval = main->tmrForeignInterval->Enabled();
+        s.picSymbolEnabled = inside(main).PicSymbol->isEnabled();
+        s.foreign = inside(main).tmrForeign->Enabled();
+        s.interval = inside(main).tmrForeignInterval->Enabled();
         s.deferredWork = main->updateCheck()->tmrEnglish_Read().Enabled();
-        s.autoHide = main->tmrAutoHide->Enabled();
-        s.flash = main->tmrFlash->Enabled();
+        s.autoHide = inside(main).tmrAutoHide->Enabled();
+        s.flash = inside(main).tmrFlash->Enabled();
         s.paused = about->mnuPause->isChecked();
         s.musicOff = about->mnuCancelMusic->isChecked();
         s.musicPlaying = music.isPlaying();
@@ -104,7 +104,7 @@ struct HoldTest : MainWindowFixture
         s.top = main->Top();
         s.height = main->height();
         s.visible = main->isVisible();
-        for (Character *c : { main->Character1.data(), main->Character2.data() }) {
+        for (Character *c : { inside(main).Character1.data(), inside(main).Character2.data() }) {
             if (!c)
                 continue;
             s.characterPlaces.push_back(QRect(c->Left(), c->Top(), c->Width(), c->Height()));
@@ -190,14 +190,14 @@ const std::vector<HoldCase> &holdCases()
             [](HoldTest &t) {
                 // Auto-hide has tucked the window away: parked, blinking, the characters off the screen.
                 t.main->HideWindow();
-                t.main->tmrAutoHide->setEnabled(false);
-                t.main->tmrFlash->setEnabled(true);
+                inside(t.main).tmrAutoHide->setEnabled(false);
+                inside(t.main).tmrFlash->setEnabled(true);
             },
             { readerLike() },
             { 0 } },
         { "characters hidden",
             [](HoldTest &t) {
-                for (Character *c : { t.main->Character1.data(), t.main->Character2.data() })
+                for (Character *c : { inside(t.main).Character1.data(), inside(t.main).Character2.data() })
                     if (c)
                         c->Hide(true);
             },
@@ -205,9 +205,9 @@ const std::vector<HoldCase> &holdCases()
             { 0, 1 },
             [](HoldTest &t) {
                 // The holder brings a character out to speak for it.
-                if (t.main->Character1) {
-                    t.main->Character1->setLeft(200);
-                    t.main->Character1->Show(true);
+                if (inside(t.main).Character1) {
+                    inside(t.main).Character1->setLeft(200);
+                    inside(t.main).Character1->Show(true);
                 }
             } },
         { "the holder moves the window and starts the cycle itself",
@@ -216,7 +216,7 @@ const std::vector<HoldCase> &holdCases()
             { 1, 0 },
             [](HoldTest &t) {
                 t.main->setTop(600);
-                t.main->tmrForeignInterval->setEnabled(true);
+                inside(t.main).tmrForeignInterval->setEnabled(true);
             } },
         { "parked where windows cannot be placed", noChange, { readerLike() }, { 0 }, {}, true },
     };
@@ -245,8 +245,8 @@ TEST_F(HoldTest, EveryHoldPutsBackExactlyWhatWasThere)
             parks = parks || request.placement == HoldRequest::Placement::Park;
         }
         if (stopsCycle) {
-            EXPECT_FALSE(main->tmrForeign->Enabled());
-            EXPECT_FALSE(main->tmrForeignInterval->Enabled());
+            EXPECT_FALSE(inside(main).tmrForeign->Enabled());
+            EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
         }
         if (c.holds.front().silenceMusic) {
             EXPECT_FALSE(music.isPlaying());
@@ -261,7 +261,7 @@ TEST_F(HoldTest, EveryHoldPutsBackExactlyWhatWasThere)
         for (auto it = c.holds.rbegin(); it != c.holds.rend(); ++it) {
             if (it->characters == HoldRequest::Characters::Untouched)
                 continue;
-            for (Character *ch : { main->Character1.data(), main->Character2.data() }) {
+            for (Character *ch : { inside(main).Character1.data(), inside(main).Character2.data() }) {
                 if (ch && it->characters == HoldRequest::Characters::Park) {
                     EXPECT_LT(ch->Left(), 0);
                 }
@@ -274,7 +274,7 @@ TEST_F(HoldTest, EveryHoldPutsBackExactlyWhatWasThere)
         for (auto it = c.holds.rbegin(); it != c.holds.rend(); ++it) {
             if (!it->balloonStyle)
                 continue;
-            for (Character *ch : { main->Character1.data(), main->Character2.data() }) {
+            for (Character *ch : { inside(main).Character1.data(), inside(main).Character2.data() }) {
                 if (ch) {
                     EXPECT_EQ(ch->Balloon().Style(), *it->balloonStyle);
                 }
@@ -290,8 +290,8 @@ TEST_F(HoldTest, EveryHoldPutsBackExactlyWhatWasThere)
             EXPECT_FALSE(holds[c.releaseOrder[i]].isHeld());
             const HoldRequest &rest = c.holds[c.releaseOrder.back()];
             if (rest.stopCycle && !c.during) {
-                EXPECT_FALSE(main->tmrForeign->Enabled());
-                EXPECT_FALSE(main->tmrForeignInterval->Enabled());
+                EXPECT_FALSE(inside(main).tmrForeign->Enabled());
+                EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
             }
             if (rest.disableWindow) {
                 EXPECT_FALSE(main->isEnabled());
@@ -317,41 +317,41 @@ TEST_F(HoldTest, EveryHoldPutsBackExactlyWhatWasThere)
             about->mnuPause_Click();
         if (about->mnuCancelMusic->isChecked())
             about->mnuCancelMusic_Click();
-        for (Character *ch : { main->Character1.data(), main->Character2.data() })
+        for (Character *ch : { inside(main).Character1.data(), inside(main).Character2.data() })
             if (ch && !ch->Visible())
                 ch->Show(true);
         main->setTop(0);
-        main->tmrFlash->setEnabled(false);
-        main->tmrAutoHide->setEnabled(true);
+        inside(main).tmrFlash->setEnabled(false);
+        inside(main).tmrAutoHide->setEnabled(true);
     }
 }
 
 TEST_F(HoldTest, APauseBeforeIsNeverLiftedAndItsResumeStartsOneCycle)
 {
-    main->tmrForeignInterval->setEnabled(false);
-    main->tmrForeign->setEnabled(true);
+    inside(main).tmrForeignInterval->setEnabled(false);
+    inside(main).tmrForeign->setEnabled(true);
     about->mnuPause_Click();
     {
         FloatingWindowHold hold = main->holds().take(readerLike());
         // The learner lifts the pause while the window is held: the resume runs the cycle, and the release must
         // not start a second one.
         about->mnuPause_Click();
-        ASSERT_TRUE(main->tmrForeign->Enabled());
+        ASSERT_TRUE(inside(main).tmrForeign->Enabled());
     }
-    EXPECT_TRUE(main->tmrForeign->Enabled());
-    EXPECT_FALSE(main->tmrForeignInterval->Enabled());
+    EXPECT_TRUE(inside(main).tmrForeign->Enabled());
+    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
 
     // Paused during the hold: the release leaves the cycle stopped, the resume starts one step.
-    main->tmrForeign->setEnabled(true);
+    inside(main).tmrForeign->setEnabled(true);
     {
         FloatingWindowHold hold = main->holds().take(joinerLike());
         about->mnuPause_Click();
     }
     EXPECT_TRUE(about->mnuPause->isChecked());
-    EXPECT_FALSE(main->tmrForeign->Enabled());
-    EXPECT_FALSE(main->tmrForeignInterval->Enabled());
+    EXPECT_FALSE(inside(main).tmrForeign->Enabled());
+    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
     about->mnuPause_Click();
-    EXPECT_NE(main->tmrForeign->Enabled(), main->tmrForeignInterval->Enabled());
+    EXPECT_NE(inside(main).tmrForeign->Enabled(), inside(main).tmrForeignInterval->Enabled());
 }
 
 TEST_F(HoldTest, HandlesMoveAndOutliveTheWindow)

@@ -2,6 +2,7 @@
 
 #include "mainwindow/MainServices.h"
 #include "mainwindow/frmMarvolen.h"
+#include "mainwindow/frmMarvolenTestApi.h"
 #include "platform/Clock.h"
 #include "platform/characters/CharacterService.h"
 #include "platform/sound/ClipPlayer.h"

@@ -38,13 +38,13 @@ int main(int argc, char *argv[])
     Preview preview;
     preview.SetUp();
     frmMarvolen &main = preview.start();
-    main.tmrForeign->setEnabled(false);
-    main.tmrAutoHide->setEnabled(false);
+    inside(main).tmrForeign->setEnabled(false);
+    inside(main).tmrAutoHide->setEnabled(false);
     frmAbout &about = form<frmAbout>();
     about.mnuDispYinBiao->setChecked(state != QLatin1String("english"));
-    main.DispTrans = state != QLatin1String("english");
+    inside(main).DispTrans = state != QLatin1String("english");
     if (state == QLatin1String("toolbar"))
-        main.cmdExpand_Click();
+        inside(main).cmdExpand_Click();
     QString english = QStringLiteral("Excuse me, could you tell me the way to the station?");
     QString chinese = QStringLiteral("劳驾，您能告诉我去车站的路吗？");
     if (state == QLatin1String("long")) {
@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
         about.mnuPause_Click();
     if (state == QLatin1String("parked")) {
         main.HideWindow();
-        main.tmrFlash_Timer(); // the blink's yellow phase
+        inside(main).tmrFlash_Timer(); // the blink's yellow phase
     }
 
     int result = 0;

@@ -143,8 +143,8 @@ protected:
     // Rests the pointer on the middle of character i of the English line.
     void hover(frmMarvolen &main, const QString &sentence, qint64 i)
     {
-        layOutLikeTheEnglishLine(*main.txtlblSentence0, sentence);
-        const QPointF p = middleOf(*main.txtlblSentence0, i);
+        layOutLikeTheEnglishLine(*inside(main).txtlblSentence0, sentence);
+        const QPointF p = middleOf(*inside(main).txtlblSentence0, i);
         main.LookupWordAtCursor(p.x(), p.y());
     }
 };
@@ -178,18 +178,18 @@ TEST_F(WordLookupTest, HoverLooksTheWordUpInTheHiddenDictionary)
 TEST_F(WordLookupTest, HoverOverTheDisplayedSentenceFindsTheWordUnderThePointer)
 {
     frmMarvolen &main = start();
-    main.tmrForeign->setEnabled(false);
-    main.tmrForeignInterval->setEnabled(false);
+    inside(main).tmrForeign->setEnabled(false);
+    inside(main).tmrForeignInterval->setEnabled(false);
     const QString sentence = QStringLiteral("“Yes,” he said, “I know.”");
     main.DisplaySentence(sentence, QStringLiteral("“是的，”他说，“我知道。”"));
-    const QLabel *line = main.lblsentence[0];
+    const QLabel *line = inside(main).lblsentence[0];
     ASSERT_EQ(line->text(), sentence);
     const QFontMetricsF metrics(line->font());
     const qsizetype i = sentence.indexOf(QStringLiteral("know")) + 1;
     const qreal x = metrics.horizontalAdvance(sentence.left(i)) + metrics.horizontalAdvance(sentence.mid(i, 1)) / 2;
     const double X = x * Runtime::twipsPerPixelX();
     const double Y = Runtime::pixelsToTwipsY(line->height() / 2);
-    main.lblsentence_MouseMove(0, X, Y);
+    inside(main).lblsentence_MouseMove(0, X, Y);
     ASSERT_TRUE(isFormLoaded<frmDictionary>());
     frmDictionary &dictionary = form<frmDictionary>();
     EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("know"));
@@ -197,8 +197,8 @@ TEST_F(WordLookupTest, HoverOverTheDisplayedSentenceFindsTheWordUnderThePointer)
 
     // The same position again starts no lookup; the Chinese line never does.
     dictionary.txtWord->setText(QStringLiteral("typed"));
-    main.lblsentence_MouseMove(0, X, Y);
-    main.lblsentence_MouseMove(1, X, Y);
+    inside(main).lblsentence_MouseMove(0, X, Y);
+    inside(main).lblsentence_MouseMove(1, X, Y);
     EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("typed"));
 }
 
@@ -304,7 +304,7 @@ TEST_F(WordLookupTest, TheVerticalTitleShowsAllOfItsCharacters)
 TEST_F(WordLookupTest, TheSpeakPictureHasTheOtherCharacterSayTheWord)
 {
     frmMarvolen &main = start();
-    ASSERT_TRUE(main.Character1 && main.Character2);
+    ASSERT_TRUE(inside(main).Character1 && inside(main).Character2);
     frmDictionary &dictionary = form<frmDictionary>();
     dictionary.imgRead_Click();
     clock.advance(2000);
@@ -312,13 +312,13 @@ TEST_F(WordLookupTest, TheSpeakPictureHasTheOtherCharacterSayTheWord)
 
     dictionary.txtWord->setText(QStringLiteral("Hello"));
     ASSERT_TRUE(dictionary.cmdFind_Click());
-    main.Character2->setLanguageID(0x804);
-    main.CurrentSpeaker = QStringLiteral("Character2");
+    inside(main).Character2->setLanguageID(0x804);
+    inside(main).CurrentSpeaker = QStringLiteral("Character2");
     QTest::mouseClick(dictionary.imgRead, Qt::LeftButton);
-    EXPECT_EQ(main.Character1->LanguageID(), 0x409);
-    EXPECT_EQ(main.Character2->LanguageID(), 0x409);
-    EXPECT_TRUE(main.Character1->isBusy()) << "the character that did not read the sentence says the word";
-    EXPECT_FALSE(main.Character2->isBusy());
+    EXPECT_EQ(inside(main).Character1->LanguageID(), 0x409);
+    EXPECT_EQ(inside(main).Character2->LanguageID(), 0x409);
+    EXPECT_TRUE(inside(main).Character1->isBusy()) << "the character that did not read the sentence says the word";
+    EXPECT_FALSE(inside(main).Character2->isBusy());
     EXPECT_EQ(dictionary.imgRead->frameShape(), QFrame::NoFrame) << "the pressed look ends with the click";
 }
 

@@ -56,29 +56,29 @@ struct CycleTest : MainWindowFixture
             { QStringLiteral("Options/AutoSave"), QStringLiteral("0") } });
         main = &start();
         // The test owns the cycle from here on: the scene the start-up opened is replaced by the test's own set.
-        main->tmrForeign->setEnabled(false);
-        main->tmrForeignInterval->setEnabled(false);
-        main->DispCartoon = false;
-        main->ReadAloud = true;
-        main->ReadRandom = false;
-        main->ReadRecordFirst = false;
-        main->Speed = 140;
-        main->ReadInterval = 1;
-        main->RepeatTimes = 1;
-        main->RepeatCount = 0;
-        main->CurrentSpeaker.clear();
+        inside(main).tmrForeign->setEnabled(false);
+        inside(main).tmrForeignInterval->setEnabled(false);
+        inside(main).DispCartoon = false;
+        inside(main).ReadAloud = true;
+        inside(main).ReadRandom = false;
+        inside(main).ReadRecordFirst = false;
+        inside(main).Speed = 140;
+        inside(main).ReadInterval = 1;
+        inside(main).RepeatTimes = 1;
+        inside(main).RepeatCount = 0;
+        inside(main).CurrentSpeaker.clear();
         frmAbout &about = form<frmAbout>();
         about.mnuReadChinese->setChecked(false);
         about.mnuHideCartoon->setChecked(false);
-        for (Character *c : { main->Character1.data(), main->Character2.data() }) {
+        for (Character *c : { inside(main).Character1.data(), inside(main).Character2.data() }) {
             if (c)
                 c->Stop();
         }
-        QObject::connect(main->tmrForeign, &Timer::timeout, main, [this] {
+        QObject::connect(inside(main).tmrForeign, &Timer::timeout, main, [this] {
             shown.append({ clock.msecs(),
-                main->lblsentence[0]->text(),
-                main->CurrentSpeaker,
-                main->tmrForeignInterval->Enabled() ? main->tmrForeignInterval->Interval() : -1 });
+                inside(main).lblsentence[0]->text(),
+                inside(main).CurrentSpeaker,
+                inside(main).tmrForeignInterval->Enabled() ? inside(main).tmrForeignInterval->Interval() : -1 });
         });
         return *main;
     }
@@ -96,18 +96,18 @@ struct CycleTest : MainWindowFixture
             const QVariant chinese = plain ? QVariant(s.chinese) : QVariant(ModPublic::ScrambleText(s.chinese));
             rows.append({ orderNo++, bigScene, smallScene, english, chinese, s.voiceFrom, s.voiceEnd });
         }
-        main->rsSentence = RecordSet({ QStringLiteral("OrderNo"),
-                                         QStringLiteral("ChineseBigScene"),
-                                         QStringLiteral("ChineseSmallScene"),
-                                         QStringLiteral("English"),
-                                         QStringLiteral("Chinese"),
-                                         QStringLiteral("Voicefrom"),
-                                         QStringLiteral("VoiceEnd") },
+        inside(main).rsSentence = RecordSet({ QStringLiteral("OrderNo"),
+                                                QStringLiteral("ChineseBigScene"),
+                                                QStringLiteral("ChineseSmallScene"),
+                                                QStringLiteral("English"),
+                                                QStringLiteral("Chinese"),
+                                                QStringLiteral("Voicefrom"),
+                                                QStringLiteral("VoiceEnd") },
             rows);
-        main->rsSentence.MoveFirst();
-        main->CurrentBigScene = bigScene;
-        main->CurrentSmallScene = smallScene;
-        main->VoiceFile.clear();
+        inside(main).rsSentence.MoveFirst();
+        inside(main).CurrentBigScene = bigScene;
+        inside(main).CurrentSmallScene = smallScene;
+        inside(main).VoiceFile.clear();
     }
 
     // Lets ms of virtual time pass; what a character starts to say is heard to its end within 50 ms.
@@ -124,8 +124,8 @@ struct CycleTest : MainWindowFixture
     // Arms the cycle as the sentence steps do and lets ms of virtual time pass.
     void run(qint64 ms)
     {
-        main->tmrForeign->setInterval(10);
-        main->tmrForeign->setEnabled(true);
+        inside(main).tmrForeign->setInterval(10);
+        inside(main).tmrForeign->setEnabled(true);
         advance(ms);
     }
 
@@ -207,8 +207,8 @@ TEST(CycleRules, ClipBoundsAreMillisecondsNullAsZero)
 TEST_F(CycleTest, PlaysEachSentenceRepeatTimesThenAdvancesAndWraps)
 {
     startStopped();
-    main->RepeatTimes = 2;
-    main->ReadInterval = 1;
+    inside(main).RepeatTimes = 2;
+    inside(main).ReadInterval = 1;
     useSet({ { QStringLiteral("Hello."), QStringLiteral("你好。") },
         { QStringLiteral("How are you?"), QStringLiteral("你好吗？") },
         { QStringLiteral("Fine, thanks."), QStringLiteral("很好，谢谢。") } });
@@ -230,7 +230,7 @@ TEST_F(CycleTest, PlaysEachSentenceRepeatTimesThenAdvancesAndWraps)
             EXPECT_EQ(shown[i].at - shown[i - 1].at, 3500);
         }
     }
-    EXPECT_EQ(main->lblsentence[1]->text(), QStringLiteral("你好。"));
+    EXPECT_EQ(inside(main).lblsentence[1]->text(), QStringLiteral("你好。"));
     // Without characters the hidden Character1 speaks every time, with the speed tag only.
     for (const Shown &s : shown)
         EXPECT_EQ(s.speaker, QStringLiteral("Character1"));
@@ -244,8 +244,8 @@ TEST_F(CycleTest, StarterSceneCyclesFromTheStart)
         { QStringLiteral("Options/RepeatTimes"), QStringLiteral("2") } });
     main = &start();
     QStringList lines;
-    QObject::connect(main->tmrForeign, &Timer::timeout, main, [this, &lines] {
-        lines.append(main->lblsentence[0]->text());
+    QObject::connect(inside(main).tmrForeign, &Timer::timeout, main, [this, &lines] {
+        lines.append(inside(main).lblsentence[0]->text());
     });
     advance(60000);
     // The opened scene's sentences, each shown twice, one after the other.
@@ -259,8 +259,8 @@ TEST_F(CycleTest, StarterSceneCyclesFromTheStart)
 TEST_F(CycleTest, CharactersTakeTurnsRepeatsIncluded)
 {
     startStopped();
-    main->DispCartoon = true;
-    main->RepeatTimes = 3;
+    inside(main).DispCartoon = true;
+    inside(main).RepeatTimes = 3;
     useSet({ { QStringLiteral("Good morning."), QStringLiteral("早上好。") },
         { QStringLiteral("Good night."), QStringLiteral("晚安。") } });
     run(10 + 3 * 3500);
@@ -272,7 +272,7 @@ TEST_F(CycleTest, CharactersTakeTurnsRepeatsIncluded)
     EXPECT_EQ(shown[3].speaker, QStringLiteral("Character2"));
     EXPECT_EQ(shown[2].english, QStringLiteral("Good morning."));
     EXPECT_EQ(shown[3].english, QStringLiteral("Good night."));
-    EXPECT_FALSE(main->Character2Request.isNull());
+    EXPECT_FALSE(inside(main).Character2Request.isNull());
     advance(2000);
     EXPECT_EQ(characterVoice.spoken().last(), QStringLiteral("Good night."));
 }
@@ -295,26 +295,26 @@ TEST_F(CycleTest, SpeakingTimeIsComputedInFullWidth)
     };
     for (const Case &c : cases) {
         shown.clear();
-        main->Speed = c.speed;
+        inside(main).Speed = c.speed;
         useSet({ { QString(c.length, QLatin1Char('a')), QStringLiteral("啊") } });
         run(10);
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0].speakingMs, c.expected) << c.speed << " " << c.length;
         // The end step comes when the whole time has passed, not before.
         advance(c.expected - 1);
-        EXPECT_TRUE(main->tmrForeignInterval->isArmed());
+        EXPECT_TRUE(inside(main).tmrForeignInterval->isArmed());
         advance(1);
-        EXPECT_FALSE(main->tmrForeignInterval->isArmed());
-        EXPECT_TRUE(main->tmrForeign->isArmed());
-        main->tmrForeign->setEnabled(false);
+        EXPECT_FALSE(inside(main).tmrForeignInterval->isArmed());
+        EXPECT_TRUE(inside(main).tmrForeign->isArmed());
+        inside(main).tmrForeign->setEnabled(false);
     }
 }
 
 TEST_F(CycleTest, EnglishVoiceSpeaksForNamedCharactersAndFallsSilentOnPause)
 {
     startStopped();
-    ASSERT_TRUE(main->Character1);
-    main->SapiVoiceCharacters = QLatin1Char(',') + main->Character1->Name().toLower() + QLatin1Char(',');
+    ASSERT_TRUE(inside(main).Character1);
+    inside(main).SapiVoiceCharacters = QLatin1Char(',') + inside(main).Character1->Name().toLower() + QLatin1Char(',');
     useSet({ { QStringLiteral("A: Hello there/everyone"), QStringLiteral("大家好") } });
     run(10);
     ASSERT_TRUE(englishVoice());
@@ -326,7 +326,7 @@ TEST_F(CycleTest, EnglishVoiceSpeaksForNamedCharactersAndFallsSilentOnPause)
     form<frmAbout>().mnuPause_Click();
 
     // Reading aloud off: the English voice stays silent, and so does the character.
-    main->ReadAloud = false;
+    inside(main).ReadAloud = false;
     const qsizetype characterLines = characterVoice.spoken().size();
     shown.clear();
     run(10);
@@ -337,13 +337,13 @@ TEST_F(CycleTest, EnglishVoiceSpeaksForNamedCharactersAndFallsSilentOnPause)
 TEST_F(CycleTest, ASentenceCannotUnsilenceTheCharacter)
 {
     startStopped();
-    main->ReadAloud = false;
+    inside(main).ReadAloud = false;
     useSet({ { QStringLiteral("\\Vol=65535\\Shout"), QStringLiteral("喊") } });
     run(10 + 1000);
     EXPECT_TRUE(characterVoice.spoken().filter(QStringLiteral("Shout")).isEmpty());
     // Reading aloud: the same line is heard, as words.
-    main->ReadAloud = true;
-    main->tmrForeignInterval->setEnabled(false);
+    inside(main).ReadAloud = true;
+    inside(main).tmrForeignInterval->setEnabled(false);
     run(10 + 1000);
     EXPECT_TRUE(characterVoice.spoken().contains(QStringLiteral(" Vol=65535 Shout")));
 }
@@ -351,7 +351,7 @@ TEST_F(CycleTest, ASentenceCannotUnsilenceTheCharacter)
 TEST_F(CycleTest, PauseAndResumeMidSentenceLoseAndDoubleNoRepeat)
 {
     startStopped();
-    main->RepeatTimes = 2;
+    inside(main).RepeatTimes = 2;
     useSet({ { QStringLiteral("One."), QStringLiteral("一。") }, { QStringLiteral("Two."), QStringLiteral("二。") } });
     run(10); // One, speaking
     frmAbout &about = form<frmAbout>();
@@ -384,7 +384,7 @@ TEST_F(CycleTest, PauseHandledWhileASentenceIsShownHoldsTheCycle)
         Qt::QueuedConnection);
     run(10);
     ASSERT_TRUE(about.mnuPause->isChecked());
-    EXPECT_FALSE(main->tmrForeignInterval->isArmed());
+    EXPECT_FALSE(inside(main).tmrForeignInterval->isArmed());
     advance(60000);
     EXPECT_EQ(shown.size(), 1);
     // Resuming shows the interrupted sentence again; its repeat was not counted.
@@ -396,22 +396,22 @@ TEST_F(CycleTest, PauseHandledWhileASentenceIsShownHoldsTheCycle)
 TEST_F(CycleTest, ChineseReadingAddsItsPauseAndReadsTheLine)
 {
     startStopped();
-    main->ReadInterval = 1;
+    inside(main).ReadInterval = 1;
     form<frmAbout>().mnuReadChinese->setChecked(true);
     useSet({ { QStringLiteral("Hello, Tom."), QStringLiteral("你好，Tom。") },
         { QStringLiteral("Bye."), QStringLiteral("再见（回头-见）(好)") } });
     run(10 + 2500);
     ASSERT_TRUE(chineseVoice());
     EXPECT_EQ(chineseVoice()->spoken(), QStringList { QStringLiteral("你好，Tom。") });
-    EXPECT_EQ(main->tmrForeign->Interval(), 1000 + 4750);
+    EXPECT_EQ(inside(main).tmrForeign->Interval(), 1000 + 4750);
     advance(5750 + 2500);
     EXPECT_EQ(chineseVoice()->spoken().last(), QStringLiteral("再见,回头见,好"));
 
     // Reading off: only the read interval, and nothing is read.
     form<frmAbout>().mnuReadChinese->setChecked(false);
     const qsizetype read = chineseVoice()->spoken().size();
-    advance(main->tmrForeign->Interval() + 2500);
-    EXPECT_EQ(main->tmrForeign->Interval(), 1000);
+    advance(inside(main).tmrForeign->Interval() + 2500);
+    EXPECT_EQ(inside(main).tmrForeign->Interval(), 1000);
     EXPECT_EQ(chineseVoice()->spoken().size(), read);
 }
 
@@ -423,8 +423,8 @@ TEST_F(CycleTest, LessonSentencesShowNoChineseAndReadNone)
         QStringLiteral("课文\\Book 1"),
         QStringLiteral("Lesson 1"));
     run(10 + 2500);
-    EXPECT_EQ(main->lblsentence[1]->text(), frmMarvolen::LessonChineseLine);
-    EXPECT_EQ(main->tmrForeign->Interval(), 1000);
+    EXPECT_EQ(inside(main).lblsentence[1]->text(), frmMarvolen::LessonChineseLine);
+    EXPECT_EQ(inside(main).tmrForeign->Interval(), 1000);
     EXPECT_TRUE(chineseVoice()->spoken().isEmpty());
 }
 
@@ -433,15 +433,15 @@ TEST_F(CycleTest, OwnLibrarySentencesArePlainText)
     startStopped();
     useSet({ { QStringLiteral("My own line."), QStringLiteral("我自己的句子。") } }, OwnScene);
     run(10);
-    EXPECT_EQ(main->lblsentence[0]->text(), QStringLiteral("My own line."));
-    EXPECT_EQ(main->lblsentence[1]->text(), QStringLiteral("我自己的句子。"));
+    EXPECT_EQ(inside(main).lblsentence[0]->text(), QStringLiteral("My own line."));
+    EXPECT_EQ(inside(main).lblsentence[1]->text(), QStringLiteral("我自己的句子。"));
 }
 
 TEST_F(CycleTest, RandomOrderPlaysEveryRecordOncePerOrder)
 {
     startStopped();
-    main->ReadRandom = true;
-    main->RepeatTimes = 2;
+    inside(main).ReadRandom = true;
+    inside(main).RepeatTimes = 2;
     form<frmAbout>().mnuReadChinese->setChecked(true);
     const QStringList lines { QStringLiteral("A."), QStringLiteral("B."), QStringLiteral("C."), QStringLiteral("D.") };
     QList<Sentence> set;
@@ -449,7 +449,7 @@ TEST_F(CycleTest, RandomOrderPlaysEveryRecordOncePerOrder)
         set.append({ line, QStringLiteral("甲") });
     useSet(set);
     main->RandomNumberGenerate(lines.size());
-    PlayOrder::moveToRecord(main->rsSentence, main->playOrder().at(0));
+    PlayOrder::moveToRecord(inside(main).rsSentence, main->playOrder().at(0));
     const qint64 step = 2500 + 1000 + SentenceSpeech::ChineseReadingPause(QStringLiteral("甲"));
     run(10 + 15 * step);
 
@@ -473,7 +473,7 @@ TEST_F(CycleTest, RandomOrderPlaysEveryRecordOncePerOrder)
 TEST_F(CycleTest, ReadIntervalZeroStillAdvances)
 {
     startStopped();
-    main->ReadInterval = 0;
+    inside(main).ReadInterval = 0;
     useSet({ { QStringLiteral("First."), QStringLiteral("一") }, { QStringLiteral("Second."), QStringLiteral("二") } });
     run(10 + 2500 + 10 + 2500 + 10);
     EXPECT_EQ(
@@ -485,40 +485,40 @@ TEST_F(CycleTest, EmptySetStopsTheCycleQuietly)
     startStopped();
     useSet({});
     run(10);
-    EXPECT_FALSE(main->tmrForeign->isArmed());
-    EXPECT_FALSE(main->tmrForeignInterval->isArmed());
-    main->tmrForeignInterval_Timer();
-    EXPECT_TRUE(main->tmrForeign->isArmed());
+    EXPECT_FALSE(inside(main).tmrForeign->isArmed());
+    EXPECT_FALSE(inside(main).tmrForeignInterval->isArmed());
+    inside(main).tmrForeignInterval_Timer();
+    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
     advance(5000);
-    EXPECT_FALSE(main->tmrForeign->isArmed());
+    EXPECT_FALSE(inside(main).tmrForeign->isArmed());
     EXPECT_TRUE(main->GetRecordFileName().isEmpty());
-    main->rsSentence = RecordSet();
+    inside(main).rsSentence = RecordSet();
     run(10);
-    EXPECT_FALSE(main->tmrForeignInterval->isArmed());
+    EXPECT_FALSE(inside(main).tmrForeignInterval->isArmed());
 }
 
 TEST_F(CycleTest, HiddenCharactersAreParkedOffScreen)
 {
     startStopped();
-    ASSERT_TRUE(main->Character1 && main->Character2);
+    ASSERT_TRUE(inside(main).Character1 && inside(main).Character2);
     form<frmAbout>().mnuHideCartoon->setChecked(true);
-    main->Character1->setLeft(200);
-    main->Character2->setLeft(400);
+    inside(main).Character1->setLeft(200);
+    inside(main).Character2->setLeft(400);
     useSet({ { QStringLiteral("Hi."), QStringLiteral("嗨") } });
     run(10);
-    EXPECT_EQ(main->Character1->Left(), -3200);
-    EXPECT_EQ(main->Character2->Left(), -3200);
+    EXPECT_EQ(inside(main).Character1->Left(), -3200);
+    EXPECT_EQ(inside(main).Character2->Left(), -3200);
     // Only Character1 is looked at.
-    main->Character2->setLeft(400);
-    main->tmrForeignInterval->setEnabled(false);
+    inside(main).Character2->setLeft(400);
+    inside(main).tmrForeignInterval->setEnabled(false);
     run(10);
-    EXPECT_EQ(main->Character2->Left(), 400);
+    EXPECT_EQ(inside(main).Character2->Left(), 400);
 }
 
 TEST_F(CycleTest, LearnersRecordingPlaysFirstAndSetsTheWait)
 {
     startStopped();
-    main->ReadRecordFirst = true;
+    inside(main).ReadRecordFirst = true;
     useSet({ { QStringLiteral("Can I help you?"), QStringLiteral("要帮忙吗？") } });
     const QString recording = main->GetRecordFileName();
     writeWave(recording, 3000);
@@ -533,16 +533,16 @@ TEST_F(CycleTest, LearnersRecordingPlaysFirstAndSetsTheWait)
 
     // Reading aloud off: nothing sounds, and the wait is still the recording's length.
     clips.stop();
-    main->ReadAloud = false;
-    main->tmrForeignInterval->setEnabled(false);
+    inside(main).ReadAloud = false;
+    inside(main).tmrForeignInterval->setEnabled(false);
     run(10);
     EXPECT_EQ(shown.last().speakingMs, 3000);
     EXPECT_FALSE(clips.isPlaying());
 
     // Not asked for: the character speaks.
-    main->ReadAloud = true;
-    main->ReadRecordFirst = false;
-    main->tmrForeignInterval->setEnabled(false);
+    inside(main).ReadAloud = true;
+    inside(main).ReadRecordFirst = false;
+    inside(main).tmrForeignInterval->setEnabled(false);
     run(10);
     EXPECT_EQ(shown.last().speakingMs, 2500);
     EXPECT_FALSE(clips.isPlaying());
@@ -554,7 +554,7 @@ TEST_F(CycleTest, RecordedVoiceClipWaitsForItsOwnLength)
     useSet({ { QStringLiteral("Hi."), QStringLiteral("嗨"), 1000.0, 7000.0 } },
         QStringLiteral("真人语音\\Set A"),
         QStringLiteral("Unit 1"));
-    main->VoiceFile = QStringLiteral("a.wav");
+    inside(main).VoiceFile = QStringLiteral("a.wav");
     const QString clip = main->VoiceClipPath();
     EXPECT_EQ(clip, DataFolder::filePath(QStringLiteral("voice")) + QStringLiteral("/Set A/a.wav"));
 
@@ -564,16 +564,16 @@ TEST_F(CycleTest, RecordedVoiceClipWaitsForItsOwnLength)
     EXPECT_FALSE(clips.isPlaying());
 
     writeWave(clip, 8000);
-    main->tmrForeignInterval->setEnabled(false);
+    inside(main).tmrForeignInterval->setEnabled(false);
     run(10);
     EXPECT_EQ(shown.last().speakingMs, 6000);
     EXPECT_TRUE(clips.isPlaying());
 
     // Clip bounds but no clip file named: the set's folder is there, yet the character speaks the sentence.
     clips.stop();
-    main->VoiceFile.clear();
+    inside(main).VoiceFile.clear();
     const qsizetype before = characterVoice.spoken().size();
-    main->tmrForeignInterval->setEnabled(false);
+    inside(main).tmrForeignInterval->setEnabled(false);
     run(10);
     EXPECT_EQ(shown.last().speakingMs, 2500);
     EXPECT_FALSE(clips.isPlaying());
@@ -636,15 +636,15 @@ TEST_F(CycleTest, RecordingFileNames)
     };
     for (const Case &c : cases) {
         QList<QVariantList> rows { { c.orderNo, c.big, c.small, QVariant(ModPublic::ScrambleText(c.english)) } };
-        main->rsSentence = RecordSet({ QStringLiteral("OrderNo"),
-                                         QStringLiteral("ChineseBigScene"),
-                                         QStringLiteral("ChineseSmallScene"),
-                                         QStringLiteral("English") },
+        inside(main).rsSentence = RecordSet({ QStringLiteral("OrderNo"),
+                                                QStringLiteral("ChineseBigScene"),
+                                                QStringLiteral("ChineseSmallScene"),
+                                                QStringLiteral("English") },
             rows);
-        main->CurrentBigScene = c.big;
-        main->CurrentSmallScene = c.small;
+        inside(main).CurrentBigScene = c.big;
+        inside(main).CurrentSmallScene = c.small;
         // The name does not follow the displayed line, which the phonetic line pads with blanks.
-        main->lblsentence[0]->setText(QStringLiteral("Padded   line   shown"));
+        inside(main).lblsentence[0]->setText(QStringLiteral("Padded   line   shown"));
         EXPECT_EQ(main->GetRecordFileName(), record + c.expected) << qPrintable(c.english);
     }
 }
@@ -659,8 +659,8 @@ TEST_F(CycleTest, VoiceClipPathStaysInsideTheVoiceFolder)
         { QStringLiteral("真人语音\\Set"), QStringLiteral("../../x.wav"), QStringLiteral("/Set/.. .. x.wav") },
     };
     for (const auto &[big, file, expected] : cases) {
-        main->CurrentBigScene = big;
-        main->VoiceFile = file;
+        inside(main).CurrentBigScene = big;
+        inside(main).VoiceFile = file;
         EXPECT_EQ(main->VoiceClipPath(), voice + expected) << qPrintable(file);
     }
 }
@@ -670,23 +670,23 @@ TEST_F(CycleTest, LineThatFitsNeedsNoMarqueeAndTheMarqueeStepScrolls)
     startStopped();
     useSet({ { QStringLiteral("Hi."), QStringLiteral("嗨") } });
     run(10);
-    EXPECT_FALSE(main->tmrMoveSentence->Enabled());
-    EXPECT_EQ(main->tmrMoveSentence->Interval(), 0);
+    EXPECT_FALSE(inside(main).tmrMoveSentence->Enabled());
+    EXPECT_EQ(inside(main).tmrMoveSentence->Interval(), 0);
 
     // Each marquee step moves the line 300 twips left and widens it as much, until it is far past its text.
-    QLabel *line = main->lblsentence[0];
+    QLabel *line = inside(main).lblsentence[0];
     const double left = frmMarvolen::controlLeft(line);
     const double right = left + Runtime::pixelsToTwipsX(line->width());
-    main->tmrMoveSentence->setEnabled(true);
-    main->tmrMoveSentence_Timer();
-    EXPECT_EQ(main->tmrMoveSentence->Interval(), 200);
+    inside(main).tmrMoveSentence->setEnabled(true);
+    inside(main).tmrMoveSentence_Timer();
+    EXPECT_EQ(inside(main).tmrMoveSentence->Interval(), 200);
     EXPECT_NEAR(frmMarvolen::controlLeft(line), left - 300, Runtime::twipsPerPixelX());
     EXPECT_NEAR(
         frmMarvolen::controlLeft(line) + Runtime::pixelsToTwipsX(line->width()), right, 2 * Runtime::twipsPerPixelX());
-    EXPECT_EQ(main->lblsentence[2]->x(), line->x());
-    EXPECT_EQ(main->txtlblSentence0->width(), line->width());
+    EXPECT_EQ(inside(main).lblsentence[2]->x(), line->x());
+    EXPECT_EQ(inside(main).txtlblSentence0->width(), line->width());
     advance(200 * 60);
-    EXPECT_FALSE(main->tmrMoveSentence->Enabled());
+    EXPECT_FALSE(inside(main).tmrMoveSentence->Enabled());
     EXPECT_GT(Runtime::pixelsToTwipsX(line->width()), line->text().size() * 121.0 + 5000);
 }
 

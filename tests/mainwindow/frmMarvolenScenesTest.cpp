@@ -205,21 +205,21 @@ TEST_F(ScenesTest, EveryKindOfStoredSceneOpensOrFallsBackToTheDefaultScene)
     for (const Case &c : cases) {
         SCOPED_TRACE((c.big + QLatin1Char('/') + c.small).toStdString());
         frmMarvolen &main = startAt(c.big, c.small);
-        EXPECT_EQ(main.CurrentBigScene, c.openedBig);
-        EXPECT_EQ(main.CurrentSmallScene, c.openedSmall);
+        EXPECT_EQ(inside(main).CurrentBigScene, c.openedBig);
+        EXPECT_EQ(inside(main).CurrentSmallScene, c.openedSmall);
         if (c.count >= 0) {
-            EXPECT_EQ(main.rsSentence.RecordCount(), c.count);
+            EXPECT_EQ(inside(main).rsSentence.RecordCount(), c.count);
         } else {
-            EXPECT_GT(main.rsSentence.RecordCount(), 1);
+            EXPECT_GT(inside(main).rsSentence.RecordCount(), 1);
         }
-        EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+        EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
         if (!c.firstEnglish.isEmpty()) {
-            EXPECT_EQ(englishOf(main.rsSentence), c.firstEnglish);
+            EXPECT_EQ(englishOf(inside(main).rsSentence), c.firstEnglish);
         }
-        EXPECT_EQ(main.VoiceFile, c.voiceFile);
-        EXPECT_EQ(main.lblsentence[0]->text(), c.openedBig + QStringLiteral("--") + c.openedSmall);
-        EXPECT_TRUE(main.tmrForeign->isArmed());
-        EXPECT_EQ(main.tmrForeign->Interval(), 2000);
+        EXPECT_EQ(inside(main).VoiceFile, c.voiceFile);
+        EXPECT_EQ(inside(main).lblsentence[0]->text(), c.openedBig + QStringLiteral("--") + c.openedSmall);
+        EXPECT_TRUE(inside(main).tmrForeign->isArmed());
+        EXPECT_EQ(inside(main).tmrForeign->Interval(), 2000);
         // The start-up never loads the settings dialog (it would pause the window).
         EXPECT_FALSE(isFormLoaded<frmConfig>());
         restart();
@@ -243,17 +243,17 @@ TEST_F(ScenesTest, AStoredSceneWhoseLibraryFailsIsKeptUntilTheLearnerChoosesAnot
     {
         frmMarvolen &main = startAt(Samples, QStringLiteral("经典口号"));
         // The default scene plays in its place, and says so on its line.
-        EXPECT_EQ(main.CurrentBigScene, Nine);
-        EXPECT_EQ(main.CurrentSmallScene, Greet);
-        EXPECT_EQ(main.rsSentence.RecordCount(), 15);
-        EXPECT_EQ(main.lblsentence[0]->text(), Nine + QStringLiteral("--") + Greet);
+        EXPECT_EQ(inside(main).CurrentBigScene, Nine);
+        EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
+        EXPECT_EQ(inside(main).rsSentence.RecordCount(), 15);
+        EXPECT_EQ(inside(main).lblsentence[0]->text(), Nine + QStringLiteral("--") + Greet);
         EXPECT_EQ(prompt.shown().size(), 1); // the learner's library's message
         // The settings dialog's OK saves and reads the settings again: the stored choice stays, the default plays.
         main.SaveConfig();
         main.ReadConfig();
         EXPECT_EQ(stored(), sample);
-        EXPECT_EQ(main.CurrentBigScene, Nine);
-        EXPECT_EQ(main.CurrentSmallScene, Greet);
+        EXPECT_EQ(inside(main).CurrentBigScene, Nine);
+        EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
     }
     restart(); // quit, which saves the settings
     EXPECT_EQ(stored(), sample);
@@ -263,8 +263,8 @@ TEST_F(ScenesTest, AStoredSceneWhoseLibraryFailsIsKeptUntilTheLearnerChoosesAnot
     ASSERT_TRUE(DataFolder::layOut());
     {
         frmMarvolen &main = start();
-        EXPECT_EQ(main.CurrentBigScene, Samples);
-        EXPECT_EQ(main.rsSentence.RecordCount(), 10);
+        EXPECT_EQ(inside(main).CurrentBigScene, Samples);
+        EXPECT_EQ(inside(main).rsSentence.RecordCount(), 10);
     }
     restart();
 
@@ -272,9 +272,9 @@ TEST_F(ScenesTest, AStoredSceneWhoseLibraryFailsIsKeptUntilTheLearnerChoosesAnot
     breakLibrary();
     {
         frmMarvolen &main = start();
-        EXPECT_EQ(main.CurrentSmallScene, Greet);
+        EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
         main.NextScene();
-        EXPECT_EQ(main.CurrentSmallScene, Thanks);
+        EXPECT_EQ(inside(main).CurrentSmallScene, Thanks);
         EXPECT_EQ(stored(), Nine + QLatin1Char('/') + Thanks);
     }
     restart();
@@ -286,10 +286,10 @@ TEST_F(ScenesTest, AWholeBigSceneIsOrderedBySmallSceneThenOrderNo)
     frmMarvolen &main = startAt(Nine, Whole);
     QString lastSmall;
     qint64 lastOrder = 0;
-    for (main.rsSentence.MoveFirst(); !main.rsSentence.Eof(); main.rsSentence.MoveNext()) {
-        const QString small = main.rsSentence.text(QStringLiteral("ChineseSmallScene"));
-        const qint64 order = main.rsSentence.Fields(QStringLiteral("OrderNo")).toLongLong();
-        EXPECT_EQ(main.rsSentence.text(QStringLiteral("ChineseBigScene")), Nine);
+    for (inside(main).rsSentence.MoveFirst(); !inside(main).rsSentence.Eof(); inside(main).rsSentence.MoveNext()) {
+        const QString small = inside(main).rsSentence.text(QStringLiteral("ChineseSmallScene"));
+        const qint64 order = inside(main).rsSentence.Fields(QStringLiteral("OrderNo")).toLongLong();
+        EXPECT_EQ(inside(main).rsSentence.text(QStringLiteral("ChineseBigScene")), Nine);
         if (small == lastSmall) {
             EXPECT_GT(order, lastOrder);
         }
@@ -308,10 +308,10 @@ TEST_F(ScenesTest, AtStartUpALessonPlaysTempSentenceOnlyWhenItHoldsThatLesson)
             cn, { QStringLiteral("Other lesson."), QStringLiteral("Its second line.") }, Lesson2, Book1));
     }
     frmMarvolen &main = startAt(Book1, Lesson1);
-    EXPECT_EQ(main.CurrentSmallScene, Lesson1);
-    EXPECT_EQ(englishOf(main.rsSentence), Lesson1First);
+    EXPECT_EQ(inside(main).CurrentSmallScene, Lesson1);
+    EXPECT_EQ(englishOf(inside(main).rsSentence), Lesson1First);
     EXPECT_EQ(rowCount(QStringLiteral("select * from TempSentence where ChineseSmallScene=?1"), { Lesson1 }),
-        main.rsSentence.RecordCount());
+        inside(main).rsSentence.RecordCount());
 
     // Holding the current lesson, the rows are played as they stand.
     restart();
@@ -321,8 +321,8 @@ TEST_F(ScenesTest, AtStartUpALessonPlaysTempSentenceOnlyWhenItHoldsThatLesson)
         ASSERT_TRUE(LessonCutter::replaceTempSentence(cn, { QStringLiteral("Kept as cut.") }, Lesson1, Book1));
     }
     frmMarvolen &again = startAt(Book1, Lesson1);
-    EXPECT_EQ(again.rsSentence.RecordCount(), 1);
-    EXPECT_EQ(englishOf(again.rsSentence), QStringLiteral("Kept as cut."));
+    EXPECT_EQ(inside(again).rsSentence.RecordCount(), 1);
+    EXPECT_EQ(englishOf(inside(again).rsSentence), QStringLiteral("Kept as cut."));
 }
 
 TEST_F(ScenesTest, StoredPositionPicksTheFirstSentence)
@@ -345,7 +345,7 @@ TEST_F(ScenesTest, StoredPositionPicksTheFirstSentence)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.current ? c.current : "(missing)");
         frmMarvolen &main = startAt(Nine, Greet, c.current);
-        EXPECT_EQ(main.rsSentence.AbsolutePosition(), c.position);
+        EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), c.position);
         restart();
     }
 }
@@ -355,36 +355,36 @@ TEST_F(ScenesTest, RandomModeStartsAtTheFirstEntryOfANewOrder)
     frmMarvolen &main = startAt(Nine, Greet, "7", true);
     EXPECT_EQ(main.playOrder().size(), 15);
     EXPECT_EQ(main.PlayOrderPos(), 0);
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), main.playOrder().at(0));
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), main.playOrder().at(0));
 }
 
 TEST_F(ScenesTest, SentenceStepsInOrderMode)
 {
     frmMarvolen &main = startAt(Nine, Greet);
-    main.RepeatCount = 2;
-    main.tmrForeignInterval->setInterval(5000);
-    main.tmrForeignInterval->setEnabled(true);
+    inside(main).RepeatCount = 2;
+    inside(main).tmrForeignInterval->setInterval(5000);
+    inside(main).tmrForeignInterval->setEnabled(true);
     main.NextSentence();
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 2);
-    EXPECT_EQ(main.RepeatCount, 0);
-    EXPECT_FALSE(main.tmrForeignInterval->Enabled());
-    EXPECT_TRUE(main.tmrForeign->isArmed());
-    EXPECT_EQ(main.tmrForeign->Interval(), 10);
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 2);
+    EXPECT_EQ(inside(main).RepeatCount, 0);
+    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
+    EXPECT_EQ(inside(main).tmrForeign->Interval(), 10);
 
     main.PreviousSentence();
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
     // At the first record the step stays there; it never goes back into the previous scene.
     main.PreviousSentence();
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
-    EXPECT_EQ(main.CurrentSmallScene, Greet);
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
     EXPECT_FALSE(isFormLoaded<frmConfig>());
 
     // Past the last record the next small scene follows, from its first record.
-    PlayOrder::moveToRecord(main.rsSentence, 15);
+    PlayOrder::moveToRecord(inside(main).rsSentence, 15);
     main.NextSentence();
-    EXPECT_EQ(main.CurrentSmallScene, Thanks);
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
-    EXPECT_EQ(main.tmrForeign->Interval(), 10);
+    EXPECT_EQ(inside(main).CurrentSmallScene, Thanks);
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(inside(main).tmrForeign->Interval(), 10);
     EXPECT_TRUE(main.isEnabled());
     // Neither sentence step writes the position.
     EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("Current")), QStringLiteral("1"));
@@ -393,14 +393,14 @@ TEST_F(ScenesTest, SentenceStepsInOrderMode)
 TEST_F(ScenesTest, ASetOfOneRecordShowsItAgainEitherWay)
 {
     frmMarvolen &main = startAt(Practice, QStringLiteral("一句"));
-    ASSERT_EQ(main.rsSentence.RecordCount(), 1);
+    ASSERT_EQ(inside(main).rsSentence.RecordCount(), 1);
     main.PreviousSentence();
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
-    main.ReadRandom = true;
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
+    inside(main).ReadRandom = true;
     main.NextSentence();
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
     main.PreviousSentence();
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
 }
 
 TEST_F(ScenesTest, SentenceStepsInRandomMode)
@@ -410,19 +410,19 @@ TEST_F(ScenesTest, SentenceStepsInRandomMode)
     // Back from the first entry: the same sentence.
     main.PreviousSentence();
     EXPECT_EQ(main.PlayOrderPos(), 0);
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), first.at(0));
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), first.at(0));
     for (int i = 1; i < 15; ++i) {
         main.NextSentence();
-        EXPECT_EQ(main.rsSentence.AbsolutePosition(), first.at(i));
+        EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), first.at(i));
     }
     main.PreviousSentence();
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), first.at(13));
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), first.at(13));
     main.NextSentence();
     // Past the last entry a new order is drawn and its first entry plays; the scene stays.
     main.NextSentence();
     EXPECT_EQ(main.PlayOrderPos(), 0);
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), main.playOrder().at(0));
-    EXPECT_EQ(main.CurrentSmallScene, Greet);
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), main.playOrder().at(0));
+    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
 }
 
 TEST_F(ScenesTest, AReadingOfTheChineseLineIsCutShort)
@@ -434,88 +434,88 @@ TEST_F(ScenesTest, AReadingOfTheChineseLineIsCutShort)
     voice->speak(QStringLiteral("你好"));
     main.NextSentence();
     EXPECT_FALSE(voice->isSpeaking());
-    EXPECT_TRUE(main.tmrForeign->isArmed());
-    EXPECT_EQ(main.tmrForeign->Interval(), 10);
+    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
+    EXPECT_EQ(inside(main).tmrForeign->Interval(), 10);
 }
 
 TEST_F(ScenesTest, SceneStepsMoveThroughTheSmallScenesWithoutWrapping)
 {
     frmMarvolen &main = startAt(Nine, Greet, "5");
-    main.tmrAutoHide->setInterval(1000);
-    main.tmrAutoHide->setEnabled(true);
-    main.RepeatCount = 2;
+    inside(main).tmrAutoHide->setInterval(1000);
+    inside(main).tmrAutoHide->setEnabled(true);
+    inside(main).RepeatCount = 2;
 
     // The first scene step loads the dialog unseen; the window, its symbol and the cycle come back.
     main.PreviousScene();
     ASSERT_TRUE(isFormLoaded<frmConfig>());
     frmConfig &config = form<frmConfig>();
     EXPECT_FALSE(config.isVisible());
-    EXPECT_EQ(main.CurrentSmallScene, Whole);
-    EXPECT_EQ(main.rsSentence.RecordCount(), 126);
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
-    EXPECT_EQ(main.RepeatCount, 0);
+    EXPECT_EQ(inside(main).CurrentSmallScene, Whole);
+    EXPECT_EQ(inside(main).rsSentence.RecordCount(), 126);
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(inside(main).RepeatCount, 0);
     EXPECT_TRUE(main.isEnabled());
-    EXPECT_TRUE(main.PicSymbol->isEnabled());
-    EXPECT_TRUE(main.tmrAutoHide->Enabled());
-    EXPECT_FALSE(main.tmrForeignInterval->Enabled());
-    EXPECT_TRUE(main.tmrForeign->isArmed());
-    EXPECT_EQ(main.tmrForeign->Interval(), 2000);
-    EXPECT_EQ(main.lblsentence[0]->text(), Nine + QStringLiteral("--") + Whole);
-    EXPECT_TRUE(main.lblsentence[1]->text().isEmpty());
-    EXPECT_EQ(main.lblsentence[1]->toolTip(), Nine + QStringLiteral("-") + Whole);
+    EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
+    EXPECT_TRUE(inside(main).tmrAutoHide->Enabled());
+    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
+    EXPECT_EQ(inside(main).tmrForeign->Interval(), 2000);
+    EXPECT_EQ(inside(main).lblsentence[0]->text(), Nine + QStringLiteral("--") + Whole);
+    EXPECT_TRUE(inside(main).lblsentence[1]->text().isEmpty());
+    EXPECT_EQ(inside(main).lblsentence[1]->toolTip(), Nine + QStringLiteral("-") + Whole);
     EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Small")), Whole);
 
     // Before "全部" there is nothing: the same scene again.
     main.PreviousScene();
-    EXPECT_EQ(main.CurrentSmallScene, Whole);
+    EXPECT_EQ(inside(main).CurrentSmallScene, Whole);
     main.NextScene();
-    EXPECT_EQ(main.CurrentSmallScene, Greet);
-    EXPECT_EQ(main.rsSentence.RecordCount(), 15);
+    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
+    EXPECT_EQ(inside(main).rsSentence.RecordCount(), 15);
     main.NextScene();
-    EXPECT_EQ(main.CurrentSmallScene, Thanks);
+    EXPECT_EQ(inside(main).CurrentSmallScene, Thanks);
     EXPECT_EQ(selected(config.lstSmallScene), Thanks);
 
     // On the last small scene the same scene opens again from its first record.
     config.lstSmallScene->setCurrentRow(config.lstSmallScene->count() - 1);
-    main.CurrentSmallScene = selected(config.lstSmallScene);
+    inside(main).CurrentSmallScene = selected(config.lstSmallScene);
     main.NextScene();
-    EXPECT_EQ(main.CurrentSmallScene, QStringLiteral("日常用语8"));
-    EXPECT_EQ(main.CurrentBigScene, Nine);
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(inside(main).CurrentSmallScene, QStringLiteral("日常用语8"));
+    EXPECT_EQ(inside(main).CurrentBigScene, Nine);
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
 }
 
 TEST_F(ScenesTest, ASceneStepInRandomModeStartsANewOrder)
 {
     frmMarvolen &main = startAt(Nine, Greet, "1", true);
     main.NextScene();
-    EXPECT_EQ(main.CurrentSmallScene, Thanks);
+    EXPECT_EQ(inside(main).CurrentSmallScene, Thanks);
     EXPECT_EQ(main.playOrder().size(), 15);
     EXPECT_EQ(main.PlayOrderPos(), 0);
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), main.playOrder().at(0));
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), main.playOrder().at(0));
 }
 
 TEST_F(ScenesTest, AnEmptySmallSceneFallsBackToTheDefaultSceneEverywhere)
 {
     frmMarvolen &main = startAt(Practice, QStringLiteral("一句"));
     main.NextScene();
-    EXPECT_EQ(main.CurrentBigScene, Nine);
-    EXPECT_EQ(main.CurrentSmallScene, Greet);
-    EXPECT_EQ(main.rsSentence.RecordCount(), 15);
-    EXPECT_TRUE(main.VoiceFile.isEmpty());
+    EXPECT_EQ(inside(main).CurrentBigScene, Nine);
+    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
+    EXPECT_EQ(inside(main).rsSentence.RecordCount(), 15);
+    EXPECT_TRUE(inside(main).VoiceFile.isEmpty());
     EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Big")), Nine);
     EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Small")), Greet);
     frmConfig &config = form<frmConfig>();
     EXPECT_EQ(selected(config.lstBigScene), Nine);
     EXPECT_EQ(selected(config.lstSmallScene), Greet);
-    EXPECT_EQ(main.lblsentence[0]->toolTip(), Nine + QStringLiteral("-") + Greet);
-    EXPECT_TRUE(main.tmrForeign->isArmed());
+    EXPECT_EQ(inside(main).lblsentence[0]->toolTip(), Nine + QStringLiteral("-") + Greet);
+    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
 
     // Chosen in the dialog, the empty scene falls back too, and the lists name what plays.
     config.selectScene(Practice, QStringLiteral("空组"));
     config.ApplySceneChoice();
-    EXPECT_EQ(main.rsSentence.RecordCount(), 15);
-    EXPECT_EQ(main.CurrentBigScene, Nine);
-    EXPECT_EQ(main.CurrentSmallScene, Greet);
+    EXPECT_EQ(inside(main).rsSentence.RecordCount(), 15);
+    EXPECT_EQ(inside(main).CurrentBigScene, Nine);
+    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
     EXPECT_EQ(selected(config.lstBigScene), Nine);
     EXPECT_EQ(selected(config.lstSmallScene), Greet);
 }
@@ -524,15 +524,15 @@ TEST_F(ScenesTest, LessonStepsCutEachLessonAndHaveNoWholeEntry)
 {
     frmMarvolen &main = startAt(Book1, Lesson1);
     main.NextScene();
-    EXPECT_EQ(main.CurrentSmallScene, Lesson2);
-    EXPECT_EQ(englishOf(main.rsSentence), Lesson2);
+    EXPECT_EQ(inside(main).CurrentSmallScene, Lesson2);
+    EXPECT_EQ(englishOf(inside(main).rsSentence), Lesson2);
     EXPECT_EQ(rowCount(QStringLiteral("select * from TempSentence where ChineseSmallScene=?1"), { Lesson2 }),
-        main.rsSentence.RecordCount());
-    EXPECT_FALSE(main.fraWait->isVisible());
+        inside(main).rsSentence.RecordCount());
+    EXPECT_FALSE(inside(main).fraWait->isVisible());
     main.PreviousScene();
     main.PreviousScene();
-    EXPECT_EQ(main.CurrentSmallScene, Lesson1);
-    EXPECT_EQ(englishOf(main.rsSentence), Lesson1First);
+    EXPECT_EQ(inside(main).CurrentSmallScene, Lesson1);
+    EXPECT_EQ(englishOf(inside(main).rsSentence), Lesson1First);
     EXPECT_FALSE(listEntries(form<frmConfig>().lstSmallScene).contains(Whole));
 }
 
@@ -551,25 +551,25 @@ TEST_F(ScenesTest, AStepDuringALessonCutIsIgnored)
         Qt::QueuedConnection);
     main.NextScene();
     EXPECT_EQ(nested, 1);
-    EXPECT_EQ(main.CurrentSmallScene, Lesson2);
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
-    EXPECT_EQ(main.tmrForeign->Interval(), 2000);
-    EXPECT_FALSE(main.fraWait->isVisible());
+    EXPECT_EQ(inside(main).CurrentSmallScene, Lesson2);
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(inside(main).tmrForeign->Interval(), 2000);
+    EXPECT_FALSE(inside(main).fraWait->isVisible());
 }
 
 TEST_F(ScenesTest, RecordedVoiceStepsSetTheClipFile)
 {
     frmMarvolen &main = startAt(VoiceSet, QStringLiteral("第一段"));
-    EXPECT_EQ(main.VoiceFile, QStringLiteral("clip1.wav"));
+    EXPECT_EQ(inside(main).VoiceFile, QStringLiteral("clip1.wav"));
     main.NextScene();
-    EXPECT_EQ(main.CurrentSmallScene, QStringLiteral("第二段"));
-    EXPECT_EQ(main.VoiceFile, QStringLiteral("clip2.wav"));
-    EXPECT_EQ(main.rsSentence.RecordCount(), 2);
-    EXPECT_DOUBLE_EQ(main.rsSentence.Fields(QStringLiteral("VoiceEnd")).toDouble(), 1800);
+    EXPECT_EQ(inside(main).CurrentSmallScene, QStringLiteral("第二段"));
+    EXPECT_EQ(inside(main).VoiceFile, QStringLiteral("clip2.wav"));
+    EXPECT_EQ(inside(main).rsSentence.RecordCount(), 2);
+    EXPECT_DOUBLE_EQ(inside(main).rsSentence.Fields(QStringLiteral("VoiceEnd")).toDouble(), 1800);
     main.PreviousScene();
     main.PreviousScene();
-    EXPECT_EQ(main.CurrentSmallScene, QStringLiteral("第一段"));
-    EXPECT_EQ(main.VoiceFile, QStringLiteral("clip1.wav"));
+    EXPECT_EQ(inside(main).CurrentSmallScene, QStringLiteral("第一段"));
+    EXPECT_EQ(inside(main).VoiceFile, QStringLiteral("clip1.wav"));
 }
 
 int oldDataMessages(const ScriptedPrompt &prompt)
@@ -592,23 +592,23 @@ TEST_F(ScenesTest, OldVoiceAndTextDataRefuseRecordedVoiceAndLessons)
     // At start-up: the default scene, without a message of its own.
     frmMarvolen &main = startAt(VoiceSet, QStringLiteral("第一段"));
     ASSERT_TRUE(main.VoiceTextDataOld());
-    EXPECT_EQ(main.CurrentBigScene, Nine);
-    EXPECT_EQ(main.CurrentSmallScene, Greet);
-    EXPECT_TRUE(main.VoiceFile.isEmpty());
-    EXPECT_EQ(main.rsSentence.RecordCount(), 15);
+    EXPECT_EQ(inside(main).CurrentBigScene, Nine);
+    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
+    EXPECT_TRUE(inside(main).VoiceFile.isEmpty());
+    EXPECT_EQ(inside(main).rsSentence.RecordCount(), 15);
     EXPECT_EQ(oldDataMessages(prompt), 0);
 
     // A scene step inside a recorded-voice set: the message, then the default scene.
-    main.CurrentBigScene = VoiceSet;
-    main.CurrentSmallScene = QStringLiteral("第一段");
-    main.VoiceFile = QStringLiteral("clip1.wav");
+    inside(main).CurrentBigScene = VoiceSet;
+    inside(main).CurrentSmallScene = QStringLiteral("第一段");
+    inside(main).VoiceFile = QStringLiteral("clip1.wav");
     main.NextScene();
     EXPECT_EQ(oldDataMessages(prompt), 1);
-    EXPECT_EQ(main.CurrentBigScene, Nine);
-    EXPECT_EQ(main.CurrentSmallScene, Greet);
-    EXPECT_TRUE(main.VoiceFile.isEmpty());
-    EXPECT_EQ(main.rsSentence.RecordCount(), 15);
-    EXPECT_TRUE(main.tmrForeign->isArmed());
+    EXPECT_EQ(inside(main).CurrentBigScene, Nine);
+    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
+    EXPECT_TRUE(inside(main).VoiceFile.isEmpty());
+    EXPECT_EQ(inside(main).rsSentence.RecordCount(), 15);
+    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
     EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Big")), Nine);
 
     // Chosen in the dialog: the message, the lists reset to the default scene, which plays.
@@ -619,9 +619,9 @@ TEST_F(ScenesTest, OldVoiceAndTextDataRefuseRecordedVoiceAndLessons)
     EXPECT_EQ(oldDataMessages(prompt), 2);
     EXPECT_EQ(selected(config.lstBigScene), Nine);
     EXPECT_EQ(selected(config.lstSmallScene), Greet);
-    EXPECT_EQ(main.CurrentSmallScene, Greet);
-    EXPECT_EQ(main.rsSentence.RecordCount(), 15);
-    EXPECT_TRUE(main.VoiceFile.isEmpty());
+    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
+    EXPECT_EQ(inside(main).rsSentence.RecordCount(), 15);
+    EXPECT_TRUE(inside(main).VoiceFile.isEmpty());
 }
 
 TEST_F(ScenesTest, TheListsHoldEveryKindOfBigSceneAndTheirSmallScenes)
@@ -630,7 +630,7 @@ TEST_F(ScenesTest, TheListsHoldEveryKindOfBigSceneAndTheirSmallScenes)
     frmConfig &config = form<frmConfig>();
     // Loading the dialog pauses the window until someone restores it.
     EXPECT_FALSE(main.isEnabled());
-    EXPECT_FALSE(main.tmrForeign->Enabled());
+    EXPECT_FALSE(inside(main).tmrForeign->Enabled());
     const QStringList big = listEntries(config.lstBigScene);
     EXPECT_EQ(big.first(), Nine);
     for (const QString &entry : { TomsTalk,
@@ -679,16 +679,16 @@ TEST_F(ScenesTest, TheListsHoldEveryKindOfBigSceneAndTheirSmallScenes)
         characters.append(config.cmbCharacter1->itemText(i));
     EXPECT_EQ(characters, (QStringList { QStringLiteral("Benoit.acs"), QStringLiteral("Birdie.acs") }));
     EXPECT_EQ(config.cmbCharacter2->count(), 2);
-    EXPECT_EQ(config.cmbCharacter1->currentText(), main.Character1File.toLower());
+    EXPECT_EQ(config.cmbCharacter1->currentText(), inside(main).Character1File.toLower());
 
     // A current big scene in no list leaves no selection and the small scenes as they were.
     const QStringList before = listEntries(config.lstSmallScene);
-    main.CurrentBigScene = QStringLiteral("自定义\\已删除");
+    inside(main).CurrentBigScene = QStringLiteral("自定义\\已删除");
     config.DisplayScenes();
     EXPECT_EQ(config.lstBigScene->currentRow(), -1);
     EXPECT_EQ(listEntries(config.lstSmallScene), before);
     // Letter case counts in the big-scene comparison.
-    main.CurrentBigScene = QStringLiteral("tom's TALK");
+    inside(main).CurrentBigScene = QStringLiteral("tom's TALK");
     config.DisplayScenes();
     EXPECT_EQ(config.lstBigScene->currentRow(), -1);
 }
@@ -701,7 +701,7 @@ TEST_F(ScenesTest, ASmallSceneEntryWithBlanksStillMatches)
         ASSERT_TRUE(LibraryWriter::addSmallScene(cn, Practice, QStringLiteral(" 留白 ")));
     }
     frmMarvolen &main = startAt(Practice, QStringLiteral("一句"));
-    main.CurrentSmallScene = QStringLiteral("留白");
+    inside(main).CurrentSmallScene = QStringLiteral("留白");
     frmConfig &config = form<frmConfig>();
     EXPECT_EQ(selected(config.lstSmallScene), QStringLiteral(" 留白 "));
 }
@@ -722,17 +722,17 @@ TEST_F(ScenesTest, SceneStepsGoOnFromASmallSceneStoredWithBlanks)
     }
     frmMarvolen &main = startAt(big, smalls[0]);
     main.NextScene();
-    ASSERT_EQ(main.CurrentSmallScene, smalls[1]);
-    ASSERT_EQ(main.rsSentence.RecordCount(), 1);
+    ASSERT_EQ(inside(main).CurrentSmallScene, smalls[1]);
+    ASSERT_EQ(inside(main).rsSentence.RecordCount(), 1);
     // The next step goes to the neighbour, not back to "全部", and the dialog opened now selects the scene too.
     main.NextScene();
-    EXPECT_EQ(main.CurrentSmallScene, smalls[2]);
+    EXPECT_EQ(inside(main).CurrentSmallScene, smalls[2]);
     main.PreviousScene();
-    EXPECT_EQ(main.CurrentSmallScene, smalls[1]);
+    EXPECT_EQ(inside(main).CurrentSmallScene, smalls[1]);
     form<frmConfig>().DisplayScenes();
     EXPECT_EQ(selected(form<frmConfig>().lstSmallScene), smalls[1]);
     main.PreviousScene();
-    EXPECT_EQ(main.CurrentSmallScene, smalls[0]);
+    EXPECT_EQ(inside(main).CurrentSmallScene, smalls[0]);
 }
 
 TEST_F(ScenesTest, TheDialogsSceneChoiceOpensEveryKind)
@@ -763,23 +763,23 @@ TEST_F(ScenesTest, TheDialogsSceneChoiceOpensEveryKind)
     for (const Case &c : cases) {
         SCOPED_TRACE((c.big + QLatin1Char('/') + c.small).toStdString());
         config.selectScene(c.big, c.small);
-        main.VoiceFile = QStringLiteral("stale.wav");
+        inside(main).VoiceFile = QStringLiteral("stale.wav");
         config.ApplySceneChoice();
         if (c.count >= 0) {
-            EXPECT_EQ(main.rsSentence.RecordCount(), c.count);
+            EXPECT_EQ(inside(main).rsSentence.RecordCount(), c.count);
         }
-        EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+        EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
         if (!c.firstEnglish.isEmpty()) {
-            EXPECT_EQ(englishOf(main.rsSentence), c.firstEnglish);
+            EXPECT_EQ(englishOf(inside(main).rsSentence), c.firstEnglish);
         }
-        EXPECT_EQ(main.VoiceFile, c.voiceFile);
-        EXPECT_EQ(main.CurrentBigScene, c.big);
-        EXPECT_EQ(main.CurrentSmallScene, c.small);
+        EXPECT_EQ(inside(main).VoiceFile, c.voiceFile);
+        EXPECT_EQ(inside(main).CurrentBigScene, c.big);
+        EXPECT_EQ(inside(main).CurrentSmallScene, c.small);
         EXPECT_FALSE(config.fraWait->isVisible());
     }
     // The lesson went through the lesson holder, its title stored with one apostrophe.
     EXPECT_EQ(rowCount(QStringLiteral("select * from TempSentence where ChineseSmallScene=?1"), { Lesson2 }),
-        main.rsSentence.RecordCount());
+        inside(main).rsSentence.RecordCount());
     EXPECT_TRUE(config.txtText2Sentence.startsWith(Lesson2));
 }
 
@@ -787,19 +787,19 @@ TEST_F(ScenesTest, TheArrowAndPageKeysStepSentencesAndScenes)
 {
     frmMarvolen &main = startAt(Nine, Greet);
     QTest::keyClick(&main, Qt::Key_Down);
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 2);
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 2);
     QTest::keyClick(&main, Qt::Key_Up);
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
     QTest::keyClick(&main, Qt::Key_PageDown);
-    EXPECT_EQ(main.CurrentSmallScene, Thanks);
+    EXPECT_EQ(inside(main).CurrentSmallScene, Thanks);
     QTest::keyClick(&main, Qt::Key_PageUp);
-    EXPECT_EQ(main.CurrentSmallScene, Greet);
+    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
     // Paused, the keys step nothing.
     form<frmAbout>().mnuPause->setChecked(true);
     QTest::keyClick(&main, Qt::Key_PageDown);
     QTest::keyClick(&main, Qt::Key_Down);
-    EXPECT_EQ(main.CurrentSmallScene, Greet);
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
 }
 
 } // namespace

@@ -50,30 +50,30 @@ TEST_F(MainWindowFixture, StartsStepByStepInOrder)
     EXPECT_EQ(steps, expected);
     EXPECT_TRUE(main.isVisible());
     EXPECT_TRUE(main.isEnabled());
-    EXPECT_TRUE(main.PicSymbol->isEnabled());
+    EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
     EXPECT_TRUE(main.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(isFormLoaded<frmSplash>());
     EXPECT_TRUE(main.cnMain().isOpen());
     // The cycle is armed two seconds on, and nothing else ran it.
-    EXPECT_TRUE(main.tmrForeign->isArmed());
-    EXPECT_EQ(main.tmrForeign->Interval(), 2000);
-    EXPECT_FALSE(main.tmrForeignInterval->isArmed());
+    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
+    EXPECT_EQ(inside(main).tmrForeign->Interval(), 2000);
+    EXPECT_FALSE(inside(main).tmrForeignInterval->isArmed());
     // State after start.
-    EXPECT_EQ(main.RepeatCount, 0);
+    EXPECT_EQ(inside(main).RepeatCount, 0);
     EXPECT_EQ(main.PlayOrderPos(), 0);
-    EXPECT_TRUE(main.CurrentSpeaker.isEmpty());
-    EXPECT_FALSE(main.ReadTextOpen);
+    EXPECT_TRUE(inside(main).CurrentSpeaker.isEmpty());
+    EXPECT_FALSE(inside(main).ReadTextOpen);
     EXPECT_FALSE(main.Character1Enlarged());
-    EXPECT_EQ(main.SapiVoiceCharacters, QStringLiteral(",monkey king,saeko sensei,f1,rover,clippit,"));
-    EXPECT_TRUE(main.Label1->text().isEmpty());
+    EXPECT_EQ(inside(main).SapiVoiceCharacters, QStringLiteral(",monkey king,saeko sensei,f1,rover,clippit,"));
+    EXPECT_TRUE(inside(main).Label1->text().isEmpty());
 }
 
 TEST_F(MainWindowFixture, WidensForTheExpandButtonAndSitsAtAFifthOfTheScreen)
 {
     frmMarvolen &main = start();
-    const double w = Runtime::pixelsToTwipsX(main.cmdExpand->width());
-    EXPECT_DOUBLE_EQ(main.LineTop.X1, w);
-    EXPECT_DOUBLE_EQ(main.LineRight.X1, 5970 + w);
+    const double w = Runtime::pixelsToTwipsX(inside(main).cmdExpand->width());
+    EXPECT_DOUBLE_EQ(inside(main).LineTop.X1, w);
+    EXPECT_DOUBLE_EQ(inside(main).LineRight.X1, 5970 + w);
     EXPECT_EQ(main.y(), 0);
 }
 
@@ -173,8 +173,8 @@ TEST_F(MainWindowFixture, TheSoundServicesAreWarmedUpWhileTheSplashShows)
     EXPECT_GT(warmUp, steps.indexOf(QStringLiteral("splash")));
     EXPECT_LT(warmUp, steps.indexOf(QStringLiteral("show")));
     // The hidden copy of the English line, made meanwhile, is there for the cycle.
-    ASSERT_NE(main.txtlblSentence0, nullptr);
-    EXPECT_FALSE(main.txtlblSentence0->isVisible());
+    ASSERT_NE(inside(main).txtlblSentence0, nullptr);
+    EXPECT_FALSE(inside(main).txtlblSentence0->isVisible());
 }
 
 TEST_F(MainWindowFixture, TheTipsAreMadeReadyWhileTheSplashShowsOnlyWhenTheyWillBeShown)
@@ -263,13 +263,13 @@ TEST_F(MainWindowFixture, ReadConfigOverMissingAndOddValues)
     for (const Case &c : cases) {
         writeConfig(c.keys);
         main.ReadConfig();
-        EXPECT_EQ(main.RepeatTimes, c.repeatTimes);
-        EXPECT_EQ(main.ReadInterval, c.readInterval);
-        EXPECT_EQ(main.Speed, c.speed);
-        EXPECT_EQ(main.DispTrans, c.dispTrans);
-        EXPECT_EQ(main.CurrentBigScene, c.big);
-        EXPECT_EQ(main.CurrentSmallScene, c.small);
-        EXPECT_EQ(main.lblsentence[1]->text(), c.big + QLatin1Char('-') + c.small);
+        EXPECT_EQ(inside(main).RepeatTimes, c.repeatTimes);
+        EXPECT_EQ(inside(main).ReadInterval, c.readInterval);
+        EXPECT_EQ(inside(main).Speed, c.speed);
+        EXPECT_EQ(inside(main).DispTrans, c.dispTrans);
+        EXPECT_EQ(inside(main).CurrentBigScene, c.big);
+        EXPECT_EQ(inside(main).CurrentSmallScene, c.small);
+        EXPECT_EQ(inside(main).lblsentence[1]->text(), c.big + QLatin1Char('-') + c.small);
     }
 }
 
@@ -281,7 +281,7 @@ TEST_F(MainWindowFixture, ReadConfigSetsTheMenuSwitches)
     writeConfig({ { QStringLiteral("Options/AutoHide"), QStringLiteral("1") },
         { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") } });
     main.ReadConfig();
-    EXPECT_TRUE(main.tmrAutoHide->Enabled());
+    EXPECT_TRUE(inside(main).tmrAutoHide->Enabled());
     EXPECT_TRUE(about.mnuHideWindow->isChecked());
     EXPECT_TRUE(about.mnuHideCartoon->isChecked());
     EXPECT_TRUE(about.mnuCancelMusic->isChecked()); // MusicEnabled missing: music off
@@ -291,7 +291,7 @@ TEST_F(MainWindowFixture, ReadConfigSetsTheMenuSwitches)
         { QStringLiteral("Options/ReadAloud"), QStringLiteral("1") },
         { QStringLiteral("Options/DispPhonetic"), QStringLiteral("1") } });
     main.ReadConfig();
-    EXPECT_FALSE(main.tmrAutoHide->Enabled());
+    EXPECT_FALSE(inside(main).tmrAutoHide->Enabled());
     EXPECT_FALSE(about.mnuHideWindow->isChecked());
     EXPECT_TRUE(about.mnuHideCartoon->isChecked());
     EXPECT_TRUE(about.mnuReadAloud->isChecked());
@@ -304,8 +304,8 @@ TEST_F(MainWindowFixture, ReadConfigRewritesBothCharactersWhenOneIsMissing)
     frmMarvolen &main = start();
     writeConfig({ { QStringLiteral("TTS/Character1"), QStringLiteral("Birdie.acs") } });
     main.ReadConfig();
-    EXPECT_EQ(main.Character1File, QStringLiteral("Benoit.acs"));
-    EXPECT_EQ(main.Character2File, QStringLiteral("Birdie.acs"));
+    EXPECT_EQ(inside(main).Character1File, QStringLiteral("Benoit.acs"));
+    EXPECT_EQ(inside(main).Character2File, QStringLiteral("Birdie.acs"));
     EXPECT_EQ(ReadIni(QStringLiteral("TTS"), QStringLiteral("Character1")), QStringLiteral("Benoit.acs"));
     EXPECT_EQ(ReadIni(QStringLiteral("TTS"), QStringLiteral("Character2")), QStringLiteral("Birdie.acs"));
 }
@@ -313,28 +313,28 @@ TEST_F(MainWindowFixture, ReadConfigRewritesBothCharactersWhenOneIsMissing)
 TEST_F(MainWindowFixture, SaveConfigWritesTheSettingsWithoutLoadingTheSettingsDialog)
 {
     frmMarvolen &main = start();
-    main.RepeatTimes = 4;
-    main.Speed = 180;
-    main.ReadInterval = 6;
-    main.DispTrans = true;
-    main.DispCartoon = false;
-    main.ReadAloud = true;
-    main.ReadRandom = true;
-    main.ReadRecordFirst = true;
-    main.CurrentBigScene = QStringLiteral("O'Brien's 情景");
-    main.CurrentSmallScene = QStringLiteral("全部");
+    inside(main).RepeatTimes = 4;
+    inside(main).Speed = 180;
+    inside(main).ReadInterval = 6;
+    inside(main).DispTrans = true;
+    inside(main).DispCartoon = false;
+    inside(main).ReadAloud = true;
+    inside(main).ReadRandom = true;
+    inside(main).ReadRecordFirst = true;
+    inside(main).CurrentBigScene = QStringLiteral("O'Brien's 情景");
+    inside(main).CurrentSmallScene = QStringLiteral("全部");
     frmAbout &about = form<frmAbout>();
     about.mnuDispYinBiao->setChecked(true);
     about.mnuSequencePlayMusic->setChecked(true);
     about.mnuHideWindow->setChecked(true);
     about.mnuHideCartoon->setChecked(true);
     main.music().setMusicIndex(2);
-    main.tmrForeign->setEnabled(true);
+    inside(main).tmrForeign->setEnabled(true);
 
     main.SaveConfig();
     EXPECT_FALSE(isFormLoaded<frmConfig>());
     EXPECT_TRUE(main.isEnabled());
-    EXPECT_TRUE(main.tmrForeign->isArmed());
+    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
     const std::pair<const char *, QString> expected[] = {
         { "Options/RepeatTimes", QStringLiteral("4") },
         { "TTS/Speed", QStringLiteral("180") },
@@ -367,12 +367,27 @@ TEST_F(MainWindowFixture, SaveConfigKeepsStoredNumbersThatReadConfigBoundedForUs
         const char *key;
         QString stored;
         int used;
-        int frmMarvolen::*member;
+        int (*member)(frmMarvolen &);
     };
     const Case cases[] = {
-        { "TTS/Speed", QStringLiteral("250"), frmMarvolen::MaxSpeed, &frmMarvolen::Speed },
-        { "Options/ReadInterval", QStringLiteral("5000"), 3600, &frmMarvolen::ReadInterval },
-        { "Options/RepeatTimes", QStringLiteral("0"), 1, &frmMarvolen::RepeatTimes },
+        { "TTS/Speed",
+            QStringLiteral("250"),
+            frmMarvolen::MaxSpeed,
+            [](frmMarvolen &w) {
+                return inside(w).Speed;
+            } },
+        { "Options/ReadInterval",
+            QStringLiteral("5000"),
+            3600,
+            [](frmMarvolen &w) {
+                return inside(w).ReadInterval;
+            } },
+        { "Options/RepeatTimes",
+            QStringLiteral("0"),
+            1,
+            [](frmMarvolen &w) {
+                return inside(w).RepeatTimes;
+            } },
     };
     std::map<QString, QString> keys;
     for (const Case &c : cases)
@@ -384,12 +399,12 @@ TEST_F(MainWindowFixture, SaveConfigKeepsStoredNumbersThatReadConfigBoundedForUs
         return ReadIni(parts[0], parts[1]);
     };
     for (const Case &c : cases)
-        EXPECT_EQ(main.*c.member, c.used) << c.key;
+        EXPECT_EQ(c.member(main), c.used) << c.key;
     main.SaveConfig();
     for (const Case &c : cases)
         EXPECT_EQ(stored(c.key), c.stored) << c.key;
     // A value the program changes is written as it is; the next reading takes it.
-    main.Speed = 180;
+    inside(main).Speed = 180;
     main.SaveConfig();
     EXPECT_EQ(stored("TTS/Speed"), QStringLiteral("180"));
     main.ReadConfig();
@@ -421,20 +436,20 @@ TEST_F(MainWindowFixture, CharactersGreetWhenShownAndAreParkedOtherwise)
 {
     writeConfig({ { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") } });
     frmMarvolen &main = start();
-    ASSERT_TRUE(main.Character1);
-    ASSERT_TRUE(main.Character2);
-    EXPECT_GE(main.Character1->Left(), 0);
-    EXPECT_TRUE(main.Character1Request);
+    ASSERT_TRUE(inside(main).Character1);
+    ASSERT_TRUE(inside(main).Character2);
+    EXPECT_GE(inside(main).Character1->Left(), 0);
+    EXPECT_TRUE(inside(main).Character1Request);
     EXPECT_TRUE(ReadIni(QStringLiteral("TTS"), QStringLiteral("Character1x")).isEmpty());
     TearDown();
     SetUp();
 
     writeConfig({ { QStringLiteral("Options/DispCartoon"), QStringLiteral("0") } });
     frmMarvolen &parked = start();
-    ASSERT_TRUE(parked.Character1);
-    EXPECT_EQ(parked.Character1->Left(), -320);
-    EXPECT_EQ(parked.Character2->Top(), -320);
-    EXPECT_EQ(parked.Character1->Balloon().Style(), frmMarvolen::BalloonStyleParked);
+    ASSERT_TRUE(inside(parked).Character1);
+    EXPECT_EQ(inside(parked).Character1->Left(), -320);
+    EXPECT_EQ(inside(parked).Character2->Top(), -320);
+    EXPECT_EQ(inside(parked).Character1->Balloon().Style(), frmMarvolen::BalloonStyleParked);
     EXPECT_FALSE(ReadIni(QStringLiteral("TTS"), QStringLiteral("Character2y")).isEmpty());
     // The on-screen place is stored as the old runtime wrote single-precision numbers: 7 significant digits
     // ("533.3333" on a screen 800 pixels wide).
@@ -461,12 +476,12 @@ TEST_F(MainWindowFixture, CharacterFallbackLoadsTheDefaultsAndNeverStopsTheStart
             { QStringLiteral("Options/AutoSave"), QStringLiteral("0") } });
         frmMarvolen &main = start();
         EXPECT_TRUE(steps.contains(QStringLiteral("enabled"))) << c.first << " " << c.second;
-        EXPECT_EQ(main.Character1File, QStringLiteral("Benoit.acs"));
-        EXPECT_EQ(main.Character2File, QStringLiteral("Birdie.acs"));
-        ASSERT_TRUE(main.Character1);
-        ASSERT_TRUE(main.Character2);
-        EXPECT_EQ(main.Character1->Name(), QStringLiteral("Benoit"));
-        EXPECT_EQ(main.Character2->Name(), QStringLiteral("Birdie"));
+        EXPECT_EQ(inside(main).Character1File, QStringLiteral("Benoit.acs"));
+        EXPECT_EQ(inside(main).Character2File, QStringLiteral("Birdie.acs"));
+        ASSERT_TRUE(inside(main).Character1);
+        ASSERT_TRUE(inside(main).Character2);
+        EXPECT_EQ(inside(main).Character1->Name(), QStringLiteral("Benoit"));
+        EXPECT_EQ(inside(main).Character2->Name(), QStringLiteral("Birdie"));
         EXPECT_EQ(ReadIni(QStringLiteral("TTS"), QStringLiteral("Character2")), QStringLiteral("Birdie.acs"));
         TearDown();
         SetUp();
@@ -484,7 +499,7 @@ TEST_F(MainWindowFixture, VoiceChoice)
     ASSERT_TRUE(main.EngVoice());
     EXPECT_EQ(main.Voice()->voice(), QStringLiteral("b")); // the first Chinese voice
     EXPECT_EQ(main.Voice()->rate(), 0);
-    EXPECT_FALSE(main.NoChineseVoice);
+    EXPECT_FALSE(inside(main).NoChineseVoice);
     EXPECT_EQ(main.EngVoice()->voice(), QStringLiteral("d")); // the last "mary"
     EXPECT_EQ(main.EngVoice()->rate(), 2);
 }
@@ -492,12 +507,12 @@ TEST_F(MainWindowFixture, VoiceChoice)
 TEST_F(MainWindowFixture, NoChineseVoiceOnlyWhenVoicesExistAndNoneIsChinese)
 {
     frmMarvolen &main = start();
-    EXPECT_TRUE(main.NoChineseVoice); // only an English voice is installed
+    EXPECT_TRUE(inside(main).NoChineseVoice); // only an English voice is installed
     EXPECT_EQ(main.EngVoice()->voice(), QStringLiteral("en")); // no "mary": the default stays
     TearDown();
     installedVoices.clear();
     SetUp();
-    EXPECT_FALSE(start().NoChineseVoice);
+    EXPECT_FALSE(inside(start()).NoChineseVoice);
 }
 
 TEST_F(MainWindowFixture, ShutdownWithAutoSaveOffWritesTheFirstPositionOnly)
@@ -505,7 +520,7 @@ TEST_F(MainWindowFixture, ShutdownWithAutoSaveOffWritesTheFirstPositionOnly)
     writeConfig({ { QStringLiteral("Options/AutoSave"), QStringLiteral("0") },
         { QStringLiteral("Options/RepeatTimes"), QStringLiteral("5") } });
     frmMarvolen &main = start();
-    main.RepeatTimes = 9;
+    inside(main).RepeatTimes = 9;
     steps.clear();
     main.Unload();
     EXPECT_FALSE(steps.contains(QStringLiteral("SaveConfig")));
@@ -519,7 +534,7 @@ TEST_F(MainWindowFixture, ShutdownWithAutoSaveMissingSavesTheSettings)
 {
     writeConfig({ { QStringLiteral("Options/RepeatTimes"), QStringLiteral("5") } });
     frmMarvolen &main = start();
-    main.RepeatTimes = 9;
+    inside(main).RepeatTimes = 9;
     main.Unload();
     EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("RepeatTimes")), QStringLiteral("9"));
 }
@@ -543,30 +558,30 @@ TEST_F(MenuFixture, PauseStopsTheCycleAndResumesTheStepThatWasCounting)
 {
     frmMarvolen &main = start();
     frmAbout &about = form<frmAbout>();
-    main.tmrForeign->setEnabled(false);
-    main.tmrForeignInterval->setInterval(3000);
-    main.tmrForeignInterval->setEnabled(true);
+    inside(main).tmrForeign->setEnabled(false);
+    inside(main).tmrForeignInterval->setInterval(3000);
+    inside(main).tmrForeignInterval->setEnabled(true);
 
     about.mnuPause_Click();
     EXPECT_TRUE(about.mnuPause->isChecked());
-    EXPECT_FALSE(main.tmrForeign->isArmed());
-    EXPECT_FALSE(main.tmrForeignInterval->isArmed());
-    EXPECT_FALSE(main.lblDispPause->isHidden());
-    EXPECT_LT(main.lblDispPause->x(), main.PicSymbol->x());
+    EXPECT_FALSE(inside(main).tmrForeign->isArmed());
+    EXPECT_FALSE(inside(main).tmrForeignInterval->isArmed());
+    EXPECT_FALSE(inside(main).lblDispPause->isHidden());
+    EXPECT_LT(inside(main).lblDispPause->x(), inside(main).PicSymbol->x());
 
     about.mnuPause_Click();
     EXPECT_FALSE(about.mnuPause->isChecked());
-    EXPECT_FALSE(main.tmrForeign->isArmed()); // the display step was not counting: it does not run twice
-    EXPECT_TRUE(main.tmrForeignInterval->isArmed());
-    EXPECT_EQ(main.tmrForeignInterval->Interval(), 3000);
-    EXPECT_TRUE(main.lblDispPause->isHidden());
+    EXPECT_FALSE(inside(main).tmrForeign->isArmed()); // the display step was not counting: it does not run twice
+    EXPECT_TRUE(inside(main).tmrForeignInterval->isArmed());
+    EXPECT_EQ(inside(main).tmrForeignInterval->Interval(), 3000);
+    EXPECT_TRUE(inside(main).lblDispPause->isHidden());
 }
 
 TEST_F(MenuFixture, ExitAsksAndCancelKeepsEverything)
 {
     frmMarvolen &main = start();
     frmAbout &about = form<frmAbout>();
-    main.RepeatTimes = 7;
+    inside(main).RepeatTimes = 7;
     prompt.answerNext(MsgBoxResult::Cancel);
     about.mnuExit_Click();
     ASSERT_FALSE(prompt.shown().isEmpty());
@@ -586,19 +601,19 @@ TEST_F(MenuFixture, SwitchesMirrorTheMainWindowAndTheSettingsFile)
 {
     frmMarvolen &main = start();
     frmAbout &about = form<frmAbout>();
-    main.ReadAloud = true;
+    inside(main).ReadAloud = true;
     about.mnuReadAloud->setChecked(true);
     about.mnuReadChinese->setChecked(true);
     about.mnuReadAloud_Click();
-    EXPECT_FALSE(main.ReadAloud);
+    EXPECT_FALSE(inside(main).ReadAloud);
     EXPECT_FALSE(about.mnuReadChinese->isChecked());
     about.mnuReadAloud_Click();
-    EXPECT_TRUE(main.ReadAloud);
+    EXPECT_TRUE(inside(main).ReadAloud);
     EXPECT_FALSE(about.mnuReadChinese->isChecked());
 
-    const bool trans = main.DispTrans;
+    const bool trans = inside(main).DispTrans;
     about.mnuDispLocal_Click();
-    EXPECT_EQ(main.DispTrans, !trans);
+    EXPECT_EQ(inside(main).DispTrans, !trans);
     EXPECT_EQ(about.mnuDispLocal->isChecked(), !trans);
 
     about.mnuSequencePlayMusic->setChecked(false);
@@ -624,9 +639,9 @@ TEST_F(MenuFixture, MenuTriggerFlipsACheckMarkOnceLikeAKey)
 {
     frmMarvolen &main = start();
     frmAbout &about = form<frmAbout>();
-    const bool before = main.DispTrans;
+    const bool before = inside(main).DispTrans;
     about.mnuDispLocal->trigger();
-    EXPECT_EQ(main.DispTrans, !before);
+    EXPECT_EQ(inside(main).DispTrans, !before);
     EXPECT_EQ(about.mnuDispLocal->isChecked(), !before);
     about.mnuPause->trigger();
     EXPECT_TRUE(about.mnuPause->isChecked());

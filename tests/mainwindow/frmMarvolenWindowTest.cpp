@@ -46,9 +46,9 @@ struct FloatingWindow : MainWindowFixture
         main = &start();
         about = &form<frmAbout>();
         // The sentence cycle stays out of the way: these tests show sentences themselves.
-        main->tmrForeign->setEnabled(false);
-        main->tmrForeignInterval->setEnabled(false);
-        main->tmrAutoHide->setEnabled(false);
+        inside(main).tmrForeign->setEnabled(false);
+        inside(main).tmrForeignInterval->setEnabled(false);
+        inside(main).tmrAutoHide->setEnabled(false);
     }
     void TearDown() override
     {
@@ -61,7 +61,7 @@ struct FloatingWindow : MainWindowFixture
     {
         about->mnuDispYinBiao->setEnabled(true);
         about->mnuDispYinBiao->setChecked(phonetics);
-        main->DispTrans = chinese;
+        inside(main).DispTrans = chinese;
     }
     static double left(const QWidget *w) { return pixelsToTwipsX(w->x()); }
     static double top(const QWidget *w) { return pixelsToTwipsY(w->y()); }
@@ -119,20 +119,20 @@ TEST_F(FloatingWindow, VerticalLayoutFollowsThePhoneticAndChineseSwitches)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "phonetics " << c.phonetics << " chinese " << c.chinese);
         setLines(c.phonetics, c.chinese);
-        const QPoint chineseBefore = main->lblsentence[1]->pos();
-        const QPoint phoneticBefore = main->lblsentence[2]->pos();
+        const QPoint chineseBefore = inside(main).lblsentence[1]->pos();
+        const QPoint phoneticBefore = inside(main).lblsentence[2]->pos();
         main->DisplaySentence(QStringLiteral("Hello world number %1.").arg(++n), QStringLiteral("你好，世界。"));
-        QLabel *english = main->lblsentence[0];
-        QLabel *chinese = main->lblsentence[1];
-        QLabel *phonetic = main->lblsentence[2];
+        QLabel *english = inside(main).lblsentence[0];
+        QLabel *chinese = inside(main).lblsentence[1];
+        QLabel *phonetic = inside(main).lblsentence[2];
         EXPECT_DOUBLE_EQ(main->Height(), c.windowHeight);
-        EXPECT_DOUBLE_EQ(main->LineButtom.Y1, c.windowHeight - 40);
-        EXPECT_DOUBLE_EQ(main->LineButtom.Y2, c.windowHeight - 40);
-        EXPECT_DOUBLE_EQ(main->LineLeft.Y2, c.windowHeight);
-        EXPECT_DOUBLE_EQ(main->LineRight.Y2, c.windowHeight);
-        EXPECT_DOUBLE_EQ(height(main->PicSymbol), px(c.windowHeight - 90));
+        EXPECT_DOUBLE_EQ(inside(main).LineButtom.Y1, c.windowHeight - 40);
+        EXPECT_DOUBLE_EQ(inside(main).LineButtom.Y2, c.windowHeight - 40);
+        EXPECT_DOUBLE_EQ(inside(main).LineLeft.Y2, c.windowHeight);
+        EXPECT_DOUBLE_EQ(inside(main).LineRight.Y2, c.windowHeight);
+        EXPECT_DOUBLE_EQ(height(inside(main).PicSymbol), px(c.windowHeight - 90));
         EXPECT_DOUBLE_EQ(top(english), 30);
-        EXPECT_DOUBLE_EQ(left(english), main->LineLeft.X1 + 30);
+        EXPECT_DOUBLE_EQ(left(english), inside(main).LineLeft.X1 + 30);
         if (c.phonetics) {
             EXPECT_DOUBLE_EQ(top(phonetic), px(380));
             EXPECT_EQ(phonetic->x(), english->x());
@@ -158,32 +158,32 @@ TEST_F(FloatingWindow, VerticalLayoutFollowsThePhoneticAndChineseSwitches)
 TEST_F(FloatingWindow, WindowWidthFollowsTheEnglishLine)
 {
     setLines(false, true);
-    const double expand = width(main->cmdExpand);
+    const double expand = width(inside(main).cmdExpand);
     main->DisplaySentence(QStringLiteral("Good morning."), QStringLiteral("早上好。"));
     EXPECT_DOUBLE_EQ(main->Width(), expand + 5955);
-    EXPECT_DOUBLE_EQ(left(main->PicSymbol), px(main->Width() - 350));
-    EXPECT_DOUBLE_EQ(main->LineTop.X2, main->Width());
-    EXPECT_DOUBLE_EQ(main->LineButtom.X2, main->Width());
-    EXPECT_DOUBLE_EQ(main->LineRight.X1, main->Width() - 40);
-    EXPECT_EQ(main->lblsentence[0]->width(), main->width());
-    EXPECT_EQ(main->txtlblSentence0->toPlainText(), QStringLiteral("Good morning."));
-    EXPECT_EQ(main->txtlblSentence0->x(), main->lblsentence[0]->x());
-    EXPECT_EQ(main->txtlblSentence0->width(), main->lblsentence[0]->width());
+    EXPECT_DOUBLE_EQ(left(inside(main).PicSymbol), px(main->Width() - 350));
+    EXPECT_DOUBLE_EQ(inside(main).LineTop.X2, main->Width());
+    EXPECT_DOUBLE_EQ(inside(main).LineButtom.X2, main->Width());
+    EXPECT_DOUBLE_EQ(inside(main).LineRight.X1, main->Width() - 40);
+    EXPECT_EQ(inside(main).lblsentence[0]->width(), main->width());
+    EXPECT_EQ(inside(main).txtlblSentence0->toPlainText(), QStringLiteral("Good morning."));
+    EXPECT_EQ(inside(main).txtlblSentence0->x(), inside(main).lblsentence[0]->x());
+    EXPECT_EQ(inside(main).txtlblSentence0->width(), inside(main).lblsentence[0]->width());
 
     // Longer than the usual strip: the window grows to the text, the symbol and the margins.
     const QString longer = QStringLiteral("Would you mind telling me the way to the nearest station, please?");
     main->DisplaySentence(longer, QStringLiteral("请问去最近的车站怎么走？"));
-    const double text = width(main->lblEngSentence);
+    const double text = width(inside(main).lblEngSentence);
     ASSERT_GT(text + 380, 6000);
-    EXPECT_EQ(main->lblEngSentence->text(), longer);
+    EXPECT_EQ(inside(main).lblEngSentence->text(), longer);
     EXPECT_DOUBLE_EQ(main->Width(), pixelsToTwipsX(twipsToPixelsX(expand + text + 380)));
-    EXPECT_LE(main->lblsentence[0]->x() + main->lblEngSentence->width(), main->PicSymbol->x());
+    EXPECT_LE(inside(main).lblsentence[0]->x() + inside(main).lblEngSentence->width(), inside(main).PicSymbol->x());
 
     // With the toolbar out, its width counts too.
-    main->cmdExpand_Click();
+    inside(main).cmdExpand_Click();
     main->DisplaySentence(QStringLiteral("Fine, thanks."), QStringLiteral("很好，谢谢。"));
     EXPECT_DOUBLE_EQ(main->Width(), 1200 + expand + 5955);
-    EXPECT_DOUBLE_EQ(left(main->lblsentence[0]), main->LineLeft.X1 + 30);
+    EXPECT_DOUBLE_EQ(left(inside(main).lblsentence[0]), inside(main).LineLeft.X1 + 30);
 }
 
 TEST_F(FloatingWindow, ALineWiderThanTheScreenKeepsTheWindowOnIt)
@@ -198,17 +198,17 @@ TEST_F(FloatingWindow, ALineWiderThanTheScreenKeepsTheWindowOnIt)
     EXPECT_LE(main->x() + main->width(), screen.right() + 1);
     EXPECT_GE(main->x(), screen.x());
     // The line runs under the symbol: the sentence cycle scrolls it.
-    EXPECT_GT(main->lblsentence[0]->x() + main->lblEngSentence->width(), main->PicSymbol->x());
+    EXPECT_GT(inside(main).lblsentence[0]->x() + inside(main).lblEngSentence->width(), inside(main).PicSymbol->x());
 }
 
 TEST_F(FloatingWindow, BlanksAreCollapsedOncePerPair)
 {
     setLines(false, false);
     main->DisplaySentence(QStringLiteral("Two  blanks"), QString());
-    EXPECT_EQ(main->lblsentence[0]->text(), QStringLiteral("Two blanks"));
+    EXPECT_EQ(inside(main).lblsentence[0]->text(), QStringLiteral("Two blanks"));
     main->DisplaySentence(QStringLiteral("Three   blanks"), QString());
-    EXPECT_EQ(main->lblsentence[0]->text(), QStringLiteral("Three  blanks"));
-    EXPECT_EQ(main->lblEngSentence->text(), QStringLiteral("Three  blanks"));
+    EXPECT_EQ(inside(main).lblsentence[0]->text(), QStringLiteral("Three  blanks"));
+    EXPECT_EQ(inside(main).lblEngSentence->text(), QStringLiteral("Three  blanks"));
 }
 
 TEST_F(FloatingWindow, TheSameSentenceAgainOnlyBringsTheLinesBack)
@@ -216,31 +216,31 @@ TEST_F(FloatingWindow, TheSameSentenceAgainOnlyBringsTheLinesBack)
     setLines(false, true);
     main->DisplaySentence(QStringLiteral("How are you?"), QStringLiteral("你好吗？"));
     // The marquee has scrolled the line.
-    const int home = main->lblsentence[0]->x();
-    main->lblsentence[0]->move(home - 40, main->lblsentence[0]->y());
-    main->txtlblSentence0->move(home - 40, main->txtlblSentence0->y());
+    const int home = inside(main).lblsentence[0]->x();
+    inside(main).lblsentence[0]->move(home - 40, inside(main).lblsentence[0]->y());
+    inside(main).txtlblSentence0->move(home - 40, inside(main).txtlblSentence0->y());
     main->DisplaySentence(QStringLiteral("HOW ARE YOU?"), QStringLiteral("另一个翻译"));
-    EXPECT_EQ(main->lblsentence[0]->x(), home);
-    EXPECT_EQ(main->lblsentence[2]->x(), home);
-    EXPECT_EQ(main->txtlblSentence0->x(), home);
-    EXPECT_EQ(main->lblsentence[0]->text(), QStringLiteral("How are you?"));
-    EXPECT_EQ(main->lblsentence[1]->text(), QStringLiteral("你好吗？"));
+    EXPECT_EQ(inside(main).lblsentence[0]->x(), home);
+    EXPECT_EQ(inside(main).lblsentence[2]->x(), home);
+    EXPECT_EQ(inside(main).txtlblSentence0->x(), home);
+    EXPECT_EQ(inside(main).lblsentence[0]->text(), QStringLiteral("How are you?"));
+    EXPECT_EQ(inside(main).lblsentence[1]->text(), QStringLiteral("你好吗？"));
 
     // Something else on the English line in between (a scene's title): the sentence is laid out again.
-    main->lblsentence[0]->setText(QStringLiteral("英语九百句--问候语"));
+    inside(main).lblsentence[0]->setText(QStringLiteral("英语九百句--问候语"));
     main->DisplaySentence(QStringLiteral("How are you?"), QStringLiteral("你好吗？"));
-    EXPECT_EQ(main->lblsentence[0]->text(), QStringLiteral("How are you?"));
-    EXPECT_EQ(main->txtlblSentence0->toPlainText(), QStringLiteral("How are you?"));
+    EXPECT_EQ(inside(main).lblsentence[0]->text(), QStringLiteral("How are you?"));
+    EXPECT_EQ(inside(main).txtlblSentence0->toPlainText(), QStringLiteral("How are you?"));
 }
 
 TEST_F(FloatingWindow, AnEmptyFirstSentenceOnlyMovesTheLinesHome)
 {
-    const QString title = main->lblsentence[0]->text();
-    main->lblsentence[0]->move(500, main->lblsentence[0]->y());
+    const QString title = inside(main).lblsentence[0]->text();
+    inside(main).lblsentence[0]->move(500, inside(main).lblsentence[0]->y());
     main->DisplaySentence(QString(), QStringLiteral("中文"));
-    EXPECT_EQ(main->lblsentence[0]->text(), title);
-    EXPECT_DOUBLE_EQ(left(main->lblsentence[0]), main->LineLeft.X1 + 30);
-    EXPECT_NE(main->lblsentence[1]->text(), QStringLiteral("中文"));
+    EXPECT_EQ(inside(main).lblsentence[0]->text(), title);
+    EXPECT_DOUBLE_EQ(left(inside(main).lblsentence[0]), inside(main).LineLeft.X1 + 30);
+    EXPECT_NE(inside(main).lblsentence[1]->text(), QStringLiteral("中文"));
 }
 
 TEST_F(FloatingWindow, PhoneticLineStartsEachTranscriptionUnderItsWord)
@@ -248,8 +248,8 @@ TEST_F(FloatingWindow, PhoneticLineStartsEachTranscriptionUnderItsWord)
     setLines(true, true);
     // "zzqxv" is in no word list: it leaves a gap that the padding fills.
     main->DisplaySentence(QStringLiteral("Hello zzqxv World, my friend."), QStringLiteral("你好"));
-    const QLabel *english = main->lblsentence[0];
-    const QLabel *phonetic = main->lblsentence[2];
+    const QLabel *english = inside(main).lblsentence[0];
+    const QLabel *phonetic = inside(main).lblsentence[2];
     const QString text = phonetic->text();
     EXPECT_TRUE(text.startsWith(QStringLiteral("həˈloʊ"))) << text.toStdString();
     // Looked up in lower case; the IPA is shown as it is stored.
@@ -266,10 +266,10 @@ TEST_F(FloatingWindow, PhoneticLineStartsEachTranscriptionUnderItsWord)
         EXPECT_GE(ipaAt, wordAt - englishBlank - 1);
         EXPECT_LE(ipaAt, wordAt + 2 * blank + 1);
     }
-    EXPECT_TRUE(main->imgPlay->isEnabled());
-    EXPECT_TRUE(main->imgPause->isEnabled());
-    EXPECT_EQ(main->lblEngSentence->text(), english->text());
-    EXPECT_EQ(main->txtlblSentence0->toPlainText(), english->text());
+    EXPECT_TRUE(inside(main).imgPlay->isEnabled());
+    EXPECT_TRUE(inside(main).imgPause->isEnabled());
+    EXPECT_EQ(inside(main).lblEngSentence->text(), english->text());
+    EXPECT_EQ(inside(main).txtlblSentence0->toPlainText(), english->text());
 }
 
 TEST_F(FloatingWindow, WordsAreCutAtEveryNonLetterAndOnlyFirstVariantsShow)
@@ -283,7 +283,7 @@ TEST_F(FloatingWindow, WordsAreCutAtEveryNonLetterAndOnlyFirstVariantsShow)
     addWord(QStringLiteral("quotix"), QStringLiteral("kwoʊ'tɪks"));
     setLines(true, false);
     main->DisplaySentence(QStringLiteral("Don't welx-knox varix nullix quotix"), QString());
-    const QString text = main->lblsentence[2]->text();
+    const QString text = inside(main).lblsentence[2]->text();
     EXPECT_TRUE(text.contains(QStringLiteral("DON")));
     EXPECT_FALSE(text.contains(QStringLiteral("TEE"))) << "a one-letter word is never looked up";
     EXPECT_TRUE(text.contains(QStringLiteral("WELX")));
@@ -291,7 +291,7 @@ TEST_F(FloatingWindow, WordsAreCutAtEveryNonLetterAndOnlyFirstVariantsShow)
     EXPECT_TRUE(text.contains(QStringLiteral("ˈværi")));
     EXPECT_FALSE(text.contains(QStringLiteral("ˈvɛri")));
     EXPECT_TRUE(text.contains(QStringLiteral("kwoʊ'tɪks"))) << "the IPA keeps its apostrophes";
-    EXPECT_LT(startOf(main->lblsentence[2], QStringLiteral("DON")), 1);
+    EXPECT_LT(startOf(inside(main).lblsentence[2], QStringLiteral("DON")), 1);
 }
 
 TEST_F(FloatingWindow, AWideTranscriptionPadsTheEnglishLine)
@@ -299,17 +299,17 @@ TEST_F(FloatingWindow, AWideTranscriptionPadsTheEnglishLine)
     addWord(QStringLiteral("ox"), QStringLiteral("ɑːksɑːksɑːksɑːksɑːks"));
     setLines(true, false);
     main->DisplaySentence(QStringLiteral("ox ox"), QString());
-    const QString english = main->lblsentence[0]->text();
+    const QString english = inside(main).lblsentence[0]->text();
     EXPECT_TRUE(english.startsWith(QStringLiteral("ox  "))) << english.toStdString();
     EXPECT_EQ(english.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts).size(), 2);
     // The second word still starts over its transcription.
-    const QLabel *phonetic = main->lblsentence[2];
+    const QLabel *phonetic = inside(main).lblsentence[2];
     const qsizetype second = english.indexOf(QStringLiteral("ox"), 1);
-    const double wordAt = QFontMetricsF(main->lblsentence[0]->font()).horizontalAdvance(english.left(second));
+    const double wordAt = QFontMetricsF(inside(main).lblsentence[0]->font()).horizontalAdvance(english.left(second));
     const double ipaAt = QFontMetricsF(phonetic->font())
                              .horizontalAdvance(phonetic->text().left(
                                  phonetic->text().indexOf(QStringLiteral("ɑːksɑːksɑːksɑːksɑːks"), 1)));
-    const double blank = QFontMetricsF(main->lblsentence[0]->font()).horizontalAdvance(QLatin1Char(' '));
+    const double blank = QFontMetricsF(inside(main).lblsentence[0]->font()).horizontalAdvance(QLatin1Char(' '));
     EXPECT_NEAR(wordAt, ipaAt, blank + 1);
 }
 
@@ -318,10 +318,10 @@ TEST_F(FloatingWindow, AFailingLookupStillFinishesTheLines)
     setLines(true, true);
     main->cnVoiceText().close();
     main->DisplaySentence(QStringLiteral("Hello world."), QStringLiteral("你好，世界。"));
-    EXPECT_TRUE(main->imgPlay->isEnabled());
-    EXPECT_TRUE(main->imgPause->isEnabled());
-    EXPECT_TRUE(main->lblsentence[2]->isVisibleTo(main));
-    EXPECT_TRUE(main->lblsentence[0]->text().startsWith(QStringLiteral("Hello world.")));
+    EXPECT_TRUE(inside(main).imgPlay->isEnabled());
+    EXPECT_TRUE(inside(main).imgPause->isEnabled());
+    EXPECT_TRUE(inside(main).lblsentence[2]->isVisibleTo(main));
+    EXPECT_TRUE(inside(main).lblsentence[0]->text().startsWith(QStringLiteral("Hello world.")));
     EXPECT_DOUBLE_EQ(main->Height(), 1065);
 }
 
@@ -332,17 +332,17 @@ TEST_F(FloatingWindow, ASentenceArrivingDuringALayoutFollowsIt)
     QTimer::singleShot(0, main, [this, &calls] {
         ++calls;
         // The first layout has finished: the phonetic line is built without running the window's events.
-        EXPECT_TRUE(main->lblsentence[0]->text().startsWith(QStringLiteral("First")));
-        EXPECT_TRUE(main->imgPlay->isEnabled());
+        EXPECT_TRUE(inside(main).lblsentence[0]->text().startsWith(QStringLiteral("First")));
+        EXPECT_TRUE(inside(main).imgPlay->isEnabled());
         main->DisplaySentence(QStringLiteral("Second one"), QString());
     });
     main->DisplaySentence(QStringLiteral("First sentence of the two"), QString());
     EXPECT_EQ(calls, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(main->lblsentence[0]->text().startsWith(QStringLiteral("Second")))
-        << main->lblsentence[0]->text().toStdString();
-    EXPECT_TRUE(main->imgPlay->isEnabled());
+    EXPECT_TRUE(inside(main).lblsentence[0]->text().startsWith(QStringLiteral("Second")))
+        << inside(main).lblsentence[0]->text().toStdString();
+    EXPECT_TRUE(inside(main).imgPlay->isEnabled());
 }
 
 // ---- Toolbar ----
@@ -352,94 +352,95 @@ TEST_F(FloatingWindow, ExpandButtonFoldsTheToolbarOutAndIn)
     setLines(true, true);
     main->DisplaySentence(QStringLiteral("Nice to meet you."), QStringLiteral("很高兴认识你。"));
     const double width0 = main->Width();
-    const LineShape top0 = main->LineTop;
-    const int english0 = main->lblsentence[0]->x();
-    const int symbol0 = main->PicSymbol->x();
-    const int pause0 = main->lblDispPause->x();
-    const int button0 = main->cmdExpand->x();
+    const LineShape top0 = inside(main).LineTop;
+    const int english0 = inside(main).lblsentence[0]->x();
+    const int symbol0 = inside(main).PicSymbol->x();
+    const int pause0 = inside(main).lblDispPause->x();
+    const int button0 = inside(main).cmdExpand->x();
     const int shift = twipsToPixelsX(1200);
 
-    main->cmdExpand->click();
+    inside(main).cmdExpand->click();
     EXPECT_TRUE(main->isToolbarShown());
-    for (QWidget *w : std::initializer_list<QWidget *> { main->fraTools,
-             main->Label2,
-             main->imgPlay,
-             main->imgPause,
-             main->imgPreviouseScene,
-             main->imgNextScene,
-             main->imgPreviouseSentence,
-             main->imgNextSentence })
+    for (QWidget *w : std::initializer_list<QWidget *> { inside(main).fraTools,
+             inside(main).Label2,
+             inside(main).imgPlay,
+             inside(main).imgPause,
+             inside(main).imgPreviouseScene,
+             inside(main).imgNextScene,
+             inside(main).imgPreviouseSentence,
+             inside(main).imgNextSentence })
         EXPECT_TRUE(w->isVisibleTo(main)) << w->objectName().toStdString();
-    EXPECT_EQ(main->cmdExpand->toolTip(), QStringLiteral("隐藏工具条"));
+    EXPECT_EQ(inside(main).cmdExpand->toolTip(), QStringLiteral("隐藏工具条"));
     EXPECT_DOUBLE_EQ(main->Width(), width0 + 1200);
-    EXPECT_DOUBLE_EQ(main->LineTop.X1, top0.X1 + 1200);
-    EXPECT_DOUBLE_EQ(main->LineTop.X2, top0.X2 + 1200);
-    EXPECT_EQ(main->lblsentence[0]->x(), english0 + shift);
-    EXPECT_EQ(main->lblsentence[1]->x(), english0 + shift);
-    EXPECT_EQ(main->lblsentence[2]->x(), english0 + shift);
-    EXPECT_EQ(main->PicSymbol->x(), symbol0 + shift);
-    EXPECT_EQ(main->lblDispPause->x(), pause0 + shift);
-    EXPECT_EQ(main->cmdExpand->x(), button0 + shift);
+    EXPECT_DOUBLE_EQ(inside(main).LineTop.X1, top0.X1 + 1200);
+    EXPECT_DOUBLE_EQ(inside(main).LineTop.X2, top0.X2 + 1200);
+    EXPECT_EQ(inside(main).lblsentence[0]->x(), english0 + shift);
+    EXPECT_EQ(inside(main).lblsentence[1]->x(), english0 + shift);
+    EXPECT_EQ(inside(main).lblsentence[2]->x(), english0 + shift);
+    EXPECT_EQ(inside(main).PicSymbol->x(), symbol0 + shift);
+    EXPECT_EQ(inside(main).lblDispPause->x(), pause0 + shift);
+    EXPECT_EQ(inside(main).cmdExpand->x(), button0 + shift);
 
-    main->cmdExpand->click();
+    inside(main).cmdExpand->click();
     EXPECT_FALSE(main->isToolbarShown());
-    EXPECT_FALSE(main->fraTools->isVisibleTo(main));
-    EXPECT_FALSE(main->imgPlay->isVisibleTo(main));
-    EXPECT_EQ(main->cmdExpand->toolTip(), QStringLiteral("显示工具条"));
+    EXPECT_FALSE(inside(main).fraTools->isVisibleTo(main));
+    EXPECT_FALSE(inside(main).imgPlay->isVisibleTo(main));
+    EXPECT_EQ(inside(main).cmdExpand->toolTip(), QStringLiteral("显示工具条"));
     EXPECT_DOUBLE_EQ(main->Width(), width0);
-    EXPECT_DOUBLE_EQ(main->LineTop.X1, top0.X1);
-    EXPECT_EQ(main->lblsentence[0]->x(), english0);
-    EXPECT_EQ(main->PicSymbol->x(), symbol0);
-    EXPECT_EQ(main->cmdExpand->x(), button0);
+    EXPECT_DOUBLE_EQ(inside(main).LineTop.X1, top0.X1);
+    EXPECT_EQ(inside(main).lblsentence[0]->x(), english0);
+    EXPECT_EQ(inside(main).PicSymbol->x(), symbol0);
+    EXPECT_EQ(inside(main).cmdExpand->x(), button0);
 }
 
 TEST_F(FloatingWindow, ToolbarPicturesPressReleaseAndPause)
 {
-    main->cmdExpand_Click();
+    inside(main).cmdExpand_Click();
     // Pressed look while the button is held.
-    mouse(main->imgNextSentence, QEvent::MouseButtonPress, { 3, 3 }, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_EQ(frmMarvolen::BorderStyle(main->imgNextSentence), 1);
-    mouse(main->imgNextSentence, QEvent::MouseButtonRelease, { 3, 3 }, Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(frmMarvolen::BorderStyle(main->imgNextSentence), 0);
+    mouse(inside(main).imgNextSentence, QEvent::MouseButtonPress, { 3, 3 }, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(frmMarvolen::BorderStyle(inside(main).imgNextSentence), 1);
+    mouse(inside(main).imgNextSentence, QEvent::MouseButtonRelease, { 3, 3 }, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(frmMarvolen::BorderStyle(inside(main).imgNextSentence), 0);
 
     // The pause button in front pauses, and the play button comes to the front.
     ASSERT_FALSE(about->mnuPause->isChecked());
-    QWidget *front = main->fraTools->childAt(main->imgPlay->geometry().center());
-    EXPECT_EQ(front, main->imgPause);
-    click(main->imgPause);
+    QWidget *front = inside(main).fraTools->childAt(inside(main).imgPlay->geometry().center());
+    EXPECT_EQ(front, inside(main).imgPause);
+    click(inside(main).imgPause);
     EXPECT_TRUE(about->mnuPause->isChecked());
-    EXPECT_TRUE(main->lblDispPause->isVisibleTo(main));
-    EXPECT_EQ(main->fraTools->childAt(main->imgPlay->geometry().center()), main->imgPlay);
-    EXPECT_EQ(frmMarvolen::BorderStyle(main->imgPause), 0);
-    click(main->imgPlay);
+    EXPECT_TRUE(inside(main).lblDispPause->isVisibleTo(main));
+    EXPECT_EQ(inside(main).fraTools->childAt(inside(main).imgPlay->geometry().center()), inside(main).imgPlay);
+    EXPECT_EQ(frmMarvolen::BorderStyle(inside(main).imgPause), 0);
+    click(inside(main).imgPlay);
     EXPECT_FALSE(about->mnuPause->isChecked());
-    EXPECT_FALSE(main->lblDispPause->isVisibleTo(main));
-    EXPECT_EQ(main->fraTools->childAt(main->imgPlay->geometry().center()), main->imgPause);
+    EXPECT_FALSE(inside(main).lblDispPause->isVisibleTo(main));
+    EXPECT_EQ(inside(main).fraTools->childAt(inside(main).imgPlay->geometry().center()), inside(main).imgPause);
 
     // Released away from the picture: no click.
-    mouse(main->imgPause, QEvent::MouseButtonPress, { 3, 3 }, Qt::LeftButton, Qt::LeftButton);
-    mouse(main->imgPause, QEvent::MouseButtonRelease, { 40, 3 }, Qt::LeftButton, Qt::NoButton);
+    mouse(inside(main).imgPause, QEvent::MouseButtonPress, { 3, 3 }, Qt::LeftButton, Qt::LeftButton);
+    mouse(inside(main).imgPause, QEvent::MouseButtonRelease, { 40, 3 }, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(about->mnuPause->isChecked());
 
     // While the phonetic line is built the pause button is disabled and ignores clicks.
-    main->imgPause->setEnabled(false);
-    click(main->imgPause);
+    inside(main).imgPause->setEnabled(false);
+    click(inside(main).imgPause);
     EXPECT_FALSE(about->mnuPause->isChecked());
 }
 
 TEST_F(FloatingWindow, PauseMarkerAndDoubleClickToggleThePause)
 {
     about->mnuPause_Click();
-    ASSERT_TRUE(main->lblDispPause->isVisibleTo(main));
-    EXPECT_EQ(main->lblDispPause->x() + main->lblDispPause->width() + twipsToPixelsX(20), main->PicSymbol->x());
-    click(main->lblDispPause);
+    ASSERT_TRUE(inside(main).lblDispPause->isVisibleTo(main));
+    EXPECT_EQ(inside(main).lblDispPause->x() + inside(main).lblDispPause->width() + twipsToPixelsX(20),
+        inside(main).PicSymbol->x());
+    click(inside(main).lblDispPause);
     EXPECT_FALSE(about->mnuPause->isChecked());
 
-    main->imgPause->setEnabled(false);
-    mouse(main->lblsentence[0], QEvent::MouseButtonDblClick, { 3, 3 }, Qt::LeftButton, Qt::LeftButton);
+    inside(main).imgPause->setEnabled(false);
+    mouse(inside(main).lblsentence[0], QEvent::MouseButtonDblClick, { 3, 3 }, Qt::LeftButton, Qt::LeftButton);
     EXPECT_FALSE(about->mnuPause->isChecked());
-    main->imgPause->setEnabled(true);
-    mouse(main->lblsentence[1], QEvent::MouseButtonDblClick, { 3, 3 }, Qt::LeftButton, Qt::LeftButton);
+    inside(main).imgPause->setEnabled(true);
+    mouse(inside(main).lblsentence[1], QEvent::MouseButtonDblClick, { 3, 3 }, Qt::LeftButton, Qt::LeftButton);
     EXPECT_TRUE(about->mnuPause->isChecked());
 }
 
@@ -447,8 +448,8 @@ TEST_F(FloatingWindow, ExpandButtonHoverColourKeepsATwentyTwipMargin)
 {
     const QColor face = main->palette().color(QPalette::Button);
     const QColor hover = frmMarvolen::colorFromBgr(0x8080FF);
-    const double w = width(main->cmdExpand);
-    const double h = height(main->cmdExpand);
+    const double w = width(inside(main).cmdExpand);
+    const double h = height(inside(main).cmdExpand);
     const struct
     {
         double x, y;
@@ -461,18 +462,19 @@ TEST_F(FloatingWindow, ExpandButtonHoverColourKeepsATwentyTwipMargin)
         { 45, h - 21, true },
         { 45, h - 20, false } };
     for (const auto &c : cases) {
-        main->cmdExpand_MouseMove(c.x, c.y);
-        EXPECT_EQ(main->cmdExpand->palette().color(QPalette::Button), c.inside ? hover : face) << c.x << "," << c.y;
+        inside(main).cmdExpand_MouseMove(c.x, c.y);
+        EXPECT_EQ(inside(main).cmdExpand->palette().color(QPalette::Button), c.inside ? hover : face)
+            << c.x << "," << c.y;
     }
 }
 
 TEST_F(FloatingWindow, SymbolAndNameLabelOpenTheCommandMenu)
 {
-    click(main->PicSymbol, { 5, 5 }, Qt::LeftButton);
+    click(inside(main).PicSymbol, { 5, 5 }, Qt::LeftButton);
     EXPECT_TRUE(about->mnuPopUp->isVisible());
     about->mnuPopUp->hide();
-    main->cmdExpand_Click();
-    click(main->Label2, { 5, 5 }, Qt::MiddleButton);
+    inside(main).cmdExpand_Click();
+    click(inside(main).Label2, { 5, 5 }, Qt::MiddleButton);
     EXPECT_TRUE(about->mnuPopUp->isVisible());
 }
 
@@ -511,12 +513,12 @@ TEST_F(FloatingWindow, KeysRunTheirCommandHandlers)
         }
     }
     // The window's own key events reach them.
-    const bool readAloud = main->ReadAloud;
+    const bool readAloud = inside(main).ReadAloud;
     key(Qt::Key_R, Qt::ControlModifier);
-    EXPECT_NE(main->ReadAloud, readAloud);
-    const bool chinese = main->DispTrans;
+    EXPECT_NE(inside(main).ReadAloud, readAloud);
+    const bool chinese = inside(main).DispTrans;
     key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_NE(main->DispTrans, chinese);
+    EXPECT_NE(inside(main).DispTrans, chinese);
     key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     EXPECT_TRUE(about->mnuPause->isChecked());
     key(Qt::Key_Space, Qt::ShiftModifier, QStringLiteral(" "));
@@ -536,12 +538,12 @@ TEST_F(FloatingWindow, KeysRunTheirCommandHandlers)
 
 TEST_F(FloatingWindow, SceneKeysWaitForTheirMenuItems)
 {
-    const QString before = main->CurrentSmallScene;
+    const QString before = inside(main).CurrentSmallScene;
     about->mnuPreScene->setEnabled(false);
     about->mnuNextScene->setEnabled(false);
     key(Qt::Key_PageUp);
     key(Qt::Key_PageDown);
-    EXPECT_EQ(main->CurrentSmallScene, before);
+    EXPECT_EQ(inside(main).CurrentSmallScene, before);
 }
 
 // ---- Moving and staying on screen ----
@@ -590,16 +592,17 @@ TEST_F(FloatingWindow, DraggingTheBackgroundOrTheEnglishLineMovesTheWindow)
     // A drag ending past the left edge comes back on screen.
     const QPoint grip(30, 5);
     const QPoint start = main->pos();
-    mouse(main->lblsentence[0], QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
-    mouse(main->lblsentence[0], QEvent::MouseMove, grip - QPoint(start.x() + 50, 0), Qt::NoButton, Qt::LeftButton);
-    mouse(main->lblsentence[0], QEvent::MouseButtonRelease, grip, Qt::LeftButton, Qt::NoButton);
+    mouse(inside(main).lblsentence[0], QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+    mouse(
+        inside(main).lblsentence[0], QEvent::MouseMove, grip - QPoint(start.x() + 50, 0), Qt::NoButton, Qt::LeftButton);
+    mouse(inside(main).lblsentence[0], QEvent::MouseButtonRelease, grip, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(main->x() - main->screen()->geometry().x(), twipsToPixelsX(40));
 }
 
 TEST_F(FloatingWindow, RightClickOnASentenceOpensTheMenuWhereTheWindowIs)
 {
     main->setPlace({ -20, 50 });
-    click(main->lblsentence[0], { 4, 4 }, Qt::RightButton);
+    click(inside(main).lblsentence[0], { 4, 4 }, Qt::RightButton);
     EXPECT_TRUE(about->mnuPopUp->isVisible());
     EXPECT_EQ(main->pos(), QPoint(-20, 50));
 }
@@ -610,7 +613,7 @@ TEST_F(FloatingWindow, PointerOverTheEnglishLineLooksUpTheWordUnderIt)
 {
     setLines(false, false);
     main->DisplaySentence(QStringLiteral("What a wonderful world"), QString());
-    QLabel *english = main->lblsentence[0];
+    QLabel *english = inside(main).lblsentence[0];
     const QFontMetricsF metrics(english->font());
     const int x = static_cast<int>(metrics.horizontalAdvance(QStringLiteral("What a wonde")));
     moveOver(english, { x, english->height() / 2 });
@@ -630,30 +633,30 @@ TEST_F(FloatingWindow, AutoHideSlidesUpInTenStepsAndBlinks)
     setLines(true, true);
     main->DisplaySentence(QStringLiteral("See you later."), QStringLiteral("回头见。"));
     about->mnuHideCartoon->setChecked(false);
-    const int characterLeft = main->Character1 ? main->Character1->Left() : 0;
+    const int characterLeft = inside(main).Character1 ? inside(main).Character1->Left() : 0;
     main->setTop(3000);
-    main->tmrAutoHide->setEnabled(true);
+    inside(main).tmrAutoHide->setEnabled(true);
     clock.advance(9999);
     EXPECT_DOUBLE_EQ(main->Top(), 3000);
     clock.advance(1);
     EXPECT_DOUBLE_EQ(main->Top(), px(-1000));
-    EXPECT_FALSE(main->tmrAutoHide->Enabled());
-    EXPECT_TRUE(main->tmrFlash->Enabled());
-    if (main->Character1) {
-        EXPECT_EQ(main->Character1->Left(), characterLeft);
+    EXPECT_FALSE(inside(main).tmrAutoHide->Enabled());
+    EXPECT_TRUE(inside(main).tmrFlash->Enabled());
+    if (inside(main).Character1) {
+        EXPECT_EQ(inside(main).Character1->Left(), characterLeft);
     }
 
     // The bottom line blinks red and yellow.
     const QColor red = frmMarvolen::colorFromBgr(0xFF);
     const QColor yellow = frmMarvolen::colorFromBgr(0xFFFF);
-    EXPECT_EQ(main->LineButtom.BorderColor, red);
+    EXPECT_EQ(inside(main).LineButtom.BorderColor, red);
     clock.advance(2000);
-    EXPECT_EQ(main->LineButtom.BorderColor, yellow);
+    EXPECT_EQ(inside(main).LineButtom.BorderColor, yellow);
     clock.advance(2000);
-    EXPECT_EQ(main->LineButtom.BorderColor, red);
-    main->LineButtom.BorderColor = Qt::green;
+    EXPECT_EQ(inside(main).LineButtom.BorderColor, red);
+    inside(main).LineButtom.BorderColor = Qt::green;
     clock.advance(2000);
-    EXPECT_EQ(main->LineButtom.BorderColor, red);
+    EXPECT_EQ(inside(main).LineButtom.BorderColor, red);
 }
 
 TEST_F(FloatingWindow, SlideStepsAreRoundedHalfToEven)
@@ -662,10 +665,10 @@ TEST_F(FloatingWindow, SlideStepsAreRoundedHalfToEven)
     main->DisplaySentence(QStringLiteral("Just the English."), QString());
     // (1245 + 340) / 10 = 158.5 steps of 158: the window ends five twips short of its place.
     main->setTop(1245);
-    main->tmrAutoHide_Timer();
+    inside(main).tmrAutoHide_Timer();
     EXPECT_DOUBLE_EQ(main->Top(), px(1245 - 1580));
     main->setTop(0);
-    main->tmrAutoHide_Timer();
+    inside(main).tmrAutoHide_Timer();
     EXPECT_DOUBLE_EQ(main->Top(), px(-340));
     EXPECT_GT(main->Top() + main->Height(), 0) << "a strip stays on the screen";
 }
@@ -699,26 +702,26 @@ TEST_F(FloatingWindow, PointerOnTheParkedStripBringsTheWindowBackAndItParksAgain
     main->DisplaySentence(QStringLiteral("Back again."), QStringLiteral("又回来了。"));
     main->HideWindow();
     EXPECT_DOUBLE_EQ(main->Top(), px(-640));
-    main->tmrFlash->setEnabled(true);
-    main->LineButtom.BorderColor = frmMarvolen::colorFromBgr(0xFFFF);
+    inside(main).tmrFlash->setEnabled(true);
+    inside(main).LineButtom.BorderColor = frmMarvolen::colorFromBgr(0xFFFF);
 
     // Outside the window (negative X): nothing.
-    main->Form_MouseMove(-1, main->Height() - 10);
+    inside(main).Form_MouseMove(-1, main->Height() - 10);
     EXPECT_LT(main->Top(), 0);
     // On its very edge: back at the top.
-    main->Form_MouseMove(main->Width(), main->Height());
+    inside(main).Form_MouseMove(main->Width(), main->Height());
     EXPECT_DOUBLE_EQ(main->Top(), 0);
-    EXPECT_EQ(main->LineButtom.BorderColor, frmMarvolen::colorFromBgr(0xFF));
-    EXPECT_FALSE(main->tmrFlash->Enabled());
-    EXPECT_TRUE(main->tmrAutoHide->Enabled());
+    EXPECT_EQ(inside(main).LineButtom.BorderColor, frmMarvolen::colorFromBgr(0xFF));
+    EXPECT_FALSE(inside(main).tmrFlash->Enabled());
+    EXPECT_TRUE(inside(main).tmrAutoHide->Enabled());
     // Moving over the visible window does not restart the countdown.
     clock.advance(6000);
-    main->Form_MouseMove(10, 10);
+    inside(main).Form_MouseMove(10, 10);
     clock.advance(4000);
     EXPECT_DOUBLE_EQ(main->Top(), px(-640));
 
     // The strip under a sentence line brings it back too (real mouse moves).
-    QLabel *chinese = main->lblsentence[1];
+    QLabel *chinese = inside(main).lblsentence[1];
     moveOver(chinese, { 5, chinese->height() - 2 });
     EXPECT_DOUBLE_EQ(main->Top(), 0);
     main->HideWindow();
@@ -731,29 +734,29 @@ TEST_F(FloatingWindow, ARevealDuringTheSlideStopsIt)
     setLines(false, false);
     main->DisplaySentence(QStringLiteral("Interrupted."), QString());
     main->setTop(600);
-    main->tmrAutoHide->setEnabled(true);
+    inside(main).tmrAutoHide->setEnabled(true);
     // Steps of 94: the window is above the screen's edge after the seventh; the pointer touches it then.
     clock.callAfter(10000 + 7 * 15 + 1, [this] {
         ASSERT_LT(main->Top(), 0);
-        main->Form_MouseMove(5, 5);
+        inside(main).Form_MouseMove(5, 5);
     });
     clock.advance(10000);
     EXPECT_DOUBLE_EQ(main->Top(), 0);
-    EXPECT_TRUE(main->tmrAutoHide->Enabled());
-    EXPECT_FALSE(main->tmrFlash->Enabled());
+    EXPECT_TRUE(inside(main).tmrAutoHide->Enabled());
+    EXPECT_FALSE(inside(main).tmrFlash->Enabled());
 }
 
 TEST_F(FloatingWindow, ParkingTakesTheCharactersAlongWhenTheyAreHidden)
 {
-    ASSERT_TRUE(main->Character1);
-    ASSERT_TRUE(main->Character2);
+    ASSERT_TRUE(inside(main).Character1);
+    ASSERT_TRUE(inside(main).Character2);
     about->mnuHideCartoon->setChecked(true);
-    main->tmrFlash->setEnabled(false);
+    inside(main).tmrFlash->setEnabled(false);
     main->HideWindow();
     EXPECT_LT(main->Top(), 0);
-    EXPECT_EQ(main->Character1->Left(), -320);
-    EXPECT_EQ(main->Character2->Left(), -320);
-    EXPECT_FALSE(main->tmrFlash->Enabled()) << "parking at once does not blink";
+    EXPECT_EQ(inside(main).Character1->Left(), -320);
+    EXPECT_EQ(inside(main).Character2->Left(), -320);
+    EXPECT_FALSE(inside(main).tmrFlash->Enabled()) << "parking at once does not blink";
 }
 
 // ---- Window managers that keep windows on screen ----
@@ -788,23 +791,23 @@ TEST_F(FloatingWindow, AutoHideUnderAWindowManagerThatKeepsWindowsOnScreen)
     setLines(false, true);
     main->DisplaySentence(QStringLiteral("Kept on screen."), QStringLiteral("留在屏幕上。"));
     main->setTop(600);
-    main->tmrAutoHide->setEnabled(true);
+    inside(main).tmrAutoHide->setEnabled(true);
     clock.advance(10000);
     EXPECT_DOUBLE_EQ(main->Top(), px(-640));
     EXPECT_EQ(main->y(), main->screen()->geometry().top()) << "the window manager kept it on screen";
-    EXPECT_FALSE(main->tmrAutoHide->Enabled());
-    EXPECT_TRUE(main->tmrFlash->Enabled()) << "the hidden line blinks";
+    EXPECT_FALSE(inside(main).tmrAutoHide->Enabled());
+    EXPECT_TRUE(inside(main).tmrFlash->Enabled()) << "the hidden line blinks";
 
     // Brought back by the pointer on the strip, it parks again ten seconds later.
-    main->Form_MouseMove(10, main->Height() - 10);
+    inside(main).Form_MouseMove(10, main->Height() - 10);
     EXPECT_DOUBLE_EQ(main->Top(), 0);
-    EXPECT_FALSE(main->tmrFlash->Enabled());
+    EXPECT_FALSE(inside(main).tmrFlash->Enabled());
     clock.advance(10000);
     EXPECT_DOUBLE_EQ(main->Top(), px(-640));
-    EXPECT_TRUE(main->tmrFlash->Enabled());
+    EXPECT_TRUE(inside(main).tmrFlash->Enabled());
 
     // The pointer resting on the window as it slides under it brings it back; one beside the window does not.
-    main->Form_MouseMove(10, main->Height() - 10);
+    inside(main).Form_MouseMove(10, main->Height() - 10);
     windowManager.pointerAt = main->frameGeometry().bottomRight() + QPoint(20, 20);
     clock.callAfter(10000 + 3 * 15 + 1, [&] {
         ASSERT_LT(main->Top(), 0);
@@ -812,8 +815,8 @@ TEST_F(FloatingWindow, AutoHideUnderAWindowManagerThatKeepsWindowsOnScreen)
     });
     clock.advance(10000 + 10 * 15 + 10);
     EXPECT_DOUBLE_EQ(main->Top(), 0);
-    EXPECT_TRUE(main->tmrAutoHide->Enabled());
-    EXPECT_FALSE(main->tmrFlash->Enabled());
+    EXPECT_TRUE(inside(main).tmrAutoHide->Enabled());
+    EXPECT_FALSE(inside(main).tmrFlash->Enabled());
 }
 
 // A character parked far off the screen is hidden there instead of being moved where the window manager would
@@ -822,8 +825,8 @@ TEST_F(FloatingWindow, AutoHideUnderAWindowManagerThatKeepsWindowsOnScreen)
 TEST_F(FloatingWindow, CharactersParkedOffScreenAreHiddenNotClamped)
 {
     ClampingWindowSystem windowManager;
-    ASSERT_TRUE(main->Character1);
-    Character &character = *main->Character1;
+    ASSERT_TRUE(inside(main).Character1);
+    Character &character = *inside(main).Character1;
     character.setLeft(200);
     character.setTop(150);
     ASSERT_TRUE(character.Visible());

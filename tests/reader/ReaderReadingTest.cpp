@@ -138,14 +138,14 @@ TEST_F(ReadingTest, ContinuousReadingRepeatsEachLineAsItWasAndGoesRoundAgain)
 TEST_F(ReadingTest, TheCharactersTakeTurnsAndTheSpeakerWaitsForTheOther)
 {
     show(Scene);
-    main->CurrentSpeaker.clear();
+    inside(main).CurrentSpeaker.clear();
     reader->cmdRead->click();
     // The speaker looks toward the other first, then speaks.
     clock.advance(10);
     clock.advance(3000);
     ASSERT_EQ(spoken(), QStringList { QStringLiteral("Good morning. ") });
-    EXPECT_EQ(main->CurrentSpeaker, QStringLiteral("Character1"));
-    const CharacterRequestPtr first = main->Character1Request;
+    EXPECT_EQ(inside(main).CurrentSpeaker, QStringLiteral("Character1"));
+    const CharacterRequestPtr first = inside(main).Character1Request;
     ASSERT_TRUE(first);
     EXPECT_EQ(characterVoice.rate(), SpeechTags::rateForSpeed(140));
     // A faster speed chosen now is heard from the next line on.
@@ -154,8 +154,8 @@ TEST_F(ReadingTest, TheCharactersTakeTurnsAndTheSpeakerWaitsForTheOther)
 
     // The next line goes to the second character, which waits while the first still speaks.
     clock.advance(4000 + 10);
-    EXPECT_EQ(main->CurrentSpeaker, QStringLiteral("Character2"));
-    ASSERT_TRUE(main->Character2Request);
+    EXPECT_EQ(inside(main).CurrentSpeaker, QStringLiteral("Character2"));
+    ASSERT_TRUE(inside(main).Character2Request);
     EXPECT_EQ(spoken().size(), 1);
     EXPECT_FALSE(first->isDone());
     characterVoice.finishSpeaking();
@@ -362,8 +362,8 @@ TEST_F(ReadingTest, BalloonSwitchSetsBothCharacters)
 {
     for (const auto &[ticked, style] : { std::pair { false, 0x021C000Cu }, std::pair { true, 0x0220000Du } }) {
         reader->chkDispBalloon->setChecked(ticked);
-        EXPECT_EQ(main->Character1->Balloon().Style(), style);
-        EXPECT_EQ(main->Character2->Balloon().Style(), style);
+        EXPECT_EQ(inside(main).Character1->Balloon().Style(), style);
+        EXPECT_EQ(inside(main).Character2->Balloon().Style(), style);
     }
 }
 

@@ -106,16 +106,16 @@ struct ReaderTest : ReaderFixture
     {
         clock.advance(0);
         MainState s;
-        s.picSymbolEnabled = main->PicSymbol->isEnabled();
-        s.foreign = main->tmrForeign->Enabled();
-        s.interval = main->tmrForeignInterval->Enabled();
+        s.picSymbolEnabled = inside(main).PicSymbol->isEnabled();
+        s.foreign = inside(main).tmrForeign->Enabled();
+        s.interval = inside(main).tmrForeignInterval->Enabled();
         s.deferredWork = main->updateCheck()->tmrEnglish_Read().Enabled();
-        s.autoHide = main->tmrAutoHide->Enabled();
+        s.autoHide = inside(main).tmrAutoHide->Enabled();
         s.paused = about->mnuPause->isChecked();
         s.position = main->pos();
         s.height = main->height();
         s.visible = main->isVisible();
-        for (Character *c : { main->Character1.data(), main->Character2.data() }) {
+        for (Character *c : { inside(main).Character1.data(), inside(main).Character2.data() }) {
             if (!c)
                 continue;
             s.characterPlaces.push_back(QPoint(c->Left(), c->Top()));
@@ -163,8 +163,8 @@ TEST_F(ReaderTest, LoadTakesTheFloatingWindowAndUnloadGivesItBack)
     };
     for (const HoldCase &c : cases) {
         SCOPED_TRACE(c.name);
-        main->tmrForeign->setEnabled(true);
-        main->tmrAutoHide->setEnabled(true);
+        inside(main).tmrForeign->setEnabled(true);
+        inside(main).tmrAutoHide->setEnabled(true);
         main->updateCheck()->tmrEnglish_Read().setEnabled(true);
         const MainState before = state();
         if (c.before)
@@ -172,14 +172,14 @@ TEST_F(ReaderTest, LoadTakesTheFloatingWindowAndUnloadGivesItBack)
         const MainState expectedAfter = state();
 
         frmReadText &reader = openReader();
-        EXPECT_TRUE(main->ReadTextOpen);
+        EXPECT_TRUE(inside(main).ReadTextOpen);
         EXPECT_EQ(reader.windowTitle(), QStringLiteral("Marvolen——英文整篇朗读"));
         const MainState during = state();
         EXPECT_FALSE(during.visible);
         EXPECT_FALSE(during.picSymbolEnabled);
         EXPECT_FALSE(during.foreign || during.interval || during.deferredWork || during.autoHide);
-        Character *first = main->Character1.data();
-        Character *second = main->Character2.data();
+        Character *first = inside(main).Character1.data();
+        Character *second = inside(main).Character2.data();
         ASSERT_TRUE(first && second);
         EXPECT_EQ(QPoint(second->Left(), second->Top()), QPoint(0, Screen.height() - second->Height()));
         EXPECT_EQ(QPoint(first->Left(), first->Top()),
@@ -192,7 +192,7 @@ TEST_F(ReaderTest, LoadTakesTheFloatingWindowAndUnloadGivesItBack)
             c.during(*this);
 
         closeReader();
-        EXPECT_FALSE(main->ReadTextOpen);
+        EXPECT_FALSE(inside(main).ReadTextOpen);
         const MainState after = state();
         if (!c.during) {
             EXPECT_EQ(after, expectedAfter);
@@ -221,12 +221,12 @@ TEST_F(ReaderTest, MenuItemAndCtrlAOpenTheReaderModelessOnce)
     EXPECT_TRUE(prompt.shown().isEmpty());
     EXPECT_EQ(main->holds().holdCount(), 1);
     // Again while it is open (Ctrl+A on the floating window): the same window, no second hold.
-    main->Form_KeyPress(1);
+    inside(main).Form_KeyPress(1);
     EXPECT_EQ(&form<frmReadText>(), reader);
     EXPECT_EQ(main->holds().holdCount(), 1);
     closeReader();
     EXPECT_EQ(main->holds().holdCount(), 0);
-    main->Form_KeyPress(1);
+    inside(main).Form_KeyPress(1);
     EXPECT_TRUE(isFormLoaded<frmReadText>());
 }
 
@@ -309,7 +309,7 @@ TEST_F(ReaderTest, ReadingSpeedComesFromTheSettingsOrTheMainSpeedAndIsOneOfTheFi
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored.toStdString() + " main " + std::to_string(c.mainSpeed));
         ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("TextReadSpeed"), c.stored);
-        main->Speed = c.mainSpeed;
+        inside(main).Speed = c.mainSpeed;
         frmReadText &reader = openReader();
         EXPECT_EQ(reader.lstSpeed->currentRow(), c.index);
         EXPECT_EQ(reader.VScrollSpeed->value(), c.index);

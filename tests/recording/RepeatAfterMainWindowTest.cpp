@@ -27,24 +27,24 @@ TEST_F(RepeatAfterOnMainWindow, TheMenuOpensItOnTheFirstSentenceAndClosingGivesT
 {
     frmMarvolen &main = start();
     clock.advance(5000);
-    ASSERT_GT(main.rsSentence.RecordCount(), 2);
+    ASSERT_GT(inside(main).rsSentence.RecordCount(), 2);
     main.NextSentence();
     main.NextSentence();
-    main.ReadRecordFirst = true;
-    const bool cycleRan = main.tmrForeign->Enabled() || main.tmrForeignInterval->Enabled();
+    inside(main).ReadRecordFirst = true;
+    const bool cycleRan = inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled();
     ASSERT_TRUE(cycleRan);
-    const quint32 balloon = main.Character1->Balloon().Style();
-    const int left = main.Character1->Left();
+    const quint32 balloon = inside(main).Character1->Balloon().Style();
+    const int left = inside(main).Character1->Left();
 
     form<frmAbout>().mnuRecord_Click();
     frmRecord *window = frmRecord::instance();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(main.isEnabled());
-    EXPECT_FALSE(main.PicSymbol->isEnabledTo(&main));
-    EXPECT_FALSE(main.tmrForeign->Enabled() || main.tmrForeignInterval->Enabled());
-    EXPECT_FALSE(main.ReadRecordFirst);
-    EXPECT_EQ(main.Character1->Balloon().Style(), 0u);
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+    EXPECT_FALSE(inside(main).PicSymbol->isEnabledTo(&main));
+    EXPECT_FALSE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
+    EXPECT_FALSE(inside(main).ReadRecordFirst);
+    EXPECT_EQ(inside(main).Character1->Balloon().Style(), 0u);
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
     EXPECT_EQ(window->lblsentence->text(), main.SentenceEnglish());
     // One name for the learner's recording: the window files it where the cycle looks for it.
     EXPECT_EQ(window->CurRecordFile(), main.GetRecordFileName());
@@ -53,14 +53,14 @@ TEST_F(RepeatAfterOnMainWindow, TheMenuOpensItOnTheFirstSentenceAndClosingGivesT
     window->cmdNext_Click();
     window->Unload();
     EXPECT_TRUE(main.isEnabled());
-    EXPECT_TRUE(main.PicSymbol->isEnabledTo(&main));
-    EXPECT_TRUE(main.ReadRecordFirst);
-    EXPECT_EQ(main.Character1->Balloon().Style(), balloon);
-    EXPECT_EQ(main.Character1->Left(), left);
+    EXPECT_TRUE(inside(main).PicSymbol->isEnabledTo(&main));
+    EXPECT_TRUE(inside(main).ReadRecordFirst);
+    EXPECT_EQ(inside(main).Character1->Balloon().Style(), balloon);
+    EXPECT_EQ(inside(main).Character1->Left(), left);
     // The cycle goes on at its show step, on the sentence last shown in the window.
-    EXPECT_TRUE(main.tmrForeign->Enabled());
-    EXPECT_FALSE(main.tmrForeignInterval->Enabled());
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 2);
+    EXPECT_TRUE(inside(main).tmrForeign->Enabled());
+    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 2);
 }
 
 TEST_F(RepeatAfterOnMainWindow, HiddenCharactersGetTheirBalloonStyleBackAndStayHidden)
@@ -70,14 +70,14 @@ TEST_F(RepeatAfterOnMainWindow, HiddenCharactersGetTheirBalloonStyleBackAndStayH
     frmAbout &about = form<frmAbout>();
     about.mnuHideCartoon_Click();
     ASSERT_TRUE(about.mnuHideCartoon->isChecked());
-    const quint32 balloon = main.Character1->Balloon().Style();
-    const bool visible = main.Character1->Visible();
+    const quint32 balloon = inside(main).Character1->Balloon().Style();
+    const bool visible = inside(main).Character1->Visible();
     about.mnuRecord_Click();
     ASSERT_NE(frmRecord::instance(), nullptr);
     frmRecord::instance()->Unload();
-    EXPECT_EQ(main.Character1->Balloon().Style(), balloon);
-    EXPECT_EQ(main.Character2->Balloon().Style(), balloon);
-    EXPECT_EQ(main.Character1->Visible(), visible);
+    EXPECT_EQ(inside(main).Character1->Balloon().Style(), balloon);
+    EXPECT_EQ(inside(main).Character2->Balloon().Style(), balloon);
+    EXPECT_EQ(inside(main).Character1->Visible(), visible);
     about.mnuHideCartoon_Click();
 }
 
@@ -94,7 +94,7 @@ TEST_F(RepeatAfterOnMainWindow, WhilePausedNothingOpensAndTheJoinerLeavesTheCycl
     about.mnuRecord2MP3_Click();
     ASSERT_TRUE(isFormLoaded<frmRecordFile2MP3>());
     EXPECT_FALSE(main.isEnabled());
-    EXPECT_TRUE(main.tmrForeign->Enabled() || main.tmrForeignInterval->Enabled());
+    EXPECT_TRUE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
     frmRecordFile2MP3::instance()->Unload();
     EXPECT_TRUE(main.isEnabled());
     EXPECT_FALSE(about.mnuPause->isChecked());

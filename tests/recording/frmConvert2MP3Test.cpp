@@ -146,14 +146,14 @@ TEST_F(Convert2Mp3WindowTest, OpensOutOfTheWayAndGivesEverythingBack)
 {
     const double left = main->Left();
     const double top = main->Top();
-    const QPoint place1(main->Character1->Left(), main->Character1->Top());
-    ASSERT_TRUE(main->tmrForeign->Enabled() || main->tmrForeignInterval->Enabled());
+    const QPoint place1(inside(main).Character1->Left(), inside(main).Character1->Top());
+    ASSERT_TRUE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
     frmConvert2MP3 &w = open();
     EXPECT_NEAR(main->Top(), -10000, 15) << "parked above the screen";
-    EXPECT_FALSE(main->PicSymbol->isEnabled());
-    EXPECT_FALSE(main->tmrForeign->Enabled());
-    EXPECT_FALSE(main->tmrForeignInterval->Enabled());
-    EXPECT_NE(QPoint(main->Character1->Left(), main->Character1->Top()), place1);
+    EXPECT_FALSE(inside(main).PicSymbol->isEnabled());
+    EXPECT_FALSE(inside(main).tmrForeign->Enabled());
+    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+    EXPECT_NE(QPoint(inside(main).Character1->Left(), inside(main).Character1->Top()), place1);
     ASSERT_FALSE(prompt.shown().isEmpty());
     EXPECT_TRUE(prompt.shown().last().text.startsWith(QStringLiteral("如果电脑正在播放影片")));
     // The music stops for the window's life, and its setting is not written.
@@ -167,15 +167,15 @@ TEST_F(Convert2Mp3WindowTest, OpensOutOfTheWayAndGivesEverythingBack)
     w.Unload();
     EXPECT_DOUBLE_EQ(main->Left(), left);
     EXPECT_DOUBLE_EQ(main->Top(), top);
-    EXPECT_TRUE(main->PicSymbol->isEnabled());
-    EXPECT_EQ(QPoint(main->Character1->Left(), main->Character1->Top()), place1);
-    EXPECT_TRUE(main->tmrForeign->Enabled() || main->tmrForeignInterval->Enabled());
+    EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
+    EXPECT_EQ(QPoint(inside(main).Character1->Left(), inside(main).Character1->Top()), place1);
+    EXPECT_TRUE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
 
     // A pause the learner set before is still there after closing.
     form<frmAbout>().mnuPause_Click();
     open().Unload();
-    EXPECT_FALSE(main->tmrForeign->Enabled());
-    EXPECT_FALSE(main->tmrForeignInterval->Enabled());
+    EXPECT_FALSE(inside(main).tmrForeign->Enabled());
+    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
     form<frmAbout>().mnuPause_Click();
 }
 
@@ -235,7 +235,7 @@ TEST_F(Convert2Mp3WindowTest, ThreeSentencesTwiceGiveSixLyricLinesAndAnMp3AsAske
     QObject::connect(w.tmrForeign, &Timer::timeout, &w, [&] {
         if (w.isConverting()) {
             readings.append(clock.msecs() - started);
-            speakers.append(main->CurrentSpeaker);
+            speakers.append(inside(main).CurrentSpeaker);
         }
     });
     run(4000);
@@ -321,7 +321,7 @@ TEST_F(Convert2Mp3WindowTest, StopAndCloseEndTheConversionForGood)
     w.Unload();
     EXPECT_TRUE(prompt.shown().isEmpty());
     EXPECT_TRUE(WaveFile::info(scenePath()).has_value());
-    EXPECT_TRUE(main->tmrForeign->Enabled() || main->tmrForeignInterval->Enabled());
+    EXPECT_TRUE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
 }
 
 TEST_F(Convert2Mp3WindowTest, OnlyRecordedVoiceScenesPlayTheirClipAndWaitItsLength)
@@ -362,7 +362,7 @@ TEST_F(Convert2Mp3WindowTest, OnlyRecordedVoiceScenesPlayTheirClipAndWaitItsLeng
     ASSERT_TRUE(w.isConverting());
     run(20);
     EXPECT_FALSE(clips.isPlaying());
-    EXPECT_EQ(w.tmrForeignInterval->Interval(), SceneToMp3::speechWaitMs(English[0].size(), main->Speed));
+    EXPECT_EQ(w.tmrForeignInterval->Interval(), SceneToMp3::speechWaitMs(English[0].size(), inside(main).Speed));
     w.cmdStop_Click();
 }
 

@@ -123,8 +123,8 @@ struct Text2Mp3WindowTest : MainWindowFixture
         return frmText2MP3::showWindow([this] {
             Text2Mp3Services s;
             s.holds = &main->holds();
-            s.character1 = main->Character1;
-            s.character2 = main->Character2;
+            s.character1 = inside(main).Character1;
+            s.character2 = inside(main).Character2;
             auto voice = std::make_unique<FakeSpeechVoice>();
             voice->setVoices(voices);
             s.voice = std::move(voice);
@@ -141,7 +141,7 @@ struct Text2Mp3WindowTest : MainWindowFixture
         });
     }
     FakeSpeechVoice &voiceOf(frmText2MP3 &w) { return static_cast<FakeSpeechVoice &>(w.voice()); }
-    bool cycleRuns() const { return main->tmrForeign->Enabled() || main->tmrForeignInterval->Enabled(); }
+    bool cycleRuns() const { return inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled(); }
     // Pastes text and starts a conversion into name.
     void convert(frmText2MP3 &w, const QString &text, const QString &name)
     {
@@ -159,25 +159,26 @@ TEST_F(Text2Mp3WindowTest, OpeningHoldsTheFloatingWindowAndClosingGivesItBackKee
         if (about.mnuPause->isChecked() != pausedBefore)
             about.mnuPause_Click();
         ASSERT_EQ(cycleRuns(), !pausedBefore);
-        const QPoint place1(main->Character1->Left(), main->Character1->Top());
-        const QPoint place2(main->Character2->Left(), main->Character2->Top());
+        const QPoint place1(inside(main).Character1->Left(), inside(main).Character1->Top());
+        const QPoint place2(inside(main).Character2->Left(), inside(main).Character2->Top());
 
         frmText2MP3 &w = open();
         EXPECT_FALSE(main->isEnabled());
-        EXPECT_FALSE(main->PicSymbol->isEnabled());
+        EXPECT_FALSE(inside(main).PicSymbol->isEnabled());
         EXPECT_FALSE(cycleRuns());
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        EXPECT_EQ(main->Character2->Left(), screen.left()) << "bottom left";
-        EXPECT_EQ(main->Character2->Top() + main->Character2->Height(), screen.bottom() + 1);
-        EXPECT_EQ(main->Character1->Left() + main->Character1->Width(), screen.right() + 1) << "bottom right";
+        EXPECT_EQ(inside(main).Character2->Left(), screen.left()) << "bottom left";
+        EXPECT_EQ(inside(main).Character2->Top() + inside(main).Character2->Height(), screen.bottom() + 1);
+        EXPECT_EQ(inside(main).Character1->Left() + inside(main).Character1->Width(), screen.right() + 1)
+            << "bottom right";
 
         w.mnuExit_Click();
         EXPECT_TRUE(main->isEnabled());
-        EXPECT_TRUE(main->PicSymbol->isEnabled());
+        EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
         EXPECT_EQ(cycleRuns(), !pausedBefore) << "paused before: " << pausedBefore;
         EXPECT_EQ(about.mnuPause->isChecked(), pausedBefore);
-        EXPECT_EQ(QPoint(main->Character1->Left(), main->Character1->Top()), place1);
-        EXPECT_EQ(QPoint(main->Character2->Left(), main->Character2->Top()), place2);
+        EXPECT_EQ(QPoint(inside(main).Character1->Left(), inside(main).Character1->Top()), place1);
+        EXPECT_EQ(QPoint(inside(main).Character2->Left(), inside(main).Character2->Top()), place2);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

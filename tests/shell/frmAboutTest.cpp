@@ -218,9 +218,9 @@ TEST_F(MenuCommandsFixture, EachSwitchMirrorsItsStateAndIsSavedWhereItBelongs)
         const bool inverse = QByteArray(c.item) == "mnuCancelMusic" || QByteArray(c.item) == "mnuHideCartoon";
         EXPECT_EQ(saved, (action->isChecked() != inverse) ? QStringLiteral("1") : QStringLiteral("0"));
     }
-    EXPECT_FALSE(main.ReadAloud);
-    EXPECT_FALSE(main.DispTrans);
-    EXPECT_FALSE(main.DispCartoon);
+    EXPECT_FALSE(inside(main).ReadAloud);
+    EXPECT_FALSE(inside(main).DispTrans);
+    EXPECT_FALSE(inside(main).DispCartoon);
     EXPECT_TRUE(prompt.shown().isEmpty());
 }
 
@@ -284,7 +284,7 @@ TEST_F(MenuCommandsFixture, ReadChineseTogglesOnlyWhileReadingAloud)
     installedVoices = { English, Mandarin };
     frmMarvolen &main = startDefault();
     frmAbout &about = form<frmAbout>();
-    ASSERT_FALSE(main.NoChineseVoice);
+    ASSERT_FALSE(inside(main).NoChineseVoice);
     SpeechVoice *voice = main.Voice();
 
     about.mnuReadChinese->trigger();
@@ -314,7 +314,7 @@ TEST_F(MenuCommandsFixture, ReadChineseLooksForTheChineseVoiceAgainWhenStartUpFo
     installedVoices = { English, { QStringLiteral("zh-voice"), QStringLiteral("Putonghua"), QStringLiteral("cmn") } };
     frmMarvolen &main = startDefault();
     frmAbout &about = form<frmAbout>();
-    ASSERT_TRUE(main.NoChineseVoice);
+    ASSERT_TRUE(inside(main).NoChineseVoice);
     const qsizetype made = createdVoices.size();
 
     about.mnuReadChinese_Click();
@@ -323,7 +323,7 @@ TEST_F(MenuCommandsFixture, ReadChineseLooksForTheChineseVoiceAgainWhenStartUpFo
     EXPECT_EQ(main.Voice()->voice(), QStringLiteral("zh-voice"));
     EXPECT_EQ(main.Voice()->rate(), 2);
     EXPECT_TRUE(about.mnuReadChinese->isChecked());
-    EXPECT_TRUE(main.NoChineseVoice);
+    EXPECT_TRUE(inside(main).NoChineseVoice);
 
     about.mnuReadChinese_Click();
     EXPECT_EQ(createdVoices.size(), made + 2) << "the look is repeated on every click";
@@ -363,25 +363,25 @@ TEST_F(MenuCommandsFixture, WindowPositionRuleFollowsBothHideSwitchesAndTheLines
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.hideWindow << c.hideCartoon << c.chinese << c.phonetic);
-        main.DispTrans = c.chinese;
+        inside(main).DispTrans = c.chinese;
         about.mnuDispYinBiao->setChecked(c.phonetic);
         // A sentence laid out for the lines now switched on.
         ++n;
         main.DisplaySentence(QStringLiteral("Sentence number %1 is here.").arg(n), QStringLiteral("第%1句。").arg(n));
         about.mnuHideWindow->setChecked(c.hideWindow);
         about.mnuHideCartoon->setChecked(!c.hideCartoon); // the handler toggles it to the wanted state
-        main.tmrFlash->setEnabled(false);
-        main.tmrAutoHide->setEnabled(true);
-        main.LineButtom.BorderColor = frmMarvolen::colorFromBgr(0xFFFF);
+        inside(main).tmrFlash->setEnabled(false);
+        inside(main).tmrAutoHide->setEnabled(true);
+        inside(main).LineButtom.BorderColor = frmMarvolen::colorFromBgr(0xFFFF);
         about.mnuHideCartoon_Click();
         // Tucked away, the window always leaves a strip of itself on the screen, also while the characters are shown.
         const double expected = c.top < 0 ? std::max(c.top, frmMarvolen::ParkedStrip - main.Height()) : c.top;
         EXPECT_DOUBLE_EQ(about.hiddenWindowTop(), expected) << main.Height();
         EXPECT_EQ(main.y(), pixelsY(expected));
-        EXPECT_EQ(main.tmrFlash->Enabled(), c.blinking);
+        EXPECT_EQ(inside(main).tmrFlash->Enabled(), c.blinking);
         if (!c.hideWindow) {
-            EXPECT_FALSE(main.tmrAutoHide->Enabled());
-            EXPECT_EQ(main.LineButtom.BorderColor, frmMarvolen::colorFromBgr(0xFF));
+            EXPECT_FALSE(inside(main).tmrAutoHide->Enabled());
+            EXPECT_EQ(inside(main).LineButtom.BorderColor, frmMarvolen::colorFromBgr(0xFF));
         }
     }
 }
@@ -390,7 +390,7 @@ TEST_F(MenuCommandsFixture, HidingTheWindowSlidesInTenStepsWithoutFreezing)
 {
     frmMarvolen &main = startDefault();
     frmAbout &about = form<frmAbout>();
-    main.DispTrans = false;
+    inside(main).DispTrans = false;
     about.mnuDispYinBiao->setChecked(false);
     about.mnuHideCartoon->setChecked(true);
     ASSERT_EQ(main.y(), 0);
@@ -414,15 +414,15 @@ TEST_F(MenuCommandsFixture, HidingTheWindowSlidesInTenStepsWithoutFreezing)
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(seen[i], pixelsY(-step * (i + 1))) << i;
     EXPECT_EQ(main.y(), pixelsY(target));
-    EXPECT_TRUE(main.tmrFlash->Enabled());
+    EXPECT_TRUE(inside(main).tmrFlash->Enabled());
 
     // Showing it again is at once.
     const qint64 shownAt = clock.msecs();
     about.mnuHideWindow->trigger();
     EXPECT_EQ(clock.msecs(), shownAt);
     EXPECT_EQ(main.y(), 0);
-    EXPECT_FALSE(main.tmrFlash->Enabled());
-    EXPECT_EQ(main.LineButtom.BorderColor, frmMarvolen::colorFromBgr(0xFF));
+    EXPECT_FALSE(inside(main).tmrFlash->Enabled());
+    EXPECT_EQ(inside(main).LineButtom.BorderColor, frmMarvolen::colorFromBgr(0xFF));
 }
 
 TEST_F(MenuCommandsFixture, PhoneticLineOnlyHidesTheWindowAtOnceAndAShowStopsASlide)
@@ -430,7 +430,7 @@ TEST_F(MenuCommandsFixture, PhoneticLineOnlyHidesTheWindowAtOnceAndAShowStopsASl
     frmMarvolen &main = startDefault();
     frmAbout &about = form<frmAbout>();
     about.mnuHideCartoon->setChecked(true);
-    main.DispTrans = false;
+    inside(main).DispTrans = false;
     about.mnuDispYinBiao->setChecked(true);
     const qint64 before = clock.msecs();
     about.mnuHideWindow_Click();
@@ -440,14 +440,14 @@ TEST_F(MenuCommandsFixture, PhoneticLineOnlyHidesTheWindowAtOnceAndAShowStopsASl
     EXPECT_EQ(main.y(), 0);
 
     // A show that comes in while the window slides away wins: the slide stops and the window stays shown.
-    main.DispTrans = true;
+    inside(main).DispTrans = true;
     clock.callAfter(40, [&] {
         about.mnuHideWindow_Click();
     });
     about.mnuHideWindow_Click();
     EXPECT_FALSE(about.mnuHideWindow->isChecked());
     EXPECT_EQ(main.y(), 0);
-    EXPECT_FALSE(main.tmrFlash->Enabled());
+    EXPECT_FALSE(inside(main).tmrFlash->Enabled());
     clock.advance(1000);
     EXPECT_EQ(main.y(), 0);
 }
@@ -456,8 +456,8 @@ TEST_F(MenuCommandsFixture, HidingAndShowingTheCharactersKeepsTheirPlaces)
 {
     frmMarvolen &main = startDefault();
     frmAbout &about = form<frmAbout>();
-    Character *first = main.Character1.data();
-    Character *second = main.Character2.data();
+    Character *first = inside(main).Character1.data();
+    Character *second = inside(main).Character2.data();
     ASSERT_TRUE(first && second);
     ASSERT_FALSE(about.mnuHideCartoon->isChecked());
     first->setLeft(300);
@@ -466,24 +466,24 @@ TEST_F(MenuCommandsFixture, HidingAndShowingTheCharactersKeepsTheirPlaces)
     second->setTop(260);
 
     // The window hidden while the characters are shown: Top -980 (never past its last strip), no blinking.
-    main.DispTrans = true;
+    inside(main).DispTrans = true;
     about.mnuDispYinBiao->setChecked(true);
     about.mnuHideWindow_Click();
     const double tucked = std::max(-980.0, frmMarvolen::ParkedStrip - main.Height());
     EXPECT_EQ(main.y(), pixelsY(tucked));
-    EXPECT_FALSE(main.tmrFlash->Enabled());
+    EXPECT_FALSE(inside(main).tmrFlash->Enabled());
 
-    main.tmrAutoHide->setEnabled(true);
+    inside(main).tmrAutoHide->setEnabled(true);
     about.mnuHideCartoon->trigger();
     EXPECT_TRUE(about.mnuHideCartoon->isChecked());
     EXPECT_EQ(main.y(), pixelsY(main.ParkedTop()));
-    EXPECT_TRUE(main.tmrFlash->Enabled());
-    EXPECT_FALSE(main.tmrAutoHide->Enabled());
+    EXPECT_TRUE(inside(main).tmrFlash->Enabled());
+    EXPECT_FALSE(inside(main).tmrAutoHide->Enabled());
     EXPECT_EQ(first->Left(), -3200);
     EXPECT_EQ(second->Left(), -3200);
     EXPECT_EQ(first->Balloon().Style(), frmAbout::BalloonStyleHidden);
     EXPECT_EQ(second->Balloon().Style(), frmAbout::BalloonStyleHidden);
-    EXPECT_FALSE(main.DispCartoon);
+    EXPECT_FALSE(inside(main).DispCartoon);
     EXPECT_EQ(ReadIni(Options, QStringLiteral("DispCartoon")), QStringLiteral("0"));
     EXPECT_EQ(ReadIni(TTS, QStringLiteral("Character1x")), QStringLiteral("300"));
     EXPECT_EQ(ReadIni(TTS, QStringLiteral("Character1y")), QStringLiteral("200"));
@@ -497,18 +497,18 @@ TEST_F(MenuCommandsFixture, HidingAndShowingTheCharactersKeepsTheirPlaces)
     EXPECT_EQ(second->Left(), 90);
     EXPECT_EQ(second->Top(), 200);
     EXPECT_EQ(first->Balloon().Style(), frmMarvolen::BalloonStyleShown);
-    EXPECT_TRUE(main.DispCartoon);
+    EXPECT_TRUE(inside(main).DispCartoon);
     EXPECT_EQ(ReadIni(Options, QStringLiteral("DispCartoon")), QStringLiteral("1"));
     EXPECT_EQ(main.y(), pixelsY(tucked)) << "the window stays tucked away";
 
     // While the window is shown, toggling the characters keeps it at 0 with a red, steady bottom line.
     about.mnuHideWindow_Click();
     for (int i = 0; i < 2; ++i) {
-        main.LineButtom.BorderColor = frmMarvolen::colorFromBgr(0xFFFF);
+        inside(main).LineButtom.BorderColor = frmMarvolen::colorFromBgr(0xFFFF);
         about.mnuHideCartoon_Click();
         EXPECT_EQ(main.y(), 0);
-        EXPECT_FALSE(main.tmrFlash->Enabled());
-        EXPECT_EQ(main.LineButtom.BorderColor, frmMarvolen::colorFromBgr(0xFF));
+        EXPECT_FALSE(inside(main).tmrFlash->Enabled());
+        EXPECT_EQ(inside(main).LineButtom.BorderColor, frmMarvolen::colorFromBgr(0xFF));
     }
 }
 
@@ -517,8 +517,8 @@ TEST_F(MenuCommandsFixture, CharactersComeBackOnScreenWhenTheirSavedPlaceIsLostO
     // Hidden at start: the characters were parked without a place of their own.
     frmMarvolen &main = startWith({ { QStringLiteral("Options/DispCartoon"), QStringLiteral("0") } });
     frmAbout &about = form<frmAbout>();
-    Character *first = main.Character1.data();
-    Character *second = main.Character2.data();
+    Character *first = inside(main).Character1.data();
+    Character *second = inside(main).Character2.data();
     ASSERT_TRUE(first && second);
     ASSERT_TRUE(about.mnuHideCartoon->isChecked());
     ASSERT_LT(first->Left(), 0);

@@ -145,15 +145,15 @@ struct ConfigDialogTest : MainWindowFixture
 TEST_F(ConfigDialogTest, OpeningTakesTheWindowOverAndClosingGivesItBack)
 {
     frmMarvolen &main = startWith({ { QStringLiteral("Options/AutoHide"), QStringLiteral("1") } });
-    EXPECT_TRUE(main.tmrAutoHide->Enabled());
+    EXPECT_TRUE(inside(main).tmrAutoHide->Enabled());
     frmConfig &config = open();
     EXPECT_TRUE(config.isVisible());
     EXPECT_EQ(config.windowTitle(), QStringLiteral("Marvolen--系统设置"));
     EXPECT_FALSE(main.isEnabled());
-    EXPECT_FALSE(main.PicSymbol->isEnabled());
-    EXPECT_FALSE(main.tmrForeign->Enabled());
-    EXPECT_FALSE(main.tmrForeignInterval->Enabled());
-    EXPECT_FALSE(main.tmrAutoHide->Enabled());
+    EXPECT_FALSE(inside(main).PicSymbol->isEnabled());
+    EXPECT_FALSE(inside(main).tmrForeign->Enabled());
+    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+    EXPECT_FALSE(inside(main).tmrAutoHide->Enabled());
     EXPECT_TRUE(config.chkAutoHide->isChecked());
 
     // The close box stores nothing and leaves the auto-hide stopped; the cycle resumes 10 ms later.
@@ -162,10 +162,10 @@ TEST_F(ConfigDialogTest, OpeningTakesTheWindowOverAndClosingGivesItBack)
     EXPECT_FALSE(isFormLoaded<frmConfig>());
     EXPECT_EQ(settingsBytes(), before);
     EXPECT_TRUE(main.isEnabled());
-    EXPECT_TRUE(main.PicSymbol->isEnabled());
-    EXPECT_TRUE(main.tmrForeign->Enabled());
-    EXPECT_EQ(main.tmrForeign->Interval(), 10);
-    EXPECT_FALSE(main.tmrAutoHide->Enabled());
+    EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
+    EXPECT_TRUE(inside(main).tmrForeign->Enabled());
+    EXPECT_EQ(inside(main).tmrForeign->Interval(), 10);
+    EXPECT_FALSE(inside(main).tmrAutoHide->Enabled());
 }
 
 TEST_F(ConfigDialogTest, ClosingEndsAPause)
@@ -175,9 +175,9 @@ TEST_F(ConfigDialogTest, ClosingEndsAPause)
     for (const char *way : { "OK", "Cancel", "close box" }) {
         SCOPED_TRACE(way);
         // Paused while the end step of a sentence was counting down.
-        main.tmrForeign->setEnabled(false);
-        main.tmrForeignInterval->setInterval(3000);
-        main.tmrForeignInterval->setEnabled(true);
+        inside(main).tmrForeign->setEnabled(false);
+        inside(main).tmrForeignInterval->setInterval(3000);
+        inside(main).tmrForeignInterval->setEnabled(true);
         about.mnuPause_Click();
         ASSERT_TRUE(about.mnuPause->isChecked());
         frmConfig &config = open();
@@ -188,18 +188,18 @@ TEST_F(ConfigDialogTest, ClosingEndsAPause)
         else
             config.close();
         EXPECT_FALSE(about.mnuPause->isChecked());
-        EXPECT_TRUE(main.lblDispPause->isHidden());
-        EXPECT_TRUE(main.tmrForeign->isArmed());
-        EXPECT_EQ(main.tmrForeign->Interval(), 10);
-        EXPECT_FALSE(main.tmrForeignInterval->Enabled());
+        EXPECT_TRUE(inside(main).lblDispPause->isHidden());
+        EXPECT_TRUE(inside(main).tmrForeign->isArmed());
+        EXPECT_EQ(inside(main).tmrForeign->Interval(), 10);
+        EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
         EXPECT_TRUE(main.isEnabled());
     }
     // The pause command works on as before.
     about.mnuPause_Click();
     EXPECT_TRUE(about.mnuPause->isChecked());
-    EXPECT_FALSE(main.tmrForeign->Enabled());
+    EXPECT_FALSE(inside(main).tmrForeign->Enabled());
     about.mnuPause_Click();
-    EXPECT_TRUE(main.tmrForeign->isArmed());
+    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
 }
 
 TEST_F(ConfigDialogTest, ASceneChosenDuringAPauseStartsWithEveryRepeatOfItsFirstSentence)
@@ -207,7 +207,7 @@ TEST_F(ConfigDialogTest, ASceneChosenDuringAPauseStartsWithEveryRepeatOfItsFirst
     frmMarvolen &main = startWith({ { QStringLiteral("Options/RepeatTimes"), QStringLiteral("3") } });
     frmAbout &about = form<frmAbout>();
     QStringList shown;
-    QObject::connect(main.tmrForeign, &Timer::timeout, &main, [&main, &shown] {
+    QObject::connect(inside(main).tmrForeign, &Timer::timeout, &main, [&main, &shown] {
         shown.append(main.SentenceEnglish());
     });
     const auto runUntilShown = [this, &shown](qsizetype count) {
@@ -219,13 +219,13 @@ TEST_F(ConfigDialogTest, ASceneChosenDuringAPauseStartsWithEveryRepeatOfItsFirst
     // Paused while the second showing of the first sentence is being spoken.
     runUntilShown(2);
     ASSERT_EQ(shown.size(), 2);
-    ASSERT_TRUE(main.tmrForeignInterval->isArmed());
+    ASSERT_TRUE(inside(main).tmrForeignInterval->isArmed());
     about.mnuPause_Click();
 
     frmConfig &config = open();
     config.selectScene(Nine, Thanks);
     config.cmdConfirm_Click();
-    ASSERT_EQ(main.CurrentSmallScene, Thanks);
+    ASSERT_EQ(inside(main).CurrentSmallScene, Thanks);
     const QString first = main.SentenceEnglish();
     EXPECT_FALSE(about.mnuPause->isChecked());
 
@@ -256,17 +256,17 @@ TEST_F(ConfigDialogTest, ANewSetWhilePausedResumesWithItsShowStep)
     main.NextScene(); // loads the dialog unseen, as the scene lists' holder
     frmConfig &config = form<frmConfig>();
     frmAbout &about = form<frmAbout>();
-    main.tmrForeign->setEnabled(false);
-    main.tmrForeignInterval->setInterval(3000);
-    main.tmrForeignInterval->setEnabled(true);
-    main.RepeatCount = 1;
+    inside(main).tmrForeign->setEnabled(false);
+    inside(main).tmrForeignInterval->setInterval(3000);
+    inside(main).tmrForeignInterval->setEnabled(true);
+    inside(main).RepeatCount = 1;
     about.mnuPause_Click();
     config.selectScene(Nine, Whole);
     config.ApplySceneChoice();
-    EXPECT_EQ(main.RepeatCount, 0);
+    EXPECT_EQ(inside(main).RepeatCount, 0);
     about.mnuPause_Click();
-    EXPECT_TRUE(main.tmrForeign->isArmed());
-    EXPECT_FALSE(main.tmrForeignInterval->Enabled());
+    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
+    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
 }
 
 TEST_F(ConfigDialogTest, AHolderLoadedByTheSceneStepShowsTheCurrentSettingsWhenOpened)
@@ -278,10 +278,10 @@ TEST_F(ConfigDialogTest, AHolderLoadedByTheSceneStepShowsTheCurrentSettingsWhenO
     ASSERT_FALSE(config.isVisible());
     ASSERT_TRUE(main.isEnabled());
     // The settings change after the holder was loaded.
-    main.ReadAloud = false;
-    main.RepeatTimes = 5;
+    inside(main).ReadAloud = false;
+    inside(main).RepeatTimes = 5;
     main.NextScene();
-    const QString small = main.CurrentSmallScene;
+    const QString small = inside(main).CurrentSmallScene;
 
     form<frmAbout>().mnuConfig_Click();
     EXPECT_EQ(&form<frmConfig>(), &config);
@@ -290,10 +290,10 @@ TEST_F(ConfigDialogTest, AHolderLoadedByTheSceneStepShowsTheCurrentSettingsWhenO
     EXPECT_EQ(config.lblRptTimes->text(), QStringLiteral("5"));
     EXPECT_EQ(selected(config.lstSmallScene), small);
     EXPECT_FALSE(main.isEnabled());
-    EXPECT_FALSE(main.tmrForeign->Enabled());
+    EXPECT_FALSE(inside(main).tmrForeign->Enabled());
     config.cmdCancel_Click();
     EXPECT_TRUE(main.isEnabled());
-    EXPECT_EQ(main.tmrForeign->Interval(), 10);
+    EXPECT_EQ(inside(main).tmrForeign->Interval(), 10);
 }
 
 // ---- OK, Cancel and the defaults ----
@@ -344,13 +344,13 @@ TEST_F(ConfigDialogTest, EveryOptionGoesThroughOkIntoTheWindowAndTheSettingsFile
         config.cmdConfirm_Click();
         ASSERT_FALSE(isFormLoaded<frmConfig>());
 
-        EXPECT_EQ(main.ReadAloud, c.on);
-        EXPECT_EQ(main.DispTrans, c.on);
-        EXPECT_EQ(main.ReadRandom, c.on);
-        EXPECT_EQ(main.ReadRecordFirst, c.on);
-        EXPECT_EQ(main.Speed, 220 - 40 * c.speedEntry);
-        EXPECT_EQ(main.RepeatTimes, c.repeatSpinner + 1);
-        EXPECT_EQ(main.ReadInterval, c.intervalSpinner + 1);
+        EXPECT_EQ(inside(main).ReadAloud, c.on);
+        EXPECT_EQ(inside(main).DispTrans, c.on);
+        EXPECT_EQ(inside(main).ReadRandom, c.on);
+        EXPECT_EQ(inside(main).ReadRecordFirst, c.on);
+        EXPECT_EQ(inside(main).Speed, 220 - 40 * c.speedEntry);
+        EXPECT_EQ(inside(main).RepeatTimes, c.repeatSpinner + 1);
+        EXPECT_EQ(inside(main).ReadInterval, c.intervalSpinner + 1);
         EXPECT_EQ(AutoStart::isEnabled(), c.on);
         const QString on = c.on ? QStringLiteral("1") : QStringLiteral("0");
         for (const char *key : { "ReadAloud",
@@ -373,7 +373,8 @@ TEST_F(ConfigDialogTest, EveryOptionGoesThroughOkIntoTheWindowAndTheSettingsFile
         EXPECT_EQ(ReadIni(Options, QStringLiteral("SmallWinBackColor")), QString::number(c.colour + 2));
         // Reading the settings back put the colours on the floating window.
         EXPECT_EQ(main.BackColor(), frmMarvolen::colorFromBgr(c.colour + 2));
-        EXPECT_EQ(main.lblsentence[0]->palette().color(QPalette::WindowText), frmMarvolen::colorFromBgr(c.colour));
+        EXPECT_EQ(
+            inside(main).lblsentence[0]->palette().color(QPalette::WindowText), frmMarvolen::colorFromBgr(c.colour));
 
         // The next opening shows what was stored.
         frmConfig &again = open();
@@ -414,9 +415,9 @@ TEST_F(ConfigDialogTest, CancelAndTheDefaultsStoreNothingUntilOk)
     EXPECT_NEAR(mixer.leftVolume(SoundKind::Music), musicVolume, 1e-9);
     config.cmdCancel_Click();
     EXPECT_EQ(settingsBytes(), before);
-    EXPECT_TRUE(main.ReadAloud);
-    EXPECT_FALSE(main.ReadRandom);
-    EXPECT_EQ(main.Speed, 180);
+    EXPECT_TRUE(inside(main).ReadAloud);
+    EXPECT_FALSE(inside(main).ReadRandom);
+    EXPECT_EQ(inside(main).Speed, 180);
     EXPECT_FALSE(AutoStart::isEnabled());
 
     frmConfig &again = open();
@@ -451,9 +452,9 @@ TEST_F(ConfigDialogTest, NumbersOutsideTheControlsRangesAreKeptUntilTouched)
     frmMarvolen &main = startWith({});
     for (const auto &row : speeds) {
         SCOPED_TRACE(row.speed);
-        main.Speed = row.speed;
-        main.RepeatTimes = 8;
-        main.ReadInterval = 1;
+        inside(main).Speed = row.speed;
+        inside(main).RepeatTimes = 8;
+        inside(main).ReadInterval = 1;
         frmConfig &config = open();
         EXPECT_EQ(config.cmbSpeed->currentIndex(), row.entry);
         EXPECT_EQ(config.lblRptTimes->text(), QStringLiteral("8"));
@@ -461,10 +462,10 @@ TEST_F(ConfigDialogTest, NumbersOutsideTheControlsRangesAreKeptUntilTouched)
         EXPECT_EQ(config.lblReadInterval->text(), QStringLiteral("1"));
         config.cmdConfirm_Click();
         // No rate chosen keeps the rate; the settings file then holds the one that plays.
-        EXPECT_EQ(main.Speed, row.stored);
+        EXPECT_EQ(inside(main).Speed, row.stored);
         EXPECT_EQ(ReadIni(TTS, QStringLiteral("Speed")).toInt(), row.stored);
-        EXPECT_EQ(main.RepeatTimes, 8);
-        EXPECT_EQ(main.ReadInterval, 1);
+        EXPECT_EQ(inside(main).RepeatTimes, 8);
+        EXPECT_EQ(inside(main).ReadInterval, 1);
     }
     frmConfig &config = open();
     config.VScrollRptTimes->setValue(1);
@@ -484,35 +485,35 @@ TEST_F(ConfigDialogTest, ShowingTheCharactersIsKeptAlsoWithAutoHide)
         { QStringLiteral("Options/AutoHide"), QStringLiteral("1") } });
     frmAbout &about = form<frmAbout>();
     ASSERT_TRUE(about.mnuHideCartoon->isChecked());
-    ASSERT_TRUE(main.Character1);
-    main.Character1->setLeft(-3200);
-    main.Character2->setLeft(-3200);
+    ASSERT_TRUE(inside(main).Character1);
+    inside(main).Character1->setLeft(-3200);
+    inside(main).Character2->setLeft(-3200);
     frmConfig &config = open();
     EXPECT_FALSE(config.chkCartoon->isChecked());
     EXPECT_FALSE(config.cmbCharacter1->isEnabled());
     config.chkCartoon->setChecked(true);
     EXPECT_TRUE(config.cmbCharacter1->isEnabled());
     config.cmdConfirm_Click();
-    EXPECT_TRUE(main.DispCartoon);
+    EXPECT_TRUE(inside(main).DispCartoon);
     EXPECT_EQ(ReadIni(Options, QStringLiteral("DispCartoon")), QStringLiteral("1"));
     EXPECT_EQ(ReadIni(Options, QStringLiteral("AutoHide")), QStringLiteral("1"));
-    EXPECT_GE(main.Character1->Left(), 0);
-    EXPECT_GE(main.Character2->Left(), 0);
-    EXPECT_TRUE(main.tmrAutoHide->Enabled());
+    EXPECT_GE(inside(main).Character1->Left(), 0);
+    EXPECT_GE(inside(main).Character2->Left(), 0);
+    EXPECT_TRUE(inside(main).tmrAutoHide->Enabled());
 
     // Clearing the box parks them and stores it.
     frmConfig &again = open();
     EXPECT_TRUE(again.chkCartoon->isChecked());
     again.chkCartoon->setChecked(false);
     again.cmdConfirm_Click();
-    EXPECT_FALSE(main.DispCartoon);
+    EXPECT_FALSE(inside(main).DispCartoon);
     EXPECT_TRUE(about.mnuHideCartoon->isChecked());
     EXPECT_EQ(ReadIni(Options, QStringLiteral("DispCartoon")), QStringLiteral("0"));
-    EXPECT_LT(main.Character1->Left(), 0);
-    EXPECT_EQ(main.Character2->Left(), main.Character1->Left());
+    EXPECT_LT(inside(main).Character1->Left(), 0);
+    EXPECT_EQ(inside(main).Character2->Left(), inside(main).Character1->Left());
     // Parked by the dialog, OK or Cancel, their balloons are off.
     const auto balloonsOff = [&main] {
-        for (Character *c : { main.Character1.data(), main.Character2.data() }) {
+        for (Character *c : { inside(main).Character1.data(), inside(main).Character2.data() }) {
             EXPECT_EQ(c->Balloon().Style(), 0x031C000Au);
             c->Balloon().setStyle(frmMarvolen::BalloonStyleShown);
         }
@@ -557,15 +558,15 @@ TEST_F(ConfigDialogTest, TheSceneChosenOfEachKindPlaysAfterOk)
         ASSERT_EQ(selected(config.lstBigScene), row.big);
         ASSERT_EQ(selected(config.lstSmallScene), small);
         config.cmdConfirm_Click();
-        EXPECT_EQ(main.CurrentBigScene, row.big);
-        EXPECT_EQ(main.CurrentSmallScene, small);
-        EXPECT_GT(main.rsSentence.RecordCount(), 0);
+        EXPECT_EQ(inside(main).CurrentBigScene, row.big);
+        EXPECT_EQ(inside(main).CurrentSmallScene, small);
+        EXPECT_GT(inside(main).rsSentence.RecordCount(), 0);
         EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Big")), row.big);
         EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Small")), small);
         if (row.random)
-            EXPECT_EQ(main.playOrder().size(), main.rsSentence.RecordCount());
+            EXPECT_EQ(main.playOrder().size(), inside(main).rsSentence.RecordCount());
         else
-            EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+            EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
     }
 }
 
@@ -577,17 +578,17 @@ TEST_F(ConfigDialogTest, AnEmptyOrMissingSmallSceneFallsBackToTheDefaultScene)
     config.selectScene(Nine, Thanks);
     config.lstSmallScene->setCurrentRow(-1); // nothing chosen: the empty name
     config.cmdConfirm_Click();
-    EXPECT_EQ(main.CurrentBigScene, Nine);
-    EXPECT_EQ(main.CurrentSmallScene, Greet);
-    EXPECT_EQ(main.rsSentence.RecordCount(), 15);
+    EXPECT_EQ(inside(main).CurrentBigScene, Nine);
+    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
+    EXPECT_EQ(inside(main).rsSentence.RecordCount(), 15);
     EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Small")), Greet);
 
     // The scene already playing is not opened again; only the play order starts anew.
     frmConfig &again = open();
-    main.rsSentence.MoveLast();
+    inside(main).rsSentence.MoveLast();
     again.cmdConfirm_Click();
-    EXPECT_EQ(main.CurrentSmallScene, Greet);
-    EXPECT_EQ(main.rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
 }
 
 // ---- The characters ----
@@ -600,20 +601,20 @@ TEST_F(ConfigDialogTest, ChoosingACharacterSwapsItAtOnceAndStoresIt)
     config.cmbCharacter1_Click();
     const QStringList balloons = drain();
     EXPECT_TRUE(prompt.shown().isEmpty());
-    EXPECT_EQ(main.Character1File, QStringLiteral("Third.acs"));
+    EXPECT_EQ(inside(main).Character1File, QStringLiteral("Third.acs"));
     EXPECT_EQ(agent->fileOf(QStringLiteral("Character1")), QStringLiteral("Third.acs"));
-    ASSERT_TRUE(main.Character1);
-    EXPECT_EQ(main.Character1.data(), agent->character(QStringLiteral("Character1")));
+    ASSERT_TRUE(inside(main).Character1);
+    EXPECT_EQ(inside(main).Character1.data(), agent->character(QStringLiteral("Character1")));
     EXPECT_EQ(ReadIni(TTS, QStringLiteral("Character1")), QStringLiteral("Third.acs"));
-    EXPECT_TRUE(greets(balloons, main.Character1)) << balloons.join(QLatin1Char('|')).toStdString();
-    EXPECT_GE(main.Character1->Left(), 0);
-    EXPECT_FALSE(main.Character1->AutoPopupMenu());
-    EXPECT_FALSE(main.Character1->SoundEffectsOn());
+    EXPECT_TRUE(greets(balloons, inside(main).Character1)) << balloons.join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(inside(main).Character1->Left(), 0);
+    EXPECT_FALSE(inside(main).Character1->AutoPopupMenu());
+    EXPECT_FALSE(inside(main).Character1->SoundEffectsOn());
     EXPECT_FALSE(main.Character1Enlarged());
 
     // Cancel keeps a choice that was stored.
     config.cmdCancel_Click();
-    EXPECT_EQ(main.Character1File, QStringLiteral("Third.acs"));
+    EXPECT_EQ(inside(main).Character1File, QStringLiteral("Third.acs"));
     EXPECT_EQ(agent->fileOf(QStringLiteral("Character1")), QStringLiteral("Third.acs"));
 }
 
@@ -621,15 +622,15 @@ TEST_F(ConfigDialogTest, AFileInUseIsRefusedQuietly)
 {
     frmMarvolen &main = startWith({});
     frmConfig &config = open();
-    Character *before = main.Character1.data();
-    for (const QString &file : { main.Character2File, main.Character1File }) {
+    Character *before = inside(main).Character1.data();
+    for (const QString &file : { inside(main).Character2File, inside(main).Character1File }) {
         choose(config.cmbCharacter1, file);
         config.cmbCharacter1_Click();
         EXPECT_EQ(config.cmbCharacter1->currentText(), ReadIni(TTS, QStringLiteral("Character1")));
     }
     EXPECT_TRUE(prompt.shown().isEmpty());
-    EXPECT_EQ(main.Character1.data(), before);
-    EXPECT_EQ(main.Character1File, QStringLiteral("Benoit.acs"));
+    EXPECT_EQ(inside(main).Character1.data(), before);
+    EXPECT_EQ(inside(main).Character1File, QStringLiteral("Benoit.acs"));
     config.cmdCancel_Click();
 }
 
@@ -664,10 +665,10 @@ TEST_F(ConfigDialogTest, ASwapThatFailsRestoresTheStoredCharacter)
         EXPECT_EQ(prompt.shown()[0].text, row.message);
         EXPECT_EQ(prompt.shown()[0].title, QStringLiteral("Marvolen-提示"));
         EXPECT_EQ(ReadIni(TTS, id), stored);
-        EXPECT_EQ(row.which == 1 ? main.Character1File : main.Character2File, stored);
+        EXPECT_EQ(row.which == 1 ? inside(main).Character1File : inside(main).Character2File, stored);
         EXPECT_EQ(box->currentText(), stored);
         EXPECT_EQ(agent->fileOf(id), stored);
-        Character *restored = row.which == 1 ? main.Character1.data() : main.Character2.data();
+        Character *restored = row.which == 1 ? inside(main).Character1.data() : inside(main).Character2.data();
         ASSERT_TRUE(restored);
         EXPECT_EQ(restored, agent->character(id));
         EXPECT_TRUE(restored->Visible());
@@ -685,16 +686,16 @@ TEST_F(ConfigDialogTest, CancelReloadsCharactersThatDifferFromTheSettingsFile)
     agent->Unload(QStringLiteral("Character2"));
     ASSERT_TRUE(agent->Load(QStringLiteral("Character1"), QStringLiteral("Birdie.acs")));
     ASSERT_TRUE(agent->Load(QStringLiteral("Character2"), QStringLiteral("Benoit.acs")));
-    main.Character1File = QStringLiteral("Birdie.acs");
-    main.Character2File = QStringLiteral("Benoit.acs");
+    inside(main).Character1File = QStringLiteral("Birdie.acs");
+    inside(main).Character2File = QStringLiteral("Benoit.acs");
     config.cmdCancel_Click();
-    EXPECT_EQ(main.Character1File, QStringLiteral("Benoit.acs"));
-    EXPECT_EQ(main.Character2File, QStringLiteral("Birdie.acs"));
+    EXPECT_EQ(inside(main).Character1File, QStringLiteral("Benoit.acs"));
+    EXPECT_EQ(inside(main).Character2File, QStringLiteral("Birdie.acs"));
     EXPECT_EQ(agent->fileOf(QStringLiteral("Character1")), QStringLiteral("Benoit.acs"));
     EXPECT_EQ(agent->fileOf(QStringLiteral("Character2")), QStringLiteral("Birdie.acs"));
-    ASSERT_TRUE(main.Character1);
-    EXPECT_EQ(main.Character1.data(), agent->character(QStringLiteral("Character1")));
-    EXPECT_GE(main.Character1->Left(), 0);
+    ASSERT_TRUE(inside(main).Character1);
+    EXPECT_EQ(inside(main).Character1.data(), agent->character(QStringLiteral("Character1")));
+    EXPECT_GE(inside(main).Character1->Left(), 0);
 }
 
 // ---- Volumes ----
@@ -747,8 +748,8 @@ TEST_F(ConfigDialogTest, TheSlidersSetTheVolumesAtOnceAndStartUpAppliesTheStored
     EXPECT_EQ(config.sldBackground->value(), 3);
     config.sldBackground->setValue(10);
     EXPECT_NEAR(mixer.leftVolume(SoundKind::Music), 1.0, 1e-6);
-    ASSERT_TRUE(main.Character2);
-    main.Character2->setLeft(-3200); // parked, it still speaks
+    ASSERT_TRUE(inside(main).Character2);
+    inside(main).Character2->setLeft(-3200); // parked, it still speaks
     config.sldCartoon->setValue(0);
     drain();
     EXPECT_NEAR(mixer.leftVolume(SoundKind::Speech), 0.0, 1e-6);

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "mainwindow/frmMarvolen.h"
+
+// The floating window's own state and controls, which the program's other windows reach only through its named
+// operations, opened up for tests that look inside it: inside(window).tmrForeign, inside(window).lblsentence[0].
+class frmMarvolenTestApi
+{
+public:
+    explicit frmMarvolenTestApi(frmMarvolen &w)
+        : rsSentence(w.rsSentence)
+        , VoiceFile(w.VoiceFile)
+        , Character1(w.Character1)
+        , Character2(w.Character2)
+        , RepeatTimes(w.RepeatTimes)
+        , RepeatCount(w.RepeatCount)
+        , ReadInterval(w.ReadInterval)
+        , DispTrans(w.DispTrans)
+        , DispCartoon(w.DispCartoon)
+        , Speed(w.Speed)
+        , CurrentBigScene(w.CurrentBigScene)
+        , CurrentSmallScene(w.CurrentSmallScene)
+        , Character1File(w.Character1File)
+        , Character2File(w.Character2File)
+        , ReadAloud(w.ReadAloud)
+        , ReadRandom(w.ReadRandom)
+        , ReadTextOpen(w.ReadTextOpen)
+        , ReadRecordFirst(w.ReadRecordFirst)
+        , CurrentSpeaker(w.CurrentSpeaker)
+        , Character1Request(w.Character1Request)
+        , Character2Request(w.Character2Request)
+        , NoChineseVoice(w.NoChineseVoice)
+        , SapiVoiceCharacters(w.SapiVoiceCharacters)
+        , cmdExpand(w.cmdExpand)
+        , fraTools(w.fraTools)
+        , PicSymbol(w.PicSymbol)
+        , lblDispPause(w.lblDispPause)
+        , Label1(w.Label1)
+        , lblsentence(w.lblsentence)
+        , txtlblSentence0(w.txtlblSentence0)
+        , imgPlay(w.imgPlay)
+        , imgPause(w.imgPause)
+        , imgPreviouseScene(w.imgPreviouseScene)
+        , imgNextScene(w.imgNextScene)
+        , imgPreviouseSentence(w.imgPreviouseSentence)
+        , imgNextSentence(w.imgNextSentence)
+        , Label2(w.Label2)
+        , lblEngSentence(w.lblEngSentence)
+        , fraWait(w.fraWait)
+        , LineLeft(w.LineLeft)
+        , LineRight(w.LineRight)
+        , LineTop(w.LineTop)
+        , LineButtom(w.LineButtom)
+        , tmrForeign(w.tmrForeign)
+        , tmrForeignInterval(w.tmrForeignInterval)
+        , tmrAutoHide(w.tmrAutoHide)
+        , tmrFlash(w.tmrFlash)
+        , tmrMoveSentence(w.tmrMoveSentence)
+        , m_window(w)
+    { }
+
+    RecordSet &rsSentence;
+    QString &VoiceFile;
+    QPointer<Character> &Character1;
+    QPointer<Character> &Character2;
+    int &RepeatTimes;
+    int &RepeatCount;
+    int &ReadInterval;
+    bool &DispTrans;
+    bool &DispCartoon;
+    int &Speed;
+    QString &CurrentBigScene;
+    QString &CurrentSmallScene;
+    QString &Character1File;
+    QString &Character2File;
+    bool &ReadAloud;
+    bool &ReadRandom;
+    bool &ReadTextOpen;
+    bool &ReadRecordFirst;
+    QString &CurrentSpeaker;
+    CharacterRequestPtr &Character1Request;
+    CharacterRequestPtr &Character2Request;
+    bool &NoChineseVoice;
+    QString &SapiVoiceCharacters;
+
+    QPushButton *&cmdExpand;
+    QWidget *&fraTools;
+    QWidget *&PicSymbol;
+    QLabel *&lblDispPause;
+    QLabel *&Label1;
+    std::array<QLabel *, 3> &lblsentence;
+    QTextEdit *&txtlblSentence0;
+    QLabel *&imgPlay;
+    QLabel *&imgPause;
+    QLabel *&imgPreviouseScene;
+    QLabel *&imgNextScene;
+    QLabel *&imgPreviouseSentence;
+    QLabel *&imgNextSentence;
+    QLabel *&Label2;
+    QLabel *&lblEngSentence;
+    QWidget *&fraWait;
+    LineShape &LineLeft;
+    LineShape &LineRight;
+    LineShape &LineTop;
+    LineShape &LineButtom;
+    Timer *&tmrForeign;
+    Timer *&tmrForeignInterval;
+    Timer *&tmrAutoHide;
+    Timer *&tmrFlash;
+    Timer *&tmrMoveSentence;
+
+    // The window's handlers, run as its controls, timers and events run them.
+    void cmdExpand_Click() { m_window.cmdExpand_Click(); }
+    void cmdExpand_MouseMove(double X, double Y) { m_window.cmdExpand_MouseMove(X, Y); }
+    void Form_KeyDown(int KeyCode) { m_window.Form_KeyDown(KeyCode); }
+    void Form_KeyPress(int KeyAscii) { m_window.Form_KeyPress(KeyAscii); }
+    void Form_MouseMove(double X, double Y) { m_window.Form_MouseMove(X, Y); }
+    void lblsentence_MouseMove(int Index, double X, double Y) { m_window.lblsentence_MouseMove(Index, X, Y); }
+    void lblsentence_DblClick(int Index) { m_window.lblsentence_DblClick(Index); }
+    void lblDispPause_Click() { m_window.lblDispPause_Click(); }
+    void tmrAutoHide_Timer() { m_window.tmrAutoHide_Timer(); }
+    void tmrFlash_Timer() { m_window.tmrFlash_Timer(); }
+    void tmrForeign_Timer() { m_window.tmrForeign_Timer(); }
+    void tmrForeignInterval_Timer() { m_window.tmrForeignInterval_Timer(); }
+    void tmrMoveSentence_Timer() { m_window.tmrMoveSentence_Timer(); }
+
+private:
+    frmMarvolen &m_window;
+};
+
+inline frmMarvolenTestApi inside(frmMarvolen &window)
+{
+    return frmMarvolenTestApi(window);
+}
+
+inline frmMarvolenTestApi inside(frmMarvolen *window)
+{
+    return frmMarvolenTestApi(*window);
+}
+
+inline frmMarvolenTestApi inside(const QPointer<frmMarvolen> &window)
+{
+    return frmMarvolenTestApi(*window);
+}
