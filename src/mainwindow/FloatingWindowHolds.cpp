@@ -18,9 +18,6 @@
 
 namespace {
 
-// Where a parked character waits: off the left edge of the screen.
-constexpr int ParkedCharacterLeft = -320;
-
 std::optional<bool> &placementOverride()
 {
     static std::optional<bool> value;
@@ -264,7 +261,7 @@ void FloatingWindowHolds::apply(const HoldRequest &request, Aspect aspect)
             if (!c)
                 continue;
             if (request.characters == HoldRequest::Characters::Park)
-                c->setLeft(ParkedCharacterLeft);
+                c->setLeft(frmMarvolen::ParkedCharacterPlace);
             else if (request.characters == HoldRequest::Characters::Hide)
                 c->Hide(true);
         }

@@ -737,8 +737,8 @@ void frmMarvolen::placeCharacters()
         for (Character *c : { Character1.data(), Character2.data() }) {
             if (!c)
                 continue;
-            c->setLeft(-320);
-            c->setTop(-320);
+            c->setLeft(ParkedCharacterPlace);
+            c->setTop(ParkedCharacterPlace);
             c->Balloon().setStyle(BalloonStyleParked);
             c->Show(true);
         }
@@ -1399,7 +1399,7 @@ void frmMarvolen::tmrForeign_Timer()
 
     // Characters hidden by the menu are parked off screen: only Character1 is looked at; Character2 follows it.
     if (about.mnuHideCartoon->isChecked() && Character1 && Character1->Left() >= 0) {
-        Character1->setLeft(ParkedCharacterLeft);
+        Character1->setLeft(HiddenCharacterLeft);
         if (Character2)
             Character2->setLeft(Character1->Left());
     }
@@ -2068,7 +2068,7 @@ double frmMarvolen::ParkedTop() const
 void frmMarvolen::parkCharacters()
 {
     if (commandMenu().mnuHideCartoon->isChecked())
-        parkCharactersAt(-320);
+        parkCharactersAt(ParkedCharacterPlace);
 }
 
 void frmMarvolen::HideWindow()
@@ -2436,7 +2436,7 @@ void frmMarvolen::showCharacters(bool shown)
 
 void frmMarvolen::parkCharactersOffScreen()
 {
-    parkCharactersAt(ParkedCharacterLeft);
+    parkCharactersAt(HiddenCharacterLeft);
 }
 
 void frmMarvolen::parkCharactersAt(int left)

@@ -249,6 +249,10 @@ public:
     static inline const QString DefaultCharacter2 = QString::fromUtf8(Settings::Character2.defaultValue);
     static inline const QString DefaultBigScene = QString::fromUtf8(Settings::SceneBig.defaultValue);
     static inline const QString DefaultSmallScene = QString::fromUtf8(Settings::SceneSmall.defaultValue);
+    // Where characters wait off screen (pixels): parked with the window or while another window holds it, and
+    // put away by the cycle and the menu while the characters are switched off, far enough that no part shows.
+    static constexpr int ParkedCharacterPlace = -320;
+    static constexpr int HiddenCharacterLeft = -3200;
     // Balloon styles of the characters on screen and parked.
     static constexpr quint32 BalloonStyleShown = 0x0220000D;
     static constexpr quint32 BalloonStyleParked = 0x021C000A;
@@ -398,8 +402,6 @@ private:
     void stopCharacters();
     void cutReadingShort();
     bool m_sceneStepping = false;
-    // Characters parked off screen stand this far left of it (twips), far enough that no part of them shows.
-    static constexpr int ParkedCharacterLeft = -3200;
     // Which step of the sentence cycle was counting down when playback was paused; resuming goes on with it.
     CycleSteps pausedCycle;
     // The stored scene whose set could not be opened at start (its library failed): the default scene plays in
