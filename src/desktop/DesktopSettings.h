@@ -1,33 +1,32 @@
 #pragma once
 
 #include "platform/wallpaper/WallpaperPainter.h"
+#include "startup/Settings.h"
 
 #include <QString>
 
 #include <functional>
 
-// The wallpaper dialog's keys in the settings file, defined once here.
+// The wallpaper dialog's sections and keys, as the settings table defines them, for the dialog's reading and
+// writing by section and key.
 namespace DesktopKeys {
-inline const QString Desktop = QStringLiteral("Desktop");
-inline const QString Options = QStringLiteral("Options");
-inline const QString Fontcolor = QStringLiteral("Fontcolor");
-inline const QString Font = QStringLiteral("Font");
-inline const QString Fontsize = QStringLiteral("Fontsize");
-inline const QString Fontstyle = QStringLiteral("Fontstyle");
-inline const QString Width = QStringLiteral("Width");
-inline const QString Left = QStringLiteral("Left");
-inline const QString Top = QStringLiteral("Top");
-inline const QString LastDesktopScene = QStringLiteral("LastDesktopScene");
-inline const QString Fontbold = QStringLiteral("Fontbold");
-inline const QString Fontitalic = QStringLiteral("Fontitalic");
-inline const QString ShowChinese = QStringLiteral("ShowChinese");
-inline const QString LastDesktopEnglishDate = QStringLiteral("LastDesktopEnglishDate");
-// The day the remembered text last moved on by itself, so that it moves at most once a day.
-inline const QString LastDesktopAdvanceDate = QStringLiteral("LastDesktopAdvanceDate");
-// The mark printed at the top right of a painted wallpaper (missing or empty: the painter's default).
-inline const QString WatermarkText = WallpaperMark::Key;
-// [Options]
-inline const QString AutoChangeDesktopEnglish = QStringLiteral("AutoChangeDesktopEnglish");
+inline const QString Desktop = Settings::section(Settings::DesktopFont);
+inline const QString Options = Settings::section(Settings::AutoChangeDesktopEnglish);
+inline const QString Fontcolor = Settings::name(Settings::DesktopFontColor);
+inline const QString Font = Settings::name(Settings::DesktopFont);
+inline const QString Fontsize = Settings::name(Settings::DesktopFontSize);
+inline const QString Fontstyle = Settings::name(Settings::DesktopFontStyle);
+inline const QString Width = Settings::name(Settings::DesktopWidth);
+inline const QString Left = Settings::name(Settings::DesktopLeft);
+inline const QString Top = Settings::name(Settings::DesktopTop);
+inline const QString LastDesktopScene = Settings::name(Settings::LastDesktopScene);
+inline const QString Fontbold = Settings::name(Settings::DesktopFontBold);
+inline const QString Fontitalic = Settings::name(Settings::DesktopFontItalic);
+inline const QString ShowChinese = Settings::name(Settings::DesktopShowChinese);
+inline const QString LastDesktopEnglishDate = Settings::name(Settings::LastDesktopEnglishDate);
+inline const QString LastDesktopAdvanceDate = Settings::name(Settings::LastDesktopAdvanceDate);
+inline const QString WatermarkText = Settings::name(Settings::WatermarkText);
+inline const QString AutoChangeDesktopEnglish = Settings::name(Settings::AutoChangeDesktopEnglish);
 } // namespace DesktopKeys
 
 // What the dialog keeps in [Desktop] and [Options], read with a fallback for every key: a missing key or one that

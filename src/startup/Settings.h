@@ -67,6 +67,33 @@ inline constexpr Key Speed { "TTS", "Speed", "140", Type::Number };
 inline constexpr Key SceneBig { "Scene", "Big", "英语九百句", Type::Text };
 inline constexpr Key SceneSmall { "Scene", "Small", "问候语", Type::Text };
 
+// ---- The whole-text reader's own speed and repeats in [TTS] (empty: the floating window's) ----
+inline constexpr Key TextReadSpeed { "TTS", "TextReadSpeed", "", Type::Number };
+inline constexpr Key TextRepeatTimes { "TTS", "TextRepeatTimes", "", Type::Number };
+
+// ---- [Options]: dictation's speed slider, hints switch and last scene (its order switch is ReadRandom) ----
+inline constexpr Key DictationSpeed { "Options", "DictationSpeed", "", Type::Number };
+inline constexpr Key DictationTips { "Options", "DictationTips", "", Type::Switch };
+inline constexpr Key LastDictationScene { "Options", "LastDictationScene", "", Type::Text };
+
+// ---- [Desktop]: the wallpaper dialog's font, colour, label place and remembered text ----
+inline constexpr Key DesktopFontColor { "Desktop", "Fontcolor", "", Type::Colour };
+inline constexpr Key DesktopFont { "Desktop", "Font", "", Type::Number };
+inline constexpr Key DesktopFontSize { "Desktop", "Fontsize", "", Type::Number };
+inline constexpr Key DesktopFontStyle { "Desktop", "Fontstyle", "", Type::Number };
+inline constexpr Key DesktopWidth { "Desktop", "Width", "", Type::Number };
+inline constexpr Key DesktopLeft { "Desktop", "Left", "", Type::Number };
+inline constexpr Key DesktopTop { "Desktop", "Top", "", Type::Number };
+inline constexpr Key LastDesktopScene { "Desktop", "LastDesktopScene", "", Type::Text };
+inline constexpr Key DesktopFontBold { "Desktop", "Fontbold", "", Type::Switch };
+inline constexpr Key DesktopFontItalic { "Desktop", "Fontitalic", "", Type::Switch };
+inline constexpr Key DesktopShowChinese { "Desktop", "ShowChinese", "", Type::Switch };
+inline constexpr Key LastDesktopEnglishDate { "Desktop", "LastDesktopEnglishDate", "", Type::Text };
+// The day the remembered text last moved on by itself, so that it moves at most once a day.
+inline constexpr Key LastDesktopAdvanceDate { "Desktop", "LastDesktopAdvanceDate", "", Type::Text };
+// The mark printed at the top right of a painted wallpaper (missing or empty: the painter's default).
+inline constexpr Key WatermarkText { "Desktop", "WatermarkText", "", Type::Text };
+
 // ---- [Options] MP3_*: the scene-to-MP3 window's encoding, readings and lyrics ----
 inline constexpr Key Mp3Channels { "Options", "MP3_Channels", "立体声", Type::Text };
 inline constexpr Key Mp3Sampling { "Options", "MP3_Sampling", "44100", Type::Text };
@@ -75,6 +102,8 @@ inline constexpr Key Mp3ReadInterval { "Options", "MP3_ReadInterval", "2", Type:
 inline constexpr Key Mp3BitRate { "Options", "MP3_BitRate", "128", Type::Text };
 inline constexpr Key Mp3SongWords { "Options", "MP3_SongWords", "1", Type::Switch };
 inline constexpr Key Mp3ChineseTTS { "Options", "MP3_ChineseTTS", "1", Type::Switch };
+// The text-to-MP3 window's speech rate, -10 to 10 (missing: 0).
+inline constexpr Key Mp3Rate { "Options", "MP3_Rate", "", Type::Number };
 
 // ---- [Web]: the addresses the program opens or fetches, on the project's own domain unless overridden. The
 // ping address is a documentation address (TEST-NET-1) until the project's server has one of its own: nothing

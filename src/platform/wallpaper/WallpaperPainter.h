@@ -40,8 +40,7 @@ TextRect textRectangle(const QRectF &label, const QRectF &image, const QSize &sc
 // The mark printed at the top right of every painted wallpaper.
 namespace WallpaperMark {
 
-// The [Desktop] key that holds the mark's text, and its text when the key is missing or empty.
-inline const QString Key = QStringLiteral("WatermarkText");
+// The mark's text when the stored one is missing or empty.
 inline const QString DefaultText = QStringLiteral("Marvolen 桌面英语");
 // The mark for a stored value: the value, or the default when it is empty.
 QString textFor(const QString &stored);
