@@ -490,10 +490,7 @@ void frmAbout::mnuDictation_Click()
 {
     if (mnuPause->isChecked())
         return;
-    frmMarvolen &main = form<frmMarvolen>();
-    DictationServices services;
-    services.main = &main;
-    services.holder = &main.holds();
+    DictationServices services = DictationServices::ofMainWindow(form<frmMarvolen>());
     services.menu.paused = [this] {
         return mnuPause->isChecked();
     };
