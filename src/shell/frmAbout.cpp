@@ -511,13 +511,11 @@ void frmAbout::mnuDictation_Click()
 
 void frmAbout::mnuReadText_Click()
 {
-    frmMarvolen &main = form<frmMarvolen>();
-    frmReadText::open({ &main,
-        &main.holds(),
-        [this] {
-            return mnuDictionary->isChecked();
-        },
-        {} });
+    ReaderServices services = ReaderServices::ofMainWindow(form<frmMarvolen>());
+    services.dictionaryMenuChecked = [this] {
+        return mnuDictionary->isChecked();
+    };
+    frmReadText::open(services);
 }
 
 void frmAbout::mnuConvert2MP3_Click()
