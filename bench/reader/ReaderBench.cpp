@@ -24,9 +24,7 @@ frmReadText *reader()
     if (!main)
         return nullptr;
     if (!isFormLoaded<frmReadText>()) {
-        ReaderServices services;
-        services.main = main;
-        services.holds = &main->holds();
+        ReaderServices services = ReaderServices::ofMainWindow(*main);
         services.dictionaryMenuChecked = [] {
             return false;
         };

@@ -1,7 +1,6 @@
 #include "dictation/DictationWordPick.h"
 
 #include "mainwindow/WordAtCursor.h"
-#include "mainwindow/frmMarvolen.h"
 #include "platform/CodePage.h"
 #include "startup/ModPublic.h"
 

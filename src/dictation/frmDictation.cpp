@@ -96,6 +96,14 @@ frmDictation::frmDictation(const DictationServices &services, DictationFields &f
 
 frmDictation::~frmDictation() = default;
 
+DictationServices DictationServices::ofMainWindow(frmMarvolen &main)
+{
+    DictationServices services;
+    services.window = main.windowServices();
+    services.holder = &services.window.placement->holds();
+    return services;
+}
+
 DictationFields &frmDictation::runFields()
 {
     static DictationFields fields;
@@ -316,10 +324,9 @@ void frmDictation::layOutControls()
 
 void frmDictation::Form_Load()
 {
-    frmMarvolen &main = *m_services.main;
     // The floating window parked, its cycle, auto-hide and menu symbol stopped, the characters parked and silent
     // without balloons; all of it comes back as it was when the hold is released.
-    m_fields.SavedSpeed = main.Speed;
+    m_fields.SavedSpeed = playback().playbackOptions().speed;
     if (m_services.holder) {
         HoldRequest request;
         request.disablePicSymbol = true;
@@ -327,7 +334,7 @@ void frmDictation::Form_Load()
         request.stopAutoHide = true;
         request.placement = HoldRequest::Placement::Park;
         // Wholly above the screen, however tall the floating window is.
-        request.parkTop = std::min(ParkTop, -main.Height() - 150);
+        request.parkTop = std::min(ParkTop, -placement().Height() - 150);
         request.characters = HoldRequest::Characters::Park;
         request.balloonStyle = BalloonStyleOff;
         m_hold = m_services.holder->take(request);
@@ -349,7 +356,7 @@ void frmDictation::Form_Load()
 
 void frmDictation::showDictionary()
 {
-    if (m_services.main->VoiceTextDataOld())
+    if (scene().VoiceTextDataOld())
         return;
     frmDictionary &dictionary = form<frmDictionary>();
     dictionary.show();
@@ -368,10 +375,11 @@ void frmDictation::showDictionary()
 
 void frmDictation::BuildLibraryTree()
 {
-    frmMarvolen &main = *m_services.main;
-    const bool old = main.VoiceTextDataOld();
-    const LibraryTree::Sources sources = LibraryTree::sources(main.cnMain(), main.cnVoiceText(), main.cnMyText(), old);
-    const DictationMarks marks(main.cnMain(), main.cnVoiceText(), main.cnMyText(), old);
+    SceneAndSentences &library = scene();
+    const bool old = library.VoiceTextDataOld();
+    const LibraryTree::Sources sources =
+        LibraryTree::sources(library.cnMain(), library.cnVoiceText(), library.cnMyText(), old);
+    const DictationMarks marks(library.cnMain(), library.cnVoiceText(), library.cnMyText(), old);
     const QString last = ModPublic::ReadIni(DictationKeys::Section, DictationKeys::LastScene);
     QString error;
     if (!DictationTree::build(*TreeViewText, sources, marks, last, &error))
@@ -391,19 +399,19 @@ void frmDictation::showMarkLabels()
 
 void frmDictation::moveToFirstSentence()
 {
-    frmMarvolen &main = *m_services.main;
-    main.rsSentence.MoveFirst();
-    if (main.ReadRandom) {
-        MakeReadOrder(main.rsSentence.RecordCount());
+    RecordSet &sentences = scene().sentences();
+    sentences.MoveFirst();
+    if (playback().playbackOptions().readRandom) {
+        MakeReadOrder(sentences.RecordCount());
         if (!m_fields.ReadOrder.isEmpty())
-            main.rsSentence.Move(m_fields.ReadOrder.at(0) - 1);
+            sentences.Move(m_fields.ReadOrder.at(0) - 1);
     }
 }
 
 void frmDictation::startOnCurrentSet()
 {
     moveToFirstSentence();
-    m_fields.TotalSentences = m_services.main->rsSentence.RecordCount();
+    m_fields.TotalSentences = scene().sentences().RecordCount();
     m_fields.RightCount = 0;
     m_fields.WrongCount = 0;
     m_fields.LookCount = 0;
@@ -421,7 +429,6 @@ void frmDictation::startOnCurrentSet()
 void frmDictation::readOptions()
 {
     using namespace DictationReading;
-    frmMarvolen &main = *m_services.main;
     // A stored value outside its range or not a number keeps the control's initial state.
     m_readingOptions = true;
     if (const auto slider = SliderFromSetting(ModPublic::ReadIni(DictationKeys::Section, DictationKeys::Speed)))
@@ -446,14 +453,13 @@ void frmDictation::readOptions()
             chkReadRandom_Click();
         }
     }
-    Q_UNUSED(main);
 }
 
 int frmDictation::CurrentPosition() const
 {
-    if (m_services.main->ReadRandom)
+    if (playback().playbackOptions().readRandom)
         return m_fields.OrderIndex + 1;
-    return std::max(m_services.main->rsSentence.AbsolutePosition(), 0);
+    return std::max(scene().sentences().AbsolutePosition(), 0);
 }
 
 void frmDictation::Form_QueryUnload(bool &cancel)
@@ -473,14 +479,13 @@ void frmDictation::Form_QueryUnload(bool &cancel)
 void frmDictation::Form_Unload(bool &cancel)
 {
     Q_UNUSED(cancel);
-    frmMarvolen &main = *m_services.main;
     tmrRead->setEnabled(false);
     // The speed the main window had when dictation opened, not the one stored in the settings file.
-    main.Speed = m_fields.SavedSpeed;
+    playback().setSpeed(m_fields.SavedSpeed);
     m_hold.release();
-    if (m_services.menu.hideWindow && m_services.menu.hideWindow() && main.Top() >= 0)
-        main.HideWindow();
-    main.RandomNumberGenerate(main.rsSentence.RecordCount());
+    if (m_services.menu.hideWindow && m_services.menu.hideWindow() && placement().Top() >= 0)
+        placement().HideWindow();
+    scene().RandomNumberGenerate(scene().sentences().RecordCount());
     ModPublic::WriteIni(DictationKeys::Section, DictationKeys::LastScene, lbltext->text());
     if (isFormLoaded<frmDictionary>()) {
         frmDictionary &dictionary = form<frmDictionary>();
@@ -515,26 +520,26 @@ void frmDictation::chkTips_Click()
     if (!chkTips->isChecked() && lblsentence->text().contains(QLatin1Char('#')))
         lblsentence->clear();
     else if (lblsentence->text().isEmpty() && chkTips->isChecked())
-        lblsentence->setText(DictationReading::LetterMask(m_services.main->lblsentence[0]->text()));
+        lblsentence->setText(DictationReading::LetterMask(display().shownEnglish()));
     rtbDictation->setFocus();
     ModPublic::WriteIni(DictationKeys::Section, DictationKeys::Tips, onOff(chkTips->isChecked()));
 }
 
 void frmDictation::chkReadRandom_Click()
 {
-    m_services.main->ReadRandom = chkReadRandom->isChecked();
+    playback().setReadRandom(chkReadRandom->isChecked());
     ModPublic::WriteIni(DictationKeys::Section, DictationKeys::ReadRandom, onOff(chkReadRandom->isChecked()));
 }
 
 void frmDictation::RateSldr_Click()
 {
-    m_services.main->Speed = DictationReading::SpeedFromSlider(RateSldr->value());
+    playback().setSpeed(DictationReading::SpeedFromSlider(RateSldr->value()));
     ModPublic::WriteIni(DictationKeys::Section, DictationKeys::Speed, QString::number(RateSldr->value()));
 }
 
 void frmDictation::MakeReadOrder(int n)
 {
-    const bool random = m_services.main->ReadRandom;
+    const bool random = playback().playbackOptions().readRandom;
     QRandomGenerator generator(m_services.seed ? m_services.seed() : DictationReading::FineClockSeed());
     m_fields.ReadOrder = DictationReading::MakeReadOrder(n, random, generator);
     if (random)
@@ -550,28 +555,27 @@ void frmDictation::StartReading()
 
 void frmDictation::tmrRead_Timer()
 {
-    frmMarvolen &main = *m_services.main;
-    main.tmrForeign->setEnabled(false);
-    main.tmrForeignInterval->setEnabled(false);
+    playback().stopCycle();
     tmrRead->setEnabled(false);
     // Nothing to read: the reading stops until material is loaded.
-    if (main.rsSentence.Eof() || main.rsSentence.Bof())
+    const RecordSet &sentences = scene().sentences();
+    if (sentences.Eof() || sentences.Bof())
         return;
 
     showSentence();
-    m_fields.SpeedTag = DictationReading::SpeedTag(main.Speed);
+    m_fields.SpeedTag = DictationReading::SpeedTag(playback().playbackOptions().speed);
     rtbDictation->setFocus();
     speakOrPlay();
-    tmrRead->setInterval(DictationReading::ReadingInterval(main.ReadInterval, m_fields.VoiceLength));
+    tmrRead->setInterval(
+        DictationReading::ReadingInterval(playback().playbackOptions().readInterval, m_fields.VoiceLength));
     if (lblsentence->text().isEmpty() && chkTips->isChecked())
-        lblsentence->setText(DictationReading::LetterMask(main.lblsentence[0]->text()));
+        lblsentence->setText(DictationReading::LetterMask(display().shownEnglish()));
     tmrRead->setEnabled(true);
 }
 
 void frmDictation::showSentence()
 {
-    frmMarvolen &main = *m_services.main;
-    const RecordSet &r = main.rsSentence;
+    const RecordSet &r = scene().sentences();
     const QString unscrambled = ModPublic::UnscrambleText(r.bytes(QStringLiteral("English")));
     QString english;
     QString chinese;
@@ -587,8 +591,8 @@ void frmDictation::showSentence()
         break;
     case Material::Kind::None:
         // Nothing loaded yet: the main window's current sentence, read by the kind of its scene.
-        english = main.SentenceEnglish();
-        chinese = main.SentenceChinese();
+        english = scene().SentenceEnglish();
+        chinese = scene().SentenceChinese();
         break;
     default:
         english = unscrambled;
@@ -596,15 +600,14 @@ void frmDictation::showSentence()
         break;
     }
     english = singleBlanks(english);
-    main.DisplaySentence(english, chinese);
+    display().DisplaySentence(english, chinese);
     m_shownEnglish = english;
-    m_fields.VoiceLength = DictationReading::SpeakingEstimate(unscrambled.size(), main.Speed);
+    m_fields.VoiceLength = DictationReading::SpeakingEstimate(unscrambled.size(), playback().playbackOptions().speed);
 }
 
 void frmDictation::speakOrPlay()
 {
-    frmMarvolen &main = *m_services.main;
-    Character *speaker = main.Character1;
+    Character *speaker = characters().character1();
     const QString english = m_shownEnglish;
     if (m_fields.material.kind == Material::Kind::RecordedVoice) {
         if (speaker)
@@ -614,8 +617,8 @@ void frmDictation::speakOrPlay()
             rtbDictation->setText(prefix);
         const QString clip = voiceClipPath();
         if (!clip.isEmpty() && QFileInfo(clip).isFile()) {
-            const SentenceSpeech::ClipRange range = SentenceSpeech::ClipBoundsOf(main.rsSentence);
-            main.PlayVoice(clip, range.start, range.end);
+            const SentenceSpeech::ClipRange range = SentenceSpeech::ClipBoundsOf(scene().sentences());
+            playback().PlayVoice(clip, range.start, range.end);
             m_fields.VoiceLength = DictationReading::ClipVoiceLength(m_fields.VoiceLength, range.start, range.end);
             return;
         }
@@ -628,17 +631,17 @@ void frmDictation::speakOrPlay()
 
 QString frmDictation::voiceClipPath() const
 {
-    frmMarvolen &main = *m_services.main;
     const Material &material = m_fields.material;
-    const std::optional<RecordSet> rows = main.cnMain().query(
+    const std::optional<RecordSet> rows = scene().cnMain().query(
         QStringLiteral("select voicefile from SmallScene where ChineseSmallScene = ? and ChineseBigScene = ?"),
         { material.smallScene, material.bigScene });
     if (!rows || rows->Eof())
         return {};
-    main.VoiceFile = rows->text(QStringLiteral("voicefile"));
-    if (main.VoiceFile.isEmpty())
+    const QString voiceFile = rows->text(QStringLiteral("voicefile"));
+    scene().setVoiceFile(voiceFile);
+    if (voiceFile.isEmpty())
         return {};
-    return SentenceSpeech::VoiceClipPathOf(material.bigScene, main.VoiceFile);
+    return SentenceSpeech::VoiceClipPathOf(material.bigScene, voiceFile);
 }
 
 // Dictation marking: the answer marked letter by letter, the counters and marks, going on, skipping, peeking,
@@ -659,7 +662,7 @@ void setColouredText(QLabel *label, const QString &text, const char *colour)
 QString frmDictation::referenceSentence() const
 {
     // The sentence as read; the main window's line may carry blanks that line its words up with the phonetics.
-    return m_shownEnglish.isEmpty() ? m_services.main->lblsentence[0]->text() : m_shownEnglish;
+    return m_shownEnglish.isEmpty() ? display().shownEnglish() : m_shownEnglish;
 }
 
 bool frmDictation::compareInFront() const
@@ -707,9 +710,8 @@ void frmDictation::cmdCompare_Click()
         rtbDictation->setFocus();
         return;
     }
-    frmMarvolen &main = *m_services.main;
     lblsentence->setText(referenceSentence());
-    lblSentenceChinese->setText(main.lblsentence[1]->text());
+    lblSentenceChinese->setText(display().shownChinese());
     rtbDictation->setFocus();
     bringToFront(cmdNext);
     m_fields.Answered = true;
@@ -764,10 +766,10 @@ void frmDictation::storeMarks(bool finished)
     const Material &material = m_fields.material;
     if (!material.isScene())
         return;
-    frmMarvolen &main = *m_services.main;
-    const DictationMarks marks(main.cnMain(), main.cnVoiceText(), main.cnMyText(), main.VoiceTextDataOld());
+    SceneAndSentences &library = scene();
+    const DictationMarks marks(library.cnMain(), library.cnVoiceText(), library.cnMyText(), library.VoiceTextDataOld());
     const DictationMarks::Row row =
-        DictationMarking::StoredRow(m_fields, finished, std::max(main.rsSentence.AbsolutePosition(), 1));
+        DictationMarking::StoredRow(m_fields, finished, std::max(library.sentences().AbsolutePosition(), 1));
     QString error;
     if (marks.write(material, row, &error))
         return;
@@ -801,10 +803,10 @@ void frmDictation::cmdNext_Click()
 
 void frmDictation::moveToNextSentence()
 {
-    frmMarvolen &main = *m_services.main;
-    if (!main.ReadRandom) {
-        main.rsSentence.MoveNext();
-        if (main.rsSentence.Eof()) {
+    RecordSet &sentences = scene().sentences();
+    if (!playback().playbackOptions().readRandom) {
+        sentences.MoveNext();
+        if (sentences.Eof()) {
             tmrRead->setEnabled(false);
             return;
         }
@@ -814,8 +816,8 @@ void frmDictation::moveToNextSentence()
             tmrRead->setEnabled(false);
             return;
         }
-        main.rsSentence.MoveFirst();
-        main.rsSentence.Move(m_fields.ReadOrder.at(m_fields.OrderIndex) - 1);
+        sentences.MoveFirst();
+        sentences.Move(m_fields.ReadOrder.at(m_fields.OrderIndex) - 1);
     }
     lblsentence->clear();
     lblSentenceChinese->clear();
@@ -856,7 +858,7 @@ void frmDictation::cmdLookEnglish_Click()
 
 void frmDictation::cmdLookChinese_Click()
 {
-    lblSentenceChinese->setText(m_services.main->lblsentence[1]->text());
+    lblSentenceChinese->setText(display().shownChinese());
     tmrKeek->setEnabled(true);
     rtbDictation->setFocus();
 }
@@ -987,9 +989,9 @@ void frmDictation::TreeViewText_DblClick()
 // and current scene, shows its stored marks and starts the pass at its first sentence.
 void frmDictation::loadMaterial(const QString &path, const Material &material)
 {
-    frmMarvolen &main = *m_services.main;
+    SceneAndSentences &library = scene();
     const DictationLoading::Sources sources {
-        main.cnMain(), main.cnVoiceText(), main.cnMyText(), main.VoiceTextDataOld()
+        library.cnMain(), library.cnVoiceText(), library.cnMyText(), library.VoiceTextDataOld()
     };
     m_loading = true;
     DictationLoading::Result loaded = DictationLoading::Load(material, sources, [this](bool waiting) {
@@ -1009,18 +1011,14 @@ void frmDictation::loadMaterial(const QString &path, const Material &material)
         return;
     }
 
-    main.CurrentBigScene = material.currentBigScene();
-    main.CurrentSmallScene = material.smallScene;
-    if (material.kind != Material::Kind::OwnDialogue) {
-        const QString hint = main.CurrentBigScene + QStringLiteral("-") + main.CurrentSmallScene;
-        main.lblsentence[0]->setToolTip(hint);
-        main.lblsentence[1]->setToolTip(hint);
-    }
+    library.setScene(material.currentBigScene(), material.smallScene);
+    if (material.kind != Material::Kind::OwnDialogue)
+        display().setSentenceHint(library.bigScene() + QStringLiteral("-") + library.smallScene());
     if (material.kind != Material::Kind::RecordedVoice)
-        main.VoiceFile.clear();
-    main.rsSentence = std::move(loaded.sentences);
+        library.setVoiceFile(QString());
+    library.sentences() = std::move(loaded.sentences);
     m_fields.material = material;
-    DictationMarking::Load(m_fields, loaded.marks, main.rsSentence.RecordCount());
+    DictationMarking::Load(m_fields, loaded.marks, library.sentences().RecordCount());
     showScore();
     startOnCurrentSet();
     lbltext->setText(path);
@@ -1043,7 +1041,7 @@ void frmDictation::lookUp(const QString &word)
 
 void frmDictation::lblsentence_MouseMove(QPointF point)
 {
-    if (m_services.main->VoiceTextDataOld())
+    if (scene().VoiceTextDataOld())
         return;
     const qsizetype pos = DictationWordPick::CharacterAt(*lblsentence, point);
     if (pos < 0)
@@ -1057,7 +1055,7 @@ void frmDictation::lblsentence_MouseMove(QPointF point)
 
 void frmDictation::rtbDictation_MouseMove(qsizetype position, QPoint point)
 {
-    if (m_services.main->VoiceTextDataOld() || m_lastInputPoint == point)
+    if (scene().VoiceTextDataOld() || m_lastInputPoint == point)
         return;
     m_lastInputPoint = point;
     if (position < 0)

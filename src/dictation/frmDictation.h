@@ -3,6 +3,7 @@
 #include "dictation/DictationMarking.h"
 #include "library/MaterialKind.h"
 #include "mainwindow/FloatingWindowHold.h"
+#include "mainwindow/FloatingWindowServices.h"
 #include "platform/Form.h"
 #include "platform/Prompt.h"
 
@@ -39,16 +40,21 @@ struct DictationMenu
     std::function<bool()> dictionaryOn; // mnuDictionary
 };
 
-// What the dictation window is given: the main window's shared state (sentence set, speed, voices, display), the
-// hold on the floating window, the menu's switches and the clock of its timers.
+// What the dictation window is given: the floating window's operations (its sentence set and libraries, its
+// reading choices and cycle, the first character, its place and its sentence lines), the hold on it, the menu's
+// switches and the clock of its timers.
 struct DictationServices
 {
-    frmMarvolen *main = nullptr;
+    // Every group is used: the window reads the floating window's set, speed and lines and sets them.
+    FloatingWindowServices window;
     FloatingWindowHolder *holder = nullptr;
     DictationMenu menu;
     Clock *clock = nullptr; // nullptr: the current clock
     // The seed of each shuffle of the reading order; a fine clock when empty.
     std::function<quint64()> seed;
+
+    // The floating window's operations and holds; the menu's switches, the clock and the seed are the caller's.
+    static DictationServices ofMainWindow(frmMarvolen &main);
 };
 
 // The window's fields. They outlive the window's controls: the marks and the reading order of the material
@@ -219,6 +225,13 @@ private:
     bool askToLeavePass();
     void loadMaterial(const QString &path, const Material &material);
     void lookUp(const QString &word);
+
+    // The floating window's groups of operations.
+    SceneAndSentences &scene() const { return *m_services.window.sentences; }
+    PlaybackControl &playback() const { return *m_services.window.playback; }
+    CharactersAndVoices &characters() const { return *m_services.window.characters; }
+    WindowPlacement &placement() const { return *m_services.window.placement; }
+    SentenceDisplay &display() const { return *m_services.window.display; }
 
     DictationServices m_services;
     DictationFields &m_fields;

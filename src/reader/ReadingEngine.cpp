@@ -3,7 +3,6 @@
 #include "library/DictationMarks.h"
 #include "library/MaterialKind.h"
 #include "mainwindow/SentenceSpeech.h"
-#include "mainwindow/frmMarvolen.h"
 #include "platform/Runtime.h"
 #include "platform/database/Connection.h"
 #include "reader/TextViews.h"

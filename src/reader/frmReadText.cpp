@@ -96,6 +96,32 @@ QPalette plainPalette()
     return p;
 }
 
+// The top rows' controls: a named push button with its tip, a named check box ticked or not, and a named label
+// aligned to the control right of it.
+QPushButton *makeButton(QWidget *parent, const QString &caption, const QString &tip, const char *name)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(tip);
+    return b;
+}
+
+QCheckBox *makeCheck(QWidget *parent, const QString &caption, bool ticked, const char *name)
+{
+    auto *c = new QCheckBox(caption, parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setChecked(ticked);
+    return c;
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &caption, const char *name)
+{
+    auto *l = new QLabel(caption, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
+    return l;
+}
+
 // Hands the keyword box's Enter and Esc keys and its clicks to the window's handlers.
 class KeywordBoxKeys : public QObject
 {
@@ -156,6 +182,19 @@ void frmReadText::open(const ReaderServices &services)
     form<frmReadText>().activateWindow();
 }
 
+ReaderServices ReaderServices::ofMainWindow(frmMarvolen &main)
+{
+    const FloatingWindowServices window = main.windowServices();
+    ReaderServices services;
+    services.sentences = window.sentences;
+    services.playback = window.playback;
+    services.characters = window.characters;
+    services.holds = &window.placement->holds();
+    // The fields live with the main window, which lasts the whole run.
+    services.fields = &ReaderFields::of(main);
+    return services;
+}
+
 frmReadText::frmReadText(QWidget *parent)
     : frmReadText(pendingServices(), parent)
 { }
@@ -166,8 +205,8 @@ frmReadText::frmReadText(const ReaderServices &services, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmReadText"));
     setWindowTitle(Caption);
-    // The fields outlive the window: they stay with the main window, which lasts the whole run.
-    m_fields = m_services.main ? &ReaderFields::of(*m_services.main) : &ReaderFields::of(*this);
+    // The fields outlive the window when the program gives them; a reader on its own keeps its own.
+    m_fields = m_services.fields ? m_services.fields : &ReaderFields::of(*this);
     TextViews::installFontSubstitutions();
     // The reader covers the screen, and the characters read to the learner from its bottom corners: it stays in
     // the ordinary layer, under the characters, their balloons and the dictionary window.
@@ -235,32 +274,24 @@ void frmReadText::createControls()
     LayOut();
 }
 
+// The controls above the text, made row by row in the order the keyboard walks them.
 void frmReadText::createTopControls()
 {
-    const auto button = [this](const QString &caption, const QString &tip, const char *name) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(tip);
-        return b;
-    };
-    const auto check = [this](const QString &caption, bool ticked, const char *name) {
-        auto *c = new QCheckBox(caption, this);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setChecked(ticked);
-        return c;
-    };
-    const auto label = [this](const QString &caption, const char *name) {
-        auto *l = new QLabel(caption, this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
-        return l;
-    };
+    createFileAndReadingButtons();
+    createRepeatAndSpeedControls();
+    createSearchControls();
+    createViewOptions();
+    createUnusedDictationControls();
+}
 
-    cmdOpen = button(QStringLiteral("打开&O"), QStringLiteral("读入要朗读的文件"), "cmdOpen");
-    cmdPaste = button(QStringLiteral("粘贴&S"), QStringLiteral("将剪贴板中的内容拷贝过来"), "cmdPaste");
-    cmdPrint = button(QStringLiteral("打印&P"), QStringLiteral("打印文本框的内容"), "cmdPrint");
-    cmdStop = button(QStringLiteral("停止&S"), QStringLiteral("停止朗读"), "cmdStop");
-    cmdRead = button(QStringLiteral("朗读&R"), QStringLiteral("朗读全文或选中的文本"), "cmdRead");
+// Open, paste, print, read and stop, and the two pictures that move the reading a line back or on.
+void frmReadText::createFileAndReadingButtons()
+{
+    cmdOpen = makeButton(this, QStringLiteral("打开&O"), QStringLiteral("读入要朗读的文件"), "cmdOpen");
+    cmdPaste = makeButton(this, QStringLiteral("粘贴&S"), QStringLiteral("将剪贴板中的内容拷贝过来"), "cmdPaste");
+    cmdPrint = makeButton(this, QStringLiteral("打印&P"), QStringLiteral("打印文本框的内容"), "cmdPrint");
+    cmdStop = makeButton(this, QStringLiteral("停止&S"), QStringLiteral("停止朗读"), "cmdStop");
+    cmdRead = makeButton(this, QStringLiteral("朗读&R"), QStringLiteral("朗读全文或选中的文本"), "cmdRead");
     const std::array<QString, 2> directionTips { QStringLiteral("上一段"), QStringLiteral("下一段") };
     for (size_t i = 0; i < picDirection.size(); ++i) {
         auto *picture = new QToolButton(this);
@@ -271,14 +302,19 @@ void frmReadText::createTopControls()
         picture->setPalette(plainPalette());
         picDirection.at(i) = picture;
     }
-    chkAuto = check(QStringLiteral("自动"), true, "chkAuto");
-    Label2 = label(QStringLiteral("重复"), "Label2");
+}
+
+// Continuous reading, the repeat count, the speed list with its scroll bar, and the balloons switch.
+void frmReadText::createRepeatAndSpeedControls()
+{
+    chkAuto = makeCheck(this, QStringLiteral("自动"), true, "chkAuto");
+    Label2 = makeLabel(this, QStringLiteral("重复"), "Label2");
     cmbRptTimes = new QComboBox(this);
     cmbRptTimes->setObjectName(QStringLiteral("cmbRptTimes"));
     cmbRptTimes->setToolTip(QStringLiteral("调整朗读次数"));
     for (int i = 1; i <= 7; ++i)
         cmbRptTimes->addItem(QString::number(i));
-    lblSpeed = label(QStringLiteral("语速"), "lblSpeed");
+    lblSpeed = makeLabel(this, QStringLiteral("语速"), "lblSpeed");
     lblSpeed->setToolTip(QStringLiteral("调整朗读速度"));
     lstSpeed = new QListWidget(this);
     lstSpeed->setObjectName(QStringLiteral("lstSpeed"));
@@ -296,16 +332,23 @@ void frmReadText::createTopControls()
     VScrollSpeed->setPageStep(1);
     VScrollSpeed->setPalette(plainPalette());
     VScrollSpeed->setToolTip(lblSpeed->toolTip());
-    chkDispBalloon = check(QStringLiteral("显示气泡"), true, "chkDispBalloon");
+    chkDispBalloon = makeCheck(this, QStringLiteral("显示气泡"), true, "chkDispBalloon");
+}
 
+void frmReadText::createSearchControls()
+{
     txtSearch = new QLineEdit(QStringLiteral("请输入关键词"), this);
     txtSearch->setObjectName(QStringLiteral("txtSearch"));
     txtSearch->setToolTip(QStringLiteral("请输入关键词，然后按回车可查找含有关键词的句子"));
-    cmdSearch = button(QStringLiteral("查找"), QStringLiteral("查找含有关键词的句子"), "cmdSearch");
+    cmdSearch = makeButton(this, QStringLiteral("查找"), QStringLiteral("查找含有关键词的句子"), "cmdSearch");
+}
 
-    chkChinese = check(QStringLiteral("中文"), true, "chkChinese");
-    chkEnglish = check(QStringLiteral("英文"), true, "chkEnglish");
-    chkFont = check(QStringLiteral("粗体"), false, "chkFont");
+// Which languages show, bold type, the three font sizes and the dictionary switch.
+void frmReadText::createViewOptions()
+{
+    chkChinese = makeCheck(this, QStringLiteral("中文"), true, "chkChinese");
+    chkEnglish = makeCheck(this, QStringLiteral("英文"), true, "chkEnglish");
+    chkFont = makeCheck(this, QStringLiteral("粗体"), false, "chkFont");
     const std::array<QString, 3> sizes { QStringLiteral("小"), QStringLiteral("中"), QStringLiteral("大") };
     for (size_t i = 0; i < OptFontSize.size(); ++i) {
         auto *option = new QRadioButton(sizes.at(i), this);
@@ -313,15 +356,19 @@ void frmReadText::createTopControls()
         OptFontSize.at(i) = option;
     }
     OptFontSize.at(0)->setChecked(true);
-    chkDictionary = check(QStringLiteral("字典"), true, "chkDictionary");
+    chkDictionary = makeCheck(this, QStringLiteral("字典"), true, "chkDictionary");
+}
 
-    // No function: never shown.
+// The dictation frame, switch and label have no function: they are made for the controls that name them and
+// never shown.
+void frmReadText::createUnusedDictationControls()
+{
     fraDict = new QFrame(this);
     fraDict->setObjectName(QStringLiteral("fraDict"));
     fraDict->hide();
-    chkDictation = check(QString(), false, "chkDictation");
+    chkDictation = makeCheck(this, QString(), false, "chkDictation");
     chkDictation->hide();
-    Label1 = label(QStringLiteral("听写"), "Label1");
+    Label1 = makeLabel(this, QStringLiteral("听写"), "Label1");
     Label1->hide();
 }
 
@@ -430,8 +477,7 @@ void frmReadText::resizeEvent(QResizeEvent *event)
 void frmReadText::changeEvent(QEvent *event)
 {
     Form::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !m_services.main || m_services.main->VoiceTextDataOld()
-        || !chkDictionary->isChecked())
+    if (event->type() != QEvent::WindowStateChange || !hasWordList() || !chkDictionary->isChecked())
         return;
     // The dictionary window goes with the reader when it is minimised and comes back with it.
     if (isMinimized()) {
@@ -446,9 +492,8 @@ void frmReadText::changeEvent(QEvent *event)
 
 void frmReadText::Form_Load()
 {
-    frmMarvolen *main = m_services.main;
-    if (main)
-        main->ReadTextOpen = true;
+    if (m_services.playback)
+        m_services.playback->setReaderOpen(true);
     takeFloatingWindow();
     placeCharacters();
 
@@ -458,29 +503,27 @@ void frmReadText::Form_Load()
     setWindowState(windowState() | Qt::WindowMaximized);
     show();
     // Where no window manager keeps the characters on top, the reader mapped after them would cover them.
-    if (main) {
-        for (Character *c : { main->Character1.data(), main->Character2.data() }) {
-            if (c && c->isVisible())
-                c->raise();
-        }
+    for (Character *c : characterPair()) {
+        if (c && c->isVisible())
+            c->raise();
     }
     Runtime::DoEvents();
     LayOut();
 
-    if (main) {
+    if (SceneAndSentences *library = m_services.sentences) {
         QString error;
-        const LibraryTree::Sources sources =
-            LibraryTree::sources(main->cnMain(), main->cnVoiceText(), main->cnMyText(), main->VoiceTextDataOld());
+        const LibraryTree::Sources sources = LibraryTree::sources(
+            library->cnMain(), library->cnVoiceText(), library->cnMyText(), library->VoiceTextDataOld());
         if (!LibraryTree::build(*TreeViewText, sources, LibraryTree::defaultImages(), &error))
             qCWarning(lcReader) << "library tree:" << error;
-        for (Character *c : { main->Character1.data(), main->Character2.data() }) {
-            if (c)
-                c->setLanguageID(EnglishLanguageId);
-        }
+    }
+    for (Character *c : characterPair()) {
+        if (c)
+            c->setLanguageID(EnglishLanguageId);
     }
     loadSettings();
 
-    if (main && main->VoiceTextDataOld())
+    if (m_services.sentences && !hasWordList())
         chkDictionary->setEnabled(false);
     else if (chkDictionary->isChecked())
         showDictionaryBeside();
@@ -506,21 +549,34 @@ void frmReadText::takeFloatingWindow()
     m_hold = m_services.holds->take(request);
 }
 
+std::array<Character *, 2> frmReadText::characterPair() const
+{
+    if (!m_services.characters)
+        return { nullptr, nullptr };
+    return { m_services.characters->character1(), m_services.characters->character2() };
+}
+
+bool frmReadText::hasWordList() const
+{
+    return m_services.sentences && !m_services.sentences->VoiceTextDataOld();
+}
+
 // The second character waits in the bottom left corner of the screen, the first in the bottom right one.
 void frmReadText::placeCharacters()
 {
-    if (!m_services.main)
+    const auto [first, second] = characterPair();
+    if (!first && !second)
         return;
     QSize screen = m_services.screenSize;
     if (screen.isEmpty()) {
         if (QScreen *primary = QGuiApplication::primaryScreen())
             screen = primary->geometry().size();
     }
-    if (Character *second = m_services.main->Character2.data()) {
+    if (second) {
         second->setLeft(0);
         second->setTop(screen.height() - second->Height());
     }
-    if (Character *first = m_services.main->Character1.data()) {
+    if (first) {
         first->setLeft(screen.width() - first->Width());
         first->setTop(screen.height() - first->Height());
     }
@@ -529,10 +585,11 @@ void frmReadText::placeCharacters()
 // Reading speed and repeat count from the settings, else the main window's.
 void frmReadText::loadSettings()
 {
-    const frmMarvolen *main = m_services.main;
+    const std::optional<PlaybackOptions> options =
+        m_services.playback ? std::optional(m_services.playback->playbackOptions()) : std::nullopt;
     const QString storedSpeed = ModPublic::ReadIni(ReaderSettings::Section, ReaderSettings::TextReadSpeed);
     const std::optional<double> speedNumber = Runtime::numberValue(storedSpeed);
-    const double speed = speedNumber ? *speedNumber : (main ? main->Speed : frmMarvolen::DefaultSpeed);
+    const double speed = speedNumber ? *speedNumber : (options ? options->speed : frmMarvolen::DefaultSpeed);
     const int index = ReaderSpeeds::indexOfSpeed(speed);
     m_fields->ReadSpeed = static_cast<int>(std::clamp(speed, 0.0, 1000.0));
     lstSpeed->setCurrentRow(index);
@@ -546,7 +603,7 @@ void frmReadText::loadSettings()
     const std::optional<double> timesNumber = Runtime::numberValue(storedTimes);
     const double times = timesNumber && std::isfinite(*timesNumber)
         ? *timesNumber
-        : (main ? main->RepeatTimes : frmMarvolen::DefaultRepeatTimes);
+        : (options ? options->repeatTimes : frmMarvolen::DefaultRepeatTimes);
     m_fields->ReadRepeatTimes =
         static_cast<int>(std::clamp<qint64>(Runtime::roundHalfEven(std::clamp(times, 0.0, 100.0)), 1, 7));
     cmbRptTimes->setCurrentText(QString::number(m_fields->ReadRepeatTimes));
@@ -565,21 +622,15 @@ void frmReadText::applyBoxFont()
 void frmReadText::Form_Unload(bool &cancel)
 {
     Q_UNUSED(cancel);
-    frmMarvolen *main = m_services.main;
-    if (main)
-        main->ReadTextOpen = false;
+    if (m_services.playback)
+        m_services.playback->setReaderOpen(false);
     tmrForeign->setEnabled(false);
     tmrForeignInterval->setEnabled(false);
-    if (main) {
-        for (Character *c : { main->Character1.data(), main->Character2.data() }) {
-            if (c)
-                c->Stop();
-        }
-    }
+    stopCharacters();
     // The floating window, its timers, the characters' places and balloons come back as they were; a pause the
     // learner set keeps the cycle stopped.
     m_hold.release();
-    if (!main || main->VoiceTextDataOld())
+    if (!hasWordList())
         return;
     // The dictionary window returns to the state the command menu's switch gives it.
     if (m_services.dictionaryMenuChecked && m_services.dictionaryMenuChecked())
@@ -619,11 +670,11 @@ void frmReadText::chkDictionary_Click()
 ReaderMaterial::Connections frmReadText::libraryConnections() const
 {
     ReaderMaterial::Connections connections;
-    if (frmMarvolen *main = m_services.main) {
-        connections.main = &main->cnMain();
-        connections.voiceText = &main->cnVoiceText();
-        connections.myText = &main->cnMyText();
-        connections.voiceTextDataOld = main->VoiceTextDataOld();
+    if (SceneAndSentences *library = m_services.sentences) {
+        connections.main = &library->cnMain();
+        connections.voiceText = &library->cnVoiceText();
+        connections.myText = &library->cnMyText();
+        connections.voiceTextDataOld = library->VoiceTextDataOld();
     }
     return connections;
 }
@@ -697,8 +748,8 @@ void frmReadText::cmdSearch_Click()
 
     QString error;
     std::optional<QStringList> lines;
-    if (m_services.main)
-        lines = ReaderSearch::findLines(m_services.main->cnMain(), key, &error);
+    if (m_services.sentences)
+        lines = ReaderSearch::findLines(m_services.sentences->cnMain(), key, &error);
     else
         error = QStringLiteral("资料库没有打开。");
     if (lines && !lines->isEmpty()) {
@@ -744,7 +795,7 @@ frmDictionary &frmReadText::dictionaryWindow()
 void frmReadText::rtbtext_MouseMove(qsizetype pos, const QPoint &point)
 {
     // The old voice-and-text data has no word list.
-    if (!m_services.main || m_services.main->VoiceTextDataOld())
+    if (!hasWordList())
         return;
     // The mouse resting on one point looks up once.
     if (m_lastMousePoint == point)
@@ -1099,10 +1150,7 @@ bool frmReadText::isReading() const
 
 void frmReadText::stopCharacters()
 {
-    frmMarvolen *main = m_services.main;
-    if (!main)
-        return;
-    for (Character *c : { main->Character1.data(), main->Character2.data() }) {
+    for (Character *c : characterPair()) {
         if (c)
             c->Stop();
     }
@@ -1182,18 +1230,18 @@ void frmReadText::tmrForeignInterval_Timer()
 void frmReadText::speakOrPlay(const QString &orderSource, const QString &line)
 {
     ReaderFields &f = *m_fields;
-    frmMarvolen *main = m_services.main;
-    if (!main) {
+    CharactersAndVoices *cast = m_services.characters;
+    if (!cast || !m_services.sentences || !m_services.playback) {
         f.CurrentLine = ReadingEngine::respell(line);
         return;
     }
-    const bool secondSpeaks = main->CurrentSpeaker == FirstCharacter;
-    Character *speaker = secondSpeaks ? main->Character2.data() : main->Character1.data();
-    Character *other = secondSpeaks ? main->Character1.data() : main->Character2.data();
-    const CharacterRequestPtr othersLast = secondSpeaks ? main->Character1Request : main->Character2Request;
+    const bool secondSpeaks = cast->currentSpeaker() == FirstCharacter;
+    Character *speaker = secondSpeaks ? cast->character2() : cast->character1();
+    Character *other = secondSpeaks ? cast->character1() : cast->character2();
+    const CharacterRequestPtr othersLast = secondSpeaks ? cast->character1Request() : cast->character2Request();
     if (speaker && othersLast)
         speaker->Wait(othersLast);
-    main->CurrentSpeaker = secondSpeaks ? SecondCharacter : FirstCharacter;
+    cast->setCurrentSpeaker(secondSpeaks ? SecondCharacter : FirstCharacter);
     if (speaker && other)
         speaker->Play(speaker->Left() < other->Left() ? QStringLiteral("LookLeft") : QStringLiteral("LookRight"));
     if (speaker)
@@ -1201,10 +1249,10 @@ void frmReadText::speakOrPlay(const QString &orderSource, const QString &line)
 
     QString spoken = line;
     if (f.material.kind == Material::Kind::RecordedVoice) {
-        const std::optional<ReadingEngine::Clip> clip =
-            ReadingEngine::findClip(main->cnMain(), main->cnVoiceText(), f.material, orderSource);
+        const std::optional<ReadingEngine::Clip> clip = ReadingEngine::findClip(
+            m_services.sentences->cnMain(), m_services.sentences->cnVoiceText(), f.material, orderSource);
         if (clip) {
-            main->PlayVoice(clip->path, clip->fromMs, clip->endMs);
+            m_services.playback->PlayVoice(clip->path, clip->fromMs, clip->endMs);
             f.LineWait = ReadingEngine::clipWait(f.LineWait, clip->fromMs, clip->endMs);
             return;
         }
@@ -1216,7 +1264,10 @@ void frmReadText::speakOrPlay(const QString &orderSource, const QString &line)
         return;
     const CharacterRequestPtr request =
         speaker->Speak(ReadingEngine::speedTag(f.ReadSpeed) + ReadingEngine::speechText(spoken));
-    (secondSpeaks ? main->Character2Request : main->Character1Request) = request;
+    if (secondSpeaks)
+        cast->setCharacter2Request(request);
+    else
+        cast->setCharacter1Request(request);
 }
 
 // The Chinese view highlights the Chinese part of the line being read, found from the start of the view.
@@ -1371,12 +1422,10 @@ void frmReadText::chkAuto_Click()
 
 void frmReadText::chkDispBalloon_Click()
 {
-    frmMarvolen *main = m_services.main;
-    if (!main)
-        return;
+    const auto [first, second] = characterPair();
     const quint32 style = chkDispBalloon->isChecked() ? BalloonShownStyle : BalloonHiddenStyle;
-    if (Character *first = main->Character1.data())
+    if (first)
         first->Balloon().setStyle(style);
-    if (Character *second = main->Character2.data())
-        second->Balloon().setStyle(main->Character1 ? main->Character1->Balloon().Style() : style);
+    if (second)
+        second->Balloon().setStyle(first ? first->Balloon().Style() : style);
 }

@@ -10,8 +10,11 @@
 #include <functional>
 #include <optional>
 
+class CharactersAndVoices;
+class Character;
 class Clipboard;
 class FileChooser;
+class PlaybackControl;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -26,6 +29,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class ReaderFields;
 class RichTextBox;
+class SceneAndSentences;
 class TextPrinter;
 class Timer;
 class frmDictionary;
@@ -34,12 +38,19 @@ namespace ReaderMaterial {
 struct Connections;
 }
 
-// What the reader gets from the program when it opens: the main window (its settings and characters), the holds
-// on it, and the command menu's dictionary switch.
+// What the reader gets from the program when it opens: the floating window's libraries, playback and characters,
+// the holds on it, the reading fields kept for the run, and the command menu's dictionary switch.
 struct ReaderServices
 {
-    frmMarvolen *main = nullptr;
+    // The libraries the tree, the search and the recorded-voice clips come from.
+    SceneAndSentences *sentences = nullptr;
+    // The reader-open switch, the recorded voice, and the speed and repeat count used when the reader has none.
+    PlaybackControl *playback = nullptr;
+    // The two characters that read the lines in turn, and whose turn it is.
+    CharactersAndVoices *characters = nullptr;
     FloatingWindowHolder *holds = nullptr;
+    // The reading fields that outlive the window; the window's own when not given.
+    ReaderFields *fields = nullptr;
     // Whether the command menu's "字典" is checked; the dictionary window follows it when the reader closes.
     std::function<bool()> dictionaryMenuChecked;
     // The screen size in pixels the characters are placed on; empty: the primary screen's.
@@ -48,6 +59,10 @@ struct ReaderServices
     FileChooser *files = nullptr;
     Clipboard *clipboard = nullptr;
     TextPrinter *printer = nullptr;
+
+    // The floating window's groups and holds, and the reading fields that live with it for the run; the
+    // dictionary switch, the screen and the system services are the caller's.
+    static ReaderServices ofMainWindow(frmMarvolen &main);
 };
 
 // The whole-text reader, "Marvolen——英文整篇朗读": the library tree on the left, the text on the right with its
@@ -172,9 +187,19 @@ private slots:
 private:
     void createControls();
     void createTopControls();
+    void createFileAndReadingButtons();
+    void createRepeatAndSpeedControls();
+    void createSearchControls();
+    void createViewOptions();
+    void createUnusedDictationControls();
     void connectControls();
     void takeFloatingWindow();
     void placeCharacters();
+    // The first and the second character; null where one is not loaded or the reader has no characters.
+    std::array<Character *, 2> characterPair() const;
+    // Whether the libraries are open and carry the word list the dictionary looks words up in (the old
+    // voice-and-text data has none).
+    bool hasWordList() const;
     void LayOut();
     void loadSettings();
     void showDictionaryBeside();

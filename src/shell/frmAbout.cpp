@@ -490,10 +490,7 @@ void frmAbout::mnuDictation_Click()
 {
     if (mnuPause->isChecked())
         return;
-    frmMarvolen &main = form<frmMarvolen>();
-    DictationServices services;
-    services.main = &main;
-    services.holder = &main.holds();
+    DictationServices services = DictationServices::ofMainWindow(form<frmMarvolen>());
     services.menu.paused = [this] {
         return mnuPause->isChecked();
     };
@@ -514,13 +511,11 @@ void frmAbout::mnuDictation_Click()
 
 void frmAbout::mnuReadText_Click()
 {
-    frmMarvolen &main = form<frmMarvolen>();
-    frmReadText::open({ &main,
-        &main.holds(),
-        [this] {
-            return mnuDictionary->isChecked();
-        },
-        {} });
+    ReaderServices services = ReaderServices::ofMainWindow(form<frmMarvolen>());
+    services.dictionaryMenuChecked = [this] {
+        return mnuDictionary->isChecked();
+    };
+    frmReadText::open(services);
 }
 
 void frmAbout::mnuConvert2MP3_Click()

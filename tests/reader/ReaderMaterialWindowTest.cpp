@@ -56,9 +56,7 @@ struct ReaderMaterialTest : ReaderFixture
 
     frmReadText &openReader()
     {
-        ReaderServices services;
-        services.main = main;
-        services.holds = &main->holds();
+        ReaderServices services = ReaderServices::ofMainWindow(*main);
         services.dictionaryMenuChecked = [] {
             return false;
         };

@@ -55,12 +55,12 @@ struct ReadingTest : ReaderFixture
             { QStringLiteral("TTS/TextReadSpeed"), QStringLiteral("140") },
             { QStringLiteral("TTS/TextRepeatTimes"), QStringLiteral("1") } });
         clock.advance(3000);
-        frmReadText::open({ main,
-            &main->holds(),
-            [] {
-                return false;
-            },
-            QSize(1280, 800) });
+        ReaderServices services = ReaderServices::ofMainWindow(*main);
+        services.dictionaryMenuChecked = [] {
+            return false;
+        };
+        services.screenSize = QSize(1280, 800);
+        frmReadText::open(services);
         reader = &form<frmReadText>();
         fields = &reader->fields();
         characterVoice.finishSpeaking();

@@ -88,12 +88,12 @@ struct ReaderTest : ReaderFixture
 
     frmReadText &openReader()
     {
-        frmReadText::open({ main,
-            &main->holds(),
-            [this] {
-                return dictionaryMenuChecked;
-            },
-            Screen });
+        ReaderServices services = ReaderServices::ofMainWindow(*main);
+        services.dictionaryMenuChecked = [this] {
+            return dictionaryMenuChecked;
+        };
+        services.screenSize = Screen;
+        frmReadText::open(services);
         return form<frmReadText>();
     }
     void closeReader()
