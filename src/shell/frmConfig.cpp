@@ -4,6 +4,7 @@
 #include "library/LibraryConnections.h"
 #include "library/LibrarySchema.h"
 #include "library/SceneKind.h"
+#include "mainwindow/CharacterReactions.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/SceneSets.h"
 #include "mainwindow/frmMarvolen.h"
@@ -103,6 +104,33 @@ QScrollBar *spinner(QWidget *parent, const char *name, int minimum, int maximum)
     return bar;
 }
 
+// "每句播放 n 遍" and "间隔时间 n 秒": the number sits in the caption's gap, the spinner beside it.
+QWidget *numberRow(QWidget *parent,
+    QLabel *&caption,
+    QLabel *&number,
+    QScrollBar *bar,
+    const QString &before,
+    const QString &after,
+    const char *captionName,
+    const char *numberName)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    caption = new QLabel(before, row);
+    caption->setObjectName(QString::fromLatin1(captionName));
+    number = new QLabel(row);
+    number->setObjectName(QString::fromLatin1(numberName));
+    number->setAlignment(Qt::AlignCenter);
+    number->setMinimumWidth(24);
+    layout->addWidget(caption);
+    layout->addWidget(number);
+    layout->addWidget(new QLabel(after, row));
+    layout->addWidget(bar);
+    layout->addStretch(1);
+    return row;
+}
+
 QSlider *volumeSlider(QWidget *parent, const char *name)
 {
     auto *slider = new QSlider(Qt::Horizontal, parent);
@@ -115,10 +143,60 @@ QSlider *volumeSlider(QWidget *parent, const char *name)
     return slider;
 }
 
+// A character just swapped in stands near the middle of the screen (the second one level with the first), with
+// the other one's balloon style and at its normal size, and says who it is.
+void introduceCharacter(int which, Character &self, Character *other, CharactersAndVoices &characters)
+{
+    const QRect screen =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+    const double tx = Runtime::twipsPerPixelX();
+    const double widthTwips = screen.width() * tx;
+    const double heightTwips = screen.height() * Runtime::twipsPerPixelY();
+    const double leftTwips = which == 1 ? widthTwips / 2 + 2000 : widthTwips / 2;
+    self.setLeft(static_cast<int>(leftTwips / tx));
+    const Character *first = characters.character1();
+    if (which == 1 || !first)
+        self.setTop(static_cast<int>((heightTwips / 2 + 1500) / tx));
+    else
+        self.setTop(first->Top());
+    if (other)
+        self.Balloon().setStyle(other->Balloon().Style());
+    self.Show();
+    if (CharacterReactions *reactions = characters.characterReactions()) {
+        if (which == 1)
+            reactions->setCharacter1Enlarged(false);
+        else
+            reactions->setCharacter2Enlarged(false);
+    }
+    self.setLanguageID(0x804);
+    self.Think(QStringLiteral("我是") + self.Name());
+}
+
 } // namespace
 
+frmConfig::Services frmConfig::Services::ofMainWindow()
+{
+    if (!isFormLoaded<frmMarvolen>())
+        return {};
+    frmMarvolen &main = form<frmMarvolen>();
+    const FloatingWindowServices window = main.windowServices();
+    Services services;
+    services.sentences = window.sentences;
+    services.playback = window.playback;
+    services.characters = window.characters;
+    services.placement = window.placement;
+    services.characterService = main.services().characters;
+    services.window = &main;
+    return services;
+}
+
 frmConfig::frmConfig(QWidget *parent)
+    : frmConfig(Services::ofMainWindow(), parent)
+{ }
+
+frmConfig::frmConfig(Services services, QWidget *parent)
     : Form(parent)
+    , m_services(std::move(services))
 {
     setWindowTitle(QStringLiteral("Marvolen--系统设置"));
     chkAutoHide = new QCheckBox(QStringLiteral("自动隐藏"), this);
@@ -234,34 +312,11 @@ QGroupBox *frmConfig::createReadGroup()
     cmbSpeed->setCurrentIndex(-1);
     readLayout->addWidget(lblSpeed, 2, 0);
     readLayout->addWidget(cmbSpeed, 2, 1);
-    // "每句播放 n 遍" and "间隔时间 n 秒": the number sits in the caption's gap, the spinner beside it.
-    const auto numberRow = [fraRead](QLabel *&caption,
-                               QLabel *&number,
-                               QScrollBar *bar,
-                               const QString &before,
-                               const QString &after,
-                               const char *captionName,
-                               const char *numberName) {
-        auto *row = new QWidget(fraRead);
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        caption = new QLabel(before, row);
-        caption->setObjectName(QString::fromLatin1(captionName));
-        number = new QLabel(row);
-        number->setObjectName(QString::fromLatin1(numberName));
-        number->setAlignment(Qt::AlignCenter);
-        number->setMinimumWidth(24);
-        layout->addWidget(caption);
-        layout->addWidget(number);
-        layout->addWidget(new QLabel(after, row));
-        layout->addWidget(bar);
-        layout->addStretch(1);
-        return row;
-    };
     VScrollRptTimes = spinner(fraRead, "VScrollRptTimes", 0, 4);
     VScrollRptTimes->setEnabled(false);
     VScrollReadInterval = spinner(fraRead, "VScrollReadInterval", 1, 6);
-    readLayout->addWidget(numberRow(lblRepeatTimes,
+    readLayout->addWidget(numberRow(fraRead,
+                              lblRepeatTimes,
                               lblRptTimes,
                               VScrollRptTimes,
                               QStringLiteral("每句播放"),
@@ -272,7 +327,8 @@ QGroupBox *frmConfig::createReadGroup()
         0,
         1,
         2);
-    readLayout->addWidget(numberRow(lblInterval,
+    readLayout->addWidget(numberRow(fraRead,
+                              lblInterval,
                               lblReadInterval,
                               VScrollReadInterval,
                               QStringLiteral("间隔时间"),
@@ -447,9 +503,9 @@ void frmConfig::showDialog()
         // Loaded unseen by another window, which gave the floating window back: take it over again and show
         // what holds now, not what held when the holder was loaded.
         config.takeOverMainWindow();
-        if (isFormLoaded<frmMarvolen>()) {
+        if (const Services *main = config.mainWindow()) {
             config.cnConfig.close();
-            config.cnConfig.open(form<frmMarvolen>().library().filePath(LibrarySchema::MainLibraryFile));
+            config.cnConfig.open(main->sentences->library().filePath(LibrarySchema::MainLibraryFile));
         }
         config.fillControls();
     }
@@ -460,6 +516,12 @@ void frmConfig::showDialog()
 }
 
 frmConfig::~frmConfig() = default;
+
+const frmConfig::Services *frmConfig::mainWindow() const
+{
+    const Form *window = m_services.window.data();
+    return window && !window->isUnloaded() ? &m_services : nullptr;
+}
 
 void frmConfig::Form_Load()
 {
@@ -473,32 +535,29 @@ void frmConfig::Form_Load()
         move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 3);
     }
 
-    if (isFormLoaded<frmMarvolen>()) {
-        frmMarvolen &main = form<frmMarvolen>();
+    if (const Services *main = mainWindow()) {
         if (!m_cnMain)
-            m_cnMain = &main.cnMain();
+            m_cnMain = &main->sentences->cnMain();
         cnConfig.close();
-        cnConfig.open(main.library().filePath(LibrarySchema::MainLibraryFile));
+        cnConfig.open(main->sentences->library().filePath(LibrarySchema::MainLibraryFile));
     }
     fillControls();
 }
 
 void frmConfig::takeOverMainWindow()
 {
-    if (!isFormLoaded<frmMarvolen>())
-        return;
-    form<frmMarvolen>().stopForDialog();
+    if (const Services *main = mainWindow())
+        main->playback->stopForDialog();
 }
 
 void frmConfig::fillControls()
 {
-    const bool withMain = isFormLoaded<frmMarvolen>();
-    frmMarvolen *main = withMain ? &form<frmMarvolen>() : nullptr;
+    const Services *main = mainWindow();
 
-    chkCartoon->setChecked(main && main->DispCartoon);
+    chkCartoon->setChecked(main && main->characters->charactersShown());
     VScrollRptTimes->setEnabled(true);
     chkCartoon_Click();
-    const frmMarvolen::PlaybackOptions options = main ? main->playbackOptions() : frmMarvolen::PlaybackOptions {};
+    const PlaybackOptions options = main ? main->playback->playbackOptions() : PlaybackOptions {};
     chkDisplayLocal->setChecked(options.showTranslation);
     chkReadEnglish->setChecked(options.readAloud);
 
@@ -544,7 +603,7 @@ void frmConfig::fillControls()
     }
 
     if (main) {
-        main->PicSymbol->setEnabled(false);
+        main->placement->setSymbolEnabled(false);
         DisplayScenes();
     }
 
@@ -660,20 +719,49 @@ void frmConfig::cmdReset_Click()
 
 void frmConfig::cmdConfirm_Click()
 {
-    if (!isFormLoaded<frmMarvolen>()) {
+    const Services *main = mainWindow();
+    if (!main) {
         Unload();
         return;
     }
-    frmMarvolen &main = form<frmMarvolen>();
+    SceneAndSentences &sentences = *main->sentences;
+    PlaybackControl &playback = *main->playback;
+    CharactersAndVoices &characters = *main->characters;
 
-    main.setAutoHide(chkAutoHide->isChecked());
+    playback.setAutoHide(chkAutoHide->isChecked());
 
     // Ticking "显示角色" shows the characters and keeps that choice, also while the auto-hide tucks them away
     // from time to time.
-    main.showCharacters(chkCartoon->isChecked());
-    main.turnOffCharacterMenus();
+    characters.showCharacters(chkCartoon->isChecked());
+    characters.turnOffCharacterMenus();
 
-    frmMarvolen::PlaybackOptions options = main.playbackOptions();
+    applyReadingOptions(playback);
+
+    // The scene chosen; a choice that cannot be played opens the default scene, and the current scene is then
+    // the one that plays.
+    const QListWidgetItem *bigItem = lstBigScene->currentItem();
+    const QListWidgetItem *smallItem = lstSmallScene->currentItem();
+    const QString big = bigItem ? bigItem->text() : QString();
+    const QString small = smallItem ? smallItem->text() : QString();
+    if (big != sentences.bigScene() || small != sentences.smallScene())
+        ApplySceneChoice();
+    sentences.restartSentenceSet();
+
+    storeSwitches();
+
+    playback.SaveConfig();
+    playback.ReadConfig();
+    // Reading the settings back restores the check marks from the file; the auto-hide follows the box.
+    playback.setAutoHide(chkAutoHide->isChecked());
+
+    characters.switchSpeaker();
+    cnConfig.close();
+    Unload();
+}
+
+void frmConfig::applyReadingOptions(PlaybackControl &playback)
+{
+    PlaybackOptions options = playback.playbackOptions();
     options.showTranslation = chkDisplayLocal->isChecked();
     bool ok = false;
     const int interval = lblReadInterval->text().toInt(&ok);
@@ -690,19 +778,11 @@ void frmConfig::cmdConfirm_Click()
     options.readAloud = chkReadEnglish->isChecked();
     options.readRandom = chkReadRandom->isChecked();
     options.readRecordFirst = chkReadRecordFirst->isChecked();
-    main.setPlaybackOptions(options);
+    playback.setPlaybackOptions(options);
+}
 
-    // The scene chosen; a choice that cannot be played opens the default scene, and the current scene is then
-    // the one that plays.
-    const QListWidgetItem *bigItem = lstBigScene->currentItem();
-    const QListWidgetItem *smallItem = lstSmallScene->currentItem();
-    const QString big = bigItem ? bigItem->text() : QString();
-    const QString small = smallItem ? smallItem->text() : QString();
-    if (big != main.CurrentBigScene || small != main.CurrentSmallScene)
-        ApplySceneChoice();
-    main.restartSentenceSet();
-
-    // The auto-start entry first, so that the stored switch says what is really there.
+void frmConfig::storeSwitches()
+{
     QString error;
     bool autoStart = chkAutoStart->isChecked();
     if (autoStart ? !ModPublic::SetAutoRun(&error) : !ModPublic::ClearAutoRun(&error)) {
@@ -723,26 +803,17 @@ void frmConfig::cmdConfirm_Click()
     Settings::writeSwitch(Settings::AutoShowDesktopEnglish, chkAutoShowDesktopEnglish->isChecked());
     Settings::writeSwitch(Settings::ReadRecordFirst, chkReadRecordFirst->isChecked());
     Settings::writeSwitch(Settings::AutoChangeDesktopEnglish, chkAutoChangeDesktopEnglish->isChecked());
-
-    main.SaveConfig();
-    main.ReadConfig();
-    // Reading the settings back restores the check marks from the file; the auto-hide follows the box.
-    main.setAutoHide(chkAutoHide->isChecked());
-
-    main.switchSpeaker();
-    cnConfig.close();
-    Unload();
 }
 
 void frmConfig::cmdCancel_Click()
 {
-    if (isFormLoaded<frmMarvolen>()) {
-        frmMarvolen &main = form<frmMarvolen>();
-        CharacterService *agent = MainServices::current().characters;
+    if (const Services *main = mainWindow()) {
+        CharactersAndVoices &characters = *main->characters;
+        CharacterService *agent = main->characterService;
         const QString stored1 = Settings::read(Settings::Character1);
         const QString stored2 = Settings::read(Settings::Character2);
-        const bool differs1 = !stored1.isEmpty() && main.Character1File != stored1;
-        const bool differs2 = !stored2.isEmpty() && main.Character2File != stored2;
+        const bool differs1 = !stored1.isEmpty() && characters.characterFile(1) != stored1;
+        const bool differs2 = !stored2.isEmpty() && characters.characterFile(2) != stored2;
         // Both go first, so that a file one of them held is free for the other.
         if (agent && differs1)
             agent->Unload(Character1Id);
@@ -750,22 +821,22 @@ void frmConfig::cmdCancel_Click()
             agent->Unload(Character2Id);
         bool reloaded = false;
         if (differs1) {
-            main.Character1File = stored1;
-            reloaded = main.loadCharacter(Character1Id, stored1) || reloaded;
+            characters.setCharacterFile(1, stored1);
+            reloaded = characters.loadCharacter(Character1Id, stored1) || reloaded;
         }
         if (differs2) {
-            main.Character2File = stored2;
-            reloaded = main.loadCharacter(Character2Id, stored2) || reloaded;
+            characters.setCharacterFile(2, stored2);
+            reloaded = characters.loadCharacter(Character2Id, stored2) || reloaded;
         }
-        main.refreshCharacterPointers();
-        if (main.DispCartoon && reloaded)
-            main.CharactersShow();
-        else if (!main.DispCartoon)
-            parkCharacters();
-        main.turnOffCharacterMenus();
-        main.switchSpeaker();
+        characters.refreshCharacterPointers();
+        if (characters.charactersShown() && reloaded)
+            characters.CharactersShow();
+        else if (!characters.charactersShown())
+            parkCharacters(characters);
+        characters.turnOffCharacterMenus();
+        characters.switchSpeaker();
         if (chkAutoHide->isChecked())
-            main.setAutoHide(true);
+            main->playback->setAutoHide(true);
     }
     Unload();
 }
@@ -774,20 +845,20 @@ void frmConfig::Form_Unload(bool &)
 {
     // Only a dialog that took the floating window over gives it back; an unseen data holder was given back by
     // the window that loaded it.
-    if (!m_takesOverMainWindow || !isFormLoaded<frmMarvolen>())
+    const Services *main = mainWindow();
+    if (!m_takesOverMainWindow || !main)
         return;
-    form<frmMarvolen>().resumeAfterDialog();
+    main->playback->resumeAfterDialog();
     // Closing the dialog always ends a pause: the cycle goes on with the show step of the current sentence.
     if (isFormLoaded<frmAbout>())
         form<frmAbout>().endPause();
 }
 
-void frmConfig::parkCharacters()
+void frmConfig::parkCharacters(CharactersAndVoices &characters)
 {
-    frmMarvolen &main = form<frmMarvolen>();
-    main.parkCharactersOffScreen();
-    if (main.Character1)
-        main.Character1->Show(true);
+    characters.parkCharactersOffScreen();
+    if (Character *first = characters.character1())
+        first->Show(true);
 }
 
 void frmConfig::cmbCharacter1_Click()
@@ -802,21 +873,21 @@ void frmConfig::cmbCharacter2_Click()
 
 void frmConfig::swapCharacter(int which)
 {
-    if (!isFormLoaded<frmMarvolen>())
+    const Services *main = mainWindow();
+    if (!main)
         return;
-    frmMarvolen &main = form<frmMarvolen>();
-    CharacterService *agent = MainServices::current().characters;
+    CharactersAndVoices &characters = *main->characters;
+    CharacterService *agent = main->characterService;
     QComboBox *box = which == 1 ? cmbCharacter1 : cmbCharacter2;
     const QString &id = which == 1 ? Character1Id : Character2Id;
     const QString &otherId = which == 1 ? Character2Id : Character1Id;
     const Settings::Key &characterKey = which == 1 ? Settings::Character1 : Settings::Character2;
-    QString &file = which == 1 ? main.Character1File : main.Character2File;
     const QSignalBlocker blocker(box);
     const int index = box->currentIndex();
     const QString chosen = index >= 0 ? box->itemText(index) : box->currentText();
 
     // The file already loaded, by this character or the other, is refused quietly.
-    if (chosen == main.Character1File || chosen == main.Character2File) {
+    if (chosen == characters.characterFile(1) || chosen == characters.characterFile(2)) {
         box->setCurrentText(Settings::read(characterKey));
         return;
     }
@@ -825,7 +896,7 @@ void frmConfig::swapCharacter(int which)
     bool swapped = false;
     if (agent) {
         agent->Unload(id);
-        file = chosen;
+        characters.setCharacterFile(which, chosen);
         swapped = agent->Load(id, chosen, &error);
     }
     if (!swapped) {
@@ -833,46 +904,23 @@ void frmConfig::swapCharacter(int which)
                           : QStringLiteral("卡通2的角色和卡通1的角色有冲突，按'确定'恢复原来的角色"),
             MsgBoxStyle::OkOnly | MsgBoxStyle::Information,
             QStringLiteral("Marvolen-提示"));
-        file = Settings::read(characterKey);
+        characters.setCharacterFile(which, Settings::read(characterKey));
         QString restoreError;
-        if (!main.loadCharacter(id, file, &restoreError) && !restoreError.isEmpty())
+        if (!characters.loadCharacter(id, characters.characterFile(which), &restoreError) && !restoreError.isEmpty())
             MsgBox(restoreError, MsgBoxStyle::OkOnly | MsgBoxStyle::Information, QStringLiteral("Marvolen--错误提示"));
-        box->setCurrentText(file);
+        box->setCurrentText(characters.characterFile(which));
     }
-    main.refreshCharacterPointers();
+    characters.refreshCharacterPointers();
 
     Character *self = agent ? agent->character(id) : nullptr;
-    Character *other = agent ? agent->character(otherId) : nullptr;
-    if (self) {
-        const QRect screen =
-            QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
-        const double tx = Runtime::twipsPerPixelX();
-        const double widthTwips = screen.width() * tx;
-        const double heightTwips = screen.height() * Runtime::twipsPerPixelY();
-        const double leftTwips = which == 1 ? widthTwips / 2 + 2000 : widthTwips / 2;
-        self->setLeft(static_cast<int>(leftTwips / tx));
-        if (which == 1 || !main.Character1)
-            self->setTop(static_cast<int>((heightTwips / 2 + 1500) / tx));
-        else
-            self->setTop(main.Character1->Top());
-        if (other)
-            self->Balloon().setStyle(other->Balloon().Style());
-        self->Show();
-        if (CharacterReactions *reactions = main.characterReactions()) {
-            if (which == 1)
-                reactions->setCharacter1Enlarged(false);
-            else
-                reactions->setCharacter2Enlarged(false);
-        }
-        self->setLanguageID(0x804);
-        self->Think(QStringLiteral("我是") + self->Name());
-    }
-    main.setCharacterSoundEffects(true);
-    main.CharactersShow();
+    if (self)
+        introduceCharacter(which, *self, agent->character(otherId), characters);
+    characters.setCharacterSoundEffects(true);
+    characters.CharactersShow();
     if (self)
         self->setAutoPopupMenu(false);
-    Settings::write(characterKey, file);
-    main.setCharacterSoundEffects(false);
+    Settings::write(characterKey, characters.characterFile(which));
+    characters.setCharacterSoundEffects(false);
 }
 
 void frmConfig::SetMiDiVolume(int percent)
@@ -893,8 +941,8 @@ void frmConfig::sldBackground_Click()
 void frmConfig::sldCartoon_Click()
 {
     SetWaveVolume(sldCartoon->value() * 10);
-    if (isFormLoaded<frmMarvolen>()) {
-        if (Character *second = form<frmMarvolen>().Character2.data())
+    if (const Services *main = mainWindow()) {
+        if (Character *second = main->characters->character2())
             second->Speak(QStringLiteral("Testing Volume"));
     }
 }
@@ -916,16 +964,17 @@ bool frmConfig::isAutoHideTicked() const
     return chkAutoHide->isChecked();
 }
 
-Connection &frmConfig::sceneConnection()
+Connection &frmConfig::sceneConnection(SceneAndSentences &sentences)
 {
-    return cnConfig.isOpen() ? cnConfig : form<frmMarvolen>().cnMain();
+    return cnConfig.isOpen() ? cnConfig : sentences.cnMain();
 }
 
 void frmConfig::DisplayScenes()
 {
-    if (!isFormLoaded<frmMarvolen>())
+    const Services *main = mainWindow();
+    if (!main)
         return;
-    frmMarvolen &main = form<frmMarvolen>();
+    SceneAndSentences &sentences = *main->sentences;
     // Table order throughout: no list sorts its entries.
     const auto addColumn = [this](Connection &connection, const QString &sql, const QString &prefix) {
         if (!connection.isOpen())
@@ -940,15 +989,17 @@ void frmConfig::DisplayScenes()
     {
         const QSignalBlocker blocker(lstBigScene);
         lstBigScene->clear();
-        addColumn(sceneConnection(), QStringLiteral("select ChineseBigScene from BigScene order by rowid"), QString());
-        addColumn(main.VoiceTextDataOld() ? main.cnMain() : main.cnVoiceText(),
+        addColumn(sceneConnection(sentences),
+            QStringLiteral("select ChineseBigScene from BigScene order by rowid"),
+            QString());
+        addColumn(sentences.VoiceTextDataOld() ? sentences.cnMain() : sentences.cnVoiceText(),
             QStringLiteral("select Book from Book order by rowid"),
             SceneKind::LessonPrefix);
-        addColumn(main.cnMyText(),
+        addColumn(sentences.cnMyText(),
             QStringLiteral("select ChineseBigScene from BigScene order by rowid"),
             SceneKind::MyTextPrefix);
         for (int i = 0; i < lstBigScene->count(); ++i) {
-            if (lstBigScene->item(i)->text() == main.CurrentBigScene) {
+            if (lstBigScene->item(i)->text() == sentences.bigScene()) {
                 current = i;
                 break;
             }
@@ -969,17 +1020,18 @@ void frmConfig::DisplayScenes()
     {
         const QSignalBlocker blocker1(cmbCharacter1);
         const QSignalBlocker blocker2(cmbCharacter2);
-        cmbCharacter1->setCurrentText(main.Character1File.toLower());
-        cmbCharacter2->setCurrentText(main.Character2File.toLower());
+        cmbCharacter1->setCurrentText(main->characters->characterFile(1).toLower());
+        cmbCharacter2->setCurrentText(main->characters->characterFile(2).toLower());
     }
 }
 
 void frmConfig::lstBigScene_Click()
 {
     lstSmallScene->clear();
-    if (!isFormLoaded<frmMarvolen>() || lstBigScene->count() == 0)
+    const Services *main = mainWindow();
+    if (!main || lstBigScene->count() == 0)
         return;
-    frmMarvolen &main = form<frmMarvolen>();
+    SceneAndSentences &sentences = *main->sentences;
     const QListWidgetItem *selected = lstBigScene->currentItem();
     const QString name = selected ? selected->text() : lstBigScene->item(0)->text();
     if (SceneKind::hasWholeBigScene(name))
@@ -989,7 +1041,7 @@ void frmConfig::lstBigScene_Click()
     const QString stored = SceneKind::storedName(name);
     switch (SceneKind::kindOf(name)) {
     case Kind::Lesson: {
-        Connection &connection = main.VoiceTextDataOld() ? main.cnMain() : main.cnVoiceText();
+        Connection &connection = sentences.VoiceTextDataOld() ? sentences.cnMain() : sentences.cnVoiceText();
         if (connection.isOpen())
             rs = connection.query(
                 QStringLiteral(
@@ -998,14 +1050,14 @@ void frmConfig::lstBigScene_Click()
         break;
     }
     case Kind::MyText:
-        if (main.cnMyText().isOpen())
-            rs = main.cnMyText().query(
+        if (sentences.cnMyText().isOpen())
+            rs = sentences.cnMyText().query(
                 QStringLiteral("select ChineseSmallScene from SmallScene where ChineseBigScene=?1 order by rowid"),
                 { stored });
         break;
     case Kind::Ordinary:
     case Kind::RecordedVoice:
-        rs = sceneConnection().query(
+        rs = sceneConnection(sentences).query(
             QStringLiteral("select ChineseSmallScene from SmallScene where ChineseBigScene=?1 order by rowid"),
             { stored });
         break;
@@ -1016,12 +1068,12 @@ void frmConfig::lstBigScene_Click()
             lstSmallScene->addItem(rs->text(QStringLiteral("ChineseSmallScene")));
     }
 
-    if (name != main.CurrentBigScene) {
+    if (name != sentences.bigScene()) {
         lstSmallScene->setCurrentRow(lstSmallScene->count() > 0 ? 0 : -1);
         return;
     }
     // Blanks around a name count on neither side: a scene step takes the entry's text as it is listed.
-    const QString currentSmall = Runtime::trimBlanks(main.CurrentSmallScene);
+    const QString currentSmall = Runtime::trimBlanks(sentences.smallScene());
     int current = -1;
     for (int i = 0; i < lstSmallScene->count(); ++i) {
         if (Runtime::trimBlanks(lstSmallScene->item(i)->text()) == currentSmall) {
@@ -1053,18 +1105,19 @@ void frmConfig::selectScene(const QString &bigScene, const QString &smallScene)
 
 void frmConfig::ApplySceneChoice()
 {
-    if (!isFormLoaded<frmMarvolen>())
+    const Services *main = mainWindow();
+    if (!main)
         return;
-    frmMarvolen &main = form<frmMarvolen>();
-    main.rsSentence = RecordSet();
-    main.VoiceFile.clear();
+    SceneAndSentences &sentences = *main->sentences;
+    sentences.sentences() = RecordSet();
+    sentences.setVoiceFile(QString());
     const QListWidgetItem *bigItem = lstBigScene->currentItem();
     const QListWidgetItem *smallItem = lstSmallScene->currentItem();
     const QString big = bigItem ? bigItem->text() : QString();
     const QString small = smallItem ? smallItem->text() : QString();
 
-    SceneSets::Choice choice = main.sceneSets().choose(big, small, SceneSets::Entry::Dialog, fraWait);
+    SceneSets::Choice choice = sentences.sceneSets().choose(big, small, SceneSets::Entry::Dialog, fraWait);
     if (choice.isDefault)
         selectScene(choice.bigScene, choice.smallScene);
-    main.playScene(std::move(choice));
+    sentences.playScene(std::move(choice));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/FloatingWindowServices.h"
 #include "mainwindow/ShellHost.h"
 #include "platform/Form.h"
 #include "platform/database/Connection.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class CharacterService;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -30,7 +32,26 @@ class frmConfig : public Form, public SceneLists
     Q_OBJECT
 
 public:
+    // What the dialog works on: the floating window's groups it uses and the character service the characters
+    // are swapped through. Empty while the floating window is not loaded: the dialog then only holds data (the
+    // scene lists, the lesson text) and changes nothing of the window.
+    struct Services
+    {
+        SceneAndSentences *sentences = nullptr;
+        PlaybackControl *playback = nullptr;
+        CharactersAndVoices *characters = nullptr;
+        WindowPlacement *placement = nullptr;
+        CharacterService *characterService = nullptr;
+        // The window the groups belong to: the dialog uses them only while it is loaded.
+        QPointer<Form> window;
+
+        // The floating window's groups when it is loaded, else none.
+        static Services ofMainWindow();
+    };
+
+    // The dialog as the program makes it: over the floating window's groups when that is loaded.
     explicit frmConfig(QWidget *parent = nullptr);
+    explicit frmConfig(Services services, QWidget *parent = nullptr);
     ~frmConfig() override;
 
     // The main library connection the dialog writes TempSentence through (the main window's cnMain).
@@ -157,7 +178,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    Connection &sceneConnection();
+    // The groups while their window is loaded; null otherwise.
+    const Services *mainWindow() const;
+    // The dialog's own connection to the main library once it is open, the floating window's before.
+    Connection &sceneConnection(SceneAndSentences &sentences);
     void createDialogControls();
     QGroupBox *createSceneGroup();
     QGroupBox *createReadGroup();
@@ -174,10 +198,15 @@ private:
     void setSwatch(QLabel *swatch, quint32 bgr);
     void updateSamples();
     void chooseSwatchColor(QLabel *swatch);
+    // OK's parts: the reading choices into the floating window, and the switches, volumes and colours into the
+    // settings file (the auto-start entry first, so that the stored switch says what is really there).
+    void applyReadingOptions(PlaybackControl &playback);
+    void storeSwitches();
     // Swaps the character "Character1" or "Character2" for the file chosen in its list.
     void swapCharacter(int which);
-    static void parkCharacters();
+    static void parkCharacters(CharactersAndVoices &characters);
 
+    Services m_services;
     bool m_takesOverMainWindow = false;
     quint32 m_engFontColor = 0;
     quint32 m_chnFontColor = 0;
