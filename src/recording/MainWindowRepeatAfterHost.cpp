@@ -1,11 +1,9 @@
 #include "recording/MainWindowRepeatAfterHost.h"
 
-#include "mainwindow/MainServices.h"
 #include "mainwindow/SentenceSpeech.h"
-#include "mainwindow/frmMarvolen.h"
 #include "platform/SpeechVoice.h"
-#include "platform/Timer.h"
 #include "platform/characters/Character.h"
+#include "platform/database/RecordSet.h"
 #include "platform/sound/ClipPlayer.h"
 
 namespace {
@@ -14,62 +12,62 @@ constexpr int EnglishLanguageId = 1033;
 
 RecordSet &MainWindowRepeatAfterHost::sentences()
 {
-    return m_window.rsSentence;
+    return m_scene.sentences();
 }
 
 QString MainWindowRepeatAfterHost::sentenceEnglish() const
 {
-    return m_window.SentenceEnglish();
+    return m_scene.SentenceEnglish();
 }
 
 QString MainWindowRepeatAfterHost::recordFileName()
 {
-    return m_window.GetRecordFileName();
+    return m_scene.GetRecordFileName();
 }
 
 QString MainWindowRepeatAfterHost::bigScene() const
 {
-    return m_window.CurrentBigScene;
+    return m_scene.bigScene();
 }
 
 QString MainWindowRepeatAfterHost::smallScene() const
 {
-    return m_window.CurrentSmallScene;
+    return m_scene.smallScene();
 }
 
 int MainWindowRepeatAfterHost::speed() const
 {
-    return m_window.Speed;
+    return m_playback.playbackOptions().speed;
 }
 
 bool MainWindowRepeatAfterHost::readRecordFirst() const
 {
-    return m_window.ReadRecordFirst;
+    return m_playback.playbackOptions().readRecordFirst;
 }
 
 void MainWindowRepeatAfterHost::setReadRecordFirst(bool on)
 {
-    m_window.ReadRecordFirst = on;
+    m_playback.setReadRecordFirst(on);
 }
 
 int MainWindowRepeatAfterHost::repeatTimes() const
 {
-    return m_window.RepeatTimes;
+    return m_playback.playbackOptions().repeatTimes;
 }
 
 void MainWindowRepeatAfterHost::setRepeatTimes(int times)
 {
-    m_window.RepeatTimes = times;
+    m_playback.setRepeatTimes(times);
 }
 
 QString MainWindowRepeatAfterHost::voiceClipPath() const
 {
-    return m_window.VoiceFile.isEmpty() ? QString() : m_window.VoiceClipPath();
+    return m_scene.voiceFile().isEmpty() ? QString() : m_scene.VoiceClipPath();
 }
 
 RepeatAfterHost::ClipStretch MainWindowRepeatAfterHost::clipStretch() const
 {
-    const RecordSet &set = m_window.rsSentence;
+    const RecordSet &set = m_scene.sentences();
     if (set.Eof() || set.Bof() || !set.hasField(QStringLiteral("Voicefrom")))
         return {};
     const SentenceSpeech::ClipRange range = SentenceSpeech::ClipBoundsOf(set);
@@ -78,62 +76,58 @@ RepeatAfterHost::ClipStretch MainWindowRepeatAfterHost::clipStretch() const
 
 void MainWindowRepeatAfterHost::playVoice(const QString &file, qint64 fromMs, qint64 toMs)
 {
-    m_window.PlayVoice(file, fromMs, toMs);
+    m_playback.PlayVoice(file, fromMs, toMs);
 }
 
 bool MainWindowRepeatAfterHost::englishVoiceSpeaksForCharacter() const
 {
-    Character *first = m_window.Character1.data();
-    return first && m_window.EngVoice()
-        && m_window.SapiVoiceCharacters.contains(QLatin1Char(',') + first->Name().toLower() + QLatin1Char(','));
+    Character *first = m_characters.character1();
+    return first && m_characters.EngVoice() && m_characters.speaksWithEnglishVoice(first);
 }
 
 void MainWindowRepeatAfterHost::speakEnglish(const QString &text)
 {
-    if (SpeechVoice *voice = m_window.EngVoice())
+    if (SpeechVoice *voice = m_characters.EngVoice())
         voice->speak(text);
 }
 
 void MainWindowRepeatAfterHost::characterSpeaks(const QString &speedTag, const QString &text)
 {
-    Character *first = m_window.Character1.data();
+    Character *first = m_characters.character1();
     if (!first)
         return;
     first->setLanguageID(EnglishLanguageId);
     // The sentence cannot add speech tags of its own.
-    m_window.Character1Request = first->Speak(speedTag + SentenceSpeech::SpeechText(text));
+    m_characters.setCharacter1Request(first->Speak(speedTag + SentenceSpeech::SpeechText(text)));
 }
 
 void MainWindowRepeatAfterHost::silenceSpeech()
 {
-    for (Character *c : { m_window.Character1.data(), m_window.Character2.data() }) {
+    for (Character *c : { m_characters.character1(), m_characters.character2() }) {
         if (c)
             c->Stop();
     }
-    if (ClipPlayer *clips = m_window.services().clips)
-        clips->stop();
-    if (SpeechVoice *voice = m_window.EngVoice())
+    if (m_clips)
+        m_clips->stop();
+    if (SpeechVoice *voice = m_characters.EngVoice())
         voice->stop();
 }
 
 void MainWindowRepeatAfterHost::stopCycle()
 {
-    m_window.tmrForeign->setEnabled(false);
-    m_window.tmrForeignInterval->setEnabled(false);
+    m_playback.stopCycle();
 }
 
 void MainWindowRepeatAfterHost::resumeCycleOnCurrentRecord()
 {
-    m_window.forgetSentenceProgress();
+    m_scene.forgetSentenceProgress();
     // The end step that was counting when the window opened belongs to another sentence: the cycle starts at its
     // show step on the sentence last shown.
-    if (m_window.tmrForeignInterval->Enabled()) {
-        m_window.tmrForeignInterval->setEnabled(false);
-        m_window.tmrForeign->setEnabled(true);
-    }
+    if (m_playback.cycleSteps().endStep)
+        m_playback.setCycleSteps({ .showStep = true, .endStep = false });
 }
 
 FloatingWindowHolder &MainWindowRepeatAfterHost::holder()
 {
-    return m_window.holds();
+    return m_placement.holds();
 }

@@ -1,15 +1,21 @@
 #pragma once
 
+#include "mainwindow/FloatingWindowServices.h"
 #include "recording/RepeatAfterHost.h"
 
-class frmMarvolen;
+class ClipPlayer;
 
-// The floating window as the repeat-after window's host.
+// The floating window as the repeat-after window's host, over the window's groups of operations and the program's
+// clip player.
 class MainWindowRepeatAfterHost final : public RepeatAfterHost
 {
 public:
-    explicit MainWindowRepeatAfterHost(frmMarvolen &window)
-        : m_window(window)
+    MainWindowRepeatAfterHost(const FloatingWindowServices &window, ClipPlayer *clips)
+        : m_scene(*window.sentences)
+        , m_playback(*window.playback)
+        , m_characters(*window.characters)
+        , m_placement(*window.placement)
+        , m_clips(clips)
     { }
 
     RecordSet &sentences() override;
@@ -34,5 +40,9 @@ public:
     FloatingWindowHolder &holder() override;
 
 private:
-    frmMarvolen &m_window;
+    SceneAndSentences &m_scene;
+    PlaybackControl &m_playback;
+    CharactersAndVoices &m_characters;
+    WindowPlacement &m_placement;
+    ClipPlayer *m_clips;
 };

@@ -9,10 +9,30 @@
 #include "recording/frmConvert2MP3.h"
 #include "recording/frmRecord.h"
 #include "recording/frmRecordFile2MP3.h"
+#include "recording/frmText2MP3.h"
 #include "startup/Settings.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+
+namespace {
+
+// The three libraries the MP3 windows offer their material from.
+LibraryTree::Sources librarySources(SceneAndSentences &scenes)
+{
+    return LibraryTree::sources(scenes.cnMain(), scenes.cnVoiceText(), scenes.cnMyText(), scenes.VoiceTextDataOld());
+}
+
+// Shows an output folder, when the desktop can.
+std::function<void(const QString &)> folderOpener(const RecordingDesktop &desktop)
+{
+    return [open = desktop.openFolder](const QString &folder) {
+        if (open)
+            open(folder);
+    };
+}
+
+} // namespace
 
 namespace RecordingWindows {
 
@@ -22,14 +42,14 @@ void openRepeatAfter(const RecordingDesktop &desktop)
     // Host and device live as long as the window.
     struct Owned
     {
-        explicit Owned(frmMarvolen &window)
-            : host(window)
-            , device(RecordingDevice::create(*window.services().mixer))
+        Owned(const FloatingWindowServices &window, const MainServices &program)
+            : host(window, program.clips)
+            , device(RecordingDevice::create(*program.mixer))
         { }
         MainWindowRepeatAfterHost host;
         std::unique_ptr<RecordingDevice> device;
     };
-    auto owned = std::make_shared<Owned>(main);
+    auto owned = std::make_shared<Owned>(main.windowServices(), main.services());
 
     frmRecord::Services services;
     services.host = &owned->host;
@@ -46,7 +66,7 @@ void openJoiner(const RecordingDesktop &desktop, const QString &initialFolder)
 {
     static QtFileChooser chooser;
     frmRecordFile2MP3::Services services;
-    services.holder = &form<frmMarvolen>().holds();
+    services.holder = &form<frmMarvolen>().windowServices().placement->holds();
     services.files = &chooser;
     services.desktop = desktop;
     frmRecordFile2MP3 &window = frmRecordFile2MP3::open(services);
@@ -58,18 +78,36 @@ void openSceneToMp3(const RecordingDesktop &desktop)
 {
     frmConvert2MP3::open([&desktop] {
         frmMarvolen &main = form<frmMarvolen>();
+        const FloatingWindowServices window = main.windowServices();
+        SceneAndSentences &scenes = *window.sentences;
         frmConvert2MP3::Services services;
-        services.main = &main;
-        services.holder = &main.holds();
-        services.library =
-            LibraryTree::sources(main.cnMain(), main.cnVoiceText(), main.cnMyText(), main.VoiceTextDataOld());
-        services.voiceText = &main.cnVoiceText();
-        services.voiceTextDataOld = main.VoiceTextDataOld();
+        services.characters = window.characters;
+        services.playback = window.playback;
+        services.holder = &window.placement->holds();
+        services.library = librarySources(scenes);
+        services.voiceText = &scenes.cnVoiceText();
+        services.voiceTextDataOld = scenes.VoiceTextDataOld();
+        if (SoundMixer *mixer = main.services().mixer)
+            services.recorder = std::make_shared<SceneRecorder>(*mixer);
         services.homePage = Settings::readOrDefault(Settings::HomePage);
-        services.openFolder = [open = desktop.openFolder](const QString &folder) {
-            if (open)
-                open(folder);
-        };
+        services.openFolder = folderOpener(desktop);
+        return services;
+    });
+}
+
+void openTextToMp3(const RecordingDesktop &desktop)
+{
+    frmText2MP3::showWindow([&desktop] {
+        frmMarvolen &main = form<frmMarvolen>();
+        const FloatingWindowServices window = main.windowServices();
+        SceneAndSentences &scenes = *window.sentences;
+        Text2Mp3Services services;
+        services.holds = &window.placement->holds();
+        services.characters = window.characters;
+        services.voice = main.services().newVoice();
+        services.library = librarySources(scenes);
+        services.voiceTextDataOld = scenes.VoiceTextDataOld();
+        services.openFolder = folderOpener(desktop);
         return services;
     });
 }

@@ -29,6 +29,8 @@ void openJoiner(const RecordingDesktop &desktop, const QString &initialFolder = 
 
 // The scene-to-MP3 window over the library, recording into MP3 files under the default MP3 folder.
 void openSceneToMp3(const RecordingDesktop &desktop);
+// The text-to-MP3 window over the library, with a speech voice of its own.
+void openTextToMp3(const RecordingDesktop &desktop);
 
 // Puts the second character into the bottom-left corner of the screen and the first into the bottom-right one,
 // out of the way of a window in the middle.

@@ -6,7 +6,8 @@ class FloatingWindowHolder;
 class RecordSet;
 
 // What the repeat-after window uses of the floating window: its sentence set and scene, its playback settings
-// and its voices. The program's host is the floating window itself (MainWindowRepeatAfterHost); tests pass a fake.
+// and its voices. The program's host works through the floating window's operations (MainWindowRepeatAfterHost);
+// tests pass a fake.
 class RepeatAfterHost
 {
 public:

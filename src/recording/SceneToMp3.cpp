@@ -3,7 +3,6 @@
 #include "library/PathRules.h"
 #include "mainwindow/SceneSets.h"
 #include "mainwindow/SentenceSpeech.h"
-#include "mainwindow/frmMarvolen.h"
 #include "platform/AtomicFile.h"
 #include "platform/Runtime.h"
 #include "platform/database/Connection.h"

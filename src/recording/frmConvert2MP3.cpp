@@ -1,7 +1,7 @@
 #include "recording/frmConvert2MP3.h"
 
 #include "library/PathRules.h"
-#include "mainwindow/MainServices.h"
+#include "mainwindow/FloatingWindowServices.h"
 #include "mainwindow/SentenceSpeech.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/Clock.h"
@@ -81,8 +81,6 @@ frmConvert2MP3::frmConvert2MP3(Services services, QWidget *parent)
     static QtFileChooser systemFiles;
     if (!m_services.files)
         m_services.files = &systemFiles;
-    if (!m_services.recorder && m_services.main && m_services.main->services().mixer)
-        m_services.recorder = std::make_shared<SceneRecorder>(*m_services.main->services().mixer);
     buildControls();
     tmrForeign = new Timer(this);
     tmrForeign->setEnabled(false);
@@ -232,7 +230,7 @@ void frmConvert2MP3::Form_Load()
     const SceneToMp3::Options options = SceneToMp3::readOptions();
     showOptions(options);
     m_mp3 = SceneToMp3::mp3Settings(options);
-    if (m_services.main && m_services.main->NoChineseVoice) {
+    if (m_services.characters && m_services.characters->noChineseVoice()) {
         chkChineseTTS->setChecked(false);
         chkChineseTTS->setEnabled(false);
     }
@@ -261,10 +259,11 @@ void frmConvert2MP3::Form_Unload(bool &cancel)
 
 void frmConvert2MP3::placeCharacters()
 {
-    if (!m_services.main)
+    CharactersAndVoices *characters = m_services.characters;
+    if (!characters)
         return;
-    RecordingWindows::placeCharactersInBottomCorners(m_services.main->Character1, m_services.main->Character2);
-    for (Character *c : { m_services.main->Character1.data(), m_services.main->Character2.data() }) {
+    RecordingWindows::placeCharactersInBottomCorners(characters->character1(), characters->character2());
+    for (Character *c : { characters->character1(), characters->character2() }) {
         if (c)
             c->StopAll();
     }
@@ -449,7 +448,7 @@ void frmConvert2MP3::cmdStart_Click()
     const SceneToMp3::Options options = optionsShown();
     ReadCount = std::max(options.repeatTimes, 1);
     ReadIntervalSecs = std::max(options.readInterval, 0);
-    m_readChinese = options.chineseTts && !(m_services.main && m_services.main->NoChineseVoice);
+    m_readChinese = options.chineseTts && !(m_services.characters && m_services.characters->noChineseVoice());
     m_lrcFailed = false;
     // An old lyric file of this name belongs to another recording.
     if (LrcFile != path && QFileInfo(LrcFile).isFile())
@@ -490,15 +489,15 @@ void frmConvert2MP3::cmdStart_Click()
 
 Character *frmConvert2MP3::nextSpeaker()
 {
-    frmMarvolen *main = m_services.main;
-    if (!main)
+    CharactersAndVoices *characters = m_services.characters;
+    if (!characters)
         return nullptr;
-    if (main->CurrentSpeaker == Character1Name) {
-        main->CurrentSpeaker = Character2Name;
-        return main->Character2;
+    if (characters->currentSpeaker() == Character1Name) {
+        characters->setCurrentSpeaker(Character2Name);
+        return characters->character2();
     }
-    main->CurrentSpeaker = Character1Name;
-    return main->Character1;
+    characters->setCurrentSpeaker(Character1Name);
+    return characters->character1();
 }
 
 void frmConvert2MP3::tmrForeign_Timer()
@@ -517,8 +516,9 @@ void frmConvert2MP3::tmrForeign_Timer()
         }
     }
     tmrForeign->setEnabled(false);
-    frmMarvolen *main = m_services.main;
-    const int speed = main ? main->Speed : frmMarvolen::DefaultSpeed;
+    CharactersAndVoices *characters = m_services.characters;
+    PlaybackControl *playback = m_services.playback;
+    const int speed = playback ? playback->playbackOptions().speed : frmMarvolen::DefaultSpeed;
     const QString english = SceneToMp3::englishOf(m_scene, rsSentence);
     const QString chinese = SceneToMp3::chineseOf(m_scene, rsSentence);
     const qint64 wait = SceneToMp3::speechWaitMs(english.size(), speed);
@@ -545,22 +545,25 @@ void frmConvert2MP3::tmrForeign_Timer()
     if (!clipPath.isEmpty() && (clip.start != 0 || clip.end != 0) && QFileInfo(clipPath).isFile()) {
         if (speaker)
             speaker->Speak(SentenceSpeech::BalloonOnlyTag(ModPublic::OSVersionCode) + text);
-        if (main)
-            main->PlayVoice(clipPath, clip.start, clip.end);
+        if (playback)
+            playback->PlayVoice(clipPath, clip.start, clip.end);
         interval = SceneToMp3::clipWaitMs(clip.end - clip.start, ReadIntervalSecs, wait);
     } else {
         CharacterRequestPtr request;
         if (speaker)
             request = speaker->Speak(SentenceSpeech::SpeechTag(speed, true, ModPublic::OSVersionCode) + text);
-        if (main && speaker)
-            (speaker == main->Character1 ? main->Character1Request : main->Character2Request) = request;
+        if (characters && speaker) {
+            if (speaker == characters->character1())
+                characters->setCharacter1Request(request);
+            else
+                characters->setCharacter2Request(request);
+        }
         Runtime::DoEvents();
         // Stop or closing may have run inside the pump: the loop ends there.
         if (!m_converting)
             return;
-        if (main && speaker && main->EngVoice()
-            && main->SapiVoiceCharacters.contains(QLatin1Char(',') + speaker->Name().toLower() + QLatin1Char(','))) {
-            main->EngVoice()->speak(text);
+        if (characters && speaker && characters->EngVoice() && characters->speaksWithEnglishVoice(speaker)) {
+            characters->EngVoice()->speak(text);
             // The pause waits until the voice has finished, without holding the window.
             m_waitForEnglishVoice = true;
         }
@@ -573,7 +576,7 @@ void frmConvert2MP3::tmrForeignInterval_Timer()
 {
     if (!m_converting)
         return;
-    SpeechVoice *english = m_services.main ? m_services.main->EngVoice() : nullptr;
+    SpeechVoice *english = m_services.characters ? m_services.characters->EngVoice() : nullptr;
     if (m_waitForEnglishVoice && english && english->isSpeaking()) {
         tmrForeignInterval->setInterval(100);
         return;
@@ -582,8 +585,8 @@ void frmConvert2MP3::tmrForeignInterval_Timer()
     tmrForeignInterval->setEnabled(false);
     const QString chinese = txtLocal->text();
     tmrForeign->setInterval(SceneToMp3::pauseMs(ReadIntervalSecs, chinese, m_readChinese));
-    if (m_readChinese && m_services.main && m_services.main->Voice())
-        m_services.main->Voice()->speak(SceneToMp3::chineseSpeechText(chinese));
+    if (m_readChinese && m_services.characters && m_services.characters->Voice())
+        m_services.characters->Voice()->speak(SceneToMp3::chineseSpeechText(chinese));
     ++RepeatCount;
     tmrForeign->setEnabled(true);
 }
@@ -623,8 +626,8 @@ void frmConvert2MP3::StopConversion(bool complete)
         return;
     m_converting = false;
     m_waitForEnglishVoice = false;
-    if (frmMarvolen *main = m_services.main) {
-        for (Character *c : { main->Character1.data(), main->Character2.data() }) {
+    if (CharactersAndVoices *characters = m_services.characters) {
+        for (Character *c : { characters->character1(), characters->character2() }) {
             if (c)
                 c->StopAll();
         }

@@ -15,7 +15,9 @@
 #include <memory>
 
 class Character;
+class CharactersAndVoices;
 class FileChooser;
+class PlaybackControl;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -26,7 +28,6 @@ class QSpinBox;
 class QTreeWidget;
 class QTreeWidgetItem;
 class Timer;
-class frmMarvolen;
 
 // The window that reads one small scene of the library aloud while it records the sound into an MP3 file, with an
 // LRC lyric file of the English lines beside it.
@@ -38,12 +39,13 @@ public:
     // What the window works with, given by whoever opens it.
     struct Services
     {
-        frmMarvolen *main = nullptr; // the characters, the voices, the speed and the clip player
+        CharactersAndVoices *characters = nullptr; // who reads each sentence, and the voices
+        PlaybackControl *playback = nullptr; // the speed and the clip player
         FloatingWindowHolder *holder = nullptr; // the floating window, parked and stopped while this one is open
         LibraryTree::Sources library;
         Connection *voiceText = nullptr; // the recorded-voice sets' sentences
         bool voiceTextDataOld = false;
-        std::shared_ptr<SceneRecorder> recorder; // the program's own when not given
+        std::shared_ptr<SceneRecorder> recorder; // records the program's mix; without one nothing can be recorded
         FileChooser *files = nullptr; // the system's dialogs when not given
         QString mp3Folder; // the default output folder
         QString homePage; // the lyric header's second "by" line

@@ -1,6 +1,7 @@
 #include "recording/frmText2MP3.h"
 
 #include "library/PathRules.h"
+#include "mainwindow/FloatingWindowServices.h"
 #include "platform/Clipboard.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompt.h"
@@ -9,7 +10,6 @@
 #include "platform/Runtime.h"
 #include "platform/SpeechVoice.h"
 #include "platform/TextFileReader.h"
-#include "platform/characters/Character.h"
 #include "recording/RecordingWindows.h"
 #include "recording/TextMaterial.h"
 #include "recording/TwipsControls.h"
@@ -208,7 +208,8 @@ void frmText2MP3::Form_Unload(bool &cancel)
 
 void frmText2MP3::placeCharacters()
 {
-    RecordingWindows::placeCharactersInBottomCorners(m_services.character1, m_services.character2);
+    if (CharactersAndVoices *characters = m_services.characters)
+        RecordingWindows::placeCharactersInBottomCorners(characters->character1(), characters->character2());
 }
 
 void frmText2MP3::LoadTextTree()

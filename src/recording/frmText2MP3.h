@@ -8,12 +8,10 @@
 #include "platform/SpeechVoice.h"
 #include "recording/TextToMp3.h"
 
-#include <QPointer>
-
 #include <functional>
 #include <memory>
 
-class Character;
+class CharactersAndVoices;
 class Clipboard;
 class FileChooser;
 class QAction;
@@ -34,8 +32,8 @@ class RichTextBox;
 struct Text2Mp3Services
 {
     FloatingWindowHolder *holds = nullptr; // the floating window, disabled and paused while this window is open
-    QPointer<Character> character1; // parked in the bottom right corner while the window is open
-    QPointer<Character> character2; // parked in the bottom left corner
+    // The characters, parked in the bottom corners while the window is open (the first on the right).
+    CharactersAndVoices *characters = nullptr;
     std::unique_ptr<SpeechVoice> voice; // the window's own voice for the preview; its id and rate convert
     TextToMp3::Worker convert = TextToMp3::speechWorker();
     FileChooser *files = nullptr; // the system's dialogs when not given

@@ -543,20 +543,7 @@ void frmAbout::mnuTextMP3_Click()
             QStringLiteral("Marvolen--提示"));
         return;
     }
-    frmText2MP3::showWindow([&main] {
-        Text2Mp3Services services;
-        services.holds = &main.holds();
-        services.character1 = main.Character1;
-        services.character2 = main.Character2;
-        services.voice = main.services().newVoice();
-        services.library =
-            LibraryTree::sources(main.cnMain(), main.cnVoiceText(), main.cnMyText(), main.VoiceTextDataOld());
-        services.voiceTextDataOld = main.VoiceTextDataOld();
-        services.openFolder = [](const QString &folder) {
-            ShellOpen::openFolder(folder);
-        };
-        return services;
-    });
+    RecordingWindows::openTextToMp3(recordingDesktop());
 }
 
 void frmAbout::mnuViewTrueVoiceMP3_Click()

@@ -59,7 +59,8 @@ int main(int argc, char *argv[])
     const QString folder = QDir::temp().filePath(QStringLiteral("MarvolenMP3-preview"));
     frmConvert2MP3 &w = frmConvert2MP3::open([&] {
         frmConvert2MP3::Services s;
-        s.main = &main;
+        s.characters = &main;
+        s.playback = &main;
         s.holder = &main.holds();
         s.library = LibraryTree::sources(main.cnMain(), main.cnVoiceText(), main.cnMyText(), main.VoiceTextDataOld());
         s.voiceText = &main.cnVoiceText();

@@ -43,8 +43,7 @@ int main(int argc, char *argv[])
     frmText2MP3 &w = frmText2MP3::showWindow([&] {
         Text2Mp3Services s;
         s.holds = &main.holds();
-        s.character1 = inside(main).Character1;
-        s.character2 = inside(main).Character2;
+        s.characters = &main;
         auto voice = std::make_unique<FakeSpeechVoice>();
         voice->setVoices(EspeakEngine::voices());
         s.voice = std::move(voice);

@@ -87,7 +87,8 @@ struct Convert2Mp3WindowTest : MainWindowFixture
     {
         frmConvert2MP3 &w = frmConvert2MP3::open([this] {
             frmConvert2MP3::Services s;
-            s.main = main;
+            s.characters = main;
+            s.playback = main;
             s.holder = &main->holds();
             s.library =
                 LibraryTree::sources(main->cnMain(), main->cnVoiceText(), main->cnMyText(), main->VoiceTextDataOld());

@@ -123,8 +123,7 @@ struct Text2Mp3WindowTest : MainWindowFixture
         return frmText2MP3::showWindow([this] {
             Text2Mp3Services s;
             s.holds = &main->holds();
-            s.character1 = inside(main).Character1;
-            s.character2 = inside(main).Character2;
+            s.characters = main;
             auto voice = std::make_unique<FakeSpeechVoice>();
             voice->setVoices(voices);
             s.voice = std::move(voice);
