@@ -157,9 +157,10 @@ void frmDictionary::Form_Load()
     const FloatingWindowServices window = floatingWindow();
     if (!window.placement)
         return;
-    const WindowPlacement &main = *window.placement;
+    const WindowPlacement &floating = *window.placement;
     const double width = Runtime::pixelsToTwipsX(this->width());
-    move(twipsToPixelsX(main.Left() + main.Width() - width), twipsToPixelsY(main.Top() + main.Height() + 20));
+    move(twipsToPixelsX(floating.Left() + floating.Width() - width),
+        twipsToPixelsY(floating.Top() + floating.Height() + 20));
 }
 
 FloatingWindowServices frmDictionary::floatingWindow()

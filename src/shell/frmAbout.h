@@ -15,7 +15,7 @@ class frmAbout : public CommandMenu
 
 public:
     // The shell makes the menu with the floating window's operations when that window first asks for it. Made
-    // without them (the menu on its own, as its preview shows it), it has its items but runs no command.
+    // without them (the menu on its own, as its preview shows it), it has its items only: its commands need them.
     explicit frmAbout(const FloatingWindowServices &window = {}, QWidget *parent = nullptr);
     ~frmAbout() override;
 
