@@ -6,7 +6,6 @@
 #include "library/LibrarySchema.h"
 #include "library/LibraryWriter.h"
 #include "mainwindow/frmMarvolen.h"
-#include "platform/Timer.h"
 #include "platform/database/Connection.h"
 
 #include <QApplication>
@@ -50,15 +49,14 @@ void BM_OpenCurrentScene(benchmark::State &state)
         return;
     }
     const qint64 sentences = state.range(0);
-    main->ReadRandom = state.range(1) != 0;
+    main->setReadRandom(state.range(1) != 0);
     for (auto _ : state) {
-        main->CurrentBigScene = BigScene;
-        main->CurrentSmallScene = smallSceneOf(sentences);
+        main->setScene(BigScene, smallSceneOf(sentences));
         main->OpenCurrentScene();
     }
-    if (main->CurrentSmallScene != smallSceneOf(sentences))
+    if (main->smallScene() != smallSceneOf(sentences))
         state.SkipWithError("the scene did not open");
-    main->tmrForeign->setEnabled(false);
+    main->setCycleSteps({ false, main->cycleSteps().endStep });
     state.counters["sentences"] = static_cast<double>(sentences);
     state.counters["random"] = static_cast<double>(state.range(1));
 }

@@ -84,6 +84,6 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "cannot fill the word list\n");
         form<frmAbout>().mnuDispYinBiao->setEnabled(true);
         form<frmAbout>().mnuDispYinBiao->setChecked(true);
-        main.DispTrans = true;
+        main.setShowTranslation(true);
     });
 }

@@ -2,7 +2,6 @@
 
 #include "mainwindow/frmMarvolen.h"
 #include "platform/DataFolder.h"
-#include "platform/Timer.h"
 #include "shell/ShellWindows.h"
 #include "startup/ModPublic.h"
 
@@ -32,9 +31,8 @@ ProgramWindow::ProgramWindow()
         m_error = QStringLiteral("the start-up ended the program");
         return;
     }
-    main.tmrForeign->setEnabled(false);
-    main.tmrForeignInterval->setEnabled(false);
-    main.tmrAutoHide->setEnabled(false);
+    main.stopCycle();
+    main.setAutoHide(false);
     m_window = &main;
 }
 

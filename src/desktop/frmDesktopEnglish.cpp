@@ -116,10 +116,11 @@ qint32 toBgr(const QColor &colour)
 
 DesktopEnglishServices DesktopEnglishServices::fromMainWindow()
 {
-    frmMarvolen &main = form<frmMarvolen>();
+    const FloatingWindowServices window = form<frmMarvolen>().windowServices();
+    SceneAndSentences &library = *window.sentences;
     DesktopEnglishServices services;
-    services.library = { &main.cnMain(), &main.cnVoiceText(), &main.cnMyText(), main.VoiceTextDataOld() };
-    services.holder = &main.holds();
+    services.library = { &library.cnMain(), &library.cnVoiceText(), &library.cnMyText(), library.VoiceTextDataOld() };
+    services.holder = &window.placement->holds();
     return services;
 }
 

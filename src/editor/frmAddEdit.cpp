@@ -91,20 +91,23 @@ const QString frmAddEdit::DialogueHint =
 const QString frmAddEdit::ArticleHint =
     QStringLiteral("保存为'普通文档'，格式是一段英文之后紧跟中文翻译。英文和中文之间不要分段");
 
-EditorServices EditorServices::ofMainWindow(frmMarvolen &main)
+EditorServices EditorServices::ofMainWindow()
 {
     static QtFileChooser files;
     static QtClipboard clipboard;
+    frmMarvolen &main = form<frmMarvolen>();
+    const FloatingWindowServices window = main.windowServices();
     EditorServices services;
-    services.holder = &main.holds();
-    services.library = &main.cnMyText();
+    services.holder = &window.placement->holds();
+    services.library = &window.sentences->cnMyText();
     services.files = &files;
     services.clipboard = &clipboard;
-    QPointer<frmMarvolen> window(&main);
-    services.characters = [window]() -> std::array<Character *, 2> {
-        if (!window)
+    // The editor may close after the floating window has gone: then there are no characters to ask.
+    services.characters = [characters = window.characters,
+                              floatingWindow = QPointer<QObject>(&main)]() -> std::array<Character *, 2> {
+        if (!floatingWindow)
             return { nullptr, nullptr };
-        return { window->Character1.data(), window->Character2.data() };
+        return { characters->character1(), characters->character2() };
     };
     return services;
 }
@@ -141,8 +144,7 @@ void frmAddEdit::setMenuServicesOverride(std::optional<EditorServices> services)
 
 void frmAddEdit::openFromMenu(Layout layout)
 {
-    const EditorServices services =
-        menuServicesOverride() ? *menuServicesOverride() : EditorServices::ofMainWindow(form<frmMarvolen>());
+    const EditorServices services = menuServicesOverride() ? *menuServicesOverride() : EditorServices::ofMainWindow();
     frmAddEdit &window = open(services);
     if (layout == Layout::Add)
         window.showAddLayout();

@@ -29,7 +29,6 @@ class QRadioButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class RichTextBox;
-class frmMarvolen;
 
 // What the editor uses of the rest of the program, handed in when it is created.
 struct EditorServices
@@ -41,8 +40,8 @@ struct EditorServices
     // The two cartoon characters (either may be missing).
     std::function<std::array<Character *, 2>()> characters;
 
-    // The floating window's hold, library and characters with the real file dialogs and clipboard.
-    static EditorServices ofMainWindow(frmMarvolen &main);
+    // The floating window's hold, own library and characters with the real file dialogs and clipboard.
+    static EditorServices ofMainWindow();
 };
 
 // The editor of the learner's own library: a modeless window with an add layout (a wide text box and the entry

@@ -206,6 +206,9 @@ public:
     virtual void setSymbolEnabled(bool enabled) = 0;
     // The holds the feature windows take on the window while they are open.
     virtual FloatingWindowHolder &holds() = 0;
+    // Slides the window up to targetTop in ten steps while events run; false when something else moved the window
+    // meanwhile (the pointer brought it back).
+    virtual bool SlideWindowUp(double targetTop) = 0;
 };
 
 // The sentence lines as the window shows them.

@@ -154,11 +154,18 @@ void frmDictionary::createWordControls()
 void frmDictionary::Form_Load()
 {
     // Topmost comes with the window's flags. Right edge on the floating window's right edge, 20 twips below it.
-    if (!isFormLoaded<frmMarvolen>())
+    const FloatingWindowServices window = floatingWindow();
+    if (!window.placement)
         return;
-    const frmMarvolen &main = form<frmMarvolen>();
+    const WindowPlacement &floating = *window.placement;
     const double width = Runtime::pixelsToTwipsX(this->width());
-    move(twipsToPixelsX(main.Left() + main.Width() - width), twipsToPixelsY(main.Top() + main.Height() + 20));
+    move(twipsToPixelsX(floating.Left() + floating.Width() - width),
+        twipsToPixelsY(floating.Top() + floating.Height() + 20));
+}
+
+FloatingWindowServices frmDictionary::floatingWindow()
+{
+    return isFormLoaded<frmMarvolen>() ? form<frmMarvolen>().windowServices() : FloatingWindowServices {};
 }
 
 QString frmDictionary::phoneticText(const QString &engflag)
@@ -172,7 +179,8 @@ bool frmDictionary::cmdFind_Click(QString *errorMessage)
     const QString w = Runtime::trimBlanks(txtWord->text());
     if (w.isEmpty())
         return true;
-    Connection *words = isFormLoaded<frmMarvolen>() ? &form<frmMarvolen>().cnVoiceText() : nullptr;
+    const FloatingWindowServices window = floatingWindow();
+    Connection *words = window.sentences ? &window.sentences->cnVoiceText() : nullptr;
     if (!words || !words->isOpen()) {
         if (errorMessage)
             *errorMessage = QStringLiteral("英汉小字典的词库（语音课文资料）没有打开，无法查找单词。");
@@ -228,11 +236,12 @@ void frmDictionary::cmdClose_Click()
 void frmDictionary::imgRead_Click()
 {
     const QString caption = lblEngWord->text();
-    if (Runtime::trimBlanks(caption).isEmpty() || !isFormLoaded<frmMarvolen>())
+    const FloatingWindowServices window = floatingWindow();
+    if (Runtime::trimBlanks(caption).isEmpty() || !window.characters)
         return;
-    frmMarvolen &main = form<frmMarvolen>();
-    Character *first = main.Character1.data();
-    Character *second = main.Character2.data();
+    const CharactersAndVoices &characters = *window.characters;
+    Character *first = characters.character1();
+    Character *second = characters.character2();
     for (Character *c : { first, second }) {
         if (c)
             c->Stop();
@@ -241,7 +250,7 @@ void frmDictionary::imgRead_Click()
         first->setLanguageID(0x409);
     if (second)
         second->setLanguageID(first ? first->LanguageID() : 0x409);
-    Character *speaker = main.CurrentSpeaker == QLatin1String("Character2") ? first : second;
+    Character *speaker = characters.currentSpeaker() == QLatin1String("Character2") ? first : second;
     if (speaker)
         speaker->Speak(QStringLiteral("\\Spd=140\\") + caption);
 }

@@ -200,7 +200,7 @@ public:
     FloatingWindowHolder &holds() override;
     // Slides the window up to targetTop in ten steps while events run. Stops, returning false, when something
     // else moved the window meanwhile (the pointer brought it back).
-    bool SlideWindowUp(double targetTop);
+    bool SlideWindowUp(double targetTop) override;
 
     // ---- Display ----
     void DisplaySentence(const QString &english, const QString &chinese) override;

@@ -1,6 +1,7 @@
 #include "shell/ShellWindows.h"
 
 #include "desktop/frmDesktopEnglish.h"
+#include "mainwindow/frmMarvolen.h"
 #include "shell/PageOpener.h"
 #include "shell/ProgramVersion.h"
 #include "shell/SoundVolume.h"
@@ -13,7 +14,10 @@
 
 CommandMenu &ShellWindows::commandMenu()
 {
-    return form<frmAbout>();
+    // The floating window asks for its menu first while it starts up; the menu is made then, over its operations.
+    return loadForm<frmAbout>([] {
+        return new frmAbout(form<frmMarvolen>().windowServices());
+    });
 }
 
 bool ShellWindows::isCommandMenuLoaded() const

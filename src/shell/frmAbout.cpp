@@ -34,76 +34,113 @@
 #include <memory>
 #include <optional>
 
-frmAbout::frmAbout(QWidget *parent)
+frmAbout::frmAbout(const FloatingWindowServices &window, QWidget *parent)
     : CommandMenu(parent)
+    , m_window(window)
 {
     setObjectName(QStringLiteral("frmAbout"));
     mnuPopUp = new QMenu(QStringLiteral("Menu"), this);
     mnuPopUp->setObjectName(QStringLiteral("mnuPopUp"));
+    createStepAndHideItems();
+    createMusicItems();
+    createSwitchItems();
+    createFeatureItems();
+    createHelpAndExitItems();
+    connectHandlers();
+}
 
-    const auto submenu = [](QMenu *parentMenu, const QString &caption, const char *name) {
-        QMenu *menu = parentMenu->addMenu(caption);
-        menu->setObjectName(QString::fromLatin1(name));
-        return menu;
-    };
-    const auto item = [this](QMenu *menu, const QString &caption, const char *name, bool checkable = false) {
-        QAction *action = addItem(menu, caption, checkable);
-        action->setObjectName(QString::fromLatin1(name));
-        return action;
-    };
+QMenu *frmAbout::addSubmenu(QMenu *parentMenu, const QString &caption, const char *name)
+{
+    QMenu *menu = parentMenu->addMenu(caption);
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
 
-    mnuSelect = submenu(mnuPopUp, QStringLiteral("上下句选择"), "mnuSelect");
-    mnuPrevious = item(mnuSelect, QStringLiteral("上一句　　　　　　　Up"), "mnuPrevious");
-    mnuNext = item(mnuSelect, QStringLiteral("下一句　　　　　　　Down"), "mnuNext");
-    mnuPreScene = item(mnuSelect, QStringLiteral("上一组情景　　　　　PageUp"), "mnuPreScene");
-    mnuNextScene = item(mnuSelect, QStringLiteral("下一组情景　　　　　PageDown"), "mnuNextScene");
-    mnuHide = submenu(mnuPopUp, QStringLiteral("隐藏　　　　　　　　"), "mnuHide");
-    mnuHideWindow = item(mnuHide, QStringLiteral("隐藏悬浮窗口"), "mnuHideWindow", true);
-    mnuHideCartoon = item(mnuHide, QStringLiteral("隐藏卡通Marvolen"), "mnuHideCartoon", true);
-    mnuMusic = submenu(mnuPopUp, QStringLiteral("背景音乐"), "mnuMusic");
-    mnuCancelMusic = item(mnuMusic, QStringLiteral("取消背景音乐"), "mnuCancelMusic", true);
-    mnuSequencePlayMusic = item(mnuMusic, QStringLiteral("顺序播放背景音乐"), "mnuSequencePlayMusic", true);
-    mnuSetMusic = submenu(mnuMusic, QStringLiteral("选择背景音乐"), "mnuSetMusic");
+QAction *frmAbout::addNamedItem(QMenu *menu, const QString &caption, const char *name, bool checkable)
+{
+    QAction *action = addItem(menu, caption, checkable);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+// Stepping through sentences and scenes, and the two hide switches.
+void frmAbout::createStepAndHideItems()
+{
+    mnuSelect = addSubmenu(mnuPopUp, QStringLiteral("上下句选择"), "mnuSelect");
+    mnuPrevious = addNamedItem(mnuSelect, QStringLiteral("上一句　　　　　　　Up"), "mnuPrevious");
+    mnuNext = addNamedItem(mnuSelect, QStringLiteral("下一句　　　　　　　Down"), "mnuNext");
+    mnuPreScene = addNamedItem(mnuSelect, QStringLiteral("上一组情景　　　　　PageUp"), "mnuPreScene");
+    mnuNextScene = addNamedItem(mnuSelect, QStringLiteral("下一组情景　　　　　PageDown"), "mnuNextScene");
+    mnuHide = addSubmenu(mnuPopUp, QStringLiteral("隐藏　　　　　　　　"), "mnuHide");
+    mnuHideWindow = addNamedItem(mnuHide, QStringLiteral("隐藏悬浮窗口"), "mnuHideWindow", true);
+    mnuHideCartoon = addNamedItem(mnuHide, QStringLiteral("隐藏卡通Marvolen"), "mnuHideCartoon", true);
+}
+
+// The music switches and the list of tunes, which starts with an empty item and grows as the tunes load.
+void frmAbout::createMusicItems()
+{
+    mnuMusic = addSubmenu(mnuPopUp, QStringLiteral("背景音乐"), "mnuMusic");
+    mnuCancelMusic = addNamedItem(mnuMusic, QStringLiteral("取消背景音乐"), "mnuCancelMusic", true);
+    mnuSequencePlayMusic = addNamedItem(mnuMusic, QStringLiteral("顺序播放背景音乐"), "mnuSequencePlayMusic", true);
+    mnuSetMusic = addSubmenu(mnuMusic, QStringLiteral("选择背景音乐"), "mnuSetMusic");
     addMusicItem(QString());
-    mnuDictionary = item(mnuPopUp, QStringLiteral("英汉小字典"), "mnuDictionary", true);
-    mnuDesktopEnglish = item(mnuPopUp, QStringLiteral("桌面英语"), "mnuDesktopEnglish");
-    mnuPopUp->addSeparator();
-    mnuConfig = item(mnuPopUp, QStringLiteral("系统设置/选择情景  　Ctrl+S"), "mnuConfig");
-    mnuReadAloud = item(mnuPopUp, QStringLiteral("打开英语朗读　　　　Ctrl+R"), "mnuReadAloud", true);
-    mnuReadChinese = item(mnuPopUp, QStringLiteral("打开中文朗读"), "mnuReadChinese", true);
-    mnuDispYinBiao = item(mnuPopUp, QStringLiteral("显示音标"), "mnuDispYinBiao", true);
-    mnuDispLocal = item(mnuPopUp, QStringLiteral("显示中文　　　　　　Ctrl+Z"), "mnuDispLocal", true);
-    mnuPause = item(mnuPopUp, QStringLiteral("暂停显示　　　　　　空格"), "mnuPause", true);
-    mnuPopUp->addSeparator();
-    mnuRecord1 = submenu(mnuPopUp, QStringLiteral("复读跟读　　　　　　"), "mnuRecord1");
-    mnuRecord = item(mnuRecord1, QStringLiteral("复读和跟读"), "mnuRecord");
-    mnuRecord2MP3 = item(mnuRecord1, QStringLiteral("录音文件转MP3"), "mnuRecord2MP3");
-    mnuDictation = item(mnuPopUp, QStringLiteral("听写　　　　　　　　Ctrl+D"), "mnuDictation");
-    mnuReadText = item(mnuPopUp, QStringLiteral("整篇朗读/查找/打印 　Ctrl+A"), "mnuReadText");
-    mnuConvert2MP3_1 = submenu(mnuPopUp, QStringLiteral("转换MP3功能　　　　　　"), "mnuConvert2MP3_1");
-    mnuConvert2MP3 = item(mnuConvert2MP3_1, QStringLiteral("语音转MP3"), "mnuConvert2MP3");
-    mnuTextMP3 = item(mnuConvert2MP3_1, QStringLiteral("文本转MP3"), "mnuTextMP3");
-    mnuViewTrueVoiceMP3 = item(mnuConvert2MP3_1, QStringLiteral("查看真人语音MP3"), "mnuViewTrueVoiceMP3");
-    mnuAddEdit = submenu(mnuPopUp, QStringLiteral("自定义情景"), "mnuAddEdit");
-    mnuAddNew = item(mnuAddEdit, QStringLiteral("新增情景库"), "mnuAddNew");
-    mnuEditMyText = item(mnuAddEdit, QStringLiteral("修改情景库"), "mnuEditMyText");
-    mnuPopUp->addSeparator();
-    mnuAbout1 = submenu(mnuPopUp, QStringLiteral("关于本软件"), "mnuAbout1");
-    mnuAbout = item(mnuAbout1, QStringLiteral("软件版本"), "mnuAbout");
-    mnuEmail = item(mnuAbout1, QStringLiteral("给作者写信"), "mnuEmail");
-    mnuHome = item(mnuAbout1, QStringLiteral("Marvolen主页"), "mnuHome");
-    mnuTTS = item(mnuAbout1, QStringLiteral("安装TTS引擎"), "mnuTTS");
-    mnuPhonetic = item(mnuAbout1, QStringLiteral("安装音标"), "mnuPhonetic");
-    mnuHelp1 = submenu(mnuPopUp, QStringLiteral("帮助　　　　　　　　"), "mnuHelp1");
-    mnuTips = item(mnuHelp1, QStringLiteral("提示"), "mnuTips");
-    mnuHelp = item(mnuHelp1, QStringLiteral("使用帮助"), "mnuHelp");
-    mnuGrammar = item(mnuPopUp, QStringLiteral("英语语法汇编"), "mnuGrammar");
-    mnuGrammar->setEnabled(false);
-    mnuSonivex = item(mnuPopUp, QStringLiteral("Sonivex"), "mnuSonivex");
-    mnuPopUp->addSeparator();
-    mnuExit = item(mnuPopUp, QStringLiteral("退出Marvolen　　　　　Ctrl+X"), "mnuExit");
-    mnuCloseMnu = item(mnuPopUp, QStringLiteral("关闭菜单"), "mnuCloseMnu");
+}
 
+// The dictionary and the wallpaper, then the settings and the switches of reading and showing.
+void frmAbout::createSwitchItems()
+{
+    mnuDictionary = addNamedItem(mnuPopUp, QStringLiteral("英汉小字典"), "mnuDictionary", true);
+    mnuDesktopEnglish = addNamedItem(mnuPopUp, QStringLiteral("桌面英语"), "mnuDesktopEnglish");
+    mnuPopUp->addSeparator();
+    mnuConfig = addNamedItem(mnuPopUp, QStringLiteral("系统设置/选择情景  　Ctrl+S"), "mnuConfig");
+    mnuReadAloud = addNamedItem(mnuPopUp, QStringLiteral("打开英语朗读　　　　Ctrl+R"), "mnuReadAloud", true);
+    mnuReadChinese = addNamedItem(mnuPopUp, QStringLiteral("打开中文朗读"), "mnuReadChinese", true);
+    mnuDispYinBiao = addNamedItem(mnuPopUp, QStringLiteral("显示音标"), "mnuDispYinBiao", true);
+    mnuDispLocal = addNamedItem(mnuPopUp, QStringLiteral("显示中文　　　　　　Ctrl+Z"), "mnuDispLocal", true);
+    mnuPause = addNamedItem(mnuPopUp, QStringLiteral("暂停显示　　　　　　空格"), "mnuPause", true);
+}
+
+// The feature windows: repeat-after, dictation, the reader, the MP3 conversions and the learner's own library.
+void frmAbout::createFeatureItems()
+{
+    mnuPopUp->addSeparator();
+    mnuRecord1 = addSubmenu(mnuPopUp, QStringLiteral("复读跟读　　　　　　"), "mnuRecord1");
+    mnuRecord = addNamedItem(mnuRecord1, QStringLiteral("复读和跟读"), "mnuRecord");
+    mnuRecord2MP3 = addNamedItem(mnuRecord1, QStringLiteral("录音文件转MP3"), "mnuRecord2MP3");
+    mnuDictation = addNamedItem(mnuPopUp, QStringLiteral("听写　　　　　　　　Ctrl+D"), "mnuDictation");
+    mnuReadText = addNamedItem(mnuPopUp, QStringLiteral("整篇朗读/查找/打印 　Ctrl+A"), "mnuReadText");
+    mnuConvert2MP3_1 = addSubmenu(mnuPopUp, QStringLiteral("转换MP3功能　　　　　　"), "mnuConvert2MP3_1");
+    mnuConvert2MP3 = addNamedItem(mnuConvert2MP3_1, QStringLiteral("语音转MP3"), "mnuConvert2MP3");
+    mnuTextMP3 = addNamedItem(mnuConvert2MP3_1, QStringLiteral("文本转MP3"), "mnuTextMP3");
+    mnuViewTrueVoiceMP3 = addNamedItem(mnuConvert2MP3_1, QStringLiteral("查看真人语音MP3"), "mnuViewTrueVoiceMP3");
+    mnuAddEdit = addSubmenu(mnuPopUp, QStringLiteral("自定义情景"), "mnuAddEdit");
+    mnuAddNew = addNamedItem(mnuAddEdit, QStringLiteral("新增情景库"), "mnuAddNew");
+    mnuEditMyText = addNamedItem(mnuAddEdit, QStringLiteral("修改情景库"), "mnuEditMyText");
+}
+
+// About the program, help and outside programs, then exit and closing the menu.
+void frmAbout::createHelpAndExitItems()
+{
+    mnuPopUp->addSeparator();
+    mnuAbout1 = addSubmenu(mnuPopUp, QStringLiteral("关于本软件"), "mnuAbout1");
+    mnuAbout = addNamedItem(mnuAbout1, QStringLiteral("软件版本"), "mnuAbout");
+    mnuEmail = addNamedItem(mnuAbout1, QStringLiteral("给作者写信"), "mnuEmail");
+    mnuHome = addNamedItem(mnuAbout1, QStringLiteral("Marvolen主页"), "mnuHome");
+    mnuTTS = addNamedItem(mnuAbout1, QStringLiteral("安装TTS引擎"), "mnuTTS");
+    mnuPhonetic = addNamedItem(mnuAbout1, QStringLiteral("安装音标"), "mnuPhonetic");
+    mnuHelp1 = addSubmenu(mnuPopUp, QStringLiteral("帮助　　　　　　　　"), "mnuHelp1");
+    mnuTips = addNamedItem(mnuHelp1, QStringLiteral("提示"), "mnuTips");
+    mnuHelp = addNamedItem(mnuHelp1, QStringLiteral("使用帮助"), "mnuHelp");
+    mnuGrammar = addNamedItem(mnuPopUp, QStringLiteral("英语语法汇编"), "mnuGrammar");
+    mnuGrammar->setEnabled(false);
+    mnuSonivex = addNamedItem(mnuPopUp, QStringLiteral("Sonivex"), "mnuSonivex");
+    mnuPopUp->addSeparator();
+    mnuExit = addNamedItem(mnuPopUp, QStringLiteral("退出Marvolen　　　　　Ctrl+X"), "mnuExit");
+    mnuCloseMnu = addNamedItem(mnuPopUp, QStringLiteral("关闭菜单"), "mnuCloseMnu");
+}
+
+void frmAbout::connectHandlers()
+{
     connectItem(mnuPrevious, &frmAbout::mnuPrevious_Click);
     connectItem(mnuNext, &frmAbout::mnuNext_Click);
     connectItem(mnuPreScene, &frmAbout::mnuPreScene_Click);
@@ -187,44 +224,42 @@ QAction *frmAbout::addMusicItem(const QString &caption)
 void frmAbout::mnuPrevious_Click()
 {
     if (!mnuPause->isChecked())
-        form<frmMarvolen>().PreviousSentence();
+        m_window.sentences->PreviousSentence();
 }
 
 void frmAbout::mnuNext_Click()
 {
     if (!mnuPause->isChecked())
-        form<frmMarvolen>().NextSentence();
+        m_window.sentences->NextSentence();
 }
 
 void frmAbout::mnuPreScene_Click()
 {
     if (!mnuPause->isChecked())
-        form<frmMarvolen>().PreviousScene();
+        m_window.sentences->PreviousScene();
 }
 
 void frmAbout::mnuNextScene_Click()
 {
     if (!mnuPause->isChecked())
-        form<frmMarvolen>().NextScene();
+        m_window.sentences->NextScene();
 }
 
 void frmAbout::mnuPause_Click()
 {
-    frmMarvolen &main = form<frmMarvolen>();
     mnuPause->setChecked(!mnuPause->isChecked());
     if (mnuPause->isChecked()) {
-        main.pauseCycle();
+        m_window.playback->pauseCycle();
     } else {
-        main.resumeCycle();
+        m_window.playback->resumeCycle();
         endPause();
     }
 }
 
 void frmAbout::endPause()
 {
-    frmMarvolen &main = form<frmMarvolen>();
     mnuPause->setChecked(false);
-    main.showPauseEnded();
+    m_window.playback->showPauseEnded();
 }
 
 void frmAbout::mnuExit_Click()
@@ -234,25 +269,25 @@ void frmAbout::mnuExit_Click()
             QStringLiteral("Marvolen-提示"))
         != MsgBoxResult::Ok)
         return;
-    frmMarvolen &main = form<frmMarvolen>();
-    main.SaveConfig();
-    main.Unload();
+    m_window.playback->SaveConfig();
+    // The floating window's unload ends the program.
+    unloadForm<frmMarvolen>();
 }
 
 void frmAbout::mnuReadAloud_Click()
 {
-    frmMarvolen &main = form<frmMarvolen>();
-    main.ReadAloud = !main.ReadAloud;
-    mnuReadAloud->setChecked(main.ReadAloud);
-    if (!main.ReadAloud)
+    const bool readAloud = !m_window.playback->playbackOptions().readAloud;
+    m_window.playback->setReadAloud(readAloud);
+    mnuReadAloud->setChecked(readAloud);
+    if (!readAloud)
         mnuReadChinese->setChecked(false);
 }
 
 void frmAbout::mnuDispLocal_Click()
 {
-    frmMarvolen &main = form<frmMarvolen>();
-    main.DispTrans = !main.DispTrans;
-    mnuDispLocal->setChecked(main.DispTrans);
+    const bool showTranslation = !m_window.playback->playbackOptions().showTranslation;
+    m_window.playback->setShowTranslation(showTranslation);
+    mnuDispLocal->setChecked(showTranslation);
 }
 
 void frmAbout::mnuDispYinBiao_Click()
@@ -270,11 +305,10 @@ void frmAbout::mnuSequencePlayMusic_Click()
 void frmAbout::mnuCancelMusic_Click()
 {
     mnuCancelMusic->setChecked(!mnuCancelMusic->isChecked());
-    frmMarvolen &main = form<frmMarvolen>();
     if (mnuCancelMusic->isChecked())
-        main.music().StopMusic();
+        m_window.playback->music().StopMusic();
     else
-        main.music().PlayMusic();
+        m_window.playback->music().PlayMusic();
     Settings::write(Settings::MusicEnabled, mnuCancelMusic->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
@@ -285,11 +319,11 @@ void frmAbout::mnuDynamic_Click(int index)
     Settings::write(Settings::Music, mnuDynamic[index]->text());
     for (int i = 1; i < mnuDynamic.size(); ++i)
         mnuDynamic[i]->setChecked(i == index);
-    frmMarvolen &main = form<frmMarvolen>();
-    main.music().setMusicIndex(index);
+    BackgroundMusic &music = m_window.playback->music();
+    music.setMusicIndex(index);
     if (mnuCancelMusic->isChecked())
         mnuCancelMusic_Click();
-    main.music().PlayMusic();
+    music.PlayMusic();
 }
 
 bool frmAbout::isChineseVoice(const VoiceInfo &voice)
@@ -303,16 +337,16 @@ bool frmAbout::isChineseVoice(const VoiceInfo &voice)
 
 void frmAbout::mnuReadChinese_Click()
 {
-    frmMarvolen &main = form<frmMarvolen>();
+    CharactersAndVoices &voices = *m_window.characters;
     const auto factory = MainServices::current().newVoice;
 
     // The voice list is the same for every voice object; a new one is asked only when the window has none.
     QList<VoiceInfo> installed;
     std::unique_ptr<SpeechVoice> probe;
-    if (main.Voice()) {
-        installed = main.Voice()->voices();
-    } else if (main.EngVoice()) {
-        installed = main.EngVoice()->voices();
+    if (voices.Voice()) {
+        installed = voices.Voice()->voices();
+    } else if (voices.EngVoice()) {
+        installed = voices.EngVoice()->voices();
     } else if (factory && (probe = factory())) {
         installed = probe->voices();
     }
@@ -327,7 +361,7 @@ void frmAbout::mnuReadChinese_Click()
     }
 
     // Start-up found no Chinese voice: look for one again on every click, in a fresh voice object.
-    if (main.NoChineseVoice && factory) {
+    if (voices.noChineseVoice() && factory) {
         if (std::unique_ptr<SpeechVoice> voice = factory()) {
             for (const VoiceInfo &info : voice->voices()) {
                 if (isChineseVoice(info)) {
@@ -336,7 +370,7 @@ void frmAbout::mnuReadChinese_Click()
                     break;
                 }
             }
-            main.setVoice(std::move(voice));
+            voices.setVoice(std::move(voice));
         }
     }
 
@@ -346,29 +380,30 @@ void frmAbout::mnuReadChinese_Click()
 
 double frmAbout::hiddenWindowTop() const
 {
-    const frmMarvolen &main = form<frmMarvolen>();
+    const WindowPlacement &window = *m_window.placement;
     // Both hidden: the window's own parking place, which always leaves its blinking strip on the screen.
     if (mnuHideCartoon->isChecked() && mnuHideWindow->isChecked())
-        return main.ParkedTop();
+        return window.ParkedTop();
     // With the characters still shown the window goes to -980, but never so far that no strip is left to bring
     // it back (a window laid out for the English line only is shorter than that).
-    return mnuHideWindow->isChecked() ? std::max(-980.0, frmMarvolen::ParkedStrip - main.Height()) : 0;
+    return mnuHideWindow->isChecked() ? std::max(-980.0, frmMarvolen::ParkedStrip - window.Height()) : 0;
 }
 
 void frmAbout::applyWindowPosition(bool slide)
 {
-    frmMarvolen &main = form<frmMarvolen>();
     const double target = hiddenWindowTop();
     if (mnuHideCartoon->isChecked() && mnuHideWindow->isChecked())
-        main.startFlashing();
+        m_window.playback->startFlashing();
     else if (!mnuHideWindow->isChecked())
-        main.stopFlashing();
-    const bool atOnce = target == 0 || (mnuHideCartoon->isChecked() && mnuDispYinBiao->isChecked() && !main.DispTrans);
+        m_window.playback->stopFlashing();
+    const bool atOnce = target == 0
+        || (mnuHideCartoon->isChecked() && mnuDispYinBiao->isChecked()
+            && !m_window.playback->playbackOptions().showTranslation);
     // The slide lets events run between its steps; a move that comes in meanwhile (the other switch, the pointer
     // bringing the window back) stops it where that move put the window. The steps are rounded, so a slide that
     // ran through ends exactly at its place.
-    if (!slide || atOnce || main.SlideWindowUp(target))
-        main.setTop(target);
+    if (!slide || atOnce || m_window.placement->SlideWindowUp(target))
+        m_window.placement->setTop(target);
 }
 
 void frmAbout::mnuHideWindow_Click()
@@ -401,12 +436,12 @@ QPoint defaultCharacterPosition(int which)
 
 void frmAbout::mnuHideCartoon_Click()
 {
-    frmMarvolen &main = form<frmMarvolen>();
+    CharactersAndVoices &characters = *m_window.characters;
     mnuHideCartoon->setChecked(!mnuHideCartoon->isChecked());
     applyWindowPosition(false);
 
-    Character *first = main.Character1.data();
-    Character *second = main.Character2.data();
+    Character *first = characters.character1();
+    Character *second = characters.character2();
     if (mnuHideCartoon->isChecked()) {
         // A character that is already parked (the auto-hide put it away) keeps the place saved before, so that
         // showing it again brings it back on screen.
@@ -418,9 +453,9 @@ void frmAbout::mnuHideCartoon_Click()
             Settings::write(Settings::Character2X, QString::number(second->Left()));
             Settings::write(Settings::Character2Y, QString::number(second->Top()));
         }
-        main.parkCharactersOffScreen();
-        main.setAutoHide(false);
-        main.DispCartoon = false;
+        characters.parkCharactersOffScreen();
+        m_window.playback->setAutoHide(false);
+        characters.setCharactersShown(false);
     } else {
         const QPoint place1 = defaultCharacterPosition(1);
         const QPoint place2 = defaultCharacterPosition(2);
@@ -440,9 +475,9 @@ void frmAbout::mnuHideCartoon_Click()
             if (!c->Visible())
                 c->Show(true);
         }
-        main.DispCartoon = true;
+        characters.setCharactersShown(true);
     }
-    Settings::write(Settings::DispCartoon, main.DispCartoon ? QStringLiteral("1") : QStringLiteral("0"));
+    Settings::write(Settings::DispCartoon, characters.charactersShown() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void frmAbout::mnuDesktopEnglish_Click()
@@ -534,8 +569,8 @@ void frmAbout::mnuConvert2MP3_Click()
 
 void frmAbout::mnuTextMP3_Click()
 {
-    frmMarvolen &main = form<frmMarvolen>();
-    if (!main.EngVoice() || frmText2MP3::englishVoices(main.EngVoice()->voices()).isEmpty()) {
+    const SpeechVoice *englishVoice = m_window.characters->EngVoice();
+    if (!englishVoice || frmText2MP3::englishVoices(englishVoice->voices()).isEmpty()) {
         MsgBox(QStringLiteral("没有找到英文朗读语音，无法把文本转成MP3。\r\n\r\n"
                               "请用系统的软件包管理器安装 espeak-ng（例如：sudo apt install espeak-ng），"
                               "然后重新运行Marvolen。"),

@@ -1,19 +1,22 @@
 #pragma once
 
 #include "mainwindow/CommandMenu.h"
+#include "mainwindow/FloatingWindowServices.h"
 
 class QAction;
 class QMenu;
 struct VoiceInfo;
 
 // The hidden window that owns the command popup menu: it builds the items the floating window reads as its
-// switches (CommandMenu) and runs the commands.
+// switches (CommandMenu) and runs the commands on the floating window's operations.
 class frmAbout : public CommandMenu
 {
     Q_OBJECT
 
 public:
-    explicit frmAbout(QWidget *parent = nullptr);
+    // The shell makes the menu with the floating window's operations when that window first asks for it. Made
+    // without them (the menu on its own, as its preview shows it), it has its items only: its commands need them.
+    explicit frmAbout(const FloatingWindowServices &window = {}, QWidget *parent = nullptr);
     ~frmAbout() override;
 
     QAction *addMusicItem(const QString &caption) override;
@@ -68,9 +71,21 @@ public:
     void endPause();
 
 private:
+    // The menu's items top to bottom, in the groups the separators mark, and their handlers.
+    void createStepAndHideItems();
+    void createMusicItems();
+    void createSwitchItems();
+    void createFeatureItems();
+    void createHelpAndExitItems();
+    void connectHandlers();
+    QMenu *addSubmenu(QMenu *parentMenu, const QString &caption, const char *name);
+    QAction *addNamedItem(QMenu *menu, const QString &caption, const char *name, bool checkable = false);
+
     // The window position rule of the hide switches; a slide moves the window there in ten steps.
     void applyWindowPosition(bool slide);
 
     QAction *addItem(QMenu *menu, const QString &caption, bool checkable = false);
     void connectItem(QAction *action, void (frmAbout::*handler)());
+
+    FloatingWindowServices m_window;
 };
