@@ -138,6 +138,141 @@ double processCpuMs()
     return ms;
 }
 
+// The options of a run for testing and measuring, taken off the command line; the rest is the program's own.
+struct RunOptions
+{
+    bool selfTest = false;
+    QString screenshotFile;
+    int screenshotDelay = 1500;
+    bool startupBenchmark = false;
+    QString commandLine; // what is left, as the program reads it
+};
+
+RunOptions readRunOptions(QStringList args)
+{
+    RunOptions options;
+    // --self-test: start, show the window and quit after half a second (the smoke test).
+    options.selfTest = args.removeAll(QStringLiteral("--self-test")) > 0;
+    // --screenshot <file>: save a picture of the whole screen some seconds after the start-up, then quit (for
+    // checking the windows by eye under a virtual display).
+    if (const qsizetype i = args.indexOf(QStringLiteral("--screenshot")); i >= 0 && i + 1 < args.size()) {
+        options.screenshotFile = args.at(i + 1);
+        args.remove(i, 2);
+    }
+    // --startup-benchmark: quit as soon as the first sentence is shown and print how long the start-up took
+    // apart from its built-in waits (the splash, the characters' greeting and the cycle's first delay), and the
+    // CPU time the whole process used up to then, which no moving of work can hide.
+    options.startupBenchmark = args.removeAll(QStringLiteral("--startup-benchmark")) > 0;
+    // --after <ms>: how long after the start-up the screenshot is taken (1500 ms unless given).
+    if (const qsizetype i = args.indexOf(QStringLiteral("--after")); i >= 0 && i + 1 < args.size()) {
+        options.screenshotDelay = std::max(0, args.at(i + 1).toInt());
+        args.remove(i, 2);
+    }
+    options.commandLine = args.join(QLatin1Char(' '));
+    return options;
+}
+
+// The first instance lays out the data folder and checks the settings file; false, after saying why, when the
+// folder cannot be made.
+bool prepareDataFolder()
+{
+    QString error;
+    if (!DataFolder::layOut(&error)) {
+        MsgBox(error, MsgBoxStyle::Critical, QStringLiteral("Marvolen-错误提示"));
+        return false;
+    }
+    ModPublic::CheckSettingsFile();
+    // Temporaries of writers killed part-way are removed off the main thread: the folders may be large.
+    QThreadPool::globalInstance()->start([] {
+        DataFolder::removeLeftoverTemporaries();
+    });
+    return true;
+}
+
+// The services the program runs on, made once the data folder is laid out and kept as long as the program runs.
+class ProgramServices
+{
+public:
+    ProgramServices()
+        : m_output(m_mixer)
+        , m_music(m_mixer)
+        , m_clips(m_mixer)
+        , m_characterVoice(m_mixer)
+        , m_characters(ModPublic::GetCharacterDir(), &m_characterVoice)
+    {
+        m_services.mixer = &m_mixer;
+        m_services.music = &m_music;
+        m_services.clips = &m_clips;
+        m_services.characters = &m_characters;
+        m_services.shell = &m_shell;
+        m_services.newVoice = [this] {
+            return std::make_unique<EspeakSpeechVoice>(m_mixer);
+        };
+        // The device and the speech engine start on worker threads while the splash shows: the first window
+        // needs no sound, and their loading would slow the main thread down before it.
+        m_services.warmUp = [this] {
+            m_output.openInBackground();
+            EspeakEngine::warmUp();
+        };
+    }
+    ProgramServices(const ProgramServices &) = delete;
+    ProgramServices &operator=(const ProgramServices &) = delete;
+
+    MainServices &services() { return m_services; }
+
+private:
+    // It remembers the learner's own picture in the data folder.
+    const SessionWallpaper m_wallpaper;
+    // The sound and character services live as long as the program; the mixer outlives its output.
+    SoundMixer m_mixer;
+    SdlAudioOutput m_output;
+    MusicPlayer m_music;
+    ClipPlayer m_clips;
+    EspeakSpeechVoice m_characterVoice;
+    CharacterService m_characters;
+    MainServices m_services;
+    ShellWindows m_shell;
+};
+
+// Each start-up step with its time since the launch and the CPU time used so far, to see where the start-up goes.
+void traceStartupSteps(MainServices &services, const LaunchClock &launchClock, const StopwatchClock &stopwatch)
+{
+    services.trace = [&launchClock, &stopwatch](const QString &step) {
+        std::fprintf(stderr,
+            "step %-18s at %9.3f ms (waited %.3f ms, cpu %.3f ms)\n",
+            qPrintable(step),
+            toMs(launchClock.sinceLaunchNs()),
+            toMs(stopwatch.waitedNs()),
+            processCpuMs());
+    };
+    std::fprintf(stderr, "step %-18s at %9.3f ms\n", "main entered", toMs(launchClock.mainEnteredAtNs()));
+    services.trace(QStringLiteral("services ready"));
+}
+
+// Prints the start-up's figures once the first sentence shows, and quits.
+void reportStartupAtFirstSentence(QApplication &app, const LaunchClock &launchClock, const StopwatchClock &stopwatch)
+{
+    QObject::connect(
+        &form<frmMarvolen>(),
+        &frmMarvolen::sentenceDisplayed,
+        &app,
+        [&app, &launchClock, &stopwatch] {
+            // The first sentence shows in the cycle's first tick, the built-in delay after the scene opened.
+            const double cpu = processCpuMs();
+            const qint64 total = launchClock.sinceLaunchNs();
+            const qint64 waits = stopwatch.waitedNs() + stopwatch.runningTaskWaitNs();
+            std::printf("startup: total %.1f ms, built-in waits %.1f ms, work %.1f ms, cpu %.1f ms\n",
+                toMs(total),
+                toMs(waits),
+                toMs(total - waits),
+                cpu);
+            std::fflush(stdout);
+            // Quit once the running tick has finished, as a learner's exit would.
+            QTimer::singleShot(0, &app, &QApplication::quit);
+        },
+        Qt::SingleShotConnection);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -152,90 +287,25 @@ int main(int argc, char *argv[])
     // small, so one helper thread draws them as fast and wakes one core instead of all.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
 
-    QStringList args = QApplication::arguments().mid(1);
-    // --self-test: start, show the window and quit after half a second (the smoke test).
-    const bool selfTest = args.removeAll(QStringLiteral("--self-test")) > 0;
-    // --screenshot <file>: save a picture of the whole screen some seconds after the start-up, then quit (for
-    // checking the windows by eye under a virtual display).
-    QString screenshotFile;
-    if (const qsizetype i = args.indexOf(QStringLiteral("--screenshot")); i >= 0 && i + 1 < args.size()) {
-        screenshotFile = args.at(i + 1);
-        args.remove(i, 2);
-    }
-    // --startup-benchmark: quit as soon as the first sentence is shown and print how long the start-up took
-    // apart from its built-in waits (the splash, the characters' greeting and the cycle's first delay), and the
-    // CPU time the whole process used up to then, which no moving of work can hide.
-    const bool startupBenchmark = args.removeAll(QStringLiteral("--startup-benchmark")) > 0;
-    // --after <ms>: how long after the start-up the screenshot is taken (1500 ms unless given).
-    int screenshotDelay = 1500;
-    if (const qsizetype i = args.indexOf(QStringLiteral("--after")); i >= 0 && i + 1 < args.size()) {
-        screenshotDelay = std::max(0, args.at(i + 1).toInt());
-        args.remove(i, 2);
-    }
-
+    const RunOptions options = readRunOptions(QApplication::arguments().mid(1));
     if (QFileInfo::exists(QStringLiteral(MARVOLEN_SHARE_DIR_BUILD)))
         DataFolder::setSharePath(QStringLiteral(MARVOLEN_SHARE_DIR_BUILD));
 
     SingleInstance instance;
-    const QString commandLine = args.join(QLatin1Char(' '));
-    if (instance.isFirst()) {
-        QString error;
-        if (!DataFolder::layOut(&error)) {
-            MsgBox(error, MsgBoxStyle::Critical, QStringLiteral("Marvolen-错误提示"));
-            return 1;
-        }
-        ModPublic::CheckSettingsFile();
-        // Temporaries of writers killed part-way are removed off the main thread: the folders may be large.
-        QThreadPool::globalInstance()->start([] {
-            DataFolder::removeLeftoverTemporaries();
-        });
-    }
+    if (instance.isFirst() && !prepareDataFolder())
+        return 1;
 
-    // It remembers the learner's own picture in the data folder, laid out above.
-    const SessionWallpaper wallpaper;
-    // The sound and character services live as long as the program; the mixer outlives its output.
-    SoundMixer mixer;
-    SdlAudioOutput output(mixer);
-    MusicPlayer music(mixer);
-    ClipPlayer clips(mixer);
-    EspeakSpeechVoice characterVoice(mixer);
-    CharacterService characters(ModPublic::GetCharacterDir(), &characterVoice);
-    MainServices services;
-    services.mixer = &mixer;
-    services.music = &music;
-    services.clips = &clips;
-    services.characters = &characters;
-    ShellWindows shell;
-    services.shell = &shell;
-    services.newVoice = [&mixer] {
-        return std::make_unique<EspeakSpeechVoice>(mixer);
-    };
-    // The device and the speech engine start on worker threads while the splash shows: the first window needs
-    // no sound, and their loading would slow the main thread down before it.
-    services.warmUp = [&output] {
-        output.openInBackground();
-        EspeakEngine::warmUp();
-    };
+    ProgramServices program;
+    MainServices &services = program.services();
     MainServices::setCurrent(&services);
 
     StopwatchClock stopwatch;
-    if (startupBenchmark) {
+    if (options.startupBenchmark) {
         Clock::setCurrent(&stopwatch);
-        // Each start-up step with its time since the launch and the CPU time used so far, to see where the start-up
-        // goes.
-        services.trace = [&launchClock, &stopwatch](const QString &step) {
-            std::fprintf(stderr,
-                "step %-18s at %9.3f ms (waited %.3f ms, cpu %.3f ms)\n",
-                qPrintable(step),
-                toMs(launchClock.sinceLaunchNs()),
-                toMs(stopwatch.waitedNs()),
-                processCpuMs());
-        };
-        std::fprintf(stderr, "step %-18s at %9.3f ms\n", "main entered", toMs(launchClock.mainEnteredAtNs()));
-        services.trace(QStringLiteral("services ready"));
+        traceStartupSteps(services, launchClock, stopwatch);
     }
 
-    const bool goesOn = ModPublic::Main(commandLine, !instance.isFirst(), [] {
+    const bool goesOn = ModPublic::Main(options.commandLine, !instance.isFirst(), [] {
         form<frmMarvolen>().show();
         return true;
     });
@@ -247,33 +317,14 @@ int main(int argc, char *argv[])
     // Log-out, shutdown or Ctrl+C end the program as its exit does, with the settings saved.
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QApplication::quit);
-    if (selfTest)
+    if (options.selfTest)
         QTimer::singleShot(500, &app, &QApplication::quit);
-    if (startupBenchmark) {
-        QObject::connect(
-            &form<frmMarvolen>(),
-            &frmMarvolen::sentenceDisplayed,
-            &app,
-            [&] {
-                // The first sentence shows in the cycle's first tick, the built-in delay after the scene opened.
-                const double cpu = processCpuMs();
-                const qint64 total = launchClock.sinceLaunchNs();
-                const qint64 waits = stopwatch.waitedNs() + stopwatch.runningTaskWaitNs();
-                std::printf("startup: total %.1f ms, built-in waits %.1f ms, work %.1f ms, cpu %.1f ms\n",
-                    toMs(total),
-                    toMs(waits),
-                    toMs(total - waits),
-                    cpu);
-                std::fflush(stdout);
-                // Quit once the running tick has finished, as a learner's exit would.
-                QTimer::singleShot(0, &app, &QApplication::quit);
-            },
-            Qt::SingleShotConnection);
-    }
-    if (!screenshotFile.isEmpty()) {
-        QTimer::singleShot(screenshotDelay, &app, [&app, screenshotFile] {
+    if (options.startupBenchmark)
+        reportStartupAtFirstSentence(app, launchClock, stopwatch);
+    if (!options.screenshotFile.isEmpty()) {
+        QTimer::singleShot(options.screenshotDelay, &app, [&app, file = options.screenshotFile] {
             if (QScreen *screen = QGuiApplication::primaryScreen())
-                screen->grabWindow(0).save(screenshotFile);
+                screen->grabWindow(0).save(file);
             app.quit();
         });
     }

@@ -149,96 +149,116 @@ bool buildFile(const QString &path, Library library, const QString &version, Fil
     return true;
 }
 
+// The starter library's source files, read.
+struct Sources
+{
+    QList<QStringList> sentences; // big scene, small scene, order number, English, Chinese
+    QList<QStringList> words; // English, Chinese, phonetics
+    QList<QStringList> slogans; // English, Chinese: the sample scene of the learner's own library
+    QStringList books;
+    QList<Lesson> lessons;
+    QStringList article;
+};
+
+bool readSources(const QString &sourceFolder, Sources &sources, QString *errorMessage)
+{
+    const QDir source(sourceFolder);
+    return readTable(source.filePath(QStringLiteral("sentences.tsv")), 5, sources.sentences, errorMessage)
+        && readTable(source.filePath(QStringLiteral("mydict.tsv")), 3, sources.words, errorMessage)
+        && readTable(source.filePath(QStringLiteral("mytext_sentences.tsv")), 2, sources.slogans, errorMessage)
+        && readLessons(source.filePath(QStringLiteral("lessons.txt")), sources.books, sources.lessons, errorMessage)
+        && readLines(source.filePath(QStringLiteral("mytext_article.txt")), sources.article, errorMessage);
+}
+
+// The main library: the scenes with their sentences, each scene added at its first sentence, and the lessons.
+bool fillMain(Connection &db, const Sources &sources, QString *errorMessage)
+{
+    QSet<QString> bigScenes;
+    QSet<QString> smallScenes;
+    for (const QStringList &row : sources.sentences) {
+        const QString &big = row.at(0);
+        const QString &small = row.at(1);
+        if (!bigScenes.contains(big)) {
+            bigScenes.insert(big);
+            if (!LibraryWriter::addBigScene(db, big, errorMessage))
+                return false;
+        }
+        if (!smallScenes.contains(big + QLatin1Char('\t') + small)) {
+            smallScenes.insert(big + QLatin1Char('\t') + small);
+            if (!LibraryWriter::addSmallScene(db, big, small, QString(), errorMessage))
+                return false;
+        }
+        if (!LibraryWriter::addSentence(
+                db, Library::Main, row.at(2).toLongLong(), big, small, row.at(3), row.at(4), errorMessage))
+            return false;
+    }
+    // Lessons also live here for the time the voice-and-text database is missing or old.
+    return addLessons(db, sources.books, sources.lessons, errorMessage);
+}
+
+// The voice-and-text library: the lessons and the word list.
+bool fillVoiceText(Connection &db, const Sources &sources, QString *errorMessage)
+{
+    if (!addLessons(db, sources.books, sources.lessons, errorMessage))
+        return false;
+    for (const QStringList &row : sources.words) {
+        if (!LibraryWriter::addWord(db, row.at(0), row.at(1), row.at(2), errorMessage))
+            return false;
+    }
+    return true;
+}
+
+// The learner's own library: a sample scene of slogans and a sample article.
+bool fillMyText(Connection &db, const Sources &sources, QString *errorMessage)
+{
+    using namespace LibrarySchema;
+    if (!LibraryWriter::addBigScene(db, SampleBigScene, errorMessage)
+        || !LibraryWriter::addSmallScene(db, SampleBigScene, SampleSmallScene, QString(), errorMessage))
+        return false;
+    for (const QStringList &row : sources.slogans) {
+        if (!LibraryWriter::addSentence(
+                db, Library::MyText, 0, SampleBigScene, SampleSmallScene, row.at(0), row.at(1), errorMessage))
+            return false;
+    }
+    // The article file: its title, an empty line, then the body.
+    const QString title = sources.article.value(0).trimmed();
+    const QString body = sources.article.mid(2).join(QLatin1String("\r\n"));
+    return LibraryWriter::addBookType(db, SampleBookType, errorMessage)
+        && LibraryWriter::addDocument(db, SampleBookType, title, body, errorMessage);
+}
+
 } // namespace
 
 bool build(const QString &sourceFolder, const QString &outputFolder, QString *errorMessage)
 {
-    const QDir source(sourceFolder);
-    QList<QStringList> sentences;
-    QList<QStringList> words;
-    QList<QStringList> slogans;
-    QStringList books;
-    QList<Lesson> lessons;
-    QStringList article;
-    if (!readTable(source.filePath(QStringLiteral("sentences.tsv")), 5, sentences, errorMessage)
-        || !readTable(source.filePath(QStringLiteral("mydict.tsv")), 3, words, errorMessage)
-        || !readTable(source.filePath(QStringLiteral("mytext_sentences.tsv")), 2, slogans, errorMessage)
-        || !readLessons(source.filePath(QStringLiteral("lessons.txt")), books, lessons, errorMessage)
-        || !readLines(source.filePath(QStringLiteral("mytext_article.txt")), article, errorMessage))
+    Sources sources;
+    if (!readSources(sourceFolder, sources, errorMessage))
         return false;
     if (!QDir().mkpath(outputFolder))
         return fail(errorMessage, QStringLiteral("无法创建文件夹“%1”。").arg(outputFolder));
     const QDir out(outputFolder);
-
-    const bool mainBuilt = buildFile(
-        out.filePath(QString::fromLatin1(LibrarySchema::MainLibraryFile)),
-        Library::Main,
-        MainLibraryVersion,
-        [&](Connection &db) {
-            QSet<QString> bigScenes;
-            QSet<QString> smallScenes;
-            for (const QStringList &row : sentences) {
-                const QString &big = row.at(0);
-                const QString &small = row.at(1);
-                if (!bigScenes.contains(big)) {
-                    bigScenes.insert(big);
-                    if (!LibraryWriter::addBigScene(db, big, errorMessage))
-                        return false;
-                }
-                if (!smallScenes.contains(big + QLatin1Char('\t') + small)) {
-                    smallScenes.insert(big + QLatin1Char('\t') + small);
-                    if (!LibraryWriter::addSmallScene(db, big, small, QString(), errorMessage))
-                        return false;
-                }
-                if (!LibraryWriter::addSentence(
-                        db, Library::Main, row.at(2).toLongLong(), big, small, row.at(3), row.at(4), errorMessage))
-                    return false;
-            }
-            // Lessons also live here for the time the voice-and-text database is missing or old.
-            return addLessons(db, books, lessons, errorMessage);
-        },
-        errorMessage);
-    if (!mainBuilt)
-        return false;
-
-    const bool voiceTextBuilt = buildFile(
-        out.filePath(QString::fromLatin1(LibrarySchema::VoiceTextFile)),
-        Library::VoiceText,
-        VoiceTextVersion,
-        [&](Connection &db) {
-            if (!addLessons(db, books, lessons, errorMessage))
-                return false;
-            for (const QStringList &row : words) {
-                if (!LibraryWriter::addWord(db, row.at(0), row.at(1), row.at(2), errorMessage))
-                    return false;
-            }
-            return true;
-        },
-        errorMessage);
-    if (!voiceTextBuilt)
-        return false;
-
-    return buildFile(
-        out.filePath(QString::fromLatin1(LibrarySchema::MyTextFile)),
-        Library::MyText,
-        LibrarySchema::MyTextCurrentVersion,
-        [&](Connection &db) {
-            using namespace LibrarySchema;
-            if (!LibraryWriter::addBigScene(db, SampleBigScene, errorMessage)
-                || !LibraryWriter::addSmallScene(db, SampleBigScene, SampleSmallScene, QString(), errorMessage))
-                return false;
-            for (const QStringList &row : slogans) {
-                if (!LibraryWriter::addSentence(
-                        db, Library::MyText, 0, SampleBigScene, SampleSmallScene, row.at(0), row.at(1), errorMessage))
-                    return false;
-            }
-            // The article file: its title, an empty line, then the body.
-            const QString title = article.value(0).trimmed();
-            const QString body = article.mid(2).join(QLatin1String("\r\n"));
-            return LibraryWriter::addBookType(db, SampleBookType, errorMessage)
-                && LibraryWriter::addDocument(db, SampleBookType, title, body, errorMessage);
-        },
-        errorMessage);
+    // The three files in turn; the first that fails stops the build.
+    struct Target
+    {
+        const char *file;
+        Library library;
+        QString version;
+        bool (*fill)(Connection &, const Sources &, QString *);
+    };
+    const Target targets[] = {
+        { LibrarySchema::MainLibraryFile, Library::Main, MainLibraryVersion, fillMain },
+        { LibrarySchema::VoiceTextFile, Library::VoiceText, VoiceTextVersion, fillVoiceText },
+        { LibrarySchema::MyTextFile, Library::MyText, LibrarySchema::MyTextCurrentVersion, fillMyText },
+    };
+    for (const Target &target : targets) {
+        const auto fill = [&](Connection &db) {
+            return target.fill(db, sources, errorMessage);
+        };
+        if (!buildFile(
+                out.filePath(QString::fromLatin1(target.file)), target.library, target.version, fill, errorMessage))
+            return false;
+    }
+    return true;
 }
 
 } // namespace StarterLibrary

@@ -37,8 +37,90 @@ void paintStar(QPainter &p, QPointF centre, double outer, double inner)
     p.drawPath(star);
 }
 
-// The content frame: a calm blue background with our own picture on the left, an open book with two speech
-// bubbles saying hello in both languages.
+// The open book at the bottom of the picture.
+void paintBook(QPainter &p, const QRectF &art)
+{
+    const double bw = art.width() * 0.86;
+    const double bh = art.height() * 0.36;
+    const QPointF spine(art.center().x(), art.bottom() - art.height() * 0.06);
+    for (int side : { -1, 1 }) {
+        QPainterPath page;
+        page.moveTo(spine);
+        page.cubicTo(spine + QPointF(side * bw * 0.18, -bh * 0.18),
+            spine + QPointF(side * bw * 0.34, -bh * 0.10),
+            spine + QPointF(side * bw * 0.5, -bh * 0.12));
+        page.lineTo(spine + QPointF(side * bw * 0.5, -bh));
+        page.cubicTo(spine + QPointF(side * bw * 0.34, -bh * 0.98),
+            spine + QPointF(side * bw * 0.18, -bh * 1.06),
+            spine + QPointF(0, -bh * 0.88));
+        page.closeSubpath();
+        p.setPen(QPen(QColor(0x9a, 0x6b, 0x2f), 2));
+        p.setBrush(QColor(0xfd, 0xf8, 0xec));
+        p.drawPath(page);
+        // Lines of text on the page.
+        p.setPen(QPen(QColor(0xb9, 0xc6, 0xd6), 1.6, Qt::SolidLine, Qt::RoundCap));
+        for (int line = 0; line < 4; ++line) {
+            const double y = spine.y() - bh * (0.78 - line * 0.15);
+            p.drawLine(QPointF(spine.x() + side * bw * 0.08, y), QPointF(spine.x() + side * bw * 0.42, y));
+        }
+    }
+}
+
+// A speech bubble with text in it, its tail pointing down to the left (tailSide -1) or the right (1).
+void paintBubble(
+    QPainter &p, const QRectF &box, const QColor &fill, const QColor &ink, const QString &text, int tailSide)
+{
+    QPainterPath path;
+    path.addRoundedRect(box, box.height() * 0.35, box.height() * 0.35);
+    QPainterPath tail;
+    const double tx = tailSide < 0 ? box.left() + box.width() * 0.28 : box.right() - box.width() * 0.28;
+    tail.moveTo(tx - 7, box.bottom() - 2);
+    tail.lineTo(tx + tailSide * 10, box.bottom() + 12);
+    tail.lineTo(tx + 7, box.bottom() - 2);
+    tail.closeSubpath();
+    path = path.united(tail);
+    p.setPen(QPen(ink.darker(110), 1.5));
+    p.setBrush(fill);
+    p.drawPath(path);
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPixelSize(static_cast<int>(box.height() * 0.46));
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(ink);
+    p.drawText(box, Qt::AlignCenter, text);
+}
+
+// Our own picture, in the area art: a soft glow, the open book and two speech bubbles above it saying hello in both
+// languages.
+void paintPicture(QPainter &p, const QRectF &art)
+{
+    // A soft glow behind the picture.
+    QRadialGradient glow(art.center(), art.width() * 0.62);
+    glow.setColorAt(0, QColor(255, 236, 160, 150));
+    glow.setColorAt(1, QColor(255, 236, 160, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    p.drawEllipse(art.center(), art.width() * 0.62, art.width() * 0.62);
+
+    paintBook(p, art);
+
+    // Two speech bubbles above the book.
+    paintBubble(p,
+        QRectF(
+            art.left() + art.width() * 0.02, art.top() + art.height() * 0.02, art.width() * 0.52, art.height() * 0.2),
+        QColor(0xff, 0xff, 0xff),
+        QColor(0x1d, 0x5c, 0x99),
+        QStringLiteral("Hello!"),
+        1);
+    paintBubble(p,
+        QRectF(art.left() + art.width() * 0.46, art.top() + art.height() * 0.27, art.width() * 0.5, art.height() * 0.2),
+        QColor(0xff, 0xe0, 0x6b),
+        QColor(0x8a, 0x3b, 0x12),
+        QStringLiteral("你好！"),
+        -1);
+}
+
+// The content frame: a calm blue background with our own picture on the left.
 class SplashFrame final : public QFrame
 {
 public:
@@ -54,79 +136,7 @@ protected:
         sky.setColorAt(1, QColor(0x1f, 0x74, 0x8f));
         p.fillRect(rect(), sky);
 
-        const QRectF art(width() * 0.03, height() * 0.20, width() * 0.36, height() * 0.62);
-        // A soft glow behind the picture.
-        QRadialGradient glow(art.center(), art.width() * 0.62);
-        glow.setColorAt(0, QColor(255, 236, 160, 150));
-        glow.setColorAt(1, QColor(255, 236, 160, 0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(glow);
-        p.drawEllipse(art.center(), art.width() * 0.62, art.width() * 0.62);
-
-        // The open book.
-        const double bw = art.width() * 0.86;
-        const double bh = art.height() * 0.36;
-        const QPointF spine(art.center().x(), art.bottom() - art.height() * 0.06);
-        for (int side : { -1, 1 }) {
-            QPainterPath page;
-            page.moveTo(spine);
-            page.cubicTo(spine + QPointF(side * bw * 0.18, -bh * 0.18),
-                spine + QPointF(side * bw * 0.34, -bh * 0.10),
-                spine + QPointF(side * bw * 0.5, -bh * 0.12));
-            page.lineTo(spine + QPointF(side * bw * 0.5, -bh));
-            page.cubicTo(spine + QPointF(side * bw * 0.34, -bh * 0.98),
-                spine + QPointF(side * bw * 0.18, -bh * 1.06),
-                spine + QPointF(0, -bh * 0.88));
-            page.closeSubpath();
-            p.setPen(QPen(QColor(0x9a, 0x6b, 0x2f), 2));
-            p.setBrush(QColor(0xfd, 0xf8, 0xec));
-            p.drawPath(page);
-            // Lines of text on the page.
-            p.setPen(QPen(QColor(0xb9, 0xc6, 0xd6), 1.6, Qt::SolidLine, Qt::RoundCap));
-            for (int line = 0; line < 4; ++line) {
-                const double y = spine.y() - bh * (0.78 - line * 0.15);
-                p.drawLine(QPointF(spine.x() + side * bw * 0.08, y), QPointF(spine.x() + side * bw * 0.42, y));
-            }
-        }
-
-        // Two speech bubbles above the book.
-        auto bubble = [&p](
-                          const QRectF &box, const QColor &fill, const QColor &ink, const QString &text, int tailSide) {
-            QPainterPath path;
-            path.addRoundedRect(box, box.height() * 0.35, box.height() * 0.35);
-            QPainterPath tail;
-            const double tx = tailSide < 0 ? box.left() + box.width() * 0.28 : box.right() - box.width() * 0.28;
-            tail.moveTo(tx - 7, box.bottom() - 2);
-            tail.lineTo(tx + tailSide * 10, box.bottom() + 12);
-            tail.lineTo(tx + 7, box.bottom() - 2);
-            tail.closeSubpath();
-            path = path.united(tail);
-            p.setPen(QPen(ink.darker(110), 1.5));
-            p.setBrush(fill);
-            p.drawPath(path);
-            QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-            font.setPixelSize(static_cast<int>(box.height() * 0.46));
-            font.setBold(true);
-            p.setFont(font);
-            p.setPen(ink);
-            p.drawText(box, Qt::AlignCenter, text);
-        };
-        bubble(QRectF(art.left() + art.width() * 0.02,
-                   art.top() + art.height() * 0.02,
-                   art.width() * 0.52,
-                   art.height() * 0.2),
-            QColor(0xff, 0xff, 0xff),
-            QColor(0x1d, 0x5c, 0x99),
-            QStringLiteral("Hello!"),
-            1);
-        bubble(QRectF(art.left() + art.width() * 0.46,
-                   art.top() + art.height() * 0.27,
-                   art.width() * 0.5,
-                   art.height() * 0.2),
-            QColor(0xff, 0xe0, 0x6b),
-            QColor(0x8a, 0x3b, 0x12),
-            QStringLiteral("你好！"),
-            -1);
+        paintPicture(p, QRectF(width() * 0.03, height() * 0.20, width() * 0.36, height() * 0.62));
 
         // A few small stars in the sky.
         p.setPen(Qt::NoPen);
@@ -210,27 +220,48 @@ void frmSplash::Form_Load()
     m_Frame2->setGeometry(0, 0, width(), height());
     m_Frame2->setFrameShape(QFrame::NoFrame);
 
-    const QString family = QStringLiteral("WenQuanYi Micro Hei");
-    auto makeLabel = [this, &family](const QString &name,
-                         const QString &text,
-                         const QRect &geometry,
-                         double points,
-                         bool bold,
-                         const QColor &colour) {
-        auto *label = new QLabel(text, m_Frame2);
-        label->setObjectName(name);
-        label->setTextFormat(Qt::PlainText);
-        label->setGeometry(geometry);
-        QFont font(family);
-        font.setPointSizeF(points);
-        font.setBold(bold);
-        label->setFont(font);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        label->setPalette(palette);
-        return label;
-    };
+    createNameLabels();
+    createInfoLabels();
+    createLinkLabels();
+    for (QWidget *widget : std::initializer_list<QWidget *> { m_Frame2,
+             m_lblProductName[0],
+             m_lblProductName[1],
+             m_lblCompanyProduct[0],
+             m_lblCompanyProduct[1],
+             m_Label1,
+             m_Label4,
+             m_lblVersion,
+             m_lblPlatform,
+             m_lblEmail,
+             m_lblHttp,
+             m_Image4 })
+        widget->installEventFilter(this);
 
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+}
+
+QLabel *frmSplash::makeLabel(
+    const QString &name, const QString &text, const QRect &geometry, double points, bool bold, const QColor &colour)
+{
+    auto *label = new QLabel(text, m_Frame2);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(geometry);
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+void frmSplash::createNameLabels()
+{
     // Each name is written twice, the red copy 30 twips left of and 15 above the yellow one.
     const QColor yellow = frmMarvolen::colorFromBgr(0x0000FFFF);
     const QColor red = frmMarvolen::colorFromBgr(0x000000FF);
@@ -265,7 +296,10 @@ void frmSplash::Form_Load()
         label->setFont(font);
         label->raise();
     }
+}
 
+void frmSplash::createInfoLabels()
+{
     m_Label1 = makeLabel(QStringLiteral("Label1"),
         QStringLiteral("英语学习的利器，听说读写一条龙，迅速提高英语听力和口语水平！"),
         twipsRect(3390, 1740, 4200, 720),
@@ -298,7 +332,10 @@ void frmSplash::Form_Load()
         11,
         true,
         QColor(0xff, 0xd2, 0x4a));
+}
 
+void frmSplash::createLinkLabels()
+{
     const QColor link(0x9f, 0xe3, 0xff);
     makeLabel(QStringLiteral("lblMailCaption"),
         QStringLiteral("邮件："),
@@ -319,25 +356,6 @@ void frmSplash::Form_Load()
     for (QLabel *label : { m_lblEmail, m_lblHttp }) {
         label->setMouseTracking(true);
         label->setCursor(Qt::PointingHandCursor);
-    }
-
-    for (QWidget *widget : std::initializer_list<QWidget *> { m_Frame2,
-             m_lblProductName[0],
-             m_lblProductName[1],
-             m_lblCompanyProduct[0],
-             m_lblCompanyProduct[1],
-             m_Label1,
-             m_Label4,
-             m_lblVersion,
-             m_lblPlatform,
-             m_lblEmail,
-             m_lblHttp,
-             m_Image4 })
-        widget->installEventFilter(this);
-
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - rect().center());
     }
 }
 

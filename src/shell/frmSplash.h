@@ -4,8 +4,10 @@
 
 #include <array>
 
+class QColor;
 class QFrame;
 class QLabel;
+class QRect;
 class QWidget;
 
 // The splash screen of start-up, and the version window of the menu item "软件版本": the program's name,
@@ -54,6 +56,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A label on the content frame with the splash's font.
+    QLabel *makeLabel(const QString &name,
+        const QString &text,
+        const QRect &geometry,
+        double points,
+        bool bold,
+        const QColor &colour);
+    // The program's name, twice in two places.
+    void createNameLabels();
+    // The slogan, version, platform and award.
+    void createInfoLabels();
+    // The mail address and the home page with their captions.
+    void createLinkLabels();
     void hoverLink(QLabel *label, double x, double y);
     void setUnderlined(QLabel *label, bool underlined);
 

@@ -79,7 +79,29 @@ void frmTips::Form_Load()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 10);
     layout->setSpacing(8);
+    layout->addWidget(createTipBox(), 1);
+    layout->addLayout(createHelpRow());
+    layout->addLayout(createButtonRow());
+    m_cmdNext->setDefault(true);
 
+    connect(m_cmdPrevious, &QPushButton::clicked, this, &frmTips::cmdPrevious_Click);
+    connect(m_cmdNext, &QPushButton::clicked, this, &frmTips::cmdNext_Click);
+    connect(m_cmdExit, &QPushButton::clicked, this, &frmTips::cmdExit_Click);
+
+    m_pos = 1;
+    cmdNext_Click();
+    // Ticked exactly when the tips would not show at the next start, by the same rule start-up reads the key
+    // with, so closing the window never turns the tips off unasked.
+    m_Check1->setChecked(!Runtime::countsAsOne(Settings::read(Settings::DispTips)));
+
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+}
+
+QWidget *frmTips::createTipBox()
+{
     auto *tipBox = new QWidget(this);
     tipBox->setObjectName(QStringLiteral("tipBox"));
     tipBox->setAttribute(Qt::WA_StyledBackground);
@@ -99,8 +121,11 @@ void frmTips::Form_Load()
     tipFont.setPointSizeF(10.5);
     m_lblTips->setFont(tipFont);
     tipRow->addWidget(m_lblTips, 1);
-    layout->addWidget(tipBox, 1);
+    return tipBox;
+}
 
+QLayout *frmTips::createHelpRow()
+{
     auto *helpRow = new QHBoxLayout;
     helpRow->setSpacing(0);
     m_Label2 = new QLabel(QStringLiteral("更多的使用技巧和问题请察看帮助，点"), this);
@@ -120,8 +145,11 @@ void frmTips::Form_Load()
     helpRow->addWidget(m_Label2);
     helpRow->addWidget(m_Label3);
     helpRow->addStretch(1);
-    layout->addLayout(helpRow);
+    return helpRow;
+}
 
+QLayout *frmTips::createButtonRow()
+{
     auto *buttonRow = new QHBoxLayout;
     m_Check1 = new QCheckBox(QStringLiteral("下次启动时不再显示本窗口"), this);
     m_Check1->setObjectName(QStringLiteral("Check1"));
@@ -136,23 +164,7 @@ void frmTips::Form_Load()
     buttonRow->addWidget(m_cmdPrevious);
     buttonRow->addWidget(m_cmdNext);
     buttonRow->addWidget(m_cmdExit);
-    layout->addLayout(buttonRow);
-    m_cmdNext->setDefault(true);
-
-    connect(m_cmdPrevious, &QPushButton::clicked, this, &frmTips::cmdPrevious_Click);
-    connect(m_cmdNext, &QPushButton::clicked, this, &frmTips::cmdNext_Click);
-    connect(m_cmdExit, &QPushButton::clicked, this, &frmTips::cmdExit_Click);
-
-    m_pos = 1;
-    cmdNext_Click();
-    // Ticked exactly when the tips would not show at the next start, by the same rule start-up reads the key
-    // with, so closing the window never turns the tips off unasked.
-    m_Check1->setChecked(!Runtime::countsAsOne(Settings::read(Settings::DispTips)));
-
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - rect().center());
-    }
+    return buttonRow;
 }
 
 void frmTips::Form_Unload(bool &cancel)

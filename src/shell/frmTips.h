@@ -4,6 +4,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QPushButton;
 
 // The tips window: one usage tip at a time with previous and next, and the choice whether it shows at start.
@@ -39,6 +40,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The framed box with the light bulb and the tip's text.
+    QWidget *createTipBox();
+    // The line that opens the help.
+    QLayout *createHelpRow();
+    // The start-up choice and the buttons.
+    QLayout *createButtonRow();
     // 1-based start of every tip in txtTips.
     QList<qsizetype> tipStarts() const;
     // The tip at 1-based number, without its CR LF.

@@ -289,78 +289,107 @@ void Character::startNext()
 
     switch (action.kind) {
     case Action::Show:
-        if (m_shown) {
-            finishCurrent(CharacterRequest::Complete);
-            return;
-        }
-        setShownNow(true, Cause::Program);
-        if (action.fast || !m_definition.animation(QStringLiteral("Show"))) {
-            finishCurrent(CharacterRequest::Complete);
-            return;
-        }
-        action.animation = m_definition.animation(QStringLiteral("Show"));
-        action.durationMs = action.animation->durationMs();
-        m_fromPose = m_definition.rest;
-        m_fromPose[CharacterPose::Scale] = 0;
-        scheduleFrame();
+        startShow(action);
         return;
     case Action::Hide:
-        if (!m_shown) {
-            finishCurrent(CharacterRequest::Complete);
-            return;
-        }
-        hideBalloon();
-        if (action.fast || !m_definition.animation(QStringLiteral("Hide"))) {
-            setShownNow(false, Cause::Program);
-            finishCurrent(CharacterRequest::Complete);
-            return;
-        }
-        action.animation = m_definition.animation(QStringLiteral("Hide"));
-        action.durationMs = action.animation->durationMs();
-        scheduleFrame();
+        startHide(action);
         return;
     case Action::Move:
-        action.from = m_place;
-        if (action.durationMs == 0 || action.from == action.target) {
-            placeAt(action.target);
-            emit moved(Left(), Top(), Cause::Program);
-            finishCurrent(CharacterRequest::Complete);
-            return;
-        }
-        scheduleFrame();
+        startMove(action);
         return;
     case Action::Play:
-        if (!action.animation) {
-            finishCurrent(CharacterRequest::Failed, QStringLiteral("没有这个动作：%1").arg(action.text));
-            return;
-        }
-        action.durationMs = action.animation->durationMs() + kReturnToRestMs;
-        scheduleFrame();
+        startPlay(action);
         return;
     case Action::Speak:
         startSpeech(action);
         return;
-    case Action::Think: {
-        showBalloon(CharacterBalloon::Thought, action.text);
-        // A thought stays long enough to be read, then the next request runs; the balloon lingers after it.
-        const qint64 readMs = std::clamp<qint64>(1400 + 110 * action.text.size(), 1800, 9000);
-        m_actionTask = m_clock.callAfter(readMs, [this] {
-            m_actionTask = 0;
-            finishCurrent(CharacterRequest::Complete);
-        });
+    case Action::Think:
+        startThought(action);
         return;
-    }
     case Action::Wait:
-        if (!action.waitFor || action.waitFor->isDone()) {
-            finishCurrent(CharacterRequest::Complete);
-            return;
-        }
-        action.waitConnection = connect(action.waitFor.get(), &CharacterRequest::completed, this, [this] {
-            if (m_current && m_current->kind == Action::Wait)
-                finishCurrent(CharacterRequest::Complete);
-        });
+        startWait(action);
         return;
     }
+}
+
+void Character::startShow(Action &action)
+{
+    if (m_shown) {
+        finishCurrent(CharacterRequest::Complete);
+        return;
+    }
+    setShownNow(true, Cause::Program);
+    if (action.fast || !m_definition.animation(QStringLiteral("Show"))) {
+        finishCurrent(CharacterRequest::Complete);
+        return;
+    }
+    action.animation = m_definition.animation(QStringLiteral("Show"));
+    action.durationMs = action.animation->durationMs();
+    m_fromPose = m_definition.rest;
+    m_fromPose[CharacterPose::Scale] = 0;
+    scheduleFrame();
+}
+
+void Character::startHide(Action &action)
+{
+    if (!m_shown) {
+        finishCurrent(CharacterRequest::Complete);
+        return;
+    }
+    hideBalloon();
+    if (action.fast || !m_definition.animation(QStringLiteral("Hide"))) {
+        setShownNow(false, Cause::Program);
+        finishCurrent(CharacterRequest::Complete);
+        return;
+    }
+    action.animation = m_definition.animation(QStringLiteral("Hide"));
+    action.durationMs = action.animation->durationMs();
+    scheduleFrame();
+}
+
+void Character::startMove(Action &action)
+{
+    action.from = m_place;
+    if (action.durationMs == 0 || action.from == action.target) {
+        placeAt(action.target);
+        emit moved(Left(), Top(), Cause::Program);
+        finishCurrent(CharacterRequest::Complete);
+        return;
+    }
+    scheduleFrame();
+}
+
+void Character::startPlay(Action &action)
+{
+    if (!action.animation) {
+        finishCurrent(CharacterRequest::Failed, QStringLiteral("没有这个动作：%1").arg(action.text));
+        return;
+    }
+    action.durationMs = action.animation->durationMs() + kReturnToRestMs;
+    scheduleFrame();
+}
+
+void Character::startThought(Action &action)
+{
+    showBalloon(CharacterBalloon::Thought, action.text);
+    // A thought stays long enough to be read, then the next request runs; the balloon lingers after it.
+    const qint64 readMs = std::clamp<qint64>(1400 + 110 * action.text.size(), 1800, 9000);
+    m_actionTask = m_clock.callAfter(readMs, [this] {
+        m_actionTask = 0;
+        finishCurrent(CharacterRequest::Complete);
+    });
+}
+
+void Character::startWait(Action &action)
+{
+    if (!action.waitFor || action.waitFor->isDone()) {
+        finishCurrent(CharacterRequest::Complete);
+        return;
+    }
+    action.waitConnection = connect(action.waitFor.get(), &CharacterRequest::completed, this, [this] {
+        if (m_current && m_current->kind == Action::Wait)
+            finishCurrent(CharacterRequest::Complete);
+    });
 }
 
 void Character::startSpeech(Action &action)

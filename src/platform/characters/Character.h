@@ -141,7 +141,14 @@ private:
 
     CharacterRequestPtr enqueue(std::unique_ptr<Action> action);
     void kick();
+    // Takes the next queued request, if none is running, and starts it by its kind.
     void startNext();
+    void startShow(Action &action);
+    void startHide(Action &action);
+    void startMove(Action &action);
+    void startPlay(Action &action);
+    void startThought(Action &action);
+    void startWait(Action &action);
     void finishCurrent(CharacterRequest::State status, const QString &description = {});
     void interrupt(Action &action);
     void scheduleFrame();

@@ -85,6 +85,153 @@ void drawEye(QPainter &p, QPointF c, double rx, double ry, const P &pose, const 
     p.drawEllipse(c + look + QPointF(-pr * 0.35, -pr * 0.4), pr * 0.32, pr * 0.32);
 }
 
+// An open book held in both hands, centred on c.
+void drawBook(QPainter &p, QPointF c, const Ink &ink, const QColor &cover)
+{
+    QPainterPath coverPath;
+    coverPath.addRoundedRect(QRectF(c.x() - 17, c.y() - 10, 34, 20), 2, 2);
+    fillShape(p, coverPath, cover, ink);
+    for (int side : { -1, 1 }) {
+        QPainterPath page;
+        page.moveTo(c + QPointF(0, -8));
+        page.quadTo(c + QPointF(side * 8, -11), c + QPointF(side * 15, -8));
+        page.lineTo(c + QPointF(side * 15, 7));
+        page.quadTo(c + QPointF(side * 8, 4), c + QPointF(0, 7));
+        page.closeSubpath();
+        fillShape(p, page, QColor(0xfd, 0xfa, 0xf0), { ink.outline, ink.width * 0.7 });
+        p.setPen(QPen(QColor(0x9a, 0x8f, 0x80), 0.6));
+        for (int line = 0; line < 3; ++line)
+            p.drawLine(c + QPointF(side * 3, -3 + line * 3.5), c + QPointF(side * 12, -3.5 + line * 3.5));
+    }
+}
+
+// A lined sheet of paper centred on c.
+void drawPaper(QPainter &p, QPointF c, const Ink &ink)
+{
+    QPainterPath sheet;
+    sheet.addRect(QRectF(c.x() - 12, c.y() - 9, 22, 16));
+    fillShape(p, sheet, QColor(0xff, 0xfe, 0xf6), { ink.outline, ink.width * 0.7 });
+    p.setPen(QPen(QColor(0x5d, 0x8a, 0xc8), 0.7));
+    for (int line = 0; line < 3; ++line)
+        p.drawLine(c + QPointF(-9, -5 + line * 4), c + QPointF(6 - line * 3, -5 + line * 4));
+}
+
+// A pen held in the hand, nib down.
+void drawPen(QPainter &p, QPointF hand, const Ink &ink)
+{
+    p.save();
+    p.translate(hand);
+    p.rotate(35);
+    QPainterPath pen;
+    pen.addRoundedRect(QRectF(-1.6, -13, 3.2, 13), 1, 1);
+    fillShape(p, pen, QColor(0xf1, 0xc4, 0x0f), { ink.outline, ink.width * 0.6 });
+    QPainterPath nib;
+    nib.moveTo(-1.6, 0);
+    nib.lineTo(1.6, 0);
+    nib.lineTo(0, 3.5);
+    nib.closeSubpath();
+    fillShape(p, nib, QColor(0x34, 0x2a, 0x22), { ink.outline, ink.width * 0.4 });
+    p.restore();
+}
+
+// A magnifying glass held up in the hand.
+void drawMagnifier(QPainter &p, QPointF hand, const Ink &ink)
+{
+    p.save();
+    p.translate(hand);
+    p.rotate(-30);
+    limb(p, { QPointF(0, 2), QPointF(0, -8) }, 2.6, QColor(0x8e, 0x5a, 0x32), ink);
+    QPainterPath lens;
+    lens.addEllipse(QPointF(0, -15), 7.5, 7.5);
+    fillShape(p, lens, QColor(200, 235, 255, 150), { ink.outline, ink.width * 1.2 });
+    p.setPen(QPen(QColor(255, 255, 255, 220), 1.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(-5, -20, 8, 8), 90 * 16, 70 * 16);
+    p.restore();
+}
+
+// A glowing light bulb: an idea.
+void drawBulb(QPainter &p, QPointF c, const Ink &ink)
+{
+    QRadialGradient glow(c, 14);
+    glow.setColorAt(0, QColor(255, 240, 120, 200));
+    glow.setColorAt(1, QColor(255, 240, 120, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    p.drawEllipse(c, 14, 14);
+    fillEllipse(p, c, 6, 6.5, QColor(0xff, 0xe0, 0x4d), ink);
+    QPainterPath base;
+    base.addRect(QRectF(c.x() - 3, c.y() + 5.5, 6, 4));
+    fillShape(p, base, QColor(0x9e, 0xa7, 0xad), ink);
+    p.setPen(QPen(QColor(0xf3, 0x9c, 0x12), 1.0, Qt::SolidLine, Qt::RoundCap));
+    for (int i = -2; i <= 2; ++i) {
+        const double a = rad(i * 35.0);
+        p.drawLine(c + QPointF(std::sin(a) * 9, -std::cos(a) * 9), c + QPointF(std::sin(a) * 12, -std::cos(a) * 12));
+    }
+}
+
+// A question or exclamation mark beside the head.
+void drawMark(QPainter &p, QPointF overHead, bool question, const Ink &ink)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(17);
+    font.setBold(true);
+    QPainterPath glyph;
+    glyph.addText(overHead + QPointF(8, 4), font, question ? QStringLiteral("?") : QStringLiteral("!"));
+    fillShape(
+        p, glyph, question ? QColor(0x8e, 0x44, 0xad) : QColor(0xe7, 0x4c, 0x3c), { ink.outline, ink.width * 0.6 });
+}
+
+// A musical note beside the head.
+void drawNote(QPainter &p, QPointF overHead, const Ink &ink)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(15);
+    QPainterPath glyph;
+    glyph.addText(overHead + QPointF(10, 4), font, QString(QChar(0x266A)));
+    fillShape(p, glyph, QColor(0x29, 0x80, 0xb9), { ink.outline, ink.width * 0.4 });
+}
+
+// Three little stars around the head.
+void drawStars(QPainter &p, QPointF overHead, const Ink &ink)
+{
+    for (const QPointF &offset : { QPointF(-22, 6), QPointF(20, -2), QPointF(2, -8) }) {
+        const QPointF c = overHead + offset;
+        QPainterPath star;
+        for (int i = 0; i < 10; ++i) {
+            const double r = i % 2 == 0 ? 5.5 : 2.2;
+            const double a = rad(i * 36.0);
+            const QPointF pt = c + QPointF(std::sin(a) * r, -std::cos(a) * r);
+            if (i == 0)
+                star.moveTo(pt);
+            else
+                star.lineTo(pt);
+        }
+        star.closeSubpath();
+        fillShape(p, star, QColor(0xff, 0xd1, 0x3b), { ink.outline, ink.width * 0.5 });
+    }
+}
+
+void drawHeart(QPainter &p, QPointF c, const Ink &ink)
+{
+    QPainterPath heart;
+    heart.moveTo(c + QPointF(0, 6));
+    heart.cubicTo(c + QPointF(-9, -1), c + QPointF(-5, -9), c + QPointF(0, -4));
+    heart.cubicTo(c + QPointF(5, -9), c + QPointF(9, -1), c + QPointF(0, 6));
+    fillShape(p, heart, QColor(0xff, 0x6b, 0x8b), { ink.outline, ink.width * 0.6 });
+}
+
+// A drop of water: a tear on the cheek or a bead of sweat on the brow.
+void drawDrop(QPainter &p, QPointF c, const Ink &ink)
+{
+    QPainterPath drop;
+    drop.moveTo(c + QPointF(0, -4.5));
+    drop.cubicTo(c + QPointF(3.5, 0), c + QPointF(3.5, 3.5), c + QPointF(0, 3.5));
+    drop.cubicTo(c + QPointF(-3.5, 3.5), c + QPointF(-3.5, 0), c + QPointF(0, -4.5));
+    fillShape(p, drop, QColor(0x85, 0xc1, 0xe9), { ink.outline, ink.width * 0.5 });
+}
+
+// The prop a pose names, at the places of the figure it is drawn at: the hands, a point above the head and the
+// chest. An unknown name draws nothing.
 void drawProp(QPainter &p,
     const QString &prop,
     QPointF handL,
@@ -96,169 +243,69 @@ void drawProp(QPainter &p,
 {
     if (prop.isEmpty())
         return;
-    QFont font(QStringLiteral("DejaVu Sans"));
     if (prop == QLatin1String("book")) {
-        // An open book held in both hands.
-        const QPointF c = (handL + handR) / 2 + QPointF(0, -3);
-        QPainterPath cover;
-        cover.addRoundedRect(QRectF(c.x() - 17, c.y() - 10, 34, 20), 2, 2);
-        fillShape(p, cover, d.colour(QStringLiteral("book"), QColor(0xc0, 0x39, 0x2b)), ink);
-        for (int side : { -1, 1 }) {
-            QPainterPath page;
-            page.moveTo(c + QPointF(0, -8));
-            page.quadTo(c + QPointF(side * 8, -11), c + QPointF(side * 15, -8));
-            page.lineTo(c + QPointF(side * 15, 7));
-            page.quadTo(c + QPointF(side * 8, 4), c + QPointF(0, 7));
-            page.closeSubpath();
-            fillShape(p, page, QColor(0xfd, 0xfa, 0xf0), { ink.outline, ink.width * 0.7 });
-            p.setPen(QPen(QColor(0x9a, 0x8f, 0x80), 0.6));
-            for (int line = 0; line < 3; ++line)
-                p.drawLine(c + QPointF(side * 3, -3 + line * 3.5), c + QPointF(side * 12, -3.5 + line * 3.5));
-        }
+        drawBook(
+            p, (handL + handR) / 2 + QPointF(0, -3), ink, d.colour(QStringLiteral("book"), QColor(0xc0, 0x39, 0x2b)));
     } else if (prop == QLatin1String("paper") || prop == QLatin1String("pen")) {
-        const QPointF c = chest + QPointF(-4, 6);
-        QPainterPath sheet;
-        sheet.addRect(QRectF(c.x() - 12, c.y() - 9, 22, 16));
-        fillShape(p, sheet, QColor(0xff, 0xfe, 0xf6), { ink.outline, ink.width * 0.7 });
-        p.setPen(QPen(QColor(0x5d, 0x8a, 0xc8), 0.7));
-        for (int line = 0; line < 3; ++line)
-            p.drawLine(c + QPointF(-9, -5 + line * 4), c + QPointF(6 - line * 3, -5 + line * 4));
-        if (prop == QLatin1String("pen")) {
-            p.save();
-            p.translate(handR);
-            p.rotate(35);
-            QPainterPath pen;
-            pen.addRoundedRect(QRectF(-1.6, -13, 3.2, 13), 1, 1);
-            fillShape(p, pen, QColor(0xf1, 0xc4, 0x0f), { ink.outline, ink.width * 0.6 });
-            QPainterPath nib;
-            nib.moveTo(-1.6, 0);
-            nib.lineTo(1.6, 0);
-            nib.lineTo(0, 3.5);
-            nib.closeSubpath();
-            fillShape(p, nib, QColor(0x34, 0x2a, 0x22), { ink.outline, ink.width * 0.4 });
-            p.restore();
-        }
+        drawPaper(p, chest + QPointF(-4, 6), ink);
+        if (prop == QLatin1String("pen"))
+            drawPen(p, handR, ink);
     } else if (prop == QLatin1String("magnifier")) {
-        p.save();
-        p.translate(handR);
-        p.rotate(-30);
-        limb(p, { QPointF(0, 2), QPointF(0, -8) }, 2.6, QColor(0x8e, 0x5a, 0x32), ink);
-        QPainterPath lens;
-        lens.addEllipse(QPointF(0, -15), 7.5, 7.5);
-        fillShape(p, lens, QColor(200, 235, 255, 150), { ink.outline, ink.width * 1.2 });
-        p.setPen(QPen(QColor(255, 255, 255, 220), 1.2, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(-5, -20, 8, 8), 90 * 16, 70 * 16);
-        p.restore();
+        drawMagnifier(p, handR, ink);
     } else if (prop == QLatin1String("bulb")) {
-        const QPointF c = overHead;
-        QRadialGradient glow(c, 14);
-        glow.setColorAt(0, QColor(255, 240, 120, 200));
-        glow.setColorAt(1, QColor(255, 240, 120, 0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(glow);
-        p.drawEllipse(c, 14, 14);
-        fillEllipse(p, c, 6, 6.5, QColor(0xff, 0xe0, 0x4d), ink);
-        QPainterPath base;
-        base.addRect(QRectF(c.x() - 3, c.y() + 5.5, 6, 4));
-        fillShape(p, base, QColor(0x9e, 0xa7, 0xad), ink);
-        p.setPen(QPen(QColor(0xf3, 0x9c, 0x12), 1.0, Qt::SolidLine, Qt::RoundCap));
-        for (int i = -2; i <= 2; ++i) {
-            const double a = rad(i * 35.0);
-            p.drawLine(
-                c + QPointF(std::sin(a) * 9, -std::cos(a) * 9), c + QPointF(std::sin(a) * 12, -std::cos(a) * 12));
-        }
+        drawBulb(p, overHead, ink);
     } else if (prop == QLatin1String("question") || prop == QLatin1String("exclaim")) {
-        font.setPixelSize(17);
-        font.setBold(true);
-        QPainterPath glyph;
-        const QString mark = prop == QLatin1String("question") ? QStringLiteral("?") : QStringLiteral("!");
-        glyph.addText(overHead + QPointF(8, 4), font, mark);
-        fillShape(p,
-            glyph,
-            prop == QLatin1String("question") ? QColor(0x8e, 0x44, 0xad) : QColor(0xe7, 0x4c, 0x3c),
-            { ink.outline, ink.width * 0.6 });
+        drawMark(p, overHead, prop == QLatin1String("question"), ink);
     } else if (prop == QLatin1String("star")) {
-        for (const QPointF &offset : { QPointF(-22, 6), QPointF(20, -2), QPointF(2, -8) }) {
-            const QPointF c = overHead + offset;
-            QPainterPath star;
-            for (int i = 0; i < 10; ++i) {
-                const double r = i % 2 == 0 ? 5.5 : 2.2;
-                const double a = rad(i * 36.0);
-                const QPointF pt = c + QPointF(std::sin(a) * r, -std::cos(a) * r);
-                if (i == 0)
-                    star.moveTo(pt);
-                else
-                    star.lineTo(pt);
-            }
-            star.closeSubpath();
-            fillShape(p, star, QColor(0xff, 0xd1, 0x3b), { ink.outline, ink.width * 0.5 });
-        }
+        drawStars(p, overHead, ink);
     } else if (prop == QLatin1String("heart")) {
-        const QPointF c = overHead + QPointF(14, 2);
-        QPainterPath heart;
-        heart.moveTo(c + QPointF(0, 6));
-        heart.cubicTo(c + QPointF(-9, -1), c + QPointF(-5, -9), c + QPointF(0, -4));
-        heart.cubicTo(c + QPointF(5, -9), c + QPointF(9, -1), c + QPointF(0, 6));
-        fillShape(p, heart, QColor(0xff, 0x6b, 0x8b), { ink.outline, ink.width * 0.6 });
+        drawHeart(p, overHead + QPointF(14, 2), ink);
     } else if (prop == QLatin1String("note")) {
-        font.setPixelSize(15);
-        QPainterPath glyph;
-        glyph.addText(overHead + QPointF(10, 4), font, QString(QChar(0x266A)));
-        fillShape(p, glyph, QColor(0x29, 0x80, 0xb9), { ink.outline, ink.width * 0.4 });
-    } else if (prop == QLatin1String("tear") || prop == QLatin1String("sweat")) {
-        const QPointF tearAt = chest + (d.figure == QLatin1String("bird") ? QPointF(-12, -14) : QPointF(-9, -26));
-        const QPointF c = prop == QLatin1String("tear") ? tearAt : overHead + QPointF(4, 22);
-        QPainterPath drop;
-        drop.moveTo(c + QPointF(0, -4.5));
-        drop.cubicTo(c + QPointF(3.5, 0), c + QPointF(3.5, 3.5), c + QPointF(0, 3.5));
-        drop.cubicTo(c + QPointF(-3.5, 3.5), c + QPointF(-3.5, 0), c + QPointF(0, -4.5));
-        fillShape(p, drop, QColor(0x85, 0xc1, 0xe9), { ink.outline, ink.width * 0.5 });
+        drawNote(p, overHead, ink);
+    } else if (prop == QLatin1String("tear")) {
+        drawDrop(p, chest + (d.figure == QLatin1String("bird") ? QPointF(-12, -14) : QPointF(-9, -26)), ink);
+    } else if (prop == QLatin1String("sweat")) {
+        drawDrop(p, overHead + QPointF(4, 22), ink);
     }
-    Q_UNUSED(handL);
 }
 
-void paintPerson(QPainter &p, const CharacterDefinition &d, const P &pose, double canvasH)
+// A person's colours: the character file's palette over friendly defaults.
+struct PersonColours
 {
-    const Ink ink { d.colour(QStringLiteral("outline"), QColor(0x3b, 0x2a, 0x20)), 1.3 };
-    const QColor skin = d.colour(QStringLiteral("skin"), QColor(0xf6, 0xd0, 0xa8));
-    const QColor hair = d.colour(QStringLiteral("hair"), QColor(0x5b, 0x3a, 0x29));
-    const QColor shirt = d.colour(QStringLiteral("shirt"), QColor(0x2e, 0x86, 0xc1));
-    const QColor collar = d.colour(QStringLiteral("collar"), QColor(0xfd, 0xfe, 0xfe));
-    const QColor trousers = d.colour(QStringLiteral("trousers"), QColor(0x34, 0x49, 0x5e));
-    const QColor shoes = d.colour(QStringLiteral("shoes"), QColor(0x6e, 0x3b, 0x1f));
-    const double ground = canvasH - 3;
+    explicit PersonColours(const CharacterDefinition &d)
+        : ink { d.colour(QStringLiteral("outline"), QColor(0x3b, 0x2a, 0x20)), 1.3 }
+        , skin(d.colour(QStringLiteral("skin"), QColor(0xf6, 0xd0, 0xa8)))
+        , hair(d.colour(QStringLiteral("hair"), QColor(0x5b, 0x3a, 0x29)))
+        , shirt(d.colour(QStringLiteral("shirt"), QColor(0x2e, 0x86, 0xc1)))
+        , collar(d.colour(QStringLiteral("collar"), QColor(0xfd, 0xfe, 0xfe)))
+        , trousers(d.colour(QStringLiteral("trousers"), QColor(0x34, 0x49, 0x5e)))
+        , shoes(d.colour(QStringLiteral("shoes"), QColor(0x6e, 0x3b, 0x1f)))
+    { }
 
-    // Legs and shoes stay on the ground while the body above them bobs.
+    Ink ink;
+    QColor skin;
+    QColor hair;
+    QColor shirt;
+    QColor collar;
+    QColor trousers;
+    QColor shoes;
+};
+
+// Legs and shoes stay on the ground while the body above them bobs.
+void paintLegs(QPainter &p, const PersonColours &c, const P &pose, double ground)
+{
     for (int side : { -1, 1 }) {
         const double x = 50 + side * 8;
-        limb(p, { QPointF(x, ground - 24 + pose[P::BodyY] * 0.5), QPointF(x, ground - 6) }, 9, trousers, ink);
+        limb(p, { QPointF(x, ground - 24 + pose[P::BodyY] * 0.5), QPointF(x, ground - 6) }, 9, c.trousers, c.ink);
         QPainterPath shoe;
         shoe.addRoundedRect(QRectF(x - 6 + side * 2, ground - 7, 12, 6.5), 3.2, 3.2);
-        fillShape(p, shoe, shoes, ink);
+        fillShape(p, shoe, c.shoes, c.ink);
     }
+}
 
-    p.save();
-    p.translate(0, pose[P::BodyY]);
-    const QPointF neck(50, ground - 56);
-    p.translate(50, ground - 24);
-    p.rotate(pose[P::Lean]);
-    p.translate(-50, -(ground - 24));
-
-    const QPointF shoulderL(33, ground - 50), shoulderR(67, ground - 50);
-    const QPointF elbowL = armPoint(shoulderL, 14, pose[P::ArmL], -1);
-    const QPointF handL = armPoint(elbowL, 15, pose[P::ArmL] + pose[P::ElbowL], -1);
-    const QPointF elbowR = armPoint(shoulderR, 14, pose[P::ArmR], 1);
-    const QPointF handR = armPoint(elbowR, 15, pose[P::ArmR] + pose[P::ElbowR], 1);
-    // Arms that fold across the body (holding a book, a hand to the chin) come over the head as well.
-    const bool armsInFront = std::abs(pose[P::ElbowL]) > 50 || std::abs(pose[P::ElbowR]) > 50;
-
-    auto drawArms = [&] {
-        limb(p, { shoulderL, elbowL, handL }, 8.5, shirt, ink);
-        limb(p, { shoulderR, elbowR, handR }, 8.5, shirt, ink);
-        fillEllipse(p, handL, 4.6, 4.6, skin, ink);
-        fillEllipse(p, handR, 4.6, 4.6, skin, ink);
-    };
-    // Torso: a soft jumper with a shirt collar.
+// Torso: a soft jumper with a shirt collar.
+void paintTorso(QPainter &p, const PersonColours &c, double ground)
+{
     QPainterPath torso;
     torso.moveTo(36, ground - 55);
     torso.cubicTo(26, ground - 52, 27, ground - 30, 30, ground - 21);
@@ -266,10 +313,10 @@ void paintPerson(QPainter &p, const CharacterDefinition &d, const P &pose, doubl
     torso.cubicTo(73, ground - 30, 74, ground - 52, 64, ground - 55);
     torso.closeSubpath();
     QLinearGradient jumper(30, ground - 55, 70, ground - 20);
-    jumper.setColorAt(0, shirt.lighter(115));
-    jumper.setColorAt(1, shirt.darker(110));
-    fillShape(p, torso, jumper, ink);
-    p.setPen(QPen(shirt.darker(130), 0.9));
+    jumper.setColorAt(0, c.shirt.lighter(115));
+    jumper.setColorAt(1, c.shirt.darker(110));
+    fillShape(p, torso, jumper, c.ink);
+    p.setPen(QPen(c.shirt.darker(130), 0.9));
     for (int i = 0; i < 4; ++i)
         p.drawLine(QPointF(33 + i * 11.5, ground - 23), QPointF(33 + i * 11.5, ground - 20));
     QPainterPath collarPath;
@@ -280,25 +327,43 @@ void paintPerson(QPainter &p, const CharacterDefinition &d, const P &pose, doubl
     collarPath.lineTo(50, ground - 53);
     collarPath.lineTo(47, ground - 57);
     collarPath.closeSubpath();
-    fillShape(p, collarPath, collar, ink);
-    if (!armsInFront)
-        drawArms();
+    fillShape(p, collarPath, c.collar, c.ink);
+}
 
-    // Head, tilted around the neck, turning a little towards where it looks.
-    p.save();
-    p.translate(neck);
-    p.rotate(pose[P::HeadTilt]);
-    p.translate(-neck);
-    const double turn = pose[P::LookX] * 3.5;
-    const double nod = pose[P::LookY] * 2.0;
-    const QPointF head(50, ground - 80);
+// Where a person's arms reach in a pose.
+struct Arms
+{
+    Arms(const P &pose, double ground)
+        : shoulderL(33, ground - 50)
+        , shoulderR(67, ground - 50)
+        , elbowL(armPoint(shoulderL, 14, pose[P::ArmL], -1))
+        , handL(armPoint(elbowL, 15, pose[P::ArmL] + pose[P::ElbowL], -1))
+        , elbowR(armPoint(shoulderR, 14, pose[P::ArmR], 1))
+        , handR(armPoint(elbowR, 15, pose[P::ArmR] + pose[P::ElbowR], 1))
+    { }
 
+    QPointF shoulderL, shoulderR;
+    QPointF elbowL, handL;
+    QPointF elbowR, handR;
+};
+
+void paintArms(QPainter &p, const Arms &a, const PersonColours &c)
+{
+    limb(p, { a.shoulderL, a.elbowL, a.handL }, 8.5, c.shirt, c.ink);
+    limb(p, { a.shoulderR, a.elbowR, a.handR }, 8.5, c.shirt, c.ink);
+    fillEllipse(p, a.handL, 4.6, 4.6, c.skin, c.ink);
+    fillEllipse(p, a.handR, 4.6, 4.6, c.skin, c.ink);
+}
+
+// Ears, the round face and the hair, the hair's swoop and the ears following the turn of the head.
+void paintHeadShape(QPainter &p, QPointF head, double turn, const PersonColours &c)
+{
     for (int side : { -1, 1 })
-        fillEllipse(p, head + QPointF(side * 25.5 - turn * 0.4, 3), 4, 5.5, skin, ink);
+        fillEllipse(p, head + QPointF(side * 25.5 - turn * 0.4, 3), 4, 5.5, c.skin, c.ink);
     QRadialGradient face(head + QPointF(-6, -8), 34);
-    face.setColorAt(0, skin.lighter(108));
-    face.setColorAt(1, skin.darker(104));
-    fillEllipse(p, head, 25.5, 25, face, ink);
+    face.setColorAt(0, c.skin.lighter(108));
+    face.setColorAt(1, c.skin.darker(104));
+    fillEllipse(p, head, 25.5, 25, face, c.ink);
 
     // Hair: a rounded cap with a friendly swoop over the forehead.
     QPainterPath hairPath;
@@ -309,9 +374,13 @@ void paintPerson(QPainter &p, const CharacterDefinition &d, const P &pose, doubl
     hairPath.cubicTo(head + QPointF(2 + turn, -9), head + QPointF(-8 + turn, -17), head + QPointF(-12 + turn, -11));
     hairPath.cubicTo(head + QPointF(-18, -7), head + QPointF(-22, -4), head + QPointF(-25.5, 2));
     hairPath.closeSubpath();
-    fillShape(p, hairPath, hair, ink);
+    fillShape(p, hairPath, c.hair, c.ink);
+}
 
-    const QPointF faceCentre = head + QPointF(turn, 4 + nod);
+// Cheeks, eyes and brows, glasses when the character wears them, and the nose.
+void paintPersonFeatures(
+    QPainter &p, QPointF faceCentre, const CharacterDefinition &d, const PersonColours &c, const P &pose)
+{
     // Cheeks.
     const double blush = std::clamp(0.35 + pose[P::Blush] * 0.65, 0.0, 1.0);
     p.setPen(Qt::NoPen);
@@ -322,14 +391,14 @@ void paintPerson(QPainter &p, const CharacterDefinition &d, const P &pose, doubl
     // Eyes and brows.
     for (int side : { -1, 1 }) {
         const QPointF eye = faceCentre + QPointF(side * 9, -4);
-        drawEye(p, eye, 4.2, 5.4, pose, ink, true);
+        drawEye(p, eye, 4.2, 5.4, pose, c.ink, true);
         const double lift = pose[P::Brows] * 2.6;
         const double slant = pose[P::Brows] < 0 ? -pose[P::Brows] * 2.2 : 0.0;
         QPainterPath brow;
         brow.moveTo(eye + QPointF(-side * 4.5, -8.5 - lift - slant));
         brow.quadTo(eye + QPointF(0, -11 - lift), eye + QPointF(side * 4.5, -8.5 - lift + slant * 0.6));
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(hair.darker(120), 1.9, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(c.hair.darker(120), 1.9, Qt::SolidLine, Qt::RoundCap));
         p.drawPath(brow);
     }
     // Round glasses make him the friendly tutor.
@@ -342,15 +411,17 @@ void paintPerson(QPainter &p, const CharacterDefinition &d, const P &pose, doubl
         p.drawLine(faceCentre + QPointF(-2, -5), faceCentre + QPointF(2, -5));
     }
     // Nose.
-    p.setPen(QPen(skin.darker(135), 1.1, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(c.skin.darker(135), 1.1, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     QPainterPath nose;
     nose.moveTo(faceCentre + QPointF(0.5, 1));
     nose.quadTo(faceCentre + QPointF(2.4, 4), faceCentre + QPointF(-0.5, 4.4));
     p.drawPath(nose);
+}
 
-    // Mouth: a smile or frown that opens as the figure talks.
-    const QPointF mouth = faceCentre + QPointF(0, 10);
+// Mouth: a smile or frown that opens as the figure talks.
+void paintPersonMouth(QPainter &p, QPointF mouth, const P &pose, const Ink &ink)
+{
     const double open = std::clamp(pose[P::Mouth], 0.0, 1.0);
     const double smile = std::clamp(pose[P::Smile], -1.0, 1.0);
     const double halfWidth = 5.5 + smile * 1.2;
@@ -371,25 +442,75 @@ void paintPerson(QPainter &p, const CharacterDefinition &d, const P &pose, doubl
         p.setPen(QPen(ink.outline, 1.5, Qt::SolidLine, Qt::RoundCap));
         p.drawPath(m);
     }
-    p.restore(); // head
+}
 
+// Head, tilted around the neck, turning a little towards where it looks.
+void paintPersonHead(
+    QPainter &p, QPointF neck, QPointF head, const CharacterDefinition &d, const PersonColours &c, const P &pose)
+{
+    p.save();
+    p.translate(neck);
+    p.rotate(pose[P::HeadTilt]);
+    p.translate(-neck);
+    const double turn = pose[P::LookX] * 3.5;
+    const double nod = pose[P::LookY] * 2.0;
+    paintHeadShape(p, head, turn, c);
+    const QPointF faceCentre = head + QPointF(turn, 4 + nod);
+    paintPersonFeatures(p, faceCentre, d, c, pose);
+    paintPersonMouth(p, faceCentre + QPointF(0, 10), pose, c.ink);
+    p.restore();
+}
+
+void paintPerson(QPainter &p, const CharacterDefinition &d, const P &pose, double canvasH)
+{
+    const PersonColours colours(d);
+    const double ground = canvasH - 3;
+    paintLegs(p, colours, pose, ground);
+
+    p.save();
+    p.translate(0, pose[P::BodyY]);
+    const QPointF neck(50, ground - 56);
+    p.translate(50, ground - 24);
+    p.rotate(pose[P::Lean]);
+    p.translate(-50, -(ground - 24));
+
+    const Arms arms(pose, ground);
+    // Arms that fold across the body (holding a book, a hand to the chin) come over the head as well.
+    const bool armsInFront = std::abs(pose[P::ElbowL]) > 50 || std::abs(pose[P::ElbowR]) > 50;
+    paintTorso(p, colours, ground);
+    if (!armsInFront)
+        paintArms(p, arms, colours);
+    const QPointF head(50, ground - 80);
+    paintPersonHead(p, neck, head, d, colours, pose);
     if (armsInFront)
-        drawArms();
-    drawProp(p, pose.prop, handL, handR, head + QPointF(20, -30), neck + QPointF(0, 14), ink, d);
+        paintArms(p, arms, colours);
+    drawProp(p, pose.prop, arms.handL, arms.handR, head + QPointF(20, -30), neck + QPointF(0, 14), colours.ink, d);
     p.restore(); // body
 }
 
-void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double canvasH)
+// A bird's colours: the character file's palette over friendly defaults.
+struct BirdColours
 {
-    const Ink ink { d.colour(QStringLiteral("outline"), QColor(0x2c, 0x3e, 0x50)), 1.3 };
-    const QColor feathers = d.colour(QStringLiteral("feathers"), QColor(0x5d, 0xad, 0xe2));
-    const QColor belly = d.colour(QStringLiteral("belly"), QColor(0xfd, 0xf2, 0xc4));
-    const QColor beak = d.colour(QStringLiteral("beak"), QColor(0xf5, 0x9e, 0x2b));
-    const QColor wing = d.colour(QStringLiteral("wing"), feathers.darker(118));
-    const QColor crest = d.colour(QStringLiteral("crest"), QColor(0xf3, 0x6b, 0x6b));
-    const double ground = canvasH - 4;
+    explicit BirdColours(const CharacterDefinition &d)
+        : ink { d.colour(QStringLiteral("outline"), QColor(0x2c, 0x3e, 0x50)), 1.3 }
+        , feathers(d.colour(QStringLiteral("feathers"), QColor(0x5d, 0xad, 0xe2)))
+        , belly(d.colour(QStringLiteral("belly"), QColor(0xfd, 0xf2, 0xc4)))
+        , beak(d.colour(QStringLiteral("beak"), QColor(0xf5, 0x9e, 0x2b)))
+        , wing(d.colour(QStringLiteral("wing"), feathers.darker(118)))
+        , crest(d.colour(QStringLiteral("crest"), QColor(0xf3, 0x6b, 0x6b)))
+    { }
 
-    // Feet stay on the ground unless the bird hops clear of it.
+    Ink ink;
+    QColor feathers;
+    QColor belly;
+    QColor beak;
+    QColor wing;
+    QColor crest;
+};
+
+// Feet stay on the ground unless the bird hops clear of it.
+void paintBirdFeet(QPainter &p, const QColor &beak, const P &pose, double ground)
+{
     const double lift = std::min(0.0, pose[P::BodyY] + 2);
     for (int side : { -1, 1 }) {
         const QPointF foot(50 + side * 9, ground + lift);
@@ -398,23 +519,22 @@ void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double 
         for (int toe = -1; toe <= 1; ++toe)
             p.drawLine(foot, foot + QPointF(toe * 3.5 + side * 0.8, 1.5 - std::abs(toe) * 0.8));
     }
+}
 
-    p.save();
-    p.translate(0, pose[P::BodyY]);
-    p.translate(50, ground - 10);
-    p.rotate(pose[P::Lean]);
-    p.translate(-50, -(ground - 10));
-
-    const QPointF body(50, ground - 38);
-    // Tail feathers behind the body.
+// Tail feathers behind the body.
+void paintTail(QPainter &p, QPointF body, const BirdColours &c)
+{
     QPainterPath tail;
     tail.moveTo(body + QPointF(20, 16));
     tail.cubicTo(body + QPointF(36, 22), body + QPointF(42, 14), body + QPointF(44, 6));
     tail.cubicTo(body + QPointF(38, 12), body + QPointF(32, 10), body + QPointF(26, 8));
     tail.closeSubpath();
-    fillShape(p, tail, wing, ink);
+    fillShape(p, tail, c.wing, c.ink);
+}
 
-    // Crest: three little feathers that bob with the head.
+// Crest: three little feathers that bob with the head.
+void paintCrest(QPainter &p, QPointF body, const BirdColours &c, const P &pose)
+{
     p.save();
     p.translate(body);
     p.rotate(pose[P::HeadTilt] * 0.6);
@@ -427,51 +547,53 @@ void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double 
             base + QPointF(i * 6 + 1, -11 + std::abs(i) * 2));
         feather.cubicTo(base + QPointF(2 + i * 3, -6), base + QPointF(2.2, -1), base + QPointF(2.2, 2));
         feather.closeSubpath();
-        fillShape(p, feather, crest, ink);
+        fillShape(p, feather, c.crest, c.ink);
     }
     p.restore();
+}
 
-    // The round body, lit from the upper left.
+// The round body, lit from the upper left.
+void paintBirdBody(QPainter &p, QPointF body, const BirdColours &c)
+{
     QRadialGradient plumage(body + QPointF(-10, -12), 42);
-    plumage.setColorAt(0, feathers.lighter(125));
-    plumage.setColorAt(1, feathers.darker(108));
-    fillEllipse(p, body, 30, 29, plumage, ink);
+    plumage.setColorAt(0, c.feathers.lighter(125));
+    plumage.setColorAt(1, c.feathers.darker(108));
+    fillEllipse(p, body, 30, 29, plumage, c.ink);
     p.setPen(Qt::NoPen);
-    p.setBrush(belly);
+    p.setBrush(c.belly);
     p.drawEllipse(body + QPointF(0, 11), 19, 15);
+}
 
-    // Wings: raise measured from folded against the body, outwards.
-    auto drawWing = [&](int side, double raise) {
-        p.save();
-        p.translate(body + QPointF(side * 24, 2));
-        p.rotate(side * -raise * 0.95);
-        QPainterPath w;
-        w.moveTo(0, -5);
-        w.cubicTo(side * 10, -2, side * 12, 14, side * 4, 22);
-        w.cubicTo(side * 2, 17, side * -1, 16, side * -2, 19);
-        w.cubicTo(side * -5, 10, side * -5, 0, 0, -5);
-        w.closeSubpath();
-        fillShape(p, w, wing, ink);
-        p.setPen(QPen(wing.darker(125), 0.8, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(side * 3, 8), QPointF(side * 5, 16));
-        p.restore();
-    };
-    drawWing(-1, pose[P::ArmL]);
-    drawWing(1, pose[P::ArmR]);
-    const auto wingTip = [&](int side, double raise) {
-        const double a = rad(side * -raise * 0.95);
-        const QPointF tip(side * 4, 22);
-        return body + QPointF(side * 24, 2)
-            + QPointF(tip.x() * std::cos(a) - tip.y() * std::sin(a), tip.x() * std::sin(a) + tip.y() * std::cos(a));
-    };
-
-    // Face, turning towards where the bird looks.
+// A wing: raise measured from folded against the body, outwards.
+void paintWing(QPainter &p, QPointF body, int side, double raise, const BirdColours &c)
+{
     p.save();
-    p.translate(body + QPointF(0, -6));
-    p.rotate(pose[P::HeadTilt]);
-    p.translate(-(body + QPointF(0, -6)));
-    const QPointF face = body + QPointF(pose[P::LookX] * 4, -6 + pose[P::LookY] * 2.5);
+    p.translate(body + QPointF(side * 24, 2));
+    p.rotate(side * -raise * 0.95);
+    QPainterPath w;
+    w.moveTo(0, -5);
+    w.cubicTo(side * 10, -2, side * 12, 14, side * 4, 22);
+    w.cubicTo(side * 2, 17, side * -1, 16, side * -2, 19);
+    w.cubicTo(side * -5, 10, side * -5, 0, 0, -5);
+    w.closeSubpath();
+    fillShape(p, w, c.wing, c.ink);
+    p.setPen(QPen(c.wing.darker(125), 0.8, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(side * 3, 8), QPointF(side * 5, 16));
+    p.restore();
+}
 
+// Where the tip of a wing raised that far is: what the bird holds a prop with.
+QPointF wingTip(QPointF body, int side, double raise)
+{
+    const double a = rad(side * -raise * 0.95);
+    const QPointF tip(side * 4, 22);
+    return body + QPointF(side * 24, 2)
+        + QPointF(tip.x() * std::cos(a) - tip.y() * std::sin(a), tip.x() * std::sin(a) + tip.y() * std::cos(a));
+}
+
+// Cheeks, eyes and brows of the bird's face.
+void paintBirdEyes(QPainter &p, QPointF face, const P &pose, const Ink &ink)
+{
     const double blush = std::clamp(0.45 + pose[P::Blush] * 0.55, 0.0, 1.0);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xff, 0x84, 0x9c, static_cast<int>(120 * blush)));
@@ -491,8 +613,11 @@ void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double 
         p.setPen(QPen(ink.outline, 1.5, Qt::SolidLine, Qt::RoundCap));
         p.drawPath(brow);
     }
+}
 
-    // Beak: the lower half drops as the bird talks.
+// Beak: the lower half drops as the bird talks.
+void paintBeak(QPainter &p, QPointF face, const P &pose, const BirdColours &c)
+{
     const double open = std::clamp(pose[P::Mouth], 0.0, 1.0);
     const QPointF b = face + QPointF(0, 5);
     QPainterPath lower;
@@ -508,26 +633,55 @@ void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double 
         inside.closeSubpath();
         p.drawPath(inside);
     }
-    fillShape(p, lower, beak.darker(108), ink);
+    fillShape(p, lower, c.beak.darker(108), c.ink);
     QPainterPath upper;
     upper.moveTo(b + QPointF(-5.5, 1 - open));
     upper.quadTo(b + QPointF(0, -6), b + QPointF(5.5, 1 - open));
     upper.quadTo(b + QPointF(0, 4.5 - open * 1.5), b + QPointF(-5.5, 1 - open));
-    fillShape(p, upper, beak, ink);
+    fillShape(p, upper, c.beak, c.ink);
     if (pose[P::Smile] < -0.3) {
-        p.setPen(QPen(ink.outline, 1.0, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(c.ink.outline, 1.0, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(b + QPointF(-6, 2), b + QPointF(-8, 4));
         p.drawLine(b + QPointF(6, 2), b + QPointF(8, 4));
     }
+}
+
+void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double canvasH)
+{
+    const BirdColours colours(d);
+    const double ground = canvasH - 4;
+    paintBirdFeet(p, colours.beak, pose, ground);
+
+    p.save();
+    p.translate(0, pose[P::BodyY]);
+    p.translate(50, ground - 10);
+    p.rotate(pose[P::Lean]);
+    p.translate(-50, -(ground - 10));
+
+    const QPointF body(50, ground - 38);
+    paintTail(p, body, colours);
+    paintCrest(p, body, colours, pose);
+    paintBirdBody(p, body, colours);
+    paintWing(p, body, -1, pose[P::ArmL], colours);
+    paintWing(p, body, 1, pose[P::ArmR], colours);
+
+    // Face, turning towards where the bird looks.
+    p.save();
+    p.translate(body + QPointF(0, -6));
+    p.rotate(pose[P::HeadTilt]);
+    p.translate(-(body + QPointF(0, -6)));
+    const QPointF face = body + QPointF(pose[P::LookX] * 4, -6 + pose[P::LookY] * 2.5);
+    paintBirdEyes(p, face, pose, colours.ink);
+    paintBeak(p, face, pose, colours);
     p.restore(); // face
 
     drawProp(p,
         pose.prop,
-        wingTip(-1, pose[P::ArmL]),
-        wingTip(1, pose[P::ArmR]),
+        wingTip(body, -1, pose[P::ArmL]),
+        wingTip(body, 1, pose[P::ArmR]),
         body + QPointF(22, -40),
         body + QPointF(0, 14),
-        ink,
+        colours.ink,
         d);
     p.restore(); // body
 }
