@@ -278,8 +278,8 @@ signals:
     // A sentence has been laid out on the window.
     void sentenceDisplayed();
 
-public:
-    // ---- State and controls: the window's own, and its test interface's ----
+private:
+    // ---- State and controls: the window's own; its holds and its test interface look inside ----
     friend class FloatingWindowHolds;
     friend class frmMarvolenTestApi;
 
