@@ -27,8 +27,6 @@
 
 namespace {
 
-using namespace DesktopKeys;
-
 const QStringList FontNames {
     QStringLiteral("Arial"), QStringLiteral("黑体"), QStringLiteral("宋体"), QStringLiteral("楷体")
 };
@@ -290,8 +288,8 @@ void frmDesktopEnglish::Form_Unload(bool &cancel)
     // dialog may have changed them while this one was loaded.
     if (!m_switchesChanged)
         readSwitches();
-    ModPublic::WriteIni(Options, AutoChangeDesktopEnglish, chkAutoChangeDesktopEnglish->isChecked() ? "1" : "0");
-    ModPublic::WriteIni(Desktop, ShowChinese, chkShowChinese->isChecked() ? "1" : "0");
+    Settings::writeSwitch(Settings::AutoChangeDesktopEnglish, chkAutoChangeDesktopEnglish->isChecked());
+    Settings::writeSwitch(Settings::DesktopShowChinese, chkShowChinese->isChecked());
 }
 
 void frmDesktopEnglish::applySettings(const DesktopSettings &settings)
@@ -362,7 +360,7 @@ void frmDesktopEnglish::cmdWrite2Desktop_Click()
 bool frmDesktopEnglish::writeToDesktop(QString *errorMessage)
 {
     const QSize screen = m_wallpaper->screenSize();
-    const QString mark = WallpaperMark::textFor(ModPublic::ReadIni(Desktop, WatermarkText));
+    const QString mark = WallpaperMark::textFor(Settings::read(Settings::WatermarkText));
     const QImage painted =
         WallpaperPainter::render(screen, WallpaperPath, m_wallpaper->backgroundColor(), mark, wallpaperText(screen));
     const QString file = WallpaperBitmap::write(painted, errorMessage);
@@ -395,21 +393,19 @@ WallpaperText frmDesktopEnglish::wallpaperText(const QSize &screenPixels) const
 
 void frmDesktopEnglish::saveDesktopKeys(bool stampDate)
 {
-    const auto write = [](const QString &key, const QString &value) {
-        ModPublic::WriteIni(Desktop, key, value);
-    };
-    write(Font, QString::number(cmbFont->currentIndex()));
-    write(Fontsize, QString::number(cmbFontsize->currentIndex()));
-    write(Fontstyle, QString::number(cmbFontStyle->currentIndex()));
-    write(Width, ModPublic::SingleText(m_label.width));
-    write(Left, ModPublic::SingleText(m_label.left));
-    write(Top, ModPublic::SingleText(m_label.top));
-    write(Fontcolor, QString::number(TextColor));
-    write(Fontbold, BoldOn ? QStringLiteral("1") : QStringLiteral("0"));
-    write(Fontitalic, ItalicOn ? QStringLiteral("1") : QStringLiteral("0"));
-    write(LastDesktopScene, selectedPath());
+    using Settings::write;
+    write(Settings::DesktopFont, QString::number(cmbFont->currentIndex()));
+    write(Settings::DesktopFontSize, QString::number(cmbFontsize->currentIndex()));
+    write(Settings::DesktopFontStyle, QString::number(cmbFontStyle->currentIndex()));
+    write(Settings::DesktopWidth, ModPublic::SingleText(m_label.width));
+    write(Settings::DesktopLeft, ModPublic::SingleText(m_label.left));
+    write(Settings::DesktopTop, ModPublic::SingleText(m_label.top));
+    write(Settings::DesktopFontColor, QString::number(TextColor));
+    Settings::writeSwitch(Settings::DesktopFontBold, BoldOn);
+    Settings::writeSwitch(Settings::DesktopFontItalic, ItalicOn);
+    write(Settings::LastDesktopScene, selectedPath());
     if (stampDate)
-        write(LastDesktopEnglishDate, DesktopTextTree::dateText(m_clock->now().date()));
+        write(Settings::LastDesktopEnglishDate, DesktopTextTree::dateText(m_clock->now().date()));
 }
 
 void frmDesktopEnglish::cmdRestoreDesktop_Click()
@@ -598,21 +594,21 @@ void frmDesktopEnglish::sldLeft_Scroll()
 {
     m_label.left = DesktopLayout::edgeFromSlider(0, DesktopLayout::FrameWidth, sldLeft->value());
     placeLabel();
-    ModPublic::WriteIni(Desktop, Left, ModPublic::SingleText(m_label.left));
+    Settings::write(Settings::DesktopLeft, ModPublic::SingleText(m_label.left));
 }
 
 void frmDesktopEnglish::sldTop_Scroll()
 {
     m_label.top = DesktopLayout::edgeFromSlider(0, DesktopLayout::FrameHeight, sldTop->value());
     placeLabel();
-    ModPublic::WriteIni(Desktop, Top, ModPublic::SingleText(m_label.top));
+    Settings::write(Settings::DesktopTop, ModPublic::SingleText(m_label.top));
 }
 
 void frmDesktopEnglish::sldWidth_Scroll()
 {
     m_label.width = DesktopLayout::edgeFromSlider(0, DesktopLayout::FrameWidth, sldWidth->value());
     FitContentLabel(txtContent);
-    ModPublic::WriteIni(Desktop, Width, ModPublic::SingleText(m_label.width));
+    Settings::write(Settings::DesktopWidth, ModPublic::SingleText(m_label.width));
 }
 
 // ---- Tree and text ----
@@ -634,17 +630,17 @@ void frmDesktopEnglish::LoadTextTree()
     // The remembered text moves on to the next one once a day.
     const QDate today = m_clock->now().date();
     if (DesktopTextTree::advanceDue(DesktopSettings::read(&readIni).autoChange,
-            readIni(Desktop, LastDesktopEnglishDate),
-            readIni(Desktop, LastDesktopAdvanceDate),
+            Settings::read(Settings::LastDesktopEnglishDate),
+            Settings::read(Settings::LastDesktopAdvanceDate),
             today)) {
-        const QString next = DesktopTextTree::nextTextPath(*TreeViewText, readIni(Desktop, LastDesktopScene));
+        const QString next = DesktopTextTree::nextTextPath(*TreeViewText, Settings::read(Settings::LastDesktopScene));
         if (!next.isEmpty()) {
-            ModPublic::WriteIni(Desktop, LastDesktopScene, next);
-            ModPublic::WriteIni(Desktop, LastDesktopAdvanceDate, DesktopTextTree::dateText(today));
+            Settings::write(Settings::LastDesktopScene, next);
+            Settings::write(Settings::LastDesktopAdvanceDate, DesktopTextTree::dateText(today));
         }
     }
 
-    QTreeWidgetItem *remembered = DesktopTextTree::findPath(*TreeViewText, readIni(Desktop, LastDesktopScene));
+    QTreeWidgetItem *remembered = DesktopTextTree::findPath(*TreeViewText, Settings::read(Settings::LastDesktopScene));
     if (!remembered)
         return;
     TreeViewText->setCurrentItem(remembered);
@@ -713,5 +709,5 @@ void frmDesktopEnglish::chkShowChinese_Click()
         txtContent = DesktopText::compose(text, path, false);
     }
     FitContentLabel(txtContent);
-    ModPublic::WriteIni(Desktop, ShowChinese, chkShowChinese->isChecked() ? "1" : "0");
+    Settings::writeSwitch(Settings::DesktopShowChinese, chkShowChinese->isChecked());
 }

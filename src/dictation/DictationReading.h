@@ -56,12 +56,3 @@ QList<int> MakeReadOrder(int n, bool random, QRandomGenerator &generator);
 quint64 FineClockSeed();
 
 } // namespace DictationReading
-
-// The keys of the settings file that dictation reads and writes.
-namespace DictationKeys {
-inline const QString Section = QStringLiteral("Options");
-inline const QString Speed = QStringLiteral("DictationSpeed");
-inline const QString Tips = QStringLiteral("DictationTips");
-inline const QString ReadRandom = QStringLiteral("ReadRandom");
-inline const QString LastScene = QStringLiteral("LastDictationScene");
-} // namespace DictationKeys

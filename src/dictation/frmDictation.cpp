@@ -18,6 +18,7 @@
 #include "platform/characters/Character.h"
 #include "platform/database/Connection.h"
 #include "startup/ModPublic.h"
+#include "startup/Settings.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -380,7 +381,7 @@ void frmDictation::BuildLibraryTree()
     const LibraryTree::Sources sources =
         LibraryTree::sources(library.cnMain(), library.cnVoiceText(), library.cnMyText(), old);
     const DictationMarks marks(library.cnMain(), library.cnVoiceText(), library.cnMyText(), old);
-    const QString last = ModPublic::ReadIni(DictationKeys::Section, DictationKeys::LastScene);
+    const QString last = Settings::read(Settings::LastDictationScene);
     QString error;
     if (!DictationTree::build(*TreeViewText, sources, marks, last, &error))
         qWarning("dictation tree: %s", qUtf8Printable(error));
@@ -431,12 +432,12 @@ void frmDictation::readOptions()
     using namespace DictationReading;
     // A stored value outside its range or not a number keeps the control's initial state.
     m_readingOptions = true;
-    if (const auto slider = SliderFromSetting(ModPublic::ReadIni(DictationKeys::Section, DictationKeys::Speed)))
+    if (const auto slider = SliderFromSetting(Settings::read(Settings::DictationSpeed)))
         RateSldr->setValue(*slider);
     m_readingOptions = false;
     RateSldr_Click();
 
-    if (const auto tips = SwitchFromSetting(ModPublic::ReadIni(DictationKeys::Section, DictationKeys::Tips))) {
+    if (const auto tips = SwitchFromSetting(Settings::read(Settings::DictationTips))) {
         if (chkTips->isChecked() != *tips) {
             chkTips->setChecked(*tips);
             chkTips_Click();
@@ -447,7 +448,7 @@ void frmDictation::readOptions()
         chkMusic->setChecked(musicOn);
         chkMusic_Click();
     }
-    if (const auto random = SwitchFromSetting(ModPublic::ReadIni(DictationKeys::Section, DictationKeys::ReadRandom))) {
+    if (const auto random = SwitchFromSetting(Settings::read(Settings::ReadRandom))) {
         if (chkReadRandom->isChecked() != *random) {
             chkReadRandom->setChecked(*random);
             chkReadRandom_Click();
@@ -486,7 +487,7 @@ void frmDictation::Form_Unload(bool &cancel)
     if (m_services.menu.hideWindow && m_services.menu.hideWindow() && placement().Top() >= 0)
         placement().HideWindow();
     scene().RandomNumberGenerate(scene().sentences().RecordCount());
-    ModPublic::WriteIni(DictationKeys::Section, DictationKeys::LastScene, lbltext->text());
+    Settings::write(Settings::LastDictationScene, lbltext->text());
     if (isFormLoaded<frmDictionary>()) {
         frmDictionary &dictionary = form<frmDictionary>();
         dictionary.cmdClose->setVisible(true);
@@ -522,19 +523,19 @@ void frmDictation::chkTips_Click()
     else if (lblsentence->text().isEmpty() && chkTips->isChecked())
         lblsentence->setText(DictationReading::LetterMask(display().shownEnglish()));
     rtbDictation->setFocus();
-    ModPublic::WriteIni(DictationKeys::Section, DictationKeys::Tips, onOff(chkTips->isChecked()));
+    Settings::write(Settings::DictationTips, onOff(chkTips->isChecked()));
 }
 
 void frmDictation::chkReadRandom_Click()
 {
     playback().setReadRandom(chkReadRandom->isChecked());
-    ModPublic::WriteIni(DictationKeys::Section, DictationKeys::ReadRandom, onOff(chkReadRandom->isChecked()));
+    Settings::write(Settings::ReadRandom, onOff(chkReadRandom->isChecked()));
 }
 
 void frmDictation::RateSldr_Click()
 {
     playback().setSpeed(DictationReading::SpeedFromSlider(RateSldr->value()));
-    ModPublic::WriteIni(DictationKeys::Section, DictationKeys::Speed, QString::number(RateSldr->value()));
+    Settings::write(Settings::DictationSpeed, QString::number(RateSldr->value()));
 }
 
 void frmDictation::MakeReadOrder(int n)

@@ -14,7 +14,7 @@
 #include "platform/Runtime.h"
 #include "platform/TextFileReader.h"
 #include "platform/characters/Character.h"
-#include "startup/ModPublic.h"
+#include "startup/Settings.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -35,10 +35,9 @@ using Runtime::twipsToPixelsY;
 namespace {
 
 // The settings the editor writes: the characters' places before it parks them.
-const QString TtsSection = QStringLiteral("TTS");
-const std::array<std::pair<QString, QString>, 2> CharacterPlaceKeys { {
-    { QStringLiteral("Character1x"), QStringLiteral("Character1y") },
-    { QStringLiteral("Character2x"), QStringLiteral("Character2y") },
+const std::array<std::pair<const Settings::Key *, const Settings::Key *>, 2> CharacterPlaceKeys { {
+    { &Settings::Character1X, &Settings::Character1Y },
+    { &Settings::Character2X, &Settings::Character2Y },
 } };
 
 // Where the floating window waits while the editor is open (twips) and where the characters stand (pixels).
@@ -495,8 +494,8 @@ void frmAddEdit::Form_Load()
     for (size_t i = 0; i < characters.size(); ++i) {
         if (!characters[i])
             continue;
-        ModPublic::WriteIni(TtsSection, CharacterPlaceKeys[i].first, QString::number(characters[i]->Left()));
-        ModPublic::WriteIni(TtsSection, CharacterPlaceKeys[i].second, QString::number(characters[i]->Top()));
+        Settings::write(*CharacterPlaceKeys[i].first, QString::number(characters[i]->Left()));
+        Settings::write(*CharacterPlaceKeys[i].second, QString::number(characters[i]->Top()));
     }
     if (m_services.holder) {
         HoldRequest request;

@@ -15,10 +15,10 @@
 #include "reader/ReaderFields.h"
 #include "reader/ReaderMaterial.h"
 #include "reader/ReaderSearch.h"
-#include "reader/ReaderSettings.h"
 #include "reader/ReadingEngine.h"
 #include "reader/TextViews.h"
 #include "startup/ModPublic.h"
+#include "startup/Settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -587,7 +587,7 @@ void frmReadText::loadSettings()
 {
     const std::optional<PlaybackOptions> options =
         m_services.playback ? std::optional(m_services.playback->playbackOptions()) : std::nullopt;
-    const QString storedSpeed = ModPublic::ReadIni(ReaderSettings::Section, ReaderSettings::TextReadSpeed);
+    const QString storedSpeed = Settings::read(Settings::TextReadSpeed);
     const std::optional<double> speedNumber = Runtime::numberValue(storedSpeed);
     const double speed = speedNumber ? *speedNumber : (options ? options->speed : frmMarvolen::DefaultSpeed);
     const int index = ReaderSpeeds::indexOfSpeed(speed);
@@ -599,7 +599,7 @@ void frmReadText::loadSettings()
     else if (speed != ReaderSpeeds::speedOfIndex(index))
         VScrollSpeed_Change(); // a speed that is none of the five becomes its entry's
 
-    const QString storedTimes = ModPublic::ReadIni(ReaderSettings::Section, ReaderSettings::TextRepeatTimes);
+    const QString storedTimes = Settings::read(Settings::TextRepeatTimes);
     const std::optional<double> timesNumber = Runtime::numberValue(storedTimes);
     const double times = timesNumber && std::isfinite(*timesNumber)
         ? *timesNumber
@@ -922,7 +922,7 @@ void frmReadText::VScrollSpeed_Change()
     lstSpeed->setCurrentRow(index);
     lstSpeed->scrollToItem(lstSpeed->currentItem(), QAbstractItemView::PositionAtTop);
     m_fields->ReadSpeed = ReaderSpeeds::speedOfIndex(index);
-    ModPublic::WriteIni(ReaderSettings::Section, ReaderSettings::TextReadSpeed, QString::number(m_fields->ReadSpeed));
+    Settings::write(Settings::TextReadSpeed, QString::number(m_fields->ReadSpeed));
 }
 
 // ---- Text views ----
@@ -1124,7 +1124,7 @@ void frmReadText::cmdRead_Click()
     }
     const int index = std::clamp(lstSpeed->currentRow(), 0, ReaderSpeeds::Count - 1);
     f.ReadSpeed = ReaderSpeeds::speedOfIndex(index);
-    ModPublic::WriteIni(ReaderSettings::Section, ReaderSettings::TextReadSpeed, QString::number(f.ReadSpeed));
+    Settings::write(Settings::TextReadSpeed, QString::number(f.ReadSpeed));
     stopCharacters();
     tmrForeign->setInterval(HopMs);
     tmrForeign->setEnabled(true);
@@ -1412,7 +1412,7 @@ void frmReadText::cmbRptTimes_Click()
     if (!ok)
         return;
     m_fields->ReadRepeatTimes = times;
-    ModPublic::WriteIni(ReaderSettings::Section, ReaderSettings::TextRepeatTimes, QString::number(times));
+    Settings::write(Settings::TextRepeatTimes, QString::number(times));
 }
 
 void frmReadText::chkAuto_Click()

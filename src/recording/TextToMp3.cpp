@@ -5,7 +5,7 @@
 #include "platform/Prompt.h"
 #include "platform/sound/EspeakEngine.h"
 #include "platform/sound/SpeechToMp3.h"
-#include "startup/ModPublic.h"
+#include "startup/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,11 +15,6 @@
 
 namespace TextToMp3 {
 
-namespace {
-const QString RateSection = QStringLiteral("Options");
-const QString RateKey = QStringLiteral("MP3_Rate");
-} // namespace
-
 Mp3Settings mp3Settings()
 {
     return { 56, 22050, Mp3ChannelMode::Mono };
@@ -28,13 +23,13 @@ Mp3Settings mp3Settings()
 int readRate()
 {
     bool ok = false;
-    const qlonglong value = ModPublic::ReadIni(RateSection, RateKey).toLongLong(&ok);
+    const qlonglong value = Settings::read(Settings::Mp3Rate).toLongLong(&ok);
     return ok ? static_cast<int>(std::clamp<qlonglong>(value, -10, 10)) : 0;
 }
 
 void writeRate(int rate)
 {
-    ModPublic::WriteIni(RateSection, RateKey, QString::number(std::clamp(rate, -10, 10)));
+    Settings::write(Settings::Mp3Rate, QString::number(std::clamp(rate, -10, 10)));
 }
 
 int percent(qint64 done, qint64 total)

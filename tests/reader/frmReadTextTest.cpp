@@ -13,7 +13,6 @@
 #include "platform/characters/Character.h"
 #include "reader/ReaderFields.h"
 #include "reader/ReaderFixture.h"
-#include "reader/ReaderSettings.h"
 #include "reader/TextViews.h"
 #include "shell/UpdateCheck.h"
 #include "shell/frmAbout.h"
