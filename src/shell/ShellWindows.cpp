@@ -1,6 +1,7 @@
 #include "shell/ShellWindows.h"
 
 #include "desktop/frmDesktopEnglish.h"
+#include "mainwindow/MainServices.h"
 #include "mainwindow/frmMarvolen.h"
 #include "shell/PageOpener.h"
 #include "shell/ProgramVersion.h"
@@ -16,7 +17,8 @@ CommandMenu &ShellWindows::commandMenu()
 {
     // The floating window asks for its menu first while it starts up; the menu is made then, over its operations.
     return loadForm<frmAbout>([] {
-        return new frmAbout(form<frmMarvolen>().windowServices());
+        frmMarvolen &main = form<frmMarvolen>();
+        return new frmAbout(main.windowServices(), main.services().newVoice);
     });
 }
 

@@ -34,9 +34,10 @@
 #include <memory>
 #include <optional>
 
-frmAbout::frmAbout(const FloatingWindowServices &window, QWidget *parent)
+frmAbout::frmAbout(const FloatingWindowServices &window, VoiceFactory newVoice, QWidget *parent)
     : CommandMenu(parent)
     , m_window(window)
+    , m_newVoice(std::move(newVoice))
 {
     setObjectName(QStringLiteral("frmAbout"));
     mnuPopUp = new QMenu(QStringLiteral("Menu"), this);
@@ -338,7 +339,7 @@ bool frmAbout::isChineseVoice(const VoiceInfo &voice)
 void frmAbout::mnuReadChinese_Click()
 {
     CharactersAndVoices &voices = *m_window.characters;
-    const auto factory = MainServices::current().newVoice;
+    const VoiceFactory &factory = m_newVoice;
 
     // The voice list is the same for every voice object; a new one is asked only when the window has none.
     QList<VoiceInfo> installed;

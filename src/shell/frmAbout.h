@@ -3,8 +3,12 @@
 #include "mainwindow/CommandMenu.h"
 #include "mainwindow/FloatingWindowServices.h"
 
+#include <functional>
+#include <memory>
+
 class QAction;
 class QMenu;
+class SpeechVoice;
 struct VoiceInfo;
 
 // The hidden window that owns the command popup menu: it builds the items the floating window reads as its
@@ -16,7 +20,10 @@ class frmAbout : public CommandMenu
 public:
     // The shell makes the menu with the floating window's operations when that window first asks for it. Made
     // without them (the menu on its own, as its preview shows it), it has its items only: its commands need them.
-    explicit frmAbout(const FloatingWindowServices &window = {}, QWidget *parent = nullptr);
+    // The floating window's groups, and the maker of a speech voice the Chinese-reading switch asks the installed
+    // voices of when the window has none.
+    using VoiceFactory = std::function<std::unique_ptr<SpeechVoice>()>;
+    explicit frmAbout(const FloatingWindowServices &window = {}, VoiceFactory newVoice = {}, QWidget *parent = nullptr);
     ~frmAbout() override;
 
     QAction *addMusicItem(const QString &caption) override;
@@ -88,4 +95,5 @@ private:
     void connectItem(QAction *action, void (frmAbout::*handler)());
 
     FloatingWindowServices m_window;
+    VoiceFactory m_newVoice;
 };

@@ -176,11 +176,12 @@ void introduceCharacter(int which, Character &self, Character *other, Characters
 
 frmConfig::Services frmConfig::Services::ofMainWindow()
 {
+    Services services;
+    services.mixer = MainServices::current().mixer;
     if (!isFormLoaded<frmMarvolen>())
-        return {};
+        return services;
     frmMarvolen &main = form<frmMarvolen>();
     const FloatingWindowServices window = main.windowServices();
-    Services services;
     services.sentences = window.sentences;
     services.playback = window.playback;
     services.characters = window.characters;
@@ -925,12 +926,12 @@ void frmConfig::swapCharacter(int which)
 
 void frmConfig::SetMiDiVolume(int percent)
 {
-    SoundVolume::setMusicVolume(MainServices::current().mixer, percent);
+    SoundVolume::setMusicVolume(m_services.mixer, percent);
 }
 
 void frmConfig::SetWaveVolume(int percent)
 {
-    SoundVolume::setWaveVolume(MainServices::current().mixer, percent);
+    SoundVolume::setWaveVolume(m_services.mixer, percent);
 }
 
 void frmConfig::sldBackground_Click()

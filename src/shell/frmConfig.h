@@ -13,6 +13,7 @@
 #include <optional>
 
 class CharacterService;
+class SoundMixer;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -42,6 +43,8 @@ public:
         CharactersAndVoices *characters = nullptr;
         WindowPlacement *placement = nullptr;
         CharacterService *characterService = nullptr;
+        // The mixer whose music and sound volumes the two sliders set (also without the floating window).
+        SoundMixer *mixer = nullptr;
         // The window the groups belong to: the dialog uses them only while it is loaded.
         QPointer<Form> window;
 
@@ -150,8 +153,8 @@ public:
     void selectScene(const QString &bigScene, const QString &smallScene);
 
     // Applies a percentage (0-100) to the background music's or the speech and recorded voice's volume.
-    static void SetMiDiVolume(int percent);
-    static void SetWaveVolume(int percent);
+    void SetMiDiVolume(int percent);
+    void SetWaveVolume(int percent);
 
 public slots:
     void cmdConfirm_Click();
