@@ -17,6 +17,90 @@
 #include <QScreen>
 #include <QTimer>
 
+namespace {
+
+// The menu as the learner sees it after a typical start, with the music submenu open.
+void showMenu()
+{
+    frmAbout &about = form<frmAbout>();
+    for (const char *tune : { "auld_lang_syne.mid", "ode_to_joy.mid", "twinkle_twinkle_little_star.mid" })
+        about.addMusicItem(QString::fromLatin1(tune));
+    about.mnuDynamic[0]->setVisible(false);
+    about.mnuDynamic[2]->setChecked(true);
+    about.mnuSequencePlayMusic->setChecked(true);
+    about.mnuReadAloud->setChecked(true);
+    about.mnuDispYinBiao->setChecked(true);
+    about.mnuDispLocal->setChecked(true);
+    about.mnuPopUp->popup(QPoint(40, 40));
+    QTimer::singleShot(300, &about, [&about] {
+        about.mnuPopUp->setActiveAction(about.mnuMusic->menuAction());
+        about.mnuMusic->popup(
+            about.mnuPopUp->actionGeometry(about.mnuMusic->menuAction()).topRight() + about.mnuPopUp->pos());
+        QTimer::singleShot(300, &about, [&about] {
+            about.mnuMusic->setActiveAction(about.mnuSetMusic->menuAction());
+            about.mnuSetMusic->popup(
+                about.mnuMusic->actionGeometry(about.mnuSetMusic->menuAction()).topRight() + about.mnuMusic->pos());
+        });
+    });
+}
+
+// The settings dialog as after a typical start: the starter scenes listed, the defaults in place; with
+// withColourChooser, the colour chooser a click on the background swatch opens.
+void showConfig(bool withColourChooser)
+{
+    frmConfig &config = form<frmConfig>();
+    {
+        const QSignalBlocker blocker(config.lstBigScene);
+        config.lstBigScene->addItems({ QStringLiteral("英语九百句"),
+            QStringLiteral("真人语音\\英语九百句英音"),
+            QStringLiteral("课文\\初一课文"),
+            QStringLiteral("自定义\\Dorvan经典口号") });
+        config.lstBigScene->setCurrentRow(0);
+    }
+    config.lstSmallScene->addItems({ QStringLiteral("全部"),
+        QStringLiteral("问候语"),
+        QStringLiteral("感谢与道歉"),
+        QStringLiteral("日常用语1"),
+        QStringLiteral("日常用语2") });
+    config.lstSmallScene->setCurrentRow(1);
+    for (QComboBox *box : { config.cmbCharacter1, config.cmbCharacter2 })
+        box->addItems({ QStringLiteral("Benoit.acs"), QStringLiteral("Birdie.acs") });
+    config.cmbCharacter1->setCurrentIndex(0);
+    config.cmbCharacter2->setCurrentIndex(1);
+    config.chkCartoon->setChecked(true);
+    config.chkReadEnglish->setChecked(true);
+    config.chkDisplayLocal->setChecked(true);
+    config.chkSaveWhileExit->setChecked(true);
+    config.chkAutoDetectVersion->setChecked(true);
+    config.cmdReset_Click();
+    config.show();
+    if (withColourChooser)
+        QTimer::singleShot(200, &config, [&config] {
+            config.lblBackColor_Click();
+        });
+}
+
+// The tips window at its fourth tip.
+void showTips()
+{
+    frmTips &tips = form<frmTips>();
+    tips.show();
+    tips.cmdNext_Click();
+    tips.cmdNext_Click();
+    tips.cmdNext_Click();
+}
+
+// The splash; as the version window, with the pointer resting on the home page link.
+void showSplash(bool asVersionWindow)
+{
+    frmSplash &splash = form<frmSplash>();
+    splash.show();
+    if (asVersionWindow)
+        splash.lblHttp_MouseMove(200, 120);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -27,75 +111,14 @@ int main(int argc, char *argv[])
     const qsizetype shotAt = args.indexOf(QStringLiteral("--screenshot"));
     const QString file = shotAt >= 0 && shotAt + 1 < args.size() ? args.at(shotAt + 1) : QString();
 
-    if (which == QLatin1String("menu")) {
-        // The menu as the learner sees it after a typical start, with the music submenu open.
-        frmAbout &about = form<frmAbout>();
-        for (const char *tune : { "auld_lang_syne.mid", "ode_to_joy.mid", "twinkle_twinkle_little_star.mid" })
-            about.addMusicItem(QString::fromLatin1(tune));
-        about.mnuDynamic[0]->setVisible(false);
-        about.mnuDynamic[2]->setChecked(true);
-        about.mnuSequencePlayMusic->setChecked(true);
-        about.mnuReadAloud->setChecked(true);
-        about.mnuDispYinBiao->setChecked(true);
-        about.mnuDispLocal->setChecked(true);
-        about.mnuPopUp->popup(QPoint(40, 40));
-        QTimer::singleShot(300, &about, [&about] {
-            about.mnuPopUp->setActiveAction(about.mnuMusic->menuAction());
-            about.mnuMusic->popup(
-                about.mnuPopUp->actionGeometry(about.mnuMusic->menuAction()).topRight() + about.mnuPopUp->pos());
-            QTimer::singleShot(300, &about, [&about] {
-                about.mnuMusic->setActiveAction(about.mnuSetMusic->menuAction());
-                about.mnuSetMusic->popup(
-                    about.mnuMusic->actionGeometry(about.mnuSetMusic->menuAction()).topRight() + about.mnuMusic->pos());
-            });
-        });
-    } else if (which == QLatin1String("config") || which == QLatin1String("config-colour")) {
-        // The settings dialog as after a typical start: the starter scenes listed, the defaults in place.
-        frmConfig &config = form<frmConfig>();
-        {
-            const QSignalBlocker blocker(config.lstBigScene);
-            config.lstBigScene->addItems({ QStringLiteral("英语九百句"),
-                QStringLiteral("真人语音\\英语九百句英音"),
-                QStringLiteral("课文\\初一课文"),
-                QStringLiteral("自定义\\Dorvan经典口号") });
-            config.lstBigScene->setCurrentRow(0);
-        }
-        config.lstSmallScene->addItems({ QStringLiteral("全部"),
-            QStringLiteral("问候语"),
-            QStringLiteral("感谢与道歉"),
-            QStringLiteral("日常用语1"),
-            QStringLiteral("日常用语2") });
-        config.lstSmallScene->setCurrentRow(1);
-        for (QComboBox *box : { config.cmbCharacter1, config.cmbCharacter2 })
-            box->addItems({ QStringLiteral("Benoit.acs"), QStringLiteral("Birdie.acs") });
-        config.cmbCharacter1->setCurrentIndex(0);
-        config.cmbCharacter2->setCurrentIndex(1);
-        config.chkCartoon->setChecked(true);
-        config.chkReadEnglish->setChecked(true);
-        config.chkDisplayLocal->setChecked(true);
-        config.chkSaveWhileExit->setChecked(true);
-        config.chkAutoDetectVersion->setChecked(true);
-        config.cmdReset_Click();
-        config.show();
-        // The colour chooser a click on the background swatch opens.
-        if (which == QLatin1String("config-colour"))
-            QTimer::singleShot(200, &config, [&config] {
-                config.lblBackColor_Click();
-            });
-    } else if (which == QLatin1String("tips")) {
-        frmTips &tips = form<frmTips>();
-        tips.show();
-        tips.cmdNext_Click();
-        tips.cmdNext_Click();
-        tips.cmdNext_Click();
-    } else {
-        frmSplash &splash = form<frmSplash>();
-        splash.show();
-        if (which == QLatin1String("version")) {
-            // The pointer resting on the home page link.
-            splash.lblHttp_MouseMove(200, 120);
-        }
-    }
+    if (which == QLatin1String("menu"))
+        showMenu();
+    else if (which == QLatin1String("config") || which == QLatin1String("config-colour"))
+        showConfig(which == QLatin1String("config-colour"));
+    else if (which == QLatin1String("tips"))
+        showTips();
+    else
+        showSplash(which == QLatin1String("version"));
     if (!file.isEmpty()) {
         QTimer::singleShot(1500, &app, [&app, file] {
             if (QScreen *screen = QGuiApplication::primaryScreen())
