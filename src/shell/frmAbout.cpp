@@ -34,6 +34,22 @@
 #include <memory>
 #include <optional>
 
+namespace {
+FloatingWindowServices floatingWindowGroups()
+{
+    return isFormLoaded<frmMarvolen>() ? form<frmMarvolen>().windowServices() : FloatingWindowServices {};
+}
+
+frmAbout::VoiceFactory floatingWindowVoiceMaker()
+{
+    return isFormLoaded<frmMarvolen>() ? form<frmMarvolen>().services().newVoice : frmAbout::VoiceFactory {};
+}
+} // namespace
+
+frmAbout::frmAbout(QWidget *parent)
+    : frmAbout(floatingWindowGroups(), floatingWindowVoiceMaker(), parent)
+{ }
+
 frmAbout::frmAbout(const FloatingWindowServices &window, VoiceFactory newVoice, QWidget *parent)
     : CommandMenu(parent)
     , m_window(window)

@@ -23,7 +23,10 @@ public:
     // The floating window's groups, and the maker of a speech voice the Chinese-reading switch asks the installed
     // voices of when the window has none.
     using VoiceFactory = std::function<std::unique_ptr<SpeechVoice>()>;
-    explicit frmAbout(const FloatingWindowServices &window = {}, VoiceFactory newVoice = {}, QWidget *parent = nullptr);
+    frmAbout(const FloatingWindowServices &window, VoiceFactory newVoice, QWidget *parent = nullptr);
+    // Made on first use elsewhere: over the floating window when it is loaded, else without it (the menu then only
+    // shows its items and runs no command).
+    explicit frmAbout(QWidget *parent = nullptr);
     ~frmAbout() override;
 
     QAction *addMusicItem(const QString &caption) override;
