@@ -11,9 +11,9 @@
 #include "mainwindow/KeyCommands.h"
 #include "mainwindow/LibraryMessages.h"
 #include "mainwindow/MainServices.h"
+#include "mainwindow/PhoneticLine.h"
 #include "mainwindow/SceneSets.h"
 #include "mainwindow/ShellHost.h"
-#include "mainwindow/TextAdvances.h"
 #include "mainwindow/ToolbarPictures.h"
 #include "mainwindow/WordAtCursor.h"
 #include "mainwindow/frmDictionary.h"
@@ -1609,7 +1609,6 @@ namespace {
 constexpr quint32 Red = 0xFF;
 constexpr quint32 Yellow = 0xFFFF;
 constexpr quint32 HoverColour = 0x8080FF;
-// The balloon style of characters parked with the window: balloon off.
 // The pause between two steps of the parking slide.
 constexpr qint64 SlideStepMs = 15;
 constexpr double ToolbarShift = 1200;
@@ -1637,67 +1636,6 @@ void setControlWidth(QWidget *w, double twips)
 void setControlTop(QWidget *w, double twips)
 {
     w->move(w->x(), twipsToPixelsY(twips));
-}
-
-// A letter of a word to look up: its lower-case form lies from "a" to "z". Everything else separates words.
-bool isWordLetter(QChar c)
-{
-    const QChar lower = c.toLower();
-    return lower >= QLatin1Char('a') && lower <= QLatin1Char('z');
-}
-
-// The transcriptions of a line's words (runs of two or more letters), keyed by the word in lower case as the word
-// list keeps it: each word's first entry, as a lookup of that word alone finds it. One statement and one read for
-// the whole line (in slices, within SQLite's limit on parameters). No value when the read fails.
-std::optional<QHash<QString, QString>> phoneticsOf(Connection &db, const QString &line, QString *errorMessage)
-{
-    QStringList words;
-    QSet<QString> seen;
-    for (qsizetype i = 0; i < line.size();) {
-        if (!isWordLetter(line.at(i))) {
-            ++i;
-            continue;
-        }
-        qsizetype end = i;
-        while (end < line.size() && isWordLetter(line.at(end)))
-            ++end;
-        const QString word = line.mid(i, end - i).toLower();
-        if (word.size() >= 2 && !seen.contains(word)) {
-            seen.insert(word);
-            words.append(word);
-        }
-        i = end;
-    }
-    QHash<QString, QString> phonetics;
-    constexpr qsizetype kSlice = 500;
-    for (qsizetype from = 0; from < words.size(); from += kSlice) {
-        const QStringList slice = words.mid(from, kSlice);
-        // The list is padded with NULLs (which match nothing) to one of a few lengths, so that the same query text
-        // comes back and the connection runs its statement again without preparing it.
-        qsizetype length = 8;
-        while (length < slice.size())
-            length *= 2;
-        length = std::min(length, kSlice);
-        QStringList placeholders;
-        QVariantList parameters;
-        for (qsizetype k = 0; k < length; ++k) {
-            placeholders.append(QStringLiteral("?%1").arg(k + 1));
-            parameters.append(k < slice.size() ? QVariant(slice.at(k)) : QVariant());
-        }
-        std::optional<RecordSet> rows =
-            db.query(QStringLiteral("SELECT english, engflag FROM mydict WHERE english IN (%1) ORDER BY rowid")
-                         .arg(placeholders.join(QLatin1Char(','))),
-                parameters,
-                errorMessage);
-        if (!rows)
-            return std::nullopt;
-        for (; !rows->Eof(); rows->MoveNext()) {
-            const QString key = rows->text(QStringLiteral("english")).toLower();
-            if (!phonetics.contains(key))
-                phonetics.insert(key, rows->text(QStringLiteral("engflag")));
-        }
-    }
-    return phonetics;
 }
 
 // A label that sizes to its text, as the measuring and phonetic labels do; widths in whole pixels.
@@ -1816,71 +1754,24 @@ void frmMarvolen::buildPhoneticLine()
     phonetic->clear();
     phonetic->hide();
 
+    // Every word's transcription in one read, before the line is built. No pause for the window's events while
+    // the line is built: it takes well under a millisecond, and a pause would only draw the window half laid out,
+    // to be drawn again at once.
     const QString s = lblsentence[0]->text();
-    const QFontMetricsF englishMetrics(lblEngSentence->font());
-    const QFontMetricsF phoneticMetrics(phonetic->font());
-    // The padding is counted in blanks of each line's own font.
-    const double englishBlank = std::max(1.0, pixelsToTwipsX(englishMetrics.horizontalAdvance(QLatin1Char(' '))));
-    const double phoneticBlank = std::max(1.0, pixelsToTwipsX(phoneticMetrics.horizontalAdvance(QLatin1Char(' '))));
-    TextAdvances englishAdvances(lblEngSentence->font());
-    TextAdvances phoneticAdvances(phonetic->font());
-    QString englishText;
-    QString phoneticText;
-    double englishWidth = 0; // twips
-    double phoneticWidth = 0;
-    const auto appendEnglish = [&](const QString &piece) {
-        englishText += piece;
-        englishWidth += pixelsToTwipsX(englishAdvances.of(piece));
-    };
-    const auto appendPhonetic = [&](const QString &piece) {
-        phoneticText += piece;
-        phoneticWidth += pixelsToTwipsX(phoneticAdvances.of(piece));
-    };
-    // Every word's transcription in one read, before the line is built.
     QString error;
-    const std::optional<QHash<QString, QString>> phonetics = phoneticsOf(cnVoiceText(), s, &error);
-    if (!phonetics) {
+    const std::optional<QHash<QString, QString>> transcriptions =
+        PhoneticLine::transcriptionsOf(cnVoiceText(), s, &error);
+    if (!transcriptions) {
         // The line goes without phonetics; the English line is still laid out whole.
         qCWarning(lcWindow) << "phonetic lookup failed:" << error;
     }
-    // No pause for the window's events while the line is built: it takes well under a millisecond, and a pause
-    // would only draw the window half laid out, to be drawn again at once.
-    qsizetype i = 0;
-    while (i < s.size()) {
-        if (!isWordLetter(s.at(i))) {
-            appendEnglish(s.at(i));
-            ++i;
-        } else {
-            qsizetype end = i;
-            while (end < s.size() && isWordLetter(s.at(end)))
-                ++end;
-            const QString word = s.mid(i, end - i);
-            appendEnglish(word);
-            i = end;
-            if (word.size() >= 2 && phonetics) {
-                if (const auto found = phonetics->constFind(word.toLower()); found != phonetics->cend()) {
-                    QString flag = *found;
-                    if (const qsizetype comma = flag.indexOf(QLatin1Char(',')); comma >= 0)
-                        flag.truncate(comma);
-                    if (!flag.isEmpty())
-                        appendPhonetic(flag);
-                }
-            }
-        }
-        // Each piece's transcription starts under its word: the shorter line is padded with blanks.
-        const qint64 n = Runtime::roundHalfEven(englishWidth - phoneticWidth);
-        if (n > 0)
-            appendPhonetic(
-                QString(Runtime::roundHalfEven(static_cast<double>(n) / phoneticBlank + 1), QLatin1Char(' ')));
-        else if (n < 0)
-            appendEnglish(QString(Runtime::roundHalfEven(static_cast<double>(-n) / englishBlank), QLatin1Char(' ')));
-    }
+    const PhoneticLine::Lines lines = PhoneticLine::build(s, lblEngSentence->font(), phonetic->font(), transcriptions);
 
-    lblEngSentence->setText(englishText);
+    lblEngSentence->setText(lines.english);
     fitLabel(lblEngSentence);
-    phonetic->setText(phoneticText);
+    phonetic->setText(lines.phonetic);
     fitLabel(phonetic);
-    lblsentence[0]->setText(englishText);
+    lblsentence[0]->setText(lines.english);
     phonetic->show();
     imgPause->setEnabled(true);
     imgPlay->setEnabled(true);
