@@ -730,20 +730,16 @@ void frmAddEdit::saveArticle()
 {
     const QString title = Runtime::trimBlanks(txtTopic->text());
     const QString type = Runtime::trimBlanks(cmbBookType->currentText());
-    if (const std::optional<QString> problem = ImportChecks::articleLengthProblem(title, type)) {
-        MsgBox(*problem, MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
+    if (showsProblem(ImportChecks::articleLengthProblem(title, type)))
         return;
-    }
     // Articles are stored with two blanks for each ideographic space; the box shows what is stored.
     const QString text = ImportChecks::articleText(rtbtext->text());
     if (text != rtbtext->text())
         rtbtext->setText(text);
-    if (const std::optional<QString> problem = ImportChecks::articleEmptyProblem(title, type)) {
-        MsgBox(*problem, MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
+    if (showsProblem(ImportChecks::articleEmptyProblem(title, type)))
         return;
-    }
     if (m_library->hasArticle(type, title)) {
-        MsgBox(QStringLiteral("已有相同标题的文档，请更换标题"), MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
+        inform(QStringLiteral("已有相同标题的文档，请更换标题"));
         return;
     }
     if (!m_library->hasBookType(type) && !ask(QStringLiteral("新增类型-'") + type + QStringLiteral("'?"))) {
@@ -755,7 +751,7 @@ void frmAddEdit::saveArticle()
         reportFailure(QStringLiteral("保存"), error);
         return;
     }
-    MsgBox(QStringLiteral("已保存"), MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
+    inform(QStringLiteral("已保存"));
     FillLibraryCombos();
     rebuildTree();
 }
@@ -764,10 +760,8 @@ void frmAddEdit::saveDialogue()
 {
     const QString big = Runtime::trimBlanks(cmbBigScene->currentText());
     const QString small = Runtime::trimBlanks(cmbSmallScene->currentText());
-    if (const std::optional<QString> problem = ImportChecks::sceneNamesProblem(big, small)) {
-        MsgBox(*problem, MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
+    if (showsProblem(ImportChecks::sceneNamesProblem(big, small)))
         return;
-    }
     AddDialogueText(big, small);
 }
 
@@ -802,7 +796,7 @@ void frmAddEdit::AddDialogueText(const QString &bigScene, const QString &smallSc
             box->setEditText(shown);
         }
     }
-    MsgBox(QStringLiteral("新情景对话内容已经添加完成"), MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
+    inform(QStringLiteral("新情景对话内容已经添加完成"));
     rebuildTree();
 }
 
@@ -812,7 +806,7 @@ std::optional<QList<ImportChecks::Line>> frmAddEdit::SplitTextLines()
     if (split.text != rtbtext->text())
         rtbtext->setText(split.text);
     if (split.problem) {
-        MsgBox(*split.problem, MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
+        inform(*split.problem);
         return std::nullopt;
     }
     return split.lines;
@@ -824,7 +818,7 @@ void frmAddEdit::MarkErrorLine(qsizetype start, qsizetype length, const QString 
         return;
     rtbtext->setRangeColor(start, length, QColor(255, 0, 0));
     rtbtext->select(start, length);
-    MsgBox(message, MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
+    inform(message);
 }
 
 // ---- Editing a shown dialogue's line ----
@@ -862,7 +856,7 @@ void frmAddEdit::cmdEditCurrent_Click()
 void frmAddEdit::cmdEdit_Click()
 {
     if (ImportChecks::holdsDoubleByte(txtEnglish->text())) {
-        MsgBox(QStringLiteral("英文句子中不能含有中文"), MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
+        inform(QStringLiteral("英文句子中不能含有中文"));
         return;
     }
     QString error;
@@ -1076,6 +1070,18 @@ void frmAddEdit::reportFailure(const QString &what, const QString &error)
 {
     MsgBox(what + QStringLiteral("没有完成，自定义情景库没有改变。\n") + error,
         MsgBoxStyle::OkOnly | MsgBoxStyle::Critical);
+}
+
+void frmAddEdit::inform(const QString &message)
+{
+    MsgBox(message, MsgBoxStyle::OkOnly | MsgBoxStyle::Information);
+}
+
+bool frmAddEdit::showsProblem(const std::optional<QString> &problem)
+{
+    if (problem)
+        inform(*problem);
+    return problem.has_value();
 }
 
 bool frmAddEdit::ask(const QString &question, const QString &title)

@@ -216,6 +216,9 @@ private:
     void deleteScene(QTreeWidgetItem *node);
     // Tells the learner that a change was not made, and why.
     void reportFailure(const QString &what, const QString &error);
+    void inform(const QString &message);
+    // Shows what a check found wrong, if anything; true when it found something.
+    bool showsProblem(const std::optional<QString> &problem);
     bool ask(const QString &question, const QString &title = QStringLiteral("Marvolen"));
 
     EditorServices m_services;

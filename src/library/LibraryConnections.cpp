@@ -182,6 +182,44 @@ bool LibraryConnections::openLibrary(
     return true;
 }
 
+bool LibraryConnections::openWithoutUpdate(Connection &connection,
+    const char *file,
+    const char *updateFile,
+    Library library,
+    QString *errorMessage,
+    ErrorKind *kind)
+{
+    const QString installed = filePath(file);
+    const QString delivered = filePath(updateFile);
+    if (QFileInfo::exists(installed))
+        return openLibrary(connection, file, library, errorMessage, kind);
+    if (!QFileInfo::exists(delivered)) {
+        *errorMessage = Connection::describe(ErrorKind::NotFound, installed);
+        *kind = ErrorKind::NotFound;
+        return false;
+    }
+    // Only the delivered file is there: it becomes the installed one as it is.
+    return replaceFile(delivered, installed, errorMessage)
+        && openLibrary(connection, file, library, errorMessage, kind);
+}
+
+bool LibraryConnections::failOpening(Connection &connection,
+    const char *file,
+    Library library,
+    ErrorKind kind,
+    const QString &error,
+    LibraryError *errorOut,
+    QString (*advice)(const QString &))
+{
+    const QString installed = filePath(file);
+    connection.close();
+    QFile::remove(installed + kSwapSuffix);
+    if (kind == ErrorKind::None)
+        kind = folderKind(m_folder);
+    report(errorOut, library, kind, error, installed, advice);
+    return false;
+}
+
 bool LibraryConnections::openMain(QString *errorMessage, ErrorKind *kind)
 {
     return openLibrary(m_cnMain, MainLibraryFile, Library::Main, errorMessage, kind);
@@ -199,15 +237,8 @@ bool LibraryConnections::Connect2Mdb(LibraryError *errorOut)
     // Unknown until a step says: a failed file step is judged by its folder.
     ErrorKind kind = ErrorKind::None;
     bool ok = false;
-    if (!QFileInfo::exists(mdb)) {
-        if (!QFileInfo::exists(mvl)) {
-            error = Connection::describe(ErrorKind::NotFound, mdb);
-            kind = ErrorKind::NotFound;
-        } else {
-            ok = replaceFile(mvl, mdb, &error) && openMain(&error, &kind);
-        }
-    } else if (!QFileInfo::exists(mvl)) {
-        ok = openMain(&error, &kind);
+    if (!QFileInfo::exists(mdb) || !QFileInfo::exists(mvl)) {
+        ok = openWithoutUpdate(m_cnMain, MainLibraryFile, MainLibraryUpdateFile, Library::Main, &error, &kind);
     } else {
         ErrorKind installed = ErrorKind::None;
         QString why;
@@ -233,14 +264,7 @@ bool LibraryConnections::Connect2Mdb(LibraryError *errorOut)
         if (!ok && error.isEmpty())
             error = QStringLiteral("无法删除更新文件“%1”。").arg(mvl);
     }
-    if (ok)
-        return true;
-    m_cnMain.close();
-    QFile::remove(mdb + kSwapSuffix);
-    if (kind == ErrorKind::None)
-        kind = folderKind(m_folder);
-    report(errorOut, Library::Main, kind, error, mdb, &mainLibraryErrorText);
-    return false;
+    return ok || failOpening(m_cnMain, MainLibraryFile, Library::Main, kind, error, errorOut, &mainLibraryErrorText);
 }
 
 bool LibraryConnections::replaceMainLibrary(QString *errorMessage)
@@ -339,15 +363,8 @@ bool LibraryConnections::Connect2MyText(LibraryError *errorOut)
     QString error;
     ErrorKind kind = ErrorKind::None;
     bool ok = false;
-    if (!QFileInfo::exists(mdb)) {
-        if (!QFileInfo::exists(mvl)) {
-            error = Connection::describe(ErrorKind::NotFound, mdb);
-            kind = ErrorKind::NotFound;
-        } else {
-            ok = replaceFile(mvl, mdb, &error) && openLibrary(m_cnMyText, MyTextFile, Library::MyText, &error, &kind);
-        }
-    } else if (!QFileInfo::exists(mvl)) {
-        ok = openLibrary(m_cnMyText, MyTextFile, Library::MyText, &error, &kind);
+    if (!QFileInfo::exists(mdb) || !QFileInfo::exists(mvl)) {
+        ok = openWithoutUpdate(m_cnMyText, MyTextFile, MyTextUpdateFile, Library::MyText, &error, &kind);
     } else if (!m_cnMyText.open(mdb, Connection::OpenMode::ExistingOnly, &error)) {
         kind = m_cnMyText.lastErrorKind();
     } else if (!checkSchema(m_cnMyText, Library::MyText, &error)) {
@@ -368,14 +385,7 @@ bool LibraryConnections::Connect2MyText(LibraryError *errorOut)
         }
         ok = ok && openLibrary(m_cnMyText, MyTextFile, Library::MyText, &error, &kind);
     }
-    if (ok)
-        return true;
-    m_cnMyText.close();
-    QFile::remove(mdb + kSwapSuffix);
-    if (kind == ErrorKind::None)
-        kind = folderKind(m_folder);
-    report(errorOut, Library::MyText, kind, error, mdb, &myTextErrorText);
-    return false;
+    return ok || failOpening(m_cnMyText, MyTextFile, Library::MyText, kind, error, errorOut, &myTextErrorText);
 }
 
 bool LibraryConnections::carryOverMyText(QString *errorMessage)

@@ -79,6 +79,23 @@ private:
         QString *errorMessage,
         Connection::ErrorKind *kind);
     bool openMain(QString *errorMessage, Connection::ErrorKind *kind);
+    // Opens a library of which at most one file is there: the installed file as it is, else the delivered
+    // file moved into its place; neither is reported as not found.
+    bool openWithoutUpdate(Connection &connection,
+        const char *file,
+        const char *updateFile,
+        LibrarySchema::Library library,
+        QString *errorMessage,
+        Connection::ErrorKind *kind);
+    // Ends a failed opening in a consistent state (connection closed, no working copy left) and fills in what
+    // the learner is told; a failure of no known kind is judged by the folder. Always false.
+    bool failOpening(Connection &connection,
+        const char *file,
+        LibrarySchema::Library library,
+        Connection::ErrorKind kind,
+        const QString &error,
+        LibraryError *errorOut,
+        QString (*advice)(const QString &));
     bool replaceMainLibrary(QString *errorMessage);
     bool carryOverMyText(QString *errorMessage);
 

@@ -17,21 +17,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-namespace {
-
-using Preview = MainWindowPreview;
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QString file = screenshotArgument();
 
-    Preview preview;
-    preview.SetUp();
-    frmMarvolen &main = preview.start();
-    preview.clock.advance(3000);
+    MainWindowPreview preview;
+    frmMarvolen &main = preview.startShowingASentence();
 
     // Passed, not passed and never dictated scenes side by side.
     const DictationMarks marks(main.cnMain(), main.cnVoiceText(), main.cnMyText(), main.VoiceTextDataOld());

@@ -17,22 +17,13 @@
 #include <QTextEdit>
 #include <QTimer>
 
-namespace {
-
-using Preview = MainWindowPreview;
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QString file = screenshotArgument();
 
-    Preview preview;
-    preview.SetUp();
-    frmMarvolen &main = preview.start();
-    // Let the sentence cycle put up its first sentence.
-    preview.clock.advance(3000);
+    MainWindowPreview preview;
+    frmMarvolen &main = preview.startShowingASentence();
 
     QTextEdit *line = inside(main).txtlblSentence0;
     if (line->toPlainText().trimmed().isEmpty()) {

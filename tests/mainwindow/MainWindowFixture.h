@@ -50,4 +50,12 @@ struct MainWindowFixture : ::testing::Test
 struct MainWindowPreview : MainWindowFixture
 {
     void TestBody() override { }
+    // Sets up, starts the main window and lets the sentence cycle put up its first sentence.
+    frmMarvolen &startShowingASentence()
+    {
+        SetUp();
+        frmMarvolen &main = start();
+        clock.advance(3000);
+        return main;
+    }
 };

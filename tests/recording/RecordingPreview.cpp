@@ -17,12 +17,6 @@
 #include <QScreen>
 #include <QTimer>
 
-namespace {
-
-using Preview = MainWindowPreview;
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -30,10 +24,8 @@ int main(int argc, char *argv[])
     const QString file = screenshotArgument();
     const bool joiner = args.contains(QStringLiteral("--joiner"));
 
-    Preview preview;
-    preview.SetUp();
-    preview.start();
-    preview.clock.advance(3000);
+    MainWindowPreview preview;
+    preview.startShowingASentence();
 
     if (joiner) {
         form<frmAbout>().mnuRecord2MP3_Click();

@@ -20,8 +20,6 @@
 
 namespace {
 
-using Preview = MainWindowPreview;
-
 // A tone that swells and fades, a little louder on the left.
 class Tone final : public MixerSource
 {
@@ -50,10 +48,8 @@ int main(int argc, char *argv[])
     const QString shot = screenshotArgument();
     const bool idle = QApplication::arguments().contains(QStringLiteral("--idle"));
 
-    Preview preview;
-    preview.SetUp();
-    frmMarvolen &main = preview.start();
-    preview.clock.advance(3000);
+    MainWindowPreview preview;
+    frmMarvolen &main = preview.startShowingASentence();
     PullAudioSink sink(preview.mixer);
 
     const QString folder = QDir::temp().filePath(QStringLiteral("MarvolenMP3-preview"));

@@ -17,8 +17,6 @@
 
 namespace {
 
-using Preview = MainWindowPreview;
-
 void grab(const QString &file)
 {
     if (QScreen *screen = QGuiApplication::primaryScreen(); screen && !file.isEmpty())
@@ -35,10 +33,8 @@ int main(int argc, char *argv[])
     const QString converting = shotAt >= 0 && shotAt + 1 < args.size() ? args.at(shotAt + 1) : QString();
     const QString done = shotAt >= 0 && shotAt + 2 < args.size() ? args.at(shotAt + 2) : QString();
 
-    Preview preview;
-    preview.SetUp();
-    frmMarvolen &main = preview.start();
-    preview.clock.advance(3000);
+    MainWindowPreview preview;
+    frmMarvolen &main = preview.startShowingASentence();
 
     frmText2MP3 &w = frmText2MP3::showWindow([&] {
         Text2Mp3Services s;

@@ -11,12 +11,44 @@
 
 namespace {
 
-TEST(frmConfigTest, Text2SentenceCutsTheHolderIntoTempSentence)
+// The settings dialog beside an empty main library, which each test hands it when it wants it to be there.
+class frmConfigTest : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        cnMain = LibraryWriter::createLibrary(
+            dir.filePath(QStringLiteral("Marvolen.mdb")), LibrarySchema::Library::Main, QStringLiteral("4.6.0"));
+        ASSERT_TRUE(cnMain);
+    }
+    void TearDown() override
+    {
+        if (isFormLoaded<frmConfig>()) {
+            form<frmConfig>().setMainConnection(nullptr);
+            unloadForm<frmConfig>();
+        }
+    }
+
+    // The English of the rows the lesson holder was cut into, in the order they were stored.
+    QStringList storedSentences()
+    {
+        QStringList stored;
+        auto rs = cnMain->query(QStringLiteral("select * from TempSentence order by rowid"));
+        EXPECT_TRUE(rs);
+        if (!rs)
+            return stored;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+            stored.append(ModPublic::UnscrambleText(rs->bytes(QStringLiteral("English"))));
+        return stored;
+    }
+
     QTemporaryDir dir;
-    auto cnMain = LibraryWriter::createLibrary(
-        dir.filePath(QStringLiteral("Marvolen.mdb")), LibrarySchema::Library::Main, QStringLiteral("4.6.0"));
-    ASSERT_TRUE(cnMain);
+    std::optional<Connection> cnMain;
+};
+
+TEST_F(frmConfigTest, Text2SentenceCutsTheHolderIntoTempSentence)
+{
     frmConfig &config = form<frmConfig>();
     QString error;
     EXPECT_FALSE(config.Text2Sentence(QStringLiteral("Hello.\r\n"), QStringLiteral("L"), QStringLiteral("B"), &error));
@@ -27,24 +59,16 @@ TEST(frmConfigTest, Text2SentenceCutsTheHolderIntoTempSentence)
     config.txtText2Sentence = QStringLiteral("Lesson 1 Tom's day\nTom: Good morning! 早上好！\nNew words\nday 天");
     ASSERT_TRUE(
         config.Text2Sentence(config.txtText2Sentence, QStringLiteral("Lesson 1 Tom's day"), QStringLiteral("Book")));
-    auto rs = cnMain->query(QStringLiteral("select * from TempSentence"));
+    EXPECT_EQ(
+        storedSentences(), (QStringList { QStringLiteral("Lesson 1 Tom's day"), QStringLiteral("Good morning!") }));
+    auto rs = cnMain->query(QStringLiteral("select ChineseSmallScene from TempSentence order by rowid"));
     ASSERT_TRUE(rs);
-    QStringList sentences;
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
-        sentences.append(ModPublic::UnscrambleText(rs->bytes(QStringLiteral("English"))));
-    EXPECT_EQ(sentences, (QStringList { QStringLiteral("Lesson 1 Tom's day"), QStringLiteral("Good morning!") }));
     rs->MoveFirst();
     EXPECT_EQ(rs->text(QStringLiteral("ChineseSmallScene")), QStringLiteral("Lesson 1 Tom's day")); // apostrophe once
-    config.setMainConnection(nullptr);
-    unloadForm<frmConfig>();
 }
 
-TEST(frmConfigTest, TheLessonHolderHandsTheTextOverUnchanged)
+TEST_F(frmConfigTest, TheLessonHolderHandsTheTextOverUnchanged)
 {
-    QTemporaryDir dir;
-    auto cnMain = LibraryWriter::createLibrary(
-        dir.filePath(QStringLiteral("Marvolen.mdb")), LibrarySchema::Library::Main, QStringLiteral("4.6.0"));
-    ASSERT_TRUE(cnMain);
     frmConfig &config = form<frmConfig>();
     config.setMainConnection(&*cnMain);
     // No-break spaces and line and paragraph separators stay the text's own: a line separator ends no sentence,
@@ -53,19 +77,13 @@ TEST(frmConfigTest, TheLessonHolderHandsTheTextOverUnchanged)
         QStringLiteral("Good morning.\r\nSee you\u2028later.\r\nNew\u00A0words are fun.\r\nThat\u2029is all.\r\n");
     config.txtText2Sentence = text;
     ASSERT_TRUE(config.Text2Sentence(config.txtText2Sentence, QStringLiteral("L"), QStringLiteral("B")));
-    auto rs = cnMain->query(QStringLiteral("select * from TempSentence order by rowid"));
-    ASSERT_TRUE(rs);
-    QStringList stored;
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
-        stored.append(ModPublic::UnscrambleText(rs->bytes(QStringLiteral("English"))));
+    const QStringList stored = storedSentences();
     // The rows hold the sentences as the code page can store them.
     QStringList expected;
     for (const QString &sentence : LessonCutter::cutLesson(text))
         expected.append(ModPublic::UnscrambleText(ModPublic::ScrambleText(sentence)));
     EXPECT_EQ(expected.size(), 4);
     EXPECT_EQ(stored, expected);
-    config.setMainConnection(nullptr);
-    unloadForm<frmConfig>();
 }
 
 } // namespace

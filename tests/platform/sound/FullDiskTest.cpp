@@ -33,16 +33,7 @@ TEST(FullDisk, NoWriterReplacesAFileWhenTheDiskIsFull)
 {
     QTemporaryDir inputs;
     const QString wav = inputs.filePath(QStringLiteral("in.wav"));
-    ASSERT_TRUE(WaveFile::write(wav,
-        makeAudio(22050,
-            1,
-            22050,
-            [](qint64 i, int) {
-                return int(i % 200) * 50;
-            }),
-        22050,
-        16,
-        1));
+    ASSERT_TRUE(writeSecondOfSound(wav));
 
     struct Writer
     {

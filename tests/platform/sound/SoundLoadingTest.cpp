@@ -105,16 +105,7 @@ TEST_F(MissingLibraryTest, WithoutFluidSynthOrLameMusicAndMp3FailWithTheirMessag
     EXPECT_FALSE(music.isPlaying());
 
     const QString wav = m_dir.filePath(QStringLiteral("speech.wav"));
-    ASSERT_TRUE(WaveFile::write(wav,
-        makeAudio(22050,
-            1,
-            22050,
-            [](qint64 i, int) {
-                return int(i % 200) * 50;
-            }),
-        22050,
-        16,
-        1));
+    ASSERT_TRUE(writeSecondOfSound(wav));
     error.clear();
     EXPECT_FALSE(Mp3Encoder::encodeFile(wav, m_dir.filePath(QStringLiteral("speech.mp3")), Mp3Settings {}, &error));
     EXPECT_TRUE(error.startsWith(missingMessage())) << error.toStdString();

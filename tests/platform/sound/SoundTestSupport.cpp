@@ -39,6 +39,14 @@ PcmAudio makeAudio(int sampleRate, int channels, qint64 frames, const std::funct
     return audio;
 }
 
+bool writeSecondOfSound(const QString &path)
+{
+    const PcmAudio audio = makeAudio(22050, 1, 22050, [](qint64 i, int) {
+        return int(i % 200) * 50;
+    });
+    return WaveFile::write(path, audio, 22050, 16, 1);
+}
+
 bool playShortClip(SoundMixer &mixer)
 {
     QTemporaryDir dir;

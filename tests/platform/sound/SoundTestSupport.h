@@ -18,6 +18,9 @@ std::vector<float> renderUntil(
 // Mono or stereo audio whose sample i of channel c is the 16-bit value f(i, c) / 32768, exactly representable.
 PcmAudio makeAudio(int sampleRate, int channels, qint64 frames, const std::function<int(qint64, int)> &value);
 
+// Writes a second of a 22,050 Hz mono 16-bit sawtooth to a WAV file, as input for the encoders and players.
+bool writeSecondOfSound(const QString &path);
+
 // Writes a tenth of a second of quiet mono sound to a WAV file and plays it through the mixer (which must have an
 // output) with a ClipPlayer; true when the clip played to its end within ten seconds.
 bool playShortClip(SoundMixer &mixer);
