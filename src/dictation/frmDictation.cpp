@@ -377,10 +377,8 @@ void frmDictation::showDictionary()
 void frmDictation::BuildLibraryTree()
 {
     SceneAndSentences &library = scene();
-    const bool old = library.VoiceTextDataOld();
-    const LibraryTree::Sources sources =
-        LibraryTree::sources(library.cnMain(), library.cnVoiceText(), library.cnMyText(), old);
-    const DictationMarks marks(library.cnMain(), library.cnVoiceText(), library.cnMyText(), old);
+    const LibraryTree::Sources sources = LibraryTree::sources(library);
+    const DictationMarks marks(library.cnMain(), library.cnVoiceText(), library.cnMyText(), library.VoiceTextDataOld());
     const QString last = Settings::read(Settings::LastDictationScene);
     QString error;
     if (!DictationTree::build(*TreeViewText, sources, marks, last, &error))

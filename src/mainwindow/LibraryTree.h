@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/LibraryNodes.h"
+#include "mainwindow/FloatingWindowServices.h"
 
 #include <QIcon>
 #include <QList>
@@ -38,6 +39,11 @@ public:
     static Sources sources(Connection &cnMain, Connection &cnVoiceText, Connection &cnMyText, bool voiceTextDataOld)
     {
         return LibraryNodes::sources(cnMain, cnVoiceText, cnMyText, voiceTextDataOld);
+    }
+    // The same, from the floating window's libraries.
+    static Sources sources(SceneAndSentences &library)
+    {
+        return sources(library.cnMain(), library.cnVoiceText(), library.cnMyText(), library.VoiceTextDataOld());
     }
 
     // Adds the tree to an empty tree widget and sets its look; highlighted group roots are drawn in blue and

@@ -512,9 +512,7 @@ void frmReadText::Form_Load()
 
     if (SceneAndSentences *library = m_services.sentences) {
         QString error;
-        const LibraryTree::Sources sources = LibraryTree::sources(
-            library->cnMain(), library->cnVoiceText(), library->cnMyText(), library->VoiceTextDataOld());
-        if (!LibraryTree::build(*TreeViewText, sources, LibraryTree::defaultImages(), &error))
+        if (!LibraryTree::build(*TreeViewText, LibraryTree::sources(*library), LibraryTree::defaultImages(), &error))
             qCWarning(lcReader) << "library tree:" << error;
     }
     for (Character *c : characterPair()) {

@@ -17,12 +17,6 @@
 
 namespace {
 
-// The three libraries the MP3 windows offer their material from.
-LibraryTree::Sources librarySources(SceneAndSentences &scenes)
-{
-    return LibraryTree::sources(scenes.cnMain(), scenes.cnVoiceText(), scenes.cnMyText(), scenes.VoiceTextDataOld());
-}
-
 // Shows an output folder, when the desktop can.
 std::function<void(const QString &)> folderOpener(const RecordingDesktop &desktop)
 {
@@ -84,7 +78,7 @@ void openSceneToMp3(const RecordingDesktop &desktop)
         services.characters = window.characters;
         services.playback = window.playback;
         services.holder = &window.placement->holds();
-        services.library = librarySources(scenes);
+        services.library = LibraryTree::sources(scenes);
         services.voiceText = &scenes.cnVoiceText();
         services.voiceTextDataOld = scenes.VoiceTextDataOld();
         if (SoundMixer *mixer = main.services().mixer)
@@ -105,7 +99,7 @@ void openTextToMp3(const RecordingDesktop &desktop)
         services.holds = &window.placement->holds();
         services.characters = window.characters;
         services.voice = main.services().newVoice();
-        services.library = librarySources(scenes);
+        services.library = LibraryTree::sources(scenes);
         services.voiceTextDataOld = scenes.VoiceTextDataOld();
         services.openFolder = folderOpener(desktop);
         return services;
