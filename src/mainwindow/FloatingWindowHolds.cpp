@@ -165,8 +165,7 @@ void FloatingWindowHolds::save(Aspect aspect)
         m_saved.picSymbolEnabled = w.PicSymbol->isEnabledTo(&w);
         break;
     case Cycle:
-        m_saved.foreign = w.tmrForeign->Enabled();
-        m_saved.interval = w.tmrForeignInterval->Enabled();
+        m_saved.cycle = w.cycleSteps();
         break;
     case DeferredWork:
         m_saved.deferredWork = w.updateCheck() && w.updateCheck()->tmrEnglish_Read().Enabled();
@@ -219,8 +218,7 @@ void FloatingWindowHolds::apply(const HoldRequest &request, Aspect aspect)
         w.PicSymbol->setEnabled(false);
         break;
     case Cycle:
-        w.tmrForeign->setEnabled(false);
-        w.tmrForeignInterval->setEnabled(false);
+        w.stopCycle();
         for (Character *c : characters) {
             if (c)
                 c->Stop();
@@ -292,13 +290,11 @@ void FloatingWindowHolds::restore(Aspect aspect)
         // A pause (set before the hold or during it) keeps the cycle stopped; its own resume starts it again.
         // A cycle that the holder already started again is not started a second time.
         const bool paused = w.commandMenu().mnuPause->isChecked();
-        const bool running = w.tmrForeign->Enabled() || w.tmrForeignInterval->Enabled();
-        if (paused || running)
+        const PlaybackControl::CycleSteps now = w.cycleSteps();
+        if (paused || now.showStep || now.endStep)
             break;
-        if (m_saved.foreign)
-            w.tmrForeign->setEnabled(true);
-        else if (m_saved.interval)
-            w.tmrForeignInterval->setEnabled(true);
+        // The step that was counting goes on; when both were, the show step.
+        w.setCycleSteps({ m_saved.cycle.showStep, !m_saved.cycle.showStep && m_saved.cycle.endStep });
         break;
     }
     case DeferredWork:

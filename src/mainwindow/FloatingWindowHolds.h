@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/FloatingWindowHold.h"
+#include "mainwindow/FloatingWindowServices.h"
 
 #include <QColor>
 #include <QPoint>
@@ -65,8 +66,7 @@ private:
     {
         bool windowEnabled = true;
         bool picSymbolEnabled = true;
-        bool foreign = false;
-        bool interval = false;
+        PlaybackControl::CycleSteps cycle;
         bool deferredWork = false;
         bool autoHide = false;
         bool flash = false;
