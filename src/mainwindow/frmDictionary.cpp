@@ -151,21 +151,18 @@ void frmDictionary::createWordControls()
     lblChsWord->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
+// The floating window's groups are asked for at each use: the dictionary also opens without that window and can
+// outlive it.
 void frmDictionary::Form_Load()
 {
     // Topmost comes with the window's flags. Right edge on the floating window's right edge, 20 twips below it.
-    const FloatingWindowServices window = floatingWindow();
+    const FloatingWindowServices window = frmMarvolen::loadedWindowServices();
     if (!window.placement)
         return;
     const WindowPlacement &floating = *window.placement;
     const double width = Runtime::pixelsToTwipsX(this->width());
     move(twipsToPixelsX(floating.Left() + floating.Width() - width),
         twipsToPixelsY(floating.Top() + floating.Height() + 20));
-}
-
-FloatingWindowServices frmDictionary::floatingWindow()
-{
-    return isFormLoaded<frmMarvolen>() ? form<frmMarvolen>().windowServices() : FloatingWindowServices {};
 }
 
 QString frmDictionary::phoneticText(const QString &engflag)
@@ -179,7 +176,7 @@ bool frmDictionary::cmdFind_Click(QString *errorMessage)
     const QString w = Runtime::trimBlanks(txtWord->text());
     if (w.isEmpty())
         return true;
-    const FloatingWindowServices window = floatingWindow();
+    const FloatingWindowServices window = frmMarvolen::loadedWindowServices();
     Connection *words = window.sentences ? &window.sentences->cnVoiceText() : nullptr;
     if (!words || !words->isOpen()) {
         if (errorMessage)
@@ -236,7 +233,7 @@ void frmDictionary::cmdClose_Click()
 void frmDictionary::imgRead_Click()
 {
     const QString caption = lblEngWord->text();
-    const FloatingWindowServices window = floatingWindow();
+    const FloatingWindowServices window = frmMarvolen::loadedWindowServices();
     if (Runtime::trimBlanks(caption).isEmpty() || !window.characters)
         return;
     const CharactersAndVoices &characters = *window.characters;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "mainwindow/FloatingWindowServices.h"
 #include "platform/Form.h"
 
 #include <QPoint>
@@ -64,9 +63,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The floating window's operations while that window is loaded, asked for at each use: the dictionary also
-    // opens without it and can outlive it. Empty groups when it is not loaded.
-    static FloatingWindowServices floatingWindow();
     void createControls();
     void createFrameAndTitle();
     void createWordControls();

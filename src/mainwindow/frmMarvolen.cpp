@@ -790,6 +790,11 @@ FloatingWindowServices frmMarvolen::windowServices()
     return { this, this, this, this, this };
 }
 
+FloatingWindowServices frmMarvolen::loadedWindowServices()
+{
+    return isFormLoaded<frmMarvolen>() ? form<frmMarvolen>().windowServices() : FloatingWindowServices {};
+}
+
 void frmMarvolen::setScene(const QString &bigScene, const QString &smallScene)
 {
     CurrentBigScene = bigScene;

@@ -64,6 +64,8 @@ public:
 
     // The groups of operations the other windows use, passed into them where they are made.
     FloatingWindowServices windowServices();
+    // The floating window's groups while it is loaded, else none: for windows that can live without it.
+    static FloatingWindowServices loadedWindowServices();
 
     // ---- Scene and sentence set ----
     Connection &cnMain() override;

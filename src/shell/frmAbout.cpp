@@ -35,11 +35,6 @@
 #include <optional>
 
 namespace {
-FloatingWindowServices floatingWindowGroups()
-{
-    return isFormLoaded<frmMarvolen>() ? form<frmMarvolen>().windowServices() : FloatingWindowServices {};
-}
-
 frmAbout::VoiceFactory floatingWindowVoiceMaker()
 {
     return isFormLoaded<frmMarvolen>() ? form<frmMarvolen>().services().newVoice : frmAbout::VoiceFactory {};
@@ -47,7 +42,7 @@ frmAbout::VoiceFactory floatingWindowVoiceMaker()
 } // namespace
 
 frmAbout::frmAbout(QWidget *parent)
-    : frmAbout(floatingWindowGroups(), floatingWindowVoiceMaker(), parent)
+    : frmAbout(frmMarvolen::loadedWindowServices(), floatingWindowVoiceMaker(), parent)
 { }
 
 frmAbout::frmAbout(const FloatingWindowServices &window, VoiceFactory newVoice, QWidget *parent)
