@@ -74,6 +74,11 @@ QString cleanRecordingComponent(const QString &name)
 
 QString cleanNameComponent(const QString &name, const QString &replacement)
 {
+    return cleanNameComponent(name, replacement, QString());
+}
+
+QString cleanNameComponent(const QString &name, const QString &replacement, const QString &extension)
+{
     QString out;
     out.reserve(name.size());
     for (const QChar c : name) {
@@ -84,9 +89,10 @@ QString cleanNameComponent(const QString &name, const QString &replacement)
         else
             out += c;
     }
-    out = ::limitNameComponent(out);
-    if (out.isEmpty() || out == QLatin1String(".") || out == QLatin1String(".."))
-        return QStringLiteral("_");
+    out = ::limitNameComponent(out, extension);
+    const QStringView stem = QStringView(out).chopped(extension.size());
+    if (stem.isEmpty() || stem == QLatin1String(".") || stem == QLatin1String(".."))
+        return QStringLiteral("_") + extension;
     return out;
 }
 
@@ -185,7 +191,10 @@ QString proposedMp3Path(const QString &mp3Folder, const QString &group, const QS
     name.replace(QStringLiteral(".."), QStringLiteral("."));
     name.remove(u'"');
     name.replace(QStringLiteral("真人语音\\"), QStringLiteral("真人语音-"));
-    return QDir::cleanPath(mp3Folder) + u'/' + cleanNameComponent(name);
+    // The name is cut to fit before its extension, which stays whole (the clean-up above leaves it in place).
+    const QString extension = QStringLiteral(".mp3");
+    name.chop(extension.size());
+    return QDir::cleanPath(mp3Folder) + u'/' + cleanNameComponent(name, QStringLiteral(" "), extension);
 }
 
 } // namespace PathRules

@@ -14,6 +14,9 @@ namespace PathRules {
 // replace them; "" drops them); cut to at most 255 UTF-8 bytes on a character boundary; a component that ends up
 // empty, "." or ".." becomes "_".
 QString cleanNameComponent(const QString &name, const QString &replacement = QStringLiteral(" "));
+// The same for a name with an extension (such as ".mp3"): the name is cut so that it fits with the extension, which
+// is kept whole.
+QString cleanNameComponent(const QString &name, const QString &replacement, const QString &extension);
 
 // "MarvolenMP3" in the learner's home folder (home given for tests).
 QString defaultMp3Folder(const QString &home = QString());

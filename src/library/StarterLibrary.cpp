@@ -48,7 +48,7 @@ bool readTable(const QString &path, int columns, QList<QStringList> &rows, QStri
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList fields = lines.at(i).split(QLatin1Char('\t'));
         if (fields.size() < columns)
-            return fail(errorMessage, QStringLiteral("“%1”第 %2 行的列数不对。").arg(path).arg(i + 1));
+            return fail(errorMessage, QStringLiteral("“%1”第 %2 行的列数不对。").arg(path, QString::number(i + 1)));
         rows.append(fields);
     }
     return true;

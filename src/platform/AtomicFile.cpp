@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/NameComponent.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -13,12 +15,36 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 std::atomic<int> s_counter { 0 };
+
+// The test's stand-in for a failing disk (see setFaultForTesting); looked at only while one is set.
+std::atomic<bool> s_faultSet { false };
+std::mutex s_faultMutex;
+AtomicFile::Fault s_fault;
+
+int faultFor(const QString &target)
+{
+    if (!s_faultSet.load(std::memory_order_acquire))
+        return 0;
+    const std::lock_guard lock(s_faultMutex);
+    return s_fault ? s_fault(target) : 0;
+}
+
+// ".<name>.<pid>-<n>.part", the name cut between whole characters so the whole takes no more bytes than a name may:
+// the temporary of any target that can be created can be created too. The cut keeps the start of the name, so the
+// learner still sees whose temporary it is, and the pattern, so the start-up clean-up still knows it.
+QString temporaryName(const QString &fileName, qint64 pid, int n)
+{
+    // Joined, not passed through QString::arg: a "%1" in the name must stay as it is.
+    const QString tail = u'.' + QString::number(pid) + u'-' + QString::number(n) + QStringLiteral(".part");
+    return u'.' + limitNameComponent(fileName, tail, MaxNameComponentBytes - 1);
+}
 
 QByteArray encoded(const QString &path)
 {
@@ -78,8 +104,8 @@ AtomicFile::AtomicFile(const QString &targetPath)
     if (link.isSymLink())
         m_target = link.symLinkTarget();
     const QFileInfo info(m_target);
-    m_temporary = info.absoluteDir().filePath(
-        QStringLiteral(".%1.%2-%3.part").arg(info.fileName()).arg(QCoreApplication::applicationPid()).arg(++s_counter));
+    m_temporary =
+        info.absoluteDir().filePath(temporaryName(info.fileName(), QCoreApplication::applicationPid(), ++s_counter));
 }
 
 AtomicFile::~AtomicFile()
@@ -114,6 +140,10 @@ bool AtomicFile::write(const QByteArray &data)
         fail(EBADF);
         return false;
     }
+    if (const int error = faultFor(m_target); error != 0) {
+        fail(error);
+        return false;
+    }
     if (const int error = writeAll(m_fd, data.constData(), data.size(), -1); error != 0) {
         fail(error);
         return false;
@@ -130,6 +160,10 @@ bool AtomicFile::writeAt(qint64 offset, const QByteArray &data)
         fail(EBADF);
         return false;
     }
+    if (const int error = faultFor(m_target); error != 0) {
+        fail(error);
+        return false;
+    }
     if (const int error = writeAll(m_fd, data.constData(), data.size(), offset); error != 0) {
         fail(error);
         return false;
@@ -143,28 +177,46 @@ void AtomicFile::fail(int errorNumber)
         m_error = errorNumber != 0 ? errorNumber : EIO;
 }
 
+bool AtomicFile::complete(QString *errorMessage)
+{
+    if (!m_completed) {
+        m_completed = true;
+        if (m_error == 0) {
+            // Data written by another library is synced through a descriptor of our own.
+            if (m_fd < 0)
+                m_fd = ::open(encoded(m_temporary).constData(), O_RDONLY | O_CLOEXEC);
+            if (m_fd < 0)
+                fail(errno != 0 ? errno : EIO);
+            else if (::fdatasync(m_fd) != 0 && errno != EINVAL)
+                fail(errno != 0 ? errno : EIO);
+        }
+        if (m_fd >= 0) {
+            // Some file systems report a failed write only when the file is closed.
+            if (::close(m_fd) != 0 && errno != EINTR)
+                fail(errno != 0 ? errno : EIO);
+            m_fd = -1;
+        }
+        if (m_error != 0) {
+            m_done = true;
+            QFile::remove(m_temporary);
+        }
+    }
+    if (m_error != 0) {
+        if (errorMessage)
+            *errorMessage = writeFailureMessage(m_target, m_error);
+        return false;
+    }
+    return true;
+}
+
 bool AtomicFile::commit(QString *errorMessage)
 {
+    if (!complete(errorMessage))
+        return false;
     m_done = true;
-    if (m_error == 0) {
-        // Data written by another library is synced through a descriptor of our own.
-        if (m_fd < 0)
-            m_fd = ::open(encoded(m_temporary).constData(), O_RDONLY | O_CLOEXEC);
-        if (m_fd < 0)
-            fail(errno != 0 ? errno : EIO);
-        else if (::fdatasync(m_fd) != 0 && errno != EINVAL)
-            fail(errno != 0 ? errno : EIO);
-    }
-    if (m_fd >= 0) {
-        // Some file systems report a failed write only when the file is closed.
-        if (::close(m_fd) != 0 && errno != EINTR)
-            fail(errno != 0 ? errno : EIO);
-        m_fd = -1;
-    }
     // rename(2) replaces the target in one step; QFile::rename refuses an existing target.
-    if (m_error == 0 && std::rename(encoded(m_temporary).constData(), encoded(m_target).constData()) != 0)
+    if (std::rename(encoded(m_temporary).constData(), encoded(m_target).constData()) != 0) {
         fail(errno != 0 ? errno : EIO);
-    if (m_error != 0) {
         QFile::remove(m_temporary);
         if (errorMessage)
             *errorMessage = writeFailureMessage(m_target, m_error);
@@ -219,6 +271,13 @@ bool AtomicFile::isTemporaryName(const QString &fileName, qint64 *pid)
     if (pid)
         *pid = match.captured(1).toLongLong();
     return true;
+}
+
+void AtomicFile::setFaultForTesting(Fault fault)
+{
+    const std::lock_guard lock(s_faultMutex);
+    s_fault = std::move(fault);
+    s_faultSet.store(static_cast<bool>(s_fault), std::memory_order_release);
 }
 
 QStringList AtomicFile::removeLeftovers(const QStringList &folders)

@@ -167,6 +167,18 @@ bool hasLineBreak(const QString &text)
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
+// Why a name or value cannot be held by the file, or an empty text when it can. A line break would end the line; a
+// NUL makes the whole file one the reader refuses (see decode), so every setting would be lost.
+QString unholdable(const QString &section, const QString &key, const QString &newValue)
+{
+    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(newValue) || section.contains(QLatin1Char(']'))
+        || key.contains(QLatin1Char('=')) || key.trimmed().isEmpty())
+        return QStringLiteral("设置值不能包含换行符。");
+    if (section.contains(QChar(0)) || key.contains(QChar(0)) || newValue.contains(QChar(0)))
+        return QStringLiteral("设置值不能包含空字符。");
+    return QString();
+}
+
 } // namespace
 
 namespace IniFile {
@@ -264,10 +276,9 @@ QString read(const QString &path, const QString &section, const QString &key)
 bool write(
     const QString &path, const QString &section, const QString &key, const QString &newValue, QString *errorMessage)
 {
-    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(newValue) || section.contains(QLatin1Char(']'))
-        || key.contains(QLatin1Char('=')) || key.trimmed().isEmpty()) {
+    if (const QString why = unholdable(section, key, newValue); !why.isEmpty()) {
         if (errorMessage)
-            *errorMessage = QStringLiteral("设置值不能包含换行符。");
+            *errorMessage = why;
         return false;
     }
     const FileText current = readFile(path);
@@ -283,6 +294,17 @@ bool write(
             *errorMessage = QStringLiteral("设置文件 %1 已损坏，无法写入。").arg(QFileInfo(path).fileName());
         return false;
     }
+    // The file is written only in a form its reader takes back with this value in it: a value that does not come
+    // back as it is (half a surrogate pair, which UTF-8 cannot hold) or a file grown past the size the reader
+    // accepts would lose the value or every setting.
+    const QByteArray bytes = withValue(current.text, section, key, newValue).toUtf8();
+    const Decoded written = decode(bytes);
+    if (written.encoding != Encoding::Utf8 || value(written.text, section, key) != newValue) {
+        if (errorMessage)
+            *errorMessage =
+                QStringLiteral("这个设置值无法保存在设置文件 %1 中，未写入。").arg(QFileInfo(path).fileName());
+        return false;
+    }
     if (current.encoding == Encoding::Gbk) {
         // A file carried over in GBK is rewritten in UTF-8; the original stays beside it, untouched.
         QFile original(path);
@@ -291,8 +313,7 @@ bool write(
                 freeNameBeside(path, QStringLiteral(".gbk")), original.readAll(), errorMessage))
             return false;
     }
-    return DataFolder::writeFileAtomically(
-        path, withValue(current.text, section, key, newValue).toUtf8(), errorMessage);
+    return DataFolder::writeFileAtomically(path, bytes, errorMessage);
 }
 
 } // namespace IniFile

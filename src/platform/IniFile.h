@@ -47,8 +47,10 @@ std::optional<QString> value(const QString &content, const QString &section, con
 QString withValue(const QString &content, const QString &section, const QString &key, const QString &value);
 
 QString read(const QString &path, const QString &section, const QString &key);
-// Refuses (false with a message) names or values holding line breaks, section names holding "]", and a broken
-// file. False with a message too when the file cannot be written (a full disk); the file then stays as it was.
+// Refuses (false with a message) names or values holding line breaks or NUL, section names holding "]", a value the
+// file cannot give back as it is (half a surrogate pair) or that would make it larger than MaxFileBytes, and a broken
+// file: nothing is ever written in a form the reader refuses. False with a message too when the file cannot be
+// written (a full disk). After every refusal or failure the file stays as it was.
 bool write(const QString &path,
     const QString &section,
     const QString &key,

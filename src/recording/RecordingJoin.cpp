@@ -134,13 +134,13 @@ bool join(const QStringList &inputs, const QString &output, QString *errorMessag
             return fail(errorMessage,
                 QStringLiteral("录音文件 '%1' 的格式（%2 Hz，%3 位，%4 声道）与第一个文件的格式（%5 Hz，%6 位，%7 "
                                "声道）不同，无法合并。")
-                    .arg(QDir::toNativeSeparators(input))
-                    .arg(layout->sampleRate)
-                    .arg(layout->bitsPerSample)
-                    .arg(layout->channels)
-                    .arg(first.sampleRate)
-                    .arg(first.bitsPerSample)
-                    .arg(first.channels));
+                    .arg(QDir::toNativeSeparators(input),
+                        QString::number(layout->sampleRate),
+                        QString::number(layout->bitsPerSample),
+                        QString::number(layout->channels),
+                        QString::number(first.sampleRate),
+                        QString::number(first.bitsPerSample),
+                        QString::number(first.channels)));
         }
         total += layout->dataSize;
         layouts.append(*layout);

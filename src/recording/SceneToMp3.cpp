@@ -3,18 +3,15 @@
 #include "library/PathRules.h"
 #include "mainwindow/SceneSets.h"
 #include "mainwindow/SentenceSpeech.h"
-#include "platform/AtomicFile.h"
 #include "platform/Runtime.h"
 #include "platform/database/Connection.h"
 #include "recording/TextToMp3.h"
 #include "startup/ModPublic.h"
 #include "startup/Settings.h"
 
-#include <QFile>
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace SceneToMp3 {
 
@@ -38,11 +35,21 @@ int storedCount(const Settings::Key &key, int low, int high, int fallback)
     return ok && value >= low && value <= high ? static_cast<int>(value) : fallback;
 }
 
+// A line break inside a lyric line would start a line of its own: it becomes a blank.
+QString lineBreaksMadeBlanks(QString text)
+{
+    for (QChar &c : text) {
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    }
+    return text;
+}
+
 QString bracketsMadeWide(QString text)
 {
     text.replace(u'[', QChar(0xFF3B));
     text.replace(u']', QChar(0xFF3D));
-    return text;
+    return lineBreaksMadeBlanks(text);
 }
 
 } // namespace
@@ -272,28 +279,15 @@ QString timeTag(qint64 ms)
 
 QString lrcLine(qint64 ms, const QString &english)
 {
-    return u'[' + timeTag(ms) + u']' + english;
+    return u'[' + timeTag(ms) + u']' + lineBreaksMadeBlanks(english);
 }
 
-bool appendLrcLines(const QString &path, const QStringList &lines, QString *errorMessage)
+QByteArray lrcBytes(const QStringList &lines)
 {
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        if (errorMessage)
-            *errorMessage = writeFailureMessage(path, errno != 0 ? errno : EACCES);
-        return false;
-    }
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += line.toUtf8() + "\r\n";
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        if (errorMessage)
-            *errorMessage = writeFailureMessage(path, errno != 0 ? errno : EIO);
-        return false;
-    }
-    return true;
+    return bytes;
 }
 
 qint64 speechWaitMs(qint64 length, int speed)

@@ -5,6 +5,7 @@
 #include "platform/database/RecordSet.h"
 #include "platform/sound/Mp3Settings.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -88,14 +89,14 @@ QString proposedPath(const QString &mp3Folder, const Material &scene);
 
 // The six header lines for a scene path of the tree: title and album from the path without "真人语音\" and
 // "自定义情景库\情景对话\" (the album before the first remaining "\", the title after it); a bracket in a name is made
-// full-width so it cannot end the tag.
+// full-width so it cannot end the tag, and a line break (CR or LF) a blank, so it cannot start a line.
 QStringList lrcHeader(const QString &scenePath, const QString &homePage);
 // "mm:ss.xx" for a time since the start: minutes counted on past the hour ("62:03.00"), hundredths cut.
 QString timeTag(qint64 ms);
-// "[mm:ss.xx]" and the English line as shown.
+// "[mm:ss.xx]" and the English line as shown, a line break (CR or LF) in it made a blank.
 QString lrcLine(qint64 ms, const QString &english);
-// Appends the lines, each ending in CR LF, to the file (created when missing), UTF-8. False with a reason.
-bool appendLrcLines(const QString &path, const QStringList &lines, QString *errorMessage = nullptr);
+// The lines as the lyric file holds them: UTF-8, each ending in CR LF.
+QByteArray lrcBytes(const QStringList &lines);
 
 // ---- The reading loop ----
 

@@ -4,6 +4,7 @@
 #include "mainwindow/FloatingWindowServices.h"
 #include "mainwindow/SentenceSpeech.h"
 #include "mainwindow/frmMarvolen.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompt.h"
@@ -411,11 +412,8 @@ qint64 frmConvert2MP3::recordedMs() const
 
 bool frmConvert2MP3::writeLrc(const QStringList &lines)
 {
-    QString error;
-    if (SceneToMp3::appendLrcLines(LrcFile, lines, &error))
-        return true;
-    m_lrcFailed = true;
-    return false;
+    // A line that cannot be written fails the lyric file, and with it the pair, when the conversion ends.
+    return m_lyrics && m_lyrics->write(SceneToMp3::lrcBytes(lines));
 }
 
 void frmConvert2MP3::cmdStart_Click()
@@ -450,21 +448,24 @@ void frmConvert2MP3::cmdStart_Click()
     ReadIntervalSecs = std::max(options.readInterval, 0);
     m_readChinese = options.chineseTts && !(m_services.characters && m_services.characters->noChineseVoice());
     m_lrcFailed = false;
-    // An old lyric file of this name belongs to another recording.
-    if (LrcFile != path && QFileInfo(LrcFile).isFile())
-        QFile::remove(LrcFile);
-    if (options.songWords && !writeLrc(SceneToMp3::lrcHeader(lbltext->text(), m_services.homePage))) {
-        MsgBox(QStringLiteral("无法写入歌词文件 %1，请检查！").arg(QDir::toNativeSeparators(LrcFile)),
-            MsgBoxStyle::OkOnly | MsgBoxStyle::Information,
-            NoticeTitle);
-        return;
+    // The lyrics are written like the MP3, under a temporary beside their name: an older pair of this name stays as
+    // it was until the new pair is complete.
+    m_lyrics.reset();
+    if (options.songWords && LrcFile != path) {
+        m_lyrics = std::make_unique<AtomicFile>(LrcFile);
+        if (!m_lyrics->open() || !writeLrc(SceneToMp3::lrcHeader(lbltext->text(), m_services.homePage))) {
+            m_lyrics.reset();
+            MsgBox(QStringLiteral("无法写入歌词文件 %1，请检查！").arg(QDir::toNativeSeparators(LrcFile)),
+                MsgBoxStyle::OkOnly | MsgBoxStyle::Information,
+                NoticeTitle);
+            return;
+        }
     }
     SceneToMp3::writeOptions(options);
 
     QString error;
     if (!m_services.recorder->start(m_inputs.at(device), path, m_mp3, &error)) {
-        if (options.songWords)
-            QFile::remove(LrcFile);
+        m_lyrics.reset();
         MsgBox(CannotRecordText + QStringLiteral("\r\n\r\n") + error,
             MsgBoxStyle::OkOnly | MsgBoxStyle::Information,
             QStringLiteral("Marvolen"));
@@ -632,20 +633,41 @@ void frmConvert2MP3::StopConversion(bool complete)
                 c->StopAll();
         }
     }
-    // Every block recorded up to here is written before the file is closed.
+    // The MP3 and its lyrics replace an older pair of their names together or not at all: the lyric file is
+    // completed (written and synced) first, the MP3 takes its name only when that worked, and the lyric file right
+    // after it. Every block recorded up to here is written before the MP3 is closed.
     QString error;
-    const bool written = m_services.recorder->finish(&error);
+    const std::unique_ptr<AtomicFile> lyrics = std::move(m_lyrics);
+    bool written = false;
+    if (!lyrics || lyrics->complete(&error))
+        written = m_services.recorder->finish(&error);
+    else
+        m_services.recorder->cancel();
     for (QProgressBar *meter : Meter)
         meter->setValue(0);
     const QFileInfo file(m_outputPath);
     lblRecordSize->setText(QStringLiteral("录制: %1KB").arg(written ? file.size() / 1024 : 0));
     if (!written) {
-        // No lyrics without their MP3.
-        QFile::remove(LrcFile);
         MsgBox(QStringLiteral("MP3文件保存失败：%1").arg(error),
             MsgBoxStyle::OkOnly | MsgBoxStyle::Critical,
             QStringLiteral("Marvolen--错误提示"));
         return;
+    }
+    if (lyrics) {
+        // Both files are whole by now, so only the rename can fail: the older lyric file then goes, as it no longer
+        // matches the MP3.
+        if (!lyrics->commit(&error)) {
+            m_lrcFailed = true;
+            QFile::remove(LrcFile);
+        }
+    } else if (LrcFile != m_outputPath && QFileInfo(LrcFile).isFile()) {
+        // The lyrics of an older MP3 of this name no longer match it.
+        QFile::remove(LrcFile);
+    }
+    if (m_lrcFailed && !complete) {
+        MsgBox(QStringLiteral("歌词文件保存失败：%1").arg(error),
+            MsgBoxStyle::OkOnly | MsgBoxStyle::Critical,
+            QStringLiteral("Marvolen--错误提示"));
     }
     if (!complete)
         return;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class AtomicFile;
 class Character;
 class CharactersAndVoices;
 class FileChooser;
@@ -151,7 +152,8 @@ private:
     qint64 m_startMs = 0;
     bool m_converting = false;
     bool m_readChinese = false;
-    bool m_lrcFailed = false;
+    std::unique_ptr<AtomicFile> m_lyrics; // the lyric file while a conversion with lyrics runs
+    bool m_lrcFailed = false; // the lyric file could not take its name after its MP3 did
     bool m_loadingScene = false;
     bool m_waitForEnglishVoice = false;
 };

@@ -38,6 +38,7 @@ bool WriteIni(const QString &section, const QString &key, const QString &value)
     QString error;
     if (IniFile::write(SettingsFilePath(), section, key, CodePage::leftChars(value, kWriteLimitChars), &error))
         return true;
+    qWarning("settings: [%s] %s not written: %s", qUtf8Printable(section), qUtf8Printable(key), qUtf8Printable(error));
     if (s_writeFailure.isEmpty())
         s_writeFailure = error.isEmpty() ? QStringLiteral("无法写入设置文件 config.ini。") : error;
     return false;

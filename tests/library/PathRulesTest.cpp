@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -183,6 +184,36 @@ TEST(PathRules, Mp3OutputAndProposedNames)
     EXPECT_EQ(proposedMp3Path(folder, QStringLiteral("Book \"1\""), QStringLiteral("../a/b")),
         QStringLiteral("/home/u/MarvolenMP3/Book 1-. a b.mp3"));
     EXPECT_EQ(defaultMp3Folder(QStringLiteral("/home/u/")), folder);
+}
+
+// A proposed MP3 name too long for the file system is cut before its extension, which stays whole, and the cut name
+// (its lyric file's too) can be written.
+TEST(PathRules, ALongProposedMp3NameKeepsItsExtension)
+{
+    QTemporaryDir folder;
+    const struct
+    {
+        QString group;
+        QString item;
+    } cases[] = {
+        { QString(60, QChar(0x82F1)), QString(40, QChar(0x8BED)) }, // 100 Chinese characters
+        { QStringLiteral("Book"), QString(251, u'x') }, // "Book-" and 251 letters: 256 bytes before ".mp3"
+        { QString(84, QChar(0x573A)), QString() }, // "-" makes it 253 bytes, the extension 257
+        { QStringLiteral("a"), QStringLiteral("e") + QString(300, QChar(0x0301)) }, // one character of 602 bytes
+    };
+    for (const auto &c : cases) {
+        const QString path = proposedMp3Path(folder.path(), c.group, c.item);
+        const QString name = QFileInfo(path).fileName();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(name.endsWith(QStringLiteral(".mp3")));
+        EXPECT_LE(name.toUtf8().size(), 255);
+        EXPECT_TRUE(name.startsWith(c.group.left(20)));
+        EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(folder.path()).absolutePath());
+        for (const QString &file : { path, lyricPath(path) }) {
+            QFile f(file);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << f.errorString().toStdString();
+        }
+    }
 }
 
 TEST(PathRules, MakesTheMp3FolderOnDemand)

@@ -7,6 +7,7 @@
 #include "startup/ModPublic.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -175,6 +176,23 @@ TEST_F(StarterLibraryTest, TheSameSourcesGiveTheSameBytes)
         ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         EXPECT_TRUE(a.readAll() == b.readAll()) << name;
     }
+}
+
+// A source folder whose name holds "%1" or "%2" is named as it stands when a table is malformed.
+TEST(StarterLibrarySources, AMalformedTableIsNamedWithItsLine)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("src %2 %1"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile table(folder + QStringLiteral("/sentences.tsv"));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("big\tsmall\torder\tenglish\tchinese\n"
+                "a\tb\t1\tHi\t\xe4\xbd\xa0\xe5\xa5\xbd\n"
+                "a\tb\n");
+    table.close();
+    QString error;
+    EXPECT_FALSE(StarterLibrary::build(folder, dir.filePath(QStringLiteral("out")), &error));
+    EXPECT_EQ(error, QStringLiteral("“") + table.fileName() + QStringLiteral("”第 3 行的列数不对。"));
 }
 
 } // namespace

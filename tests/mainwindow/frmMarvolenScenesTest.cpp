@@ -7,16 +7,19 @@
 #include "mainwindow/MainWindowFixture.h"
 #include "mainwindow/SceneSets.h"
 #include "platform/DataFolder.h"
+#include "platform/IniFile.h"
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
 #include "platform/database/Connection.h"
 #include "shell/frmAbout.h"
 #include "shell/frmConfig.h"
 #include "startup/ModPublic.h"
+#include "startup/Settings.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
@@ -781,6 +784,55 @@ TEST_F(ScenesTest, TheDialogsSceneChoiceOpensEveryKind)
     EXPECT_EQ(rowCount(QStringLiteral("select * from TempSentence where ChineseSmallScene=?1"), { Lesson2 }),
         inside(main).rsSentence.RecordCount());
     EXPECT_TRUE(config.txtText2Sentence.startsWith(Lesson2));
+}
+
+// The library takes a scene name holding a NUL, which the settings file cannot hold: saving the settings then keeps
+// the stored name as it was and everything else saves; the file stays readable and writable and is not set aside at
+// the next start. A name holding another control character is stored and opens again at the next start.
+TEST_F(ScenesTest, ASceneNameTheSettingsFileCannotHoldNeverSpoilsIt)
+{
+    const QString nulBig = QStringLiteral("坏") + QChar(0) + QStringLiteral("名");
+    const QString bellBig = QStringLiteral("铃\x07声");
+    const QString one = QStringLiteral("一");
+    {
+        Connection cn;
+        ASSERT_TRUE(cn.open(DataFolder::filePath(QStringLiteral("Marvolen.mdb"))));
+        for (const QString &big : { nulBig, bellBig }) {
+            ASSERT_TRUE(LibraryWriter::addBigScene(cn, big));
+            ASSERT_TRUE(LibraryWriter::addSmallScene(cn, big, one));
+            ASSERT_TRUE(LibraryWriter::addSentence(
+                cn, Library::Main, 1, big, one, QStringLiteral("Ring."), QStringLiteral("铃响。")));
+        }
+    }
+    const QString settings = ModPublic::SettingsFilePath();
+    {
+        frmMarvolen &main = startAt(Nine, Thanks);
+        frmConfig &config = form<frmConfig>();
+        config.selectScene(nulBig, one);
+        config.ApplySceneChoice();
+        ASSERT_EQ(inside(main).CurrentBigScene, nulBig);
+        inside(main).ReadRandom = true;
+        main.SaveConfig();
+        EXPECT_EQ(IniFile::encodingOf(settings), IniFile::Encoding::Utf8);
+        EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Big")), Nine);
+        EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("ReadRandom")), QStringLiteral("1"));
+        EXPECT_TRUE(Settings::write(Settings::Mp3BitRate, QStringLiteral("64")));
+        EXPECT_EQ(Settings::read(Settings::Mp3BitRate), QStringLiteral("64"));
+    }
+    restart(); // quit, which saves the settings again
+    EXPECT_FALSE(ModPublic::CheckSettingsFile());
+    EXPECT_FALSE(QFileInfo::exists(settings + QStringLiteral(".bad")));
+    EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("ReadRandom")), QStringLiteral("1"));
+    {
+        frmMarvolen &main = start();
+        form<frmConfig>().selectScene(bellBig, one);
+        form<frmConfig>().ApplySceneChoice();
+        main.SaveConfig();
+        EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Big")), bellBig);
+    }
+    restart();
+    EXPECT_EQ(inside(start()).CurrentBigScene, bellBig);
+    ModPublic::ForgetSettingsWriteFailure();
 }
 
 TEST_F(ScenesTest, TheArrowAndPageKeysStepSentencesAndScenes)

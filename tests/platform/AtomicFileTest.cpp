@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,6 +126,106 @@ TEST(AtomicFile, LeftoversOfEndedProcessesAreRemovedAndNothingElse)
     for (const QString &path : kept)
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     qputenv("HOME", oldHome);
+}
+
+// Every name a file may have can be written: the temporary of a name of up to 255 bytes fits too (its name cut
+// between whole characters), and a name holding "%1" or "%2" is taken as it stands.
+TEST(AtomicFile, EveryNameThatFitsCanBeWrittenAndItsTemporaryIsKnown)
+{
+    QTemporaryDir dir;
+    const QString chinese = QString(83, QChar(0x573A)) + QStringLiteral(".mp3"); // 253 bytes
+    const QStringList names {
+        QString(255, u'a'),
+        chinese,
+        QString(250, u'b') + QStringLiteral(".%1%2"),
+        QStringLiteral("%1 和 %2.mp3"),
+        QStringLiteral("%2%1"),
+        QStringLiteral("x"),
+    };
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_LE(name.toUtf8().size(), 255);
+        const QString target = dir.filePath(name);
+        AtomicFile file(target);
+        const QString temporary = QFileInfo(file.temporaryPath()).fileName();
+        EXPECT_LE(temporary.toUtf8().size(), 255);
+        qint64 pid = 0;
+        EXPECT_TRUE(AtomicFile::isTemporaryName(temporary, &pid));
+        EXPECT_EQ(pid, QCoreApplication::applicationPid());
+        // The start of the name stays, whole characters only.
+        EXPECT_TRUE(temporary.startsWith(u'.' + name.left(std::min<qsizetype>(name.size(), 70))));
+        EXPECT_FALSE(temporary.contains(QChar::ReplacementCharacter));
+        QString error;
+        ASSERT_TRUE(file.open(&error)) << error.toStdString();
+        ASSERT_TRUE(file.write(name.toUtf8()));
+        ASSERT_TRUE(file.commit(&error)) << error.toStdString();
+        QFile written(target);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), name.toUtf8());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), names.size()) << "no temporary left";
+
+    // Cut and "%" temporaries of a process that has ended are cleared at start like any other.
+    TempDataFolder data;
+    const QString dead = QString::number(endedProcessId());
+    const QString tail = u'.' + dead + QStringLiteral("-1.part");
+    const QStringList leftovers {
+        data.filePath(u'.' + QString(254 - tail.size(), u'a') + tail),
+        data.filePath(u'.' + QString(75, QChar(0x573A)) + tail),
+        data.filePath(QStringLiteral(".%1 和 %2.mp3") + tail),
+    };
+    for (const QString &path : leftovers) {
+        ASSERT_LE(QFileInfo(path).fileName().toUtf8().size(), 255);
+        ASSERT_TRUE(TempDataFolder::writeFile(path, "x")) << path.toStdString();
+    }
+    QStringList gone = AtomicFile::removeLeftovers({ data.path() });
+    gone.sort();
+    QStringList expected = leftovers;
+    expected.sort();
+    EXPECT_EQ(gone, expected);
+}
+
+// complete() does all but the rename: the target keeps its old data until commit(). A write that fails (here
+// through the test's fault) fails the completion and the commit, leaves the target as it was and no temporary.
+TEST(AtomicFile, CompleteThenCommitAndAFailedWriteKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("a.lrc"));
+    const QString other = dir.filePath(QStringLiteral("a.mp3"));
+    const auto contents = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    ASSERT_TRUE(TempDataFolder::writeFile(target, "old"));
+
+    AtomicFile file(target);
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.write("new"));
+    ASSERT_TRUE(file.complete());
+    EXPECT_EQ(contents(target), QByteArray("old"));
+    EXPECT_TRUE(QFileInfo::exists(file.temporaryPath()));
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(contents(target), QByteArray("new"));
+
+    AtomicFile::setFaultForTesting([target](const QString &path) {
+        return path == target ? ENOSPC : 0;
+    });
+    AtomicFile failing(target);
+    AtomicFile passing(other);
+    ASSERT_TRUE(failing.open());
+    ASSERT_TRUE(passing.open());
+    EXPECT_FALSE(failing.write("newer"));
+    EXPECT_TRUE(passing.write("mp3"));
+    AtomicFile::setFaultForTesting({});
+    EXPECT_EQ(failing.error(), ENOSPC);
+    QString error;
+    EXPECT_FALSE(failing.complete(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("磁盘空间不足"))) << error.toStdString();
+    EXPECT_FALSE(failing.commit());
+    EXPECT_FALSE(QFileInfo::exists(failing.temporaryPath()));
+    EXPECT_EQ(contents(target), QByteArray("new"));
+    ASSERT_TRUE(passing.commit());
+    EXPECT_EQ(contents(other), QByteArray("mp3"));
 }
 
 } // namespace

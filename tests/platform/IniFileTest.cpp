@@ -108,6 +108,61 @@ TEST(IniFile, FileWritesAreAtomicAndRefuseLineBreaks)
     EXPECT_EQ(f.readAll(), QByteArray("[Options]\nA=1\nB=2\n"));
 }
 
+// A value the file cannot hold (a NUL would make the whole file one the reader refuses; half a surrogate pair has no
+// UTF-8 form; a value that would grow the file past its limit) is refused and the file stays byte for byte; every
+// other control character is held and read back as it was written.
+TEST(IniFile, AValueTheFileCannotHoldIsRefusedAndTheFileStaysAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    const QString section = QStringLiteral("Scene");
+    ASSERT_TRUE(IniFile::write(path, section, QStringLiteral("Big"), QStringLiteral("英语九百句")));
+    ASSERT_TRUE(IniFile::write(path, section, QStringLiteral("Small"), QStringLiteral("问候语")));
+    const auto bytes = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+
+    const QString refused[] = {
+        QStringLiteral("坏") + QChar(0) + QStringLiteral("名"),
+        QString(1, QChar(0)),
+        QStringLiteral("a") + QChar(0xD800),
+        QChar(0xDC00) + QStringLiteral("b"),
+        QString(IniFile::MaxFileBytes, u'x'),
+    };
+    for (const QString &value : refused) {
+        SCOPED_TRACE(value.left(8).toStdString());
+        QString error;
+        EXPECT_FALSE(IniFile::write(path, section, QStringLiteral("Big"), value, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(IniFile::write(path, section, QStringLiteral("New"), value));
+        EXPECT_EQ(bytes(), before);
+    }
+    EXPECT_FALSE(IniFile::write(path, QStringLiteral("Sce") + QChar(0), QStringLiteral("Big"), QStringLiteral("x")));
+    EXPECT_FALSE(IniFile::write(path, section, QStringLiteral("B") + QChar(0), QStringLiteral("x")));
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(IniFile::encodingOf(path), IniFile::Encoding::Utf8);
+    EXPECT_EQ(IniFile::read(path, section, QStringLiteral("Big")), QStringLiteral("英语九百句"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("config.ini") });
+
+    const QString held[] = {
+        QStringLiteral("铃\x07声"),
+        QStringLiteral("\x01\x02\x1b[0m\x7f"),
+        QStringLiteral("a\tb\x0b\x0c"),
+        QStringLiteral("\u0085\u2028\u2029\uFEFF"),
+        QStringLiteral("😀") + QStringLiteral("\x1f"),
+    };
+    for (const QString &value : held) {
+        SCOPED_TRACE(value.toStdString());
+        ASSERT_TRUE(IniFile::write(path, section, QStringLiteral("Big"), value));
+        EXPECT_EQ(IniFile::encodingOf(path), IniFile::Encoding::Utf8);
+        EXPECT_EQ(IniFile::read(path, section, QStringLiteral("Big")), value);
+        EXPECT_EQ(IniFile::read(path, section, QStringLiteral("Small")), QStringLiteral("问候语"));
+        ASSERT_TRUE(IniFile::write(path, section, QStringLiteral("Small"), QStringLiteral("问候语")));
+    }
+}
+
 // A settings file that cannot be read is never replaced by a file holding only the value being written.
 TEST(IniFile, UnreadableFileIsNotWrittenOver)
 {

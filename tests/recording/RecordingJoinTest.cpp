@@ -137,6 +137,18 @@ TEST_F(RecordingJoinTest, FilesThatCannotBeJoinedAreNamedAndNothingIsWritten)
     }
 }
 
+// A recording's name may hold "%1" or "%2" (a sentence's text): the message names it as it stands.
+TEST_F(RecordingJoinTest, AFileNamedWithPercentPlacesIsNamedAsItStands)
+{
+    const QString good = write(QStringLiteral("a.wav"), wav(samples(100, 1)));
+    const QString bad = write(QStringLiteral("001 50%2 off %1.wav"), wav(samples(100, 1), 44100));
+    QString error;
+    EXPECT_FALSE(RecordingJoin::join({ good, bad }, dir.filePath(QStringLiteral("out.wav")), &error));
+    EXPECT_TRUE(error.contains(u'\'' + QDir::toNativeSeparators(bad)
+        + QStringLiteral("' 的格式（44100 Hz，16 位，1 声道）与第一个文件的格式（22050 Hz，16 位，1 声道）不同")))
+        << error.toStdString();
+}
+
 TEST(RecordingJoinName, ProposedNameIsTheFolderAndItsParent)
 {
     EXPECT_EQ(RecordingJoin::proposedName(QStringLiteral("/d/Record/课文/Book 1/Lesson 1")),

@@ -68,18 +68,33 @@ TEST(SceneToMp3, LyricHeaderForEachKindOfScene)
     }
 }
 
-TEST(SceneToMp3, LyricLinesAreAppendedWithCrLf)
+TEST(SceneToMp3, LyricLinesEndInCrLf)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("a.lrc"));
-    ASSERT_TRUE(SceneToMp3::appendLrcLines(path, { QStringLiteral("[ti:问候]"), QStringLiteral("[ar:]") }));
-    ASSERT_TRUE(SceneToMp3::appendLrcLines(path, { QStringLiteral("[00:01.00]Hi") }));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QStringLiteral("[ti:问候]\r\n[ar:]\r\n[00:01.00]Hi\r\n").toUtf8());
-    QString error;
-    EXPECT_FALSE(SceneToMp3::appendLrcLines(dir.filePath(QStringLiteral("no/such/a.lrc")), { QString() }, &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(SceneToMp3::lrcBytes({ QStringLiteral("[ti:问候]"), QStringLiteral("[ar:]") })
+            + SceneToMp3::lrcBytes({ QStringLiteral("[00:01.00]Hi") }),
+        QStringLiteral("[ti:问候]\r\n[ar:]\r\n[00:01.00]Hi\r\n").toUtf8());
+    EXPECT_TRUE(SceneToMp3::lrcBytes({}).isEmpty());
+}
+
+// A line break in a scene name, the home page or a sentence would start a line of its own in the lyric file: each
+// CR and LF becomes a blank.
+TEST(SceneToMp3, LineBreaksInsideLyricLinesBecomeBlanks)
+{
+    const QStringList header = SceneToMp3::lrcHeader(
+        QStringLiteral("Big\r\n[x]\\Small\nname\r"), QStringLiteral("https://marvolen.example/\n[offset:9]"));
+    EXPECT_EQ(header,
+        QStringList({ QStringLiteral("[ti:Small name ]"),
+            QStringLiteral("[ar:]"),
+            QStringLiteral("[al:Big  ［x］]"),
+            QStringLiteral("[by:Marvolen]"),
+            QStringLiteral("[by:https://marvolen.example/ ［offset:9］]"),
+            QStringLiteral("[offset:500]") }));
+    EXPECT_EQ(SceneToMp3::lrcLine(1000, QStringLiteral("A: Hi.\r\n[00:00.00]B: Bye.\n")),
+        QStringLiteral("[00:01.00]A: Hi.  [00:00.00]B: Bye. "));
+    const QByteArray bytes =
+        SceneToMp3::lrcBytes(header + QStringList { SceneToMp3::lrcLine(0, QStringLiteral("a\rb")) });
+    EXPECT_EQ(bytes.count('\n'), 7);
+    EXPECT_EQ(bytes.count('\r'), 7);
 }
 
 TEST(SceneToMp3, WaitsInFullWidth)

@@ -8,6 +8,7 @@
 #include "library/PathRules.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "mainwindow/SentenceSpeech.h"
+#include "platform/AtomicFile.h"
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
@@ -25,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -33,6 +35,7 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using LibrarySchema::Library;
@@ -426,6 +429,95 @@ TEST_F(Convert2Mp3WindowTest, AFileThatCannotBeWrittenIsNeverReportedAsDone)
     EXPECT_FALSE(shownText(QStringLiteral("完成")));
     EXPECT_TRUE(shownText(QStringLiteral("MP3文件保存失败")));
     EXPECT_TRUE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The MP3 and its lyric file replace an older pair of their names together or not at all. While a conversion runs
+// the older pair stands untouched and the new files grow under temporaries the start-up clean-up knows (all a kill
+// leaves behind); a lyric file or an MP3 that cannot be written fails the conversion, both older files stay byte for
+// byte and no temporary is left.
+TEST_F(Convert2Mp3WindowTest, TheMp3AndItsLyricsReplaceTheOldPairTogetherOrNotAtAll)
+{
+    frmConvert2MP3 &w = open();
+    choose(w);
+    const QString mp3 = scenePath();
+    const QString lrc = PathRules::lyricPath(mp3);
+    ASSERT_TRUE(QDir().mkpath(mp3Folder));
+    const auto put = [](const QString &path, const QByteArray &data) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+    };
+    const auto contents = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const auto temporaries = [this] {
+        QStringList names = QDir(mp3Folder).entryList(QDir::Files | QDir::Hidden);
+        names.removeIf([](const QString &name) {
+            return !AtomicFile::isTemporaryName(name);
+        });
+        return names;
+    };
+    const auto convert = [&] {
+        prompt.clear();
+        w.cmdStart_Click(); // the overwrite question is answered OK
+        EXPECT_TRUE(w.isConverting());
+        for (int i = 0; i < 200 && w.isConverting(); ++i)
+            run(1000);
+        EXPECT_FALSE(w.isConverting());
+    };
+    ASSERT_TRUE(put(mp3, "old mp3"));
+    ASSERT_TRUE(put(lrc, "old lyrics"));
+
+    for (const QString &failing : { lrc, mp3 }) {
+        SCOPED_TRACE(failing.toStdString());
+        prompt.clear();
+        w.cmdStart_Click();
+        ASSERT_TRUE(w.isConverting());
+        run(3000);
+        EXPECT_EQ(contents(mp3), QByteArray("old mp3"));
+        EXPECT_EQ(contents(lrc), QByteArray("old lyrics"));
+        const QStringList growing = temporaries();
+        ASSERT_EQ(growing.size(), 2);
+        for (const QString &name : growing)
+            EXPECT_TRUE(name.startsWith(u'.' + Big + u'-' + Small + u'.')) << name.toStdString();
+        // From here on every write to the one file fails, as on a disk that went bad under it.
+        AtomicFile::setFaultForTesting([failing](const QString &target) {
+            return target == failing ? EIO : 0;
+        });
+        for (int i = 0; i < 200 && w.isConverting(); ++i)
+            run(1000);
+        AtomicFile::setFaultForTesting({});
+        ASSERT_FALSE(w.isConverting());
+        EXPECT_TRUE(shownText(QStringLiteral("MP3文件保存失败")));
+        EXPECT_FALSE(shownText(QStringLiteral("完成")));
+        EXPECT_EQ(contents(mp3), QByteArray("old mp3"));
+        EXPECT_EQ(contents(lrc), QByteArray("old lyrics"));
+        EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(u' ').toStdString();
+    }
+
+    // Written whole, the new pair takes the place of the old one.
+    convert();
+    EXPECT_TRUE(shownText(QStringLiteral("语音转MP3完成。")));
+    EXPECT_TRUE(WaveFile::info(mp3).has_value());
+    const QStringList lines = lrcLines(mp3);
+    ASSERT_EQ(lines.size(), 6 + English.size());
+    EXPECT_EQ(lines[0], QStringLiteral("[ti:") + Small + u']');
+    EXPECT_TRUE(temporaries().isEmpty());
+
+    // Without lyrics, a lyric file of the older MP3 stays while the new MP3 fails, and goes once it is complete.
+    w.chkSongWords->setChecked(false);
+    ASSERT_TRUE(put(lrc, "old lyrics"));
+    AtomicFile::setFaultForTesting([mp3](const QString &target) {
+        return target == mp3 ? ENOSPC : 0;
+    });
+    convert();
+    AtomicFile::setFaultForTesting({});
+    EXPECT_TRUE(shownText(QStringLiteral("MP3文件保存失败")));
+    EXPECT_EQ(contents(lrc), QByteArray("old lyrics"));
+    convert();
+    EXPECT_TRUE(shownText(QStringLiteral("语音转MP3完成。")));
+    EXPECT_FALSE(QFileInfo::exists(lrc));
+    EXPECT_TRUE(temporaries().isEmpty());
 }
 
 TEST_F(Convert2Mp3WindowTest, DefaultsAndTheMp3Folder)

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>
@@ -362,13 +361,34 @@ QString WallpaperBackends::pathFromUri(const QString &uri)
     return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
+QString WallpaperBackends::javaScriptString(const QString &text)
+{
+    // Every character that could end the literal or the line is escaped: the quote, the backslash, control
+    // characters and the two Unicode line separators, which end a line in older script engines.
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'"' || u == u'\\') {
+            out += u'\\';
+            out += c;
+        } else if (u < 0x20 || u == 0x7F || u == 0x2028 || u == 0x2029) {
+            out += QStringLiteral("\\u") + QString::number(u, 16).rightJustified(4, u'0');
+        } else {
+            out += c;
+        }
+    }
+    out += u'"';
+    return out;
+}
+
 QString WallpaperBackends::plasmaSetScript(const QString &uri, const QString &fillMode)
 {
-    // The URI goes into the script as a JSON string literal, so no quote or backslash in a file name can end it.
-    const QByteArray array = QJsonDocument(QJsonArray { uri }).toJson(QJsonDocument::Compact);
-    const QString literal = QString::fromUtf8(array.mid(1, array.size() - 2));
     bool numeric = false;
     const int mode = fillMode.toInt(&numeric);
+    // One multi-argument arg: a "%1" or "%01" in the URI (a percent-encoded character) is never taken for a place of
+    // the fill mode.
     return QStringLiteral("var all = desktops();"
                           "for (var i = 0; i < all.length; i++) {"
                           " var d = all[i];"
@@ -377,8 +397,7 @@ QString WallpaperBackends::plasmaSetScript(const QString &uri, const QString &fi
                           " d.writeConfig('Image', %1);"
                           " d.writeConfig('FillMode', %2);"
                           "}")
-        .arg(literal)
-        .arg(numeric ? mode : 2);
+        .arg(javaScriptString(uri), QString::number(numeric ? mode : 2));
 }
 
 // ---- The service ----

@@ -66,8 +66,11 @@ QString parseGVariantString(const QString &text);
 QString fileUri(const QString &path);
 // A local path from a file URI or a plain path; "" for anything else.
 QString pathFromUri(const QString &uri);
-// The script Plasma runs to show a picture on every desktop: the URI JSON-quoted inside it, and the fill mode
-// (0 stretched).
+// A text as a double-quoted JavaScript string literal: quote and backslash escaped, control characters and the
+// Unicode line separators as \uXXXX, so nothing in the text can end the literal or the script's line.
+QString javaScriptString(const QString &text);
+// The script Plasma runs to show a picture on every desktop: the URI as a string literal inside it, and the fill
+// mode (0 stretched; anything that is not a number gives Plasma's default, 2).
 QString plasmaSetScript(const QString &uri, const QString &fillMode);
 
 } // namespace WallpaperBackends

@@ -205,6 +205,40 @@ TEST(DesktopWallpaperService, PlasmaRunsItsScriptWithTheUriJsonQuoted)
         QStringLiteral("d.writeConfig('Image', \"file:///home/li/a%20b.jpg\"); d.writeConfig('FillMode', 1);")));
 }
 
+// A picture path holding a control character (percent-encoded "%01" in its URI) or "%1" and "%2" goes into the
+// Plasma script as it stands, and the fill mode still takes its place.
+TEST(DesktopWallpaperService, PlasmaScriptTakesAnyPicturePath)
+{
+    for (const QString &path : { QStringLiteral("/tmp/a\x01"
+                                                "b.png"),
+             QStringLiteral("/tmp/%1 %2.png"),
+             QStringLiteral("/tmp/\x1f%01\u2028.png") }) {
+        const QString uri = WallpaperBackends::fileUri(path);
+        SCOPED_TRACE(uri.toStdString());
+        const QString script = WallpaperBackends::plasmaSetScript(uri, QStringLiteral("0"));
+        EXPECT_TRUE(script.contains(QStringLiteral("d.writeConfig('Image', \"") + uri + QStringLiteral("\");")));
+        EXPECT_TRUE(script.endsWith(QStringLiteral(" d.writeConfig('FillMode', 0);}")));
+        EXPECT_EQ(WallpaperBackends::pathFromUri(uri), path);
+    }
+    EXPECT_TRUE(WallpaperBackends::plasmaSetScript(QStringLiteral("x"), QStringLiteral("bad"))
+                    .contains(QStringLiteral("d.writeConfig('FillMode', 2);")));
+
+    // Nothing in a text can end the literal or the script's line.
+    const struct
+    {
+        QString text;
+        QString literal;
+    } cases[] = {
+        { QStringLiteral("a\"b\\c"), QStringLiteral("\"a\\\"b\\\\c\"") },
+        { QStringLiteral("line\nbreak\r"), QStringLiteral("\"line\\u000abreak\\u000d\"") },
+        { QStringLiteral("\x01\x7f"), QStringLiteral("\"\\u0001\\u007f\"") },
+        { QStringLiteral("a\u2028b\u2029"), QStringLiteral("\"a\\u2028b\\u2029\"") },
+        { QStringLiteral("'%1' 桌面"), QStringLiteral("\"'%1' 桌面\"") },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WallpaperBackends::javaScriptString(c.text), c.literal) << c.text.toStdString();
+}
+
 TEST(DesktopWallpaperService, XfceSetsEveryMonitorsLastImage)
 {
     TempDataFolder data;
