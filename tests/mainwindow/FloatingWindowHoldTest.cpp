@@ -333,10 +333,11 @@ TEST_F(HoldTest, APauseBeforeIsNeverLiftedAndItsResumeStartsOneCycle)
     about->mnuPause_Click();
     {
         FloatingWindowHold hold = main->holds().take(readerLike());
-        // The learner lifts the pause while the window is held: the resume runs the cycle, and the release must
-        // not start a second one.
+        // The learner lifts the pause while the window is held: the pause ends, but the cycle stays stopped under
+        // the window that holds it; the release starts it, once.
         about->mnuPause_Click();
-        ASSERT_TRUE(inside(main).tmrForeign->Enabled());
+        ASSERT_FALSE(about->mnuPause->isChecked());
+        ASSERT_FALSE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
     }
     EXPECT_TRUE(inside(main).tmrForeign->Enabled());
     EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
