@@ -32,6 +32,14 @@ public:
     FloatingWindowHold take(const HoldRequest &request) override;
     int holdCount() const override { return static_cast<int>(m_holds.size()); }
 
+    // Whether a hold keeps the sentence cycle stopped now.
+    bool stopsCycle() const { return m_count[Cycle] > 0; }
+    // The steps the cycle goes on with when the last hold that stops it is released (unless a pause then keeps
+    // it stopped). Whatever would start the cycle while a hold stops it hands its steps over here instead, so
+    // that the cycle starts when the window that holds it lets it go, never under that window.
+    PlaybackControl::CycleSteps cycleAfterHolds() const { return m_saved.cycle; }
+    void setCycleAfterHolds(PlaybackControl::CycleSteps steps) { m_saved.cycle = steps; }
+
     // Whether "parked" means hidden because the window system does not let a program place its windows
     // (Wayland); the logical Left, Top and Height are kept either way. Tests force it; nullopt asks the platform.
     static void setPlacementUnsupportedOverride(std::optional<bool> unsupported);

@@ -8,6 +8,7 @@
 #include "mainwindow/BackgroundMusic.h"
 #include "mainwindow/CommandMenu.h"
 #include "mainwindow/CycleNumbers.h"
+#include "mainwindow/FloatingWindowHolds.h"
 #include "mainwindow/KeyCommands.h"
 #include "mainwindow/LibraryMessages.h"
 #include "mainwindow/MainServices.h"
@@ -1160,8 +1161,7 @@ void frmMarvolen::OpenCurrentScene()
     }
     lblsentence[0]->setText(CurrentBigScene + QStringLiteral("--") + CurrentSmallScene);
     lblsentence[0]->setGeometry(cmdExpand->width(), lblsentence[0]->y(), width(), lblsentence[0]->height());
-    tmrForeign->setInterval(2000);
-    tmrForeign->setEnabled(true);
+    startShowStep(2000);
 }
 
 bool frmMarvolen::keepsStoredScene()
@@ -1215,8 +1215,7 @@ void frmMarvolen::NextSentence()
     } else {
         PlayOrder::moveToRecord(rsSentence, playOrder().step(rsSentence.RecordCount()));
     }
-    tmrForeign->setInterval(10);
-    tmrForeign->setEnabled(true);
+    startShowStep(10);
 }
 
 void frmMarvolen::PreviousSentence()
@@ -1238,8 +1237,7 @@ void frmMarvolen::PreviousSentence()
         if (rsSentence.Bof())
             rsSentence.MoveFirst();
     }
-    tmrForeign->setInterval(10);
-    tmrForeign->setEnabled(true);
+    startShowStep(10);
 }
 
 void frmMarvolen::PreviousScene()
@@ -1288,8 +1286,7 @@ void frmMarvolen::stepScene(int direction)
         lblsentence[0]->setText(CurrentBigScene + QStringLiteral("--") + CurrentSmallScene);
         lblsentence[1]->clear();
         lblsentence[2]->clear();
-        tmrForeign->setInterval(2000);
-        tmrForeign->setEnabled(true);
+        startShowStep(2000);
         m_sceneStepping = false;
     });
 
@@ -1440,7 +1437,7 @@ void frmMarvolen::tmrForeign_Timer()
     // Events handled while the sentence was shown may have paused the cycle or stepped to another sentence;
     // then the end step of this one must not run as well.
     if (!about.mnuPause->isChecked() && !tmrForeign->Enabled())
-        tmrForeignInterval->setEnabled(true);
+        startEndStep();
     if (!DispCartoon)
         CurrentSpeaker = Character1Name;
 
@@ -2242,8 +2239,7 @@ void frmMarvolen::resumeAfterDialog()
 {
     PicSymbol->setEnabled(true);
     setEnabled(true);
-    tmrForeign->setInterval(10);
-    tmrForeign->setEnabled(true);
+    startShowStep(10);
 }
 
 void frmMarvolen::setAutoHide(bool on)
@@ -2255,7 +2251,9 @@ void frmMarvolen::pauseCycle()
 {
     // Remember which step of the sentence cycle was counting down, so that resuming goes on with that step
     // instead of running both (which would lose a repeat or skip a sentence).
-    pausedCycle = { tmrForeign->isArmed(), tmrForeignInterval->isArmed() };
+    // Under a hold that stops the cycle, the step it was counting is the one the hold keeps for its release.
+    pausedCycle = holdStopsCycle() ? m_holds->cycleAfterHolds()
+                                   : CycleSteps { tmrForeign->isArmed(), tmrForeignInterval->isArmed() };
     tmrForeign->setEnabled(false);
     tmrForeignInterval->setEnabled(false);
     setControlLeft(lblDispPause, controlLeft(PicSymbol) - Runtime::pixelsToTwipsX(lblDispPause->width()) - 20);
@@ -2273,8 +2271,37 @@ void frmMarvolen::pauseCycle()
 void frmMarvolen::resumeCycle()
 {
     const CycleSteps paused = pausedCycle;
-    tmrForeign->setEnabled(paused.showStep || !paused.endStep);
-    tmrForeignInterval->setEnabled(paused.endStep);
+    const CycleSteps steps { paused.showStep || !paused.endStep, paused.endStep };
+    // The pause ends, but a window whose hold stops the cycle keeps it stopped: the cycle goes on when that
+    // window lets it go.
+    if (holdStopsCycle()) {
+        m_holds->setCycleAfterHolds(steps);
+        return;
+    }
+    tmrForeign->setEnabled(steps.showStep);
+    tmrForeignInterval->setEnabled(steps.endStep);
+}
+
+bool frmMarvolen::holdStopsCycle() const
+{
+    return m_holds && m_holds->stopsCycle();
+}
+
+void frmMarvolen::startShowStep(qint64 interval)
+{
+    tmrForeign->setInterval(interval);
+    if (holdStopsCycle())
+        m_holds->setCycleAfterHolds({ .showStep = true, .endStep = false });
+    else
+        tmrForeign->setEnabled(true);
+}
+
+void frmMarvolen::startEndStep()
+{
+    if (holdStopsCycle())
+        m_holds->setCycleAfterHolds({ .showStep = false, .endStep = true });
+    else
+        tmrForeignInterval->setEnabled(true);
 }
 
 void frmMarvolen::showPauseEnded()

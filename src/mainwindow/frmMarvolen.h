@@ -403,6 +403,11 @@ private:
     QWidget *waitFrame();
     void stopCharacters();
     void cutReadingShort();
+    // Starts the cycle's show step (after interval ms) or its end step, unless a hold keeps the cycle stopped:
+    // then the step is handed to the holds, which start it when the last such hold is released.
+    void startShowStep(qint64 interval);
+    void startEndStep();
+    bool holdStopsCycle() const;
     bool m_sceneStepping = false;
     // Which step of the sentence cycle was counting down when playback was paused; resuming goes on with it.
     CycleSteps pausedCycle;

@@ -15,8 +15,9 @@ struct RecordingDesktop
     // player).
     std::function<bool(const QString &)> openFolder;
     std::function<bool(const QString &)> openFile;
-    // Pauses the main window's sentence cycle when it runs, and ends a pause when one is set.
-    std::function<void()> pauseCycle;
+    // Pauses the main window's sentence cycle unless a pause is already set; true when this call set it. Ends a
+    // pause when one is set: only the window that set a pause ends it, never one the learner set.
+    std::function<bool()> pauseCycle;
     std::function<void()> resumePausedCycle;
 };
 

@@ -400,8 +400,11 @@ void frmRecord::tmrPlayRecord_Timer()
 
 void frmRecord::setRecordingButtons(bool recording)
 {
-    for (QPushButton *b : { cmdCompare, cmdPlay, cmdPrevious, cmdNext, cmdOrgnVoice, cmdRecord })
+    for (QPushButton *b : { cmdCompare, cmdPrevious, cmdNext, cmdOrgnVoice, cmdRecord })
         b->setEnabled(!recording);
+    // Hearing the learner's recording needs one: without it the button stays off, as for a sentence shown
+    // without a recording.
+    cmdPlay->setEnabled(!recording && isFile(m_curRecordFile));
     cmdStop->setVisible(recording);
     if (recording)
         cmdStop->raise();
@@ -433,8 +436,6 @@ void frmRecord::cmdRecord_Click()
 
     m_recordTime = estimate();
     speedTagStore() = QStringLiteral("\\Spd=") + QString::number(host.speed()) + QLatin1Char('\\');
-    lblDisplay->setText(FollowPrompt);
-    tmrDispFlash->setEnabled(true);
 
     // The new recording goes under a work name beside the old one; the old one stays until it is complete.
     m_workFile = folder + QStringLiteral("/.recording-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
@@ -442,15 +443,32 @@ void frmRecord::cmdRecord_Click()
     QString error;
     if (!m_services.device->startRecording(m_workFile, &error)) {
         m_workFile.clear();
-        MsgBox(error.isEmpty() ? QStringLiteral("录音装置正在被其他程序使用中，请检查！") : error,
-            MsgBoxStyle::OkOnly | MsgBoxStyle::Information,
-            QStringLiteral("Marvolen-错误提示"));
-        tmrDispFlash->setEnabled(false);
+        const QString reason = error.isEmpty() ? QStringLiteral("录音装置正在被其他程序使用中，请检查！") : error;
+        MsgBox(reason, MsgBoxStyle::OkOnly | MsgBoxStyle::Information, QStringLiteral("Marvolen-错误提示"));
+        recordingNotStarted(reason);
+        return;
+    }
+    // The prompt only once the device records: behind a failure message it would ask for a reading that is not
+    // being recorded.
+    lblDisplay->setText(FollowPrompt);
+    tmrDispFlash->setEnabled(true);
+    arm(tmrRecord, m_recordTime + AfterPlayBackMs);
+}
+
+void frmRecord::recordingNotStarted(const QString &reason)
+{
+    setRecordingButtons(false);
+    showRecordingLabel();
+    if (isFile(m_curRecordFile)) {
+        // The recording the sentence already has is compared with the model, as after stopping a recording.
         lblDisplay->clear();
         cmdStop_Click();
         return;
     }
-    arm(tmrRecord, m_recordTime + AfterPlayBackMs);
+    // Nothing was recorded and there is nothing to compare: the window stands with the reason in its status
+    // line, instead of a compare loop that would only repeat the model under a status that has no recording to
+    // come. The learner can still hear the model (听原音), step on, or try again.
+    lblDisplay->setText(reason);
 }
 
 void frmRecord::finishRecording()

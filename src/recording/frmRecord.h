@@ -117,6 +117,9 @@ private:
     // name beside it, which is renamed over the old one here. Anything less keeps the old recording.
     void finishRecording();
     void discardRecording();
+    // A recording that could not start (no capture device, or a busy one): the status line and the buttons say
+    // what there is.
+    void recordingNotStarted(const QString &reason);
     void setRecordingButtons(bool recording);
     void showRecordingLabel();
 

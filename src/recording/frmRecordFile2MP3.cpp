@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <utility>
+
 namespace {
 
 void placeTwips(QWidget *w, double left, double top, double width, double height)
@@ -107,8 +109,9 @@ void frmRecordFile2MP3::Form_Unload(bool &cancel)
 {
     Q_UNUSED(cancel);
     m_hold.release();
-    // The cycle paused to play the joined file goes on again.
-    if (m_services.desktop.resumePausedCycle)
+    // The cycle this window paused to play the joined file goes on again (as far as no other window keeps it
+    // stopped); a pause the learner set stays.
+    if (std::exchange(m_pausedCycle, false) && m_services.desktop.resumePausedCycle)
         m_services.desktop.resumePausedCycle();
 }
 
@@ -203,8 +206,8 @@ void frmRecordFile2MP3::cmdRecordFile2MP3_Click()
     if (desktop.openFolder)
         desktop.openFolder(lblCurDir->text().isEmpty() ? QFileInfo(result).absolutePath() : lblCurDir->text());
     // The floating window's cycle pauses while the joined file plays.
-    if (desktop.pauseCycle)
-        desktop.pauseCycle();
+    if (desktop.pauseCycle && desktop.pauseCycle())
+        m_pausedCycle = true;
     if (desktop.openFile)
         desktop.openFile(result);
 }

@@ -62,6 +62,9 @@ private:
 
     Services m_services;
     FloatingWindowHold m_hold;
+    // Whether this window paused the floating window's cycle (to play the joined file): only then does its
+    // closing end the pause.
+    bool m_pausedCycle = false;
     QString m_initialFolder;
     QString m_overwriteConfirmed; // the result name whose replacement the save dialog already confirmed
 };

@@ -505,15 +505,16 @@ void frmAbout::mnuConfig_Click()
     frmConfig::showDialog();
 }
 
-// What the recording windows use of the desktop and of this menu.
-static RecordingDesktop recordingDesktop()
+RecordingDesktop frmAbout::recordingDesktop()
 {
     RecordingDesktop desktop;
     desktop.openFolder = &ShellOpen::openFolder;
     desktop.openFile = &ShellOpen::openLocalFile;
     desktop.pauseCycle = [] {
-        if (!form<frmAbout>().mnuPause->isChecked())
-            form<frmAbout>().mnuPause_Click();
+        if (form<frmAbout>().mnuPause->isChecked())
+            return false;
+        form<frmAbout>().mnuPause_Click();
+        return true;
     };
     desktop.resumePausedCycle = [] {
         if (form<frmAbout>().mnuPause->isChecked())

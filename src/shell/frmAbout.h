@@ -9,6 +9,7 @@
 class QAction;
 class QMenu;
 class SpeechVoice;
+struct RecordingDesktop;
 struct VoiceInfo;
 
 // The hidden window that owns the command popup menu: it builds the items the floating window reads as its
@@ -79,6 +80,8 @@ public:
     // Takes the pause command's check mark and the floating window's pause marker away and forgets the paused
     // step; the caller starts the cycle.
     void endPause();
+    // What the recording windows use of the desktop and of this menu: the shell's openers and the pause command.
+    static RecordingDesktop recordingDesktop();
 
 private:
     // The menu's items top to bottom, in the groups the separators mark, and their handlers.

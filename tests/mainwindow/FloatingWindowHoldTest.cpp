@@ -333,10 +333,11 @@ TEST_F(HoldTest, APauseBeforeIsNeverLiftedAndItsResumeStartsOneCycle)
     about->mnuPause_Click();
     {
         FloatingWindowHold hold = main->holds().take(readerLike());
-        // The learner lifts the pause while the window is held: the resume runs the cycle, and the release must
-        // not start a second one.
+        // The learner lifts the pause while the window is held: the pause ends, but the cycle stays stopped under
+        // the window that holds it; the release starts it, once.
         about->mnuPause_Click();
-        ASSERT_TRUE(inside(main).tmrForeign->Enabled());
+        ASSERT_FALSE(about->mnuPause->isChecked());
+        ASSERT_FALSE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
     }
     EXPECT_TRUE(inside(main).tmrForeign->Enabled());
     EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
@@ -352,6 +353,63 @@ TEST_F(HoldTest, APauseBeforeIsNeverLiftedAndItsResumeStartsOneCycle)
     EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
     about->mnuPause_Click();
     EXPECT_NE(inside(main).tmrForeign->Enabled(), inside(main).tmrForeignInterval->Enabled());
+}
+
+TEST_F(HoldTest, NothingStartsTheCycleUnderAHoldThatStopsIt)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(HoldTest &)> before; // before the hold is taken
+        std::function<void(HoldTest &)> during; // what would start the cycle while it is held
+    };
+    const Case cases[] = {
+        { "the learner's pause ends",
+            [](HoldTest &t) {
+                t.about->mnuPause_Click();
+            },
+            [](HoldTest &t) {
+                t.about->mnuPause_Click();
+            } },
+        { "a pause set and ended by another window",
+            noChange,
+            [](HoldTest &t) {
+                t.about->mnuPause_Click();
+                t.about->mnuPause_Click();
+            } },
+        { "a step to the next sentence",
+            noChange,
+            [](HoldTest &t) {
+                t.main->NextSentence();
+            } },
+        { "a step to the previous sentence",
+            noChange,
+            [](HoldTest &t) {
+                t.main->PreviousSentence();
+            } },
+        { "a dialog gives the window back",
+            noChange,
+            [](HoldTest &t) {
+                t.main->resumeAfterDialog();
+            } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(3000);
+        c.before(*this);
+        {
+            FloatingWindowHold hold = main->holds().take(readerLike());
+            c.during(*this);
+            EXPECT_FALSE(about->mnuPause->isChecked());
+            EXPECT_FALSE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
+            const int position = inside(main).rsSentence.AbsolutePosition();
+            clock.advance(20000);
+            EXPECT_FALSE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
+            EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), position) << "the set stands while held";
+        }
+        // The release starts it, one step of it.
+        EXPECT_NE(inside(main).tmrForeign->Enabled(), inside(main).tmrForeignInterval->Enabled());
+    }
 }
 
 TEST_F(HoldTest, HandlesMoveAndOutliveTheWindow)

@@ -164,6 +164,7 @@ struct JoinerWindowTest : ::testing::Test
     FakeHolder holder;
     FakeFileChooser chooser;
     QStringList desktopCalls;
+    bool learnerPaused = false; // the cycle was paused by the learner before the join
     frmRecordFile2MP3 *window = nullptr;
 
     void SetUp() override
@@ -181,6 +182,7 @@ struct JoinerWindowTest : ::testing::Test
         };
         services.desktop.pauseCycle = [this] {
             desktopCalls.append(QStringLiteral("pause"));
+            return !learnerPaused;
         };
         services.desktop.resumePausedCycle = [this] {
             desktopCalls.append(QStringLiteral("resume"));
@@ -239,6 +241,48 @@ TEST_F(JoinerWindowTest, ChoosingListsTheFilesProposesANameAndJoinsAfterAsking)
     window->Unload();
     EXPECT_EQ(holder.holdCount(), 0);
     EXPECT_EQ(desktopCalls.last(), QStringLiteral("resume"));
+}
+
+TEST_F(JoinerWindowTest, ClosingEndsOnlyAPauseTheJoinerSet)
+{
+    // Closed without joining: the joiner paused nothing and ends nothing.
+    window->Unload();
+    EXPECT_TRUE(desktopCalls.isEmpty());
+
+    // A join while the learner's own pause is set: that pause stays when the joiner closes.
+    struct Case
+    {
+        const char *name;
+        bool learnerPaused;
+        bool resumed;
+    };
+    for (const Case c : { Case { "the joiner paused", false, true }, Case { "the learner paused", true, false } }) {
+        SCOPED_TRACE(c.name);
+        learnerPaused = c.learnerPaused;
+        desktopCalls.clear();
+        QFile::remove(DataFolder::filePath(QStringLiteral("Record/课文/Book 1/Lesson 1/录音-Book 1-Lesson 1.wav")));
+        frmRecordFile2MP3::Services services;
+        services.holder = &holder;
+        services.files = &chooser;
+        services.desktop.openFolder = services.desktop.openFile = [](const QString &) {
+            return true;
+        };
+        services.desktop.pauseCycle = [this] {
+            desktopCalls.append(QStringLiteral("pause"));
+            return !learnerPaused;
+        };
+        services.desktop.resumePausedCycle = [this] {
+            desktopCalls.append(QStringLiteral("resume"));
+        };
+        window = &frmRecordFile2MP3::open(services);
+        chooser.queueAnswer(QStringList { recording(QStringLiteral("001A.wav"), 10) });
+        window->cmdOpenRecordFiles_Click();
+        prompt.answerNext(MsgBoxResult::Ok);
+        window->cmdRecordFile2MP3_Click();
+        ASSERT_EQ(desktopCalls, QStringList { QStringLiteral("pause") });
+        window->Unload();
+        EXPECT_EQ(desktopCalls.contains(QStringLiteral("resume")), c.resumed);
+    }
 }
 
 TEST_F(JoinerWindowTest, MessagesForNoFilesAWrongNameAndACancelledChoice)

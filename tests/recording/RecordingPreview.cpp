@@ -1,7 +1,9 @@
 // Starts the main window over the starter library (as the main window's tests do), opens the repeat-after window
 // or the recording joiner from the command menu and saves a picture of the whole screen, for checking the windows
 // by eye under a virtual display:
-//   recording_preview --screenshot <file> [--joiner]
+//   recording_preview --screenshot <file> [--joiner | --no-microphone]
+// --no-microphone presses 录音 on a machine without a capture device (SDL's dummy driver) and shows what the
+// window says afterwards.
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/DataFolder.h"
 #include "recording/RecordingJoin.h"
@@ -23,6 +25,7 @@ int main(int argc, char *argv[])
     const QStringList args = QApplication::arguments();
     const QString file = screenshotArgument();
     const bool joiner = args.contains(QStringLiteral("--joiner"));
+    const bool noMicrophone = args.contains(QStringLiteral("--no-microphone"));
 
     MainWindowPreview preview;
     preview.startShowingASentence();
@@ -40,6 +43,10 @@ int main(int argc, char *argv[])
     } else {
         form<frmAbout>().mnuRecord_Click();
         preview.clock.advance(10); // the model starts: the status line shows it
+        if (noMicrophone) {
+            frmRecord::instance()->cmdRecord_Click();
+            preview.clock.advance(5000);
+        }
     }
 
     const int result = saveScreenThenQuit(app, file);

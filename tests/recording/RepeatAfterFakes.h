@@ -112,9 +112,10 @@ public:
     bool startRecording(const QString &path, QString *errorMessage) override
     {
         events.append(QStringLiteral("record"));
-        if (busy) {
+        if (busy || noDevice) {
             if (errorMessage)
-                *errorMessage = QStringLiteral("录音装置正在被其他程序使用中，请检查！");
+                *errorMessage = noDevice ? QStringLiteral("没有合适的录音设备！")
+                                         : QStringLiteral("录音装置正在被其他程序使用中，请检查！");
             return false;
         }
         m_path = path;
@@ -148,6 +149,7 @@ public:
 
     QString recordingPath() const { return m_path; }
     bool busy = false;
+    bool noDevice = false; // no capture device at all
     bool failOnFinish = false;
     QByteArray content = "new recording";
     QStringList events;

@@ -1,13 +1,17 @@
 // The repeat-after window and the joiner over the running floating window, opened from the command menu.
 
 #include "mainwindow/MainWindowFixture.h"
+#include "platform/DataFolder.h"
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
+#include "platform/database/RecordSet.h"
 #include "recording/frmRecord.h"
 #include "recording/frmRecordFile2MP3.h"
 #include "shell/frmAbout.h"
+#include "support/FakeFileChooser.h"
 
 #include <QLabel>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +102,81 @@ TEST_F(RepeatAfterOnMainWindow, WhilePausedNothingOpensAndTheJoinerLeavesTheCycl
     frmRecordFile2MP3::instance()->Unload();
     EXPECT_TRUE(main.isEnabled());
     EXPECT_FALSE(about.mnuPause->isChecked());
+}
+
+// A short 16-bit mono PCM WAV file, as the repeat-after window records them.
+QByteArray shortWav()
+{
+    auto le = [](quint32 v, int bytes) {
+        QByteArray b(4, '\0');
+        qToLittleEndian(v, b.data());
+        return b.left(bytes);
+    };
+    const QByteArray data(400, '\x10');
+    const QByteArray body = "WAVE" + QByteArray("fmt ") + le(16, 4) + le(1, 2) + le(1, 2) + le(22050, 4) + le(44100, 4)
+        + le(2, 2) + le(16, 2) + "data" + le(static_cast<quint32>(data.size()), 4) + data;
+    return "RIFF" + le(static_cast<quint32>(body.size()), 4) + body;
+}
+
+TEST_F(RepeatAfterOnMainWindow, TheJoinerClosingUnderTheRepeatAfterWindowLeavesTheCycleStopped)
+{
+    frmMarvolen &main = start();
+    clock.advance(5000);
+    frmAbout &about = form<frmAbout>();
+    about.mnuRecord_Click();
+    frmRecord *window = frmRecord::instance();
+    ASSERT_NE(window, nullptr);
+    window->cmdNext_Click();
+    const int position = inside(main).rsSentence.AbsolutePosition();
+    const QString caption = window->windowTitle();
+    auto cycleStopped = [&] {
+        return !inside(main).tmrForeign->Enabled() && !inside(main).tmrForeignInterval->Enabled();
+    };
+    ASSERT_TRUE(cycleStopped());
+
+    // The joiner as the repeat-after window opens it, with the menu's own pause command: two recordings are
+    // joined, the learner says OK, and the joined file plays while the cycle is paused.
+    const QString folder = DataFolder::filePath(QStringLiteral("Record/join"));
+    QStringList files;
+    for (const QString &name : { QStringLiteral("001A.wav"), QStringLiteral("002B.wav") }) {
+        files << folder + u'/' + name;
+        ASSERT_TRUE(TempDataFolder::writeFile(files.last(), shortWav()));
+    }
+    FakeFileChooser chooser;
+    chooser.queueAnswer(files);
+    QStringList opened;
+    frmRecordFile2MP3::Services services;
+    services.holder = &main.holds();
+    services.files = &chooser;
+    services.desktop = frmAbout::recordingDesktop();
+    services.desktop.openFolder = [&](const QString &path) {
+        opened << path;
+        return true;
+    };
+    services.desktop.openFile = services.desktop.openFolder;
+    frmRecordFile2MP3 &joiner = frmRecordFile2MP3::open(services);
+    joiner.cmdOpenRecordFiles_Click();
+    prompt.answerNext(MsgBoxResult::Ok);
+    joiner.cmdRecordFile2MP3_Click();
+    ASSERT_EQ(opened.size(), 2) << "the folder and the joined file";
+    EXPECT_TRUE(about.mnuPause->isChecked());
+    joiner.Unload();
+
+    // Its pause is over, but the repeat-after window still holds the cycle: nothing is shown or spoken and the
+    // shared set stays on the repeat-after window's sentence.
+    EXPECT_FALSE(about.mnuPause->isChecked());
+    EXPECT_TRUE(cycleStopped());
+    clock.advance(20000);
+    EXPECT_TRUE(cycleStopped());
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), position);
+    EXPECT_EQ(window->windowTitle(), caption);
+    EXPECT_EQ(window->CurRecordFile(), main.GetRecordFileName());
+
+    // Closing the repeat-after window starts the cycle once, at its show step on that sentence.
+    window->Unload();
+    EXPECT_TRUE(inside(main).tmrForeign->Enabled());
+    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), position);
 }
 
 } // namespace

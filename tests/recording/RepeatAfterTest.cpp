@@ -259,6 +259,42 @@ TEST_F(RepeatAfterTest, AFailedRecordingLeavesTheOldOne)
     }
 }
 
+TEST_F(RepeatAfterTest, WithoutAMicrophoneTheStatusAndButtonsSayThatNothingWasRecorded)
+{
+    device.noDevice = true;
+    open();
+    clock.advance(10);
+    ASSERT_EQ(window->lblDisplay->text(), QStringLiteral("正在播放原音..."));
+    host.log.clear();
+    const int voicesBefore = static_cast<int>(host.voices().size());
+    window->cmdRecord_Click();
+    ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_EQ(prompt.shown().first().text, QStringLiteral("没有合适的录音设备！"));
+    // The status names the reason and stays: no loop claims to play a model or a recording.
+    EXPECT_EQ(window->lblDisplay->text(), QStringLiteral("没有合适的录音设备！"));
+    EXPECT_EQ(window->lblCurRecordFile->text(), QStringLiteral("当前没有录音文件。"));
+    EXPECT_FALSE(window->cmdPlay->isEnabled()) << "no recording to hear";
+    EXPECT_TRUE(window->cmdRecord->isVisible() && window->cmdRecord->isEnabled());
+    EXPECT_FALSE(window->cmdStop->isVisible());
+    EXPECT_TRUE(window->cmdOrgnVoice->isEnabled() && window->cmdNext->isEnabled());
+    clock.advance(10000);
+    EXPECT_EQ(window->lblDisplay->text(), QStringLiteral("没有合适的录音设备！"));
+    EXPECT_EQ(static_cast<int>(host.voices().size()), voicesBefore);
+    EXPECT_TRUE(workFiles().isEmpty());
+    // The model can still be heard on demand.
+    window->cmdOrgnVoice_Click();
+    clock.advance(10);
+    EXPECT_EQ(window->lblDisplay->text(), QStringLiteral("正在播放原音..."));
+
+    // A sentence that has a recording goes on comparing it with the model, with 听录音 available.
+    writeRecording("old");
+    window->cmdRecord_Click();
+    EXPECT_TRUE(window->cmdPlay->isEnabled());
+    EXPECT_TRUE(window->CompareMode());
+    clock.advance(10);
+    EXPECT_EQ(window->lblDisplay->text(), QStringLiteral("正在播放原音..."));
+}
+
 TEST_F(RepeatAfterTest, StepsWrapAfterTheLastAndStayOnTheFirst)
 {
     open();

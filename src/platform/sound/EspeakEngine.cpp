@@ -157,6 +157,8 @@ QString noContentText()
 bool runSynthesis(
     const QString &text, const QString &voiceId, int wpm, SynthesisContext &context, QString *errorMessage)
 {
+    // Looked up before the engine's lock is taken: the voice list takes it itself the first time.
+    const QString spoken = EspeakEngine::textForVoice(text, voiceId);
     QMutexLocker locker(&s_lock);
     if (!initialise(errorMessage))
         return false;
@@ -170,7 +172,7 @@ bool runSynthesis(
     s_api->espeak_SetParameter(espeakPUNCTUATION, espeakPUNCT_NONE, 0);
 
     s_context = &context;
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = spoken.toUtf8();
     const espeak_ERROR result = s_api->espeak_Synth(utf8.constData(),
         static_cast<size_t>(utf8.size()) + 1,
         0,
@@ -189,9 +191,70 @@ bool runSynthesis(
     return true;
 }
 
+bool isDoubleByte(char32_t c)
+{
+    return (c >= 0x1100 && c <= 0x11FF) // hangul jamo
+        || (c >= 0x2E80 && c <= 0x33FF) // CJK radicals, symbols and punctuation, kana, bopomofo, enclosed and
+                                        // compatibility forms
+        || (c >= 0x3400 && c <= 0x4DBF) // CJK extension A
+        || (c >= 0x4E00 && c <= 0x9FFF) // CJK unified ideographs
+        || (c >= 0xA960 && c <= 0xA97F) // hangul jamo extended A
+        || (c >= 0xAC00 && c <= 0xD7FF) // hangul syllables and jamo extended B
+        || (c >= 0xF900 && c <= 0xFAFF) // CJK compatibility ideographs
+        || (c >= 0xFE30 && c <= 0xFE4F) // CJK compatibility forms
+        || (c >= 0xFF00 && c <= 0xFFEF) // half-width and full-width forms
+        || (c >= 0x20000 && c <= 0x3FFFF); // supplementary ideographic planes
+}
+
 } // namespace
 
 namespace EspeakEngine {
+
+bool readsChineseCharacters(const QString &voiceId)
+{
+    for (const VoiceEntry &entry : cachedVoices(nullptr)) {
+        if (entry.info.id.compare(voiceId, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QString &language : entry.languages) {
+            for (const char *prefix : { "zh", "cmn", "yue", "hak", "ja", "ko" }) {
+                const QLatin1String p(prefix);
+                if (language.compare(p, Qt::CaseInsensitive) == 0
+                    || language.startsWith(p + QLatin1Char('-'), Qt::CaseInsensitive))
+                    return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
+QString passOverDoubleByte(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        if (pair)
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+        if (isDoubleByte(c)) {
+            // One blank for the whole code point, so that code point positions stay as they were.
+            result.append(u' ');
+        } else {
+            result.append(text.at(i));
+            if (pair)
+                result.append(text.at(i + 1));
+        }
+        if (pair)
+            ++i;
+    }
+    return result;
+}
+
+QString textForVoice(const QString &text, const QString &voiceId)
+{
+    return readsChineseCharacters(voiceId) ? text : passOverDoubleByte(text);
+}
 
 int sampleRate(QString *errorMessage)
 {

@@ -39,6 +39,20 @@ QList<VoiceInfo> voices(QString *errorMessage = nullptr);
 // Finds a voice by identifier, name or language, in that order (case-insensitive). Returns its identifier.
 std::optional<QString> resolveVoice(const QString &idNameOrLanguage);
 
+// Whether the voice reads Chinese characters: a Chinese (Mandarin, Cantonese, Hakka), Japanese or Korean voice.
+// Every other voice says a name such as "Chinese letter" for each such character.
+bool readsChineseCharacters(const QString &voiceId);
+
+// The text as a voice that does not read Chinese characters is handed it: every double-byte character (CJK
+// ideographs and symbols, kana, hangul, full-width forms) becomes one blank per code point, so that such runs are
+// passed over while every other character keeps its place (the engine's word positions, counted in code points,
+// and the UTF-16 positions derived from them still point into the original text).
+QString passOverDoubleByte(const QString &text);
+
+// The text as the voice is handed it: unchanged for a voice that reads Chinese characters, passOverDoubleByte()
+// for any other. Every synthesis below goes through it.
+QString textForVoice(const QString &text, const QString &voiceId);
+
 // Old speech-API rate (-10..10, 0 normal) to espeak words per minute: each step is a constant ratio, as in the old
 // API, from 80 wpm at -10 through 175 at 0 to 450 at 10.
 int wordsPerMinute(int rate);

@@ -146,6 +146,24 @@ bool EspeakSpeechVoice::speak(const QString &text, QString *errorMessage)
     if (voiceId.isEmpty())
         return false;
     const quint64 generation = ++m_generation;
+    const QString spoken = EspeakEngine::textForVoice(text, voiceId);
+    if (spoken != text && std::none_of(spoken.cbegin(), spoken.cend(), [](QChar c) {
+            return c.isLetterOrNumber();
+        })) {
+        // All there was to say is Chinese this voice passes over: it is heard as silence, and finishes as any
+        // other speech does so that whoever waits for it goes on.
+        m_speaking = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation != m_generation || !m_speaking)
+                    return;
+                m_speaking = false;
+                emit finished();
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
     auto job = std::make_unique<Job>();
     Job *raw = job.get();
     const int wpm = EspeakEngine::wordsPerMinute(m_rate);

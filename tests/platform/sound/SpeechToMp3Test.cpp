@@ -4,6 +4,7 @@
 
 #include "SoundTestSupport.h"
 #include "platform/sound/BoundedSampleQueue.h"
+#include "platform/sound/EspeakEngine.h"
 #include "platform/sound/EspeakSpeechVoice.h"
 
 #include <QDir>
@@ -69,6 +70,43 @@ TEST_F(SpeechToMp3Test, StreamedMp3IsCompleteAndDecodesToTheLengthOfTheSpeech)
         EXPECT_GT(peak, 0.1f);
     }
     EXPECT_EQ(filesInFolder(), (QStringList { QStringLiteral("speech.mp3"), QStringLiteral("speech.wav") }));
+}
+
+TEST_F(SpeechToMp3Test, TheEnglishVoiceMakesNoSoundForTheChineseOfALesson)
+{
+    // Two starter lines as text to MP3 composes them: " English　Chinese". Read aloud, their Chinese made most of
+    // the file (5.62 s against 1.59 s for the English alone).
+    const QString english = QStringLiteral(" Good morning.\r\n How are you?\r\n");
+    const QString lesson = QStringLiteral(" Good morning.　早上好。\r\n How are you?　你好吗？\r\n");
+    const auto voiceId = EspeakEngine::resolveVoice(QStringLiteral("en"));
+    ASSERT_TRUE(voiceId);
+    auto framesOf = [&](const QString &text) -> qint64 {
+        SpeechToMp3::Request request;
+        request.text = text;
+        request.voiceId = *voiceId;
+        request.settings = { 56, 22050, Mp3ChannelMode::Mono };
+        qint64 lastDone = -1;
+        qint64 lastTotal = -1;
+        request.progress = [&](qint64 done, qint64 total) {
+            EXPECT_GE(done, lastDone) << "progress only goes forward";
+            lastDone = done;
+            lastTotal = total;
+        };
+        const QString mp3 = path(QStringLiteral("lesson.mp3"));
+        QString error;
+        if (!SpeechToMp3::write(request, mp3, nullptr, &error)) {
+            ADD_FAILURE() << error.toStdString();
+            return 0;
+        }
+        EXPECT_EQ(lastDone, lastTotal);
+        EXPECT_EQ(lastTotal, text.toUcs4().size());
+        return WaveFile::info(mp3)->frames;
+    };
+    const qint64 plain = framesOf(english);
+    const qint64 withChinese = framesOf(lesson);
+    ASSERT_GT(plain, 0);
+    // The same speech to within a few MP3 frames (a pause at most where the Chinese was).
+    EXPECT_NEAR(double(withChinese), double(plain), 4 * 1152.0) << plain << " frames against " << withChinese;
 }
 
 TEST_F(SpeechToMp3Test, FailuresAndCancellingLeaveNoFile)

@@ -139,6 +139,108 @@ TEST_F(SpeechVoiceTest, PositionsCountUtf16UnitsOfTheSpokenText)
     EXPECT_EQ(text.mid(words.back().position, words.back().length), QStringLiteral("hello"));
 }
 
+TEST(EspeakEngineText, DoubleByteCharactersBecomeOneBlankEachAndEverythingElseStays)
+{
+    struct Case
+    {
+        QString text;
+        QString expected;
+    };
+    const Case cases[] = {
+        // A library line: English, an ideographic space, its Chinese with full-width punctuation.
+        { QStringLiteral("Hello.　你好！"), QStringLiteral("Hello.    ") },
+        // Full-width letters and digits, kana and hangul are double-byte too.
+        { QStringLiteral("Ｈｉ ２０１０ かな 한국"), QString(13, u' ') },
+        // A character beyond the basic plane is one code point: one blank.
+        { QStringLiteral("a\U00020000b"), QStringLiteral("a b") },
+        // What an English voice reads stays: accents, typographic quotes, dashes, the ellipsis, emoji.
+        { QStringLiteral("Café “I’d” — naïve… 😀"), QStringLiteral("Café “I’d” — naïve… 😀") },
+        { QString(), QString() },
+    };
+    for (const Case &c : cases) {
+        const QString out = EspeakEngine::passOverDoubleByte(c.text);
+        EXPECT_EQ(out, c.expected) << c.text.toStdString();
+        EXPECT_EQ(out.toUcs4().size(), c.text.toUcs4().size()) << "code points keep their places";
+    }
+    const auto english = EspeakEngine::resolveVoice(QStringLiteral("en"));
+    const auto mandarin = EspeakEngine::resolveVoice(QStringLiteral("cmn"));
+    ASSERT_TRUE(english && mandarin);
+    EXPECT_FALSE(EspeakEngine::readsChineseCharacters(*english));
+    EXPECT_TRUE(EspeakEngine::readsChineseCharacters(*mandarin));
+    EXPECT_EQ(EspeakEngine::textForVoice(QStringLiteral("Hi 你"), *english), QStringLiteral("Hi  "));
+    EXPECT_EQ(EspeakEngine::textForVoice(QStringLiteral("Hi 你"), *mandarin), QStringLiteral("Hi 你"));
+}
+
+TEST_F(SpeechVoiceTest, TheEnglishVoicePassesOverChineseAndTheMandarinVoiceReadsIt)
+{
+    EspeakSpeechVoice voice(m_mixer);
+    auto lengthOf = [&](const QString &text) -> qint64 {
+        const QString file = path(QStringLiteral("length.wav"));
+        QString error;
+        if (!voice.speakToWaveFile(text, file, WaveFormat {}, &error)) {
+            ADD_FAILURE() << text.toStdString() << ": " << error.toStdString();
+            return 0;
+        }
+        return WaveFile::info(file)->lengthMs();
+    };
+    // Read aloud, each Chinese character would be a name such as "Chinese letter": seconds more.
+    const qint64 plain = lengthOf(QStringLiteral("Hello."));
+    const qint64 withChinese = lengthOf(QStringLiteral("Hello.　你好"));
+    EXPECT_NEAR(double(withChinese), double(plain), 150.0) << plain << " ms against " << withChinese << " ms";
+    const qint64 lesson = lengthOf(QStringLiteral(" Good morning.　早上好。\r\n How are you?　你好吗？"));
+    EXPECT_NEAR(double(lesson), double(lengthOf(QStringLiteral(" Good morning.\r\n How are you?"))), 250.0);
+    // Only Chinese: nothing for this voice to say.
+    QString error;
+    EXPECT_FALSE(voice.speakToWaveFile(QStringLiteral("你好。"), path(QStringLiteral("none.wav")), {}, &error));
+    EXPECT_EQ(error, QStringLiteral("没有可朗读的内容。"));
+
+    // The Mandarin voice keeps reading the Chinese.
+    ASSERT_TRUE(voice.setVoice(QStringLiteral("cmn")));
+    EXPECT_GT(lengthOf(QStringLiteral("Hello.　你好")), lengthOf(QStringLiteral("Hello.")) + 300);
+}
+
+TEST_F(SpeechVoiceTest, WordEventsStillPointAtTheEnglishWordsAroundChinese)
+{
+    // What the text-to-MP3 preview highlights: the words heard, at their places in the box's text.
+    EspeakSpeechVoice voice(m_mixer);
+    const QString text = QStringLiteral(" Good morning.　早上好！\r\n Ｈｉ \U00020000friend, see you again.　再见");
+    QSignalSpy failed(&voice, &SpeechVoice::failed);
+    int finished = 0;
+    const std::vector<HeardWord> words = speakAndListen(voice, text, &finished);
+    EXPECT_EQ(finished, 1);
+    QStringList heard;
+    for (const HeardWord &w : words)
+        heard << text.mid(w.position, w.length);
+    EXPECT_EQ(heard,
+        (QStringList { QStringLiteral("Good"),
+            QStringLiteral("morning"),
+            QStringLiteral("friend"),
+            QStringLiteral("see"),
+            QStringLiteral("you"),
+            QStringLiteral("again") }));
+    EXPECT_EQ(failed.count(), 0);
+
+    // A text that is all Chinese is silence for this voice: it ends as any speech does, without a word or a
+    // failure, so whoever waits for its end goes on.
+    QSignalSpy ended(&voice, &SpeechVoice::finished);
+    QObject context;
+    int wordsHeard = 0;
+    QObject::connect(&voice, &SpeechVoice::wordReached, &context, [&](int, int) {
+        ++wordsHeard;
+    });
+    ASSERT_TRUE(voice.speak(QStringLiteral("你好。我们开始学习英语。")));
+    EXPECT_TRUE(voice.isSpeaking());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return ended.count() > 0;
+        },
+        5000));
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_EQ(wordsHeard, 0);
+    EXPECT_FALSE(voice.isSpeaking());
+}
+
 TEST_F(SpeechVoiceTest, NewTextOrStopCutsTheCurrentOneWithoutAnEnd)
 {
     EspeakSpeechVoice voice(m_mixer);
