@@ -342,8 +342,10 @@ TEST_F(MarkingTest, EveryEmptiedInputBoxTypesBlackInItsOwnFont)
         EXPECT_EQ(typed.font().family(), QStringLiteral("Arial"));
         EXPECT_EQ(typed.font().pointSizeF(), window->rtbDictation->font().pointSizeF());
     };
+    // Wrong from the first letter: all of it red, the caret at its start.
     const auto markWrong = [this] {
-        answer(QStringLiteral("Hello wxrld"));
+        QTest::keyClicks(window->rtbDictation, QStringLiteral("Jello world"));
+        QTest::keyClick(window->rtbDictation, Qt::Key_Return);
         ASSERT_EQ(window->lblTips->text(), frmDictation::WrongText);
         ASSERT_EQ(window->rtbDictation->formatAt(window->rtbDictation->caretPosition()).foreground().color(),
             QColor(255, 0, 0));
