@@ -351,6 +351,11 @@ void frmDictionary::showBeside(QWidget &window, PlaceBeside placeFor)
         self->setPlace(placeFor(system.frame(beside), system.frame(self).size()));
     };
     placeNow();
-    // The window manager may still frame, move or maximise the feature window that was just shown.
-    WindowSystem::current().whenPlaced(&window, placeNow);
+    // The window manager may still frame, move or maximise the feature window that was just shown; and the
+    // feature window, brought to the front as it opened, must not cover the dictionary beside it.
+    WindowSystem::current().whenPlaced(&window, [self = QPointer<frmDictionary>(this), placeNow] {
+        placeNow();
+        if (self && self->isVisible())
+            self->raise();
+    });
 }
