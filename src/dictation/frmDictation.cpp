@@ -88,6 +88,7 @@ frmDictation::frmDictation(const DictationServices &services, DictationFields &f
     connect(TreeViewText, &QTreeWidget::itemClicked, this, &frmDictation::TreeViewText_NodeClick);
     connect(TreeViewText, &QTreeWidget::itemDoubleClicked, this, &frmDictation::TreeViewText_DblClick);
     connect(rtbDictation, &RichTextBox::mouseMovedOver, this, &frmDictation::rtbDictation_MouseMove);
+    connect(rtbDictation, &QTextEdit::textChanged, this, &frmDictation::plainInputWhenEmpty);
     rtbDictation->setKeyFilter([this](QKeyEvent *event) {
         return keyFilter(event);
     });
@@ -360,16 +361,19 @@ void frmDictation::showDictionary()
     if (scene().VoiceTextDataOld())
         return;
     frmDictionary &dictionary = form<frmDictionary>();
-    dictionary.show();
     dictionary.cmdClose->setVisible(false);
-    // Left of the counters frame, its lower edge level with the first counter, kept on the screen.
-    QPoint place(x() + Frame1->x() - dictionary.width(), y() + lblTotal->y() - dictionary.height());
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() - dictionary.width())));
-        place.setY(std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() - dictionary.height())));
-    }
-    dictionary.move(place);
+    // Left of the counters frame, its lower edge level with the first counter (whose top counts within the frame),
+    // from this window's outer frame once the window manager has placed it; kept on the screen.
+    const QPoint inside(Frame1->x(), lblTotal->y());
+    dictionary.showBeside(*this, [inside](const QRect &dictation, const QSize &own) {
+        QPoint place(dictation.x() + inside.x() - own.width(), dictation.y() + inside.y() - own.height());
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - own.width())));
+            place.setY(std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - own.height())));
+        }
+        return place;
+    });
     dictionary.lblChsWord->setText(DictionaryHint);
     chkDictionary->setEnabled(true);
 }
@@ -519,7 +523,7 @@ void frmDictation::chkTips_Click()
     if (!chkTips->isChecked() && lblsentence->text().contains(QLatin1Char('#')))
         lblsentence->clear();
     else if (lblsentence->text().isEmpty() && chkTips->isChecked())
-        lblsentence->setText(DictationReading::LetterMask(display().shownEnglish()));
+        lblsentence->setText(DictationReading::LetterMask(referenceSentence()));
     rtbDictation->setFocus();
     Settings::write(Settings::DictationTips, onOff(chkTips->isChecked()));
 }
@@ -567,8 +571,10 @@ void frmDictation::tmrRead_Timer()
     speakOrPlay();
     tmrRead->setInterval(
         DictationReading::ReadingInterval(playback().playbackOptions().readInterval, m_fields.VoiceLength));
+    // The hint masks the sentence as read, not the floating window's line, which the phonetic line pads with
+    // blanks.
     if (lblsentence->text().isEmpty() && chkTips->isChecked())
-        lblsentence->setText(DictationReading::LetterMask(display().shownEnglish()));
+        lblsentence->setText(DictationReading::LetterMask(referenceSentence()));
     tmrRead->setEnabled(true);
 }
 
@@ -740,6 +746,19 @@ void frmDictation::colourWrongStart()
         return;
     rtbDictation->setRangeColor(*start, answer.size() - *start, QColor(255, 0, 0));
     rtbDictation->select(*start, 0);
+}
+
+// Every time the box is emptied (going on, starting over, other material, or the learner deleting it all), the
+// next answer starts black in the box's font: the red of a wrong answer stays with that answer.
+void frmDictation::plainInputWhenEmpty()
+{
+    if (!rtbDictation->document()->isEmpty())
+        return;
+    QTextCharFormat plain;
+    plain.setFont(rtbDictation->font());
+    plain.setForeground(QColor(0, 0, 0));
+    if (rtbDictation->currentCharFormat() != plain)
+        rtbDictation->setCurrentCharFormat(plain);
 }
 
 // The pass is over: the reading stops for good and the learner is told the mark.

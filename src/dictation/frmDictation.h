@@ -217,6 +217,8 @@ private:
     void bringToFront(QPushButton *button);
     void showScore();
     void colourWrongStart();
+    // An empty input box types in black in its own font again, whatever colour marking left at the caret.
+    void plainInputWhenEmpty();
     void showPassEnd();
     void endPass();
     void storeMarks(bool finished);

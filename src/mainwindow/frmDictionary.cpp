@@ -6,6 +6,7 @@
 #include "mainwindow/frmMarvolen.h"
 #include "platform/Prompt.h"
 #include "platform/Runtime.h"
+#include "platform/WindowSystem.h"
 #include "platform/characters/Character.h"
 #include "platform/database/Connection.h"
 #include "startup/ModPublic.h"
@@ -338,4 +339,23 @@ void frmDictionary::closeEvent(QCloseEvent *event)
         return;
     }
     Form::closeEvent(event);
+}
+
+void frmDictionary::showBeside(QWidget &window, PlaceBeside placeFor)
+{
+    show();
+    const auto placeNow = [self = QPointer<frmDictionary>(this), beside = QPointer<QWidget>(&window), placeFor] {
+        if (!self || !beside || self->isUnloaded())
+            return;
+        const WindowSystem &system = WindowSystem::current();
+        self->setPlace(placeFor(system.frame(beside), system.frame(self).size()));
+    };
+    placeNow();
+    // The window manager may still frame, move or maximise the feature window that was just shown; and the
+    // feature window, brought to the front as it opened, must not cover the dictionary beside it.
+    WindowSystem::current().whenPlaced(&window, [self = QPointer<frmDictionary>(this), placeNow] {
+        placeNow();
+        if (self && self->isVisible())
+            self->raise();
+    });
 }

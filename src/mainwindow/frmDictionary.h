@@ -3,6 +3,11 @@
 #include "platform/Form.h"
 
 #include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+
+#include <functional>
 
 class QFrame;
 class QLabel;
@@ -28,6 +33,11 @@ public:
     void cmdClose_Click();
     // Has a character speak the word on display.
     void imgRead_Click();
+    // Shows the window beside a feature window. placeFor gets the feature window's outer frame (title bar and
+    // borders included) and this window's outer size and gives this window's top-left corner; the place is taken
+    // from the frame known now and again once the window manager has given the feature window its place.
+    using PlaceBeside = std::function<QPoint(const QRect &besideFrame, const QSize &ownFrameSize)>;
+    void showBeside(QWidget &window, PlaceBeside placeFor);
     // Enter (13) looks the word up, Escape (27) empties the word box.
     void txtWord_KeyPress(int keyAscii);
 

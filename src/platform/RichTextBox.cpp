@@ -255,7 +255,10 @@ void RichTextBox::mouseReleaseEvent(QMouseEvent *event)
 
 void RichTextBox::insertFromMimeData(const QMimeData *source)
 {
-    // Pasted text arrives plain, its breaks made paragraph breaks, so the CR LF count stays true.
+    // A read-only box takes nothing in, however a paste reaches it. Pasted text arrives plain, its breaks made
+    // paragraph breaks, so the CR LF count stays true.
+    if (isReadOnly())
+        return;
     if (source && source->hasText())
         insertPlainText(TextPositions::toDocumentText(source->text()));
 }

@@ -59,7 +59,9 @@ public:
     void unlockUpdates();
     bool isUpdateLocked() const { return m_lockDepth > 0; }
 
-    // Read-only that still shows a caret the learner can move with the keys and the mouse.
+    // Read-only that still shows a caret the learner can move with the keys and the mouse, and keeps clicks,
+    // selection and copying; typing, undo, paste (also a middle click's), drops and the context menu's editing
+    // commands are gone.
     void setReadOnlyWithCaret(bool readOnly);
 
     void setKeyFilter(KeyFilter filter);

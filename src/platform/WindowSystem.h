@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
+
+#include <functional>
 
 class QWidget;
 
@@ -18,6 +21,14 @@ public:
     virtual void place(QWidget *window, const QPoint &topLeft) = 0;
     // The pointer's position on the screen.
     virtual QPoint pointer() const = 0;
+
+    // The window's outer frame on the screen (title bar and borders included) as the window manager framed and
+    // placed it; its own geometry while it has no frame.
+    virtual QRect frame(const QWidget *window) const;
+    // Runs then once the window manager has given the shown window its place: at the window's first exposure on
+    // the screen (a window manager frames, places and sizes a window before it maps it), at once when the window
+    // is exposed already or not shown. then does not run when the window goes away first.
+    virtual void whenPlaced(QWidget *window, std::function<void()> then);
 
     // The window system in use; nullptr restores the real one.
     static WindowSystem &current();

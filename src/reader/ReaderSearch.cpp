@@ -40,12 +40,13 @@ std::optional<QStringList> findLines(Connection &main, const QString &key, QStri
     const bool chinese = searchesChinese(key);
     // unscramble() turns the stored column back into text inside the query; LIKE then ignores the case of
     // ASCII letters.
+    // A Chinese key searches the Chinese text of every big scene, as an English key does the English text.
     const QString sql = chinese
         ? QStringLiteral("select English, Chinese from Sentences where unscramble(Chinese) like ?1 escape '\\' "
-                         "and ChineseBigScene = ?2 order by rowid limit ?3")
+                         "order by rowid limit ?2")
         : QStringLiteral("select English, Chinese from Sentences where unscramble(English) like ?1 escape '\\' "
-                         "order by rowid limit ?3");
-    std::optional<RecordSet> rows = main.query(sql, { likePattern(key), ChineseBigScene, MaxRows }, errorMessage);
+                         "order by rowid limit ?2");
+    std::optional<RecordSet> rows = main.query(sql, { likePattern(key), MaxRows }, errorMessage);
     if (!rows)
         return std::nullopt;
     QStringList lines;

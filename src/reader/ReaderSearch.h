@@ -15,12 +15,10 @@ namespace ReaderSearch {
 
 // At most this many sentences are examined and listed.
 inline constexpr int MaxRows = 100;
-// The only big scene whose Chinese sentences are searched.
-inline const QString ChineseBigScene = QStringLiteral("走遍美国");
 
 // The key the sentences are matched with: the typed keyword trimmed of blanks, in lower case.
 QString searchKey(const QString &typed);
-// Whether the key searches the Chinese column: it holds a double-byte character.
+// Whether the key searches the Chinese column (of every big scene): it holds a double-byte character.
 bool searchesChinese(const QString &key);
 // The LIKE pattern of a key: "%" key "%" with every "\", "%" and "_" of the key escaped by "\".
 QString likePattern(const QString &key);

@@ -245,6 +245,13 @@ void frmReadText::createControls()
     rtbtext = textBox("rtbtext");
     rtbHidden = textBox("rtbHidden");
     rtbHidden->hide();
+    // What the learner sees is read, not typed: no typing, undo, paste, drop or middle-click paste, while the
+    // caret, clicks, selection and copying stay. The boxes keep no undo history either, so nothing can strip the
+    // formatting of a loaded text.
+    for (RichTextBox *box : { rtbtext, rtbChinese, rtbDictation }) {
+        box->setReadOnlyWithCaret(true);
+        box->document()->setUndoRedoEnabled(false);
+    }
     rtbPrint = textBox("rtbPrint");
     rtbPrint->hide();
     // The boxes' own fonts, for text outside the formatted runs.
@@ -643,11 +650,12 @@ void frmReadText::showDictionaryBeside()
 {
     frmDictionary &dictionary = form<frmDictionary>();
     connect(&dictionary, &frmDictionary::closeClicked, this, &frmReadText::dictionaryClosed, Qt::UniqueConnection);
-    dictionary.show();
-    // Its right edge on the reader's right edge, 50 twips below the top of the text box.
-    const QRect frame = frameGeometry();
-    dictionary.setPlace(
-        QPoint(frame.x() + frame.width() - dictionary.frameGeometry().width(), geometry().y() + rtbtext->y() + py(50)));
+    // Its right edge on the reader's right edge, its top the reader's outer top plus the text box's top in the
+    // window plus 50 twips; from the reader's frame once the window manager has placed and maximised it.
+    const int below = rtbtext->y() + py(50);
+    dictionary.showBeside(*this, [below](const QRect &reader, const QSize &own) {
+        return QPoint(reader.x() + reader.width() - own.width(), reader.y() + below);
+    });
 }
 
 void frmReadText::dictionaryClosed()
@@ -996,9 +1004,14 @@ void frmReadText::chkChinese_Click()
     }
     FormatText(*rtbtext);
     RecolourText(*rtbtext, keyword, TextViews::KeywordColour);
-    // Reading goes on from the line being read, found by its text in the new view.
-    const QString line = m_fields->CurrentLine;
-    if (!Runtime::trimBlanks(line).isEmpty()) {
+    // Reading goes on from the line being read, found by its text in the new view: the line as it was taken
+    // from the text, cut at its Chinese and trimmed. The line as prepared for speech is respelled ("Good night. ")
+    // and would be found nowhere.
+    QString taken = ReadingEngine::englishPart(m_fields->TakenLine);
+    taken.remove(u'\r');
+    taken.remove(u'\n');
+    const QString line = Runtime::trimBlanks(taken);
+    if (!line.isEmpty()) {
         const qsizetype p = rtbtext->text().indexOf(line, 0, Qt::CaseInsensitive);
         if (p > 0)
             rtbtext->setCaretPosition(p);
@@ -1394,10 +1407,9 @@ bool frmReadText::rtbtext_KeyDown(int KeyCode)
 
 bool frmReadText::rtbChinese_KeyDown(int KeyCode)
 {
-    if (KeyCode == Qt::Key_Space) {
+    // Space switches continuous reading; like every other key it changes nothing in the view.
+    if (KeyCode == Qt::Key_Space)
         chkAuto->setChecked(!chkAuto->isChecked());
-        return false;
-    }
     return true;
 }
 

@@ -331,6 +331,45 @@ TEST_F(MarkingTest, AWrongAnswerIsCorrectedAndThePassEndsStored)
     EXPECT_FALSE(window->tmrRead->Enabled());
 }
 
+TEST_F(MarkingTest, EveryEmptiedInputBoxTypesBlackInItsOwnFont)
+{
+    const auto typesPlain = [this](const char *after) {
+        SCOPED_TRACE(after);
+        ASSERT_TRUE(window->rtbDictation->text().isEmpty());
+        QTest::keyClicks(window->rtbDictation, QStringLiteral("Sen"));
+        const QTextCharFormat typed = window->rtbDictation->formatAt(1);
+        EXPECT_EQ(typed.foreground().color(), QColor(0, 0, 0));
+        EXPECT_EQ(typed.font().family(), QStringLiteral("Arial"));
+        EXPECT_EQ(typed.font().pointSizeF(), window->rtbDictation->font().pointSizeF());
+    };
+    // Wrong from the first letter: all of it red, the caret at its start.
+    const auto markWrong = [this] {
+        QTest::keyClicks(window->rtbDictation, QStringLiteral("Jello world"));
+        QTest::keyClick(window->rtbDictation, Qt::Key_Return);
+        ASSERT_EQ(window->lblTips->text(), frmDictation::WrongText);
+        ASSERT_EQ(window->rtbDictation->formatAt(window->rtbDictation->caretPosition()).foreground().color(),
+            QColor(255, 0, 0));
+    };
+
+    load(Three);
+    markWrong();
+    window->cmdRestart_Click();
+    typesPlain("starting over");
+
+    window->rtbDictation->setText(QString());
+    markWrong();
+    load(Seven);
+    typesPlain("other material");
+
+    // The learner deleting the whole red answer.
+    load(Three);
+    markWrong();
+    window->rtbDictation->setCaretPosition(window->rtbDictation->textLength());
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(window->rtbDictation, Qt::Key_Backspace);
+    typesPlain("deleting it all");
+}
+
 TEST_F(MarkingTest, SkippingCountsAPeekAndARightAnswerOnce)
 {
     load(Three);

@@ -16,6 +16,7 @@
 #include "platform/database/Connection.h"
 #include "shell/frmAbout.h"
 #include "startup/ModPublic.h"
+#include "support/FramingWindowSystem.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,7 +24,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSlider>
 #include <QTreeWidget>
 
@@ -301,6 +307,58 @@ TEST_F(DictationTest, EachReadingShowsSpeaksAndArmsTheNext)
     inside(main).rsSentence.MoveNext();
     clock.advance(window->tmrRead->Interval());
     EXPECT_FALSE(window->tmrRead->Enabled());
+}
+
+TEST_F(DictationTest, TheHintMasksTheSentenceAsReadNotTheFloatingWindowsPaddedLine)
+{
+    frmDictation *window = open();
+    ASSERT_NE(window, nullptr);
+    const QString english = main->SentenceEnglish();
+    ASSERT_FALSE(english.isEmpty());
+    // A transcription far wider than its word: the phonetic line pads the floating window's English line.
+    const QString word = english.section(u' ', 0, 0).remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
+    ASSERT_FALSE(word.isEmpty());
+    Connection &words = main->cnVoiceText();
+    ASSERT_TRUE(words.execute(QStringLiteral("DELETE FROM mydict WHERE english = ?1"), { word.toLower() }));
+    ASSERT_TRUE(words.execute(QStringLiteral("INSERT INTO mydict (english, chinese, engflag) VALUES (?1, '', ?2)"),
+        { word.toLower(), QStringLiteral("ˈwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww") }));
+    about->mnuDispYinBiao->setEnabled(true);
+    about->mnuDispYinBiao->setChecked(true);
+
+    window->StartReading();
+    clock.advance(10);
+    ASSERT_NE(inside(main).lblsentence[0]->text(), english); // padded
+    EXPECT_EQ(window->lblsentence->text(), DictationReading::LetterMask(english));
+    window->chkTips->click();
+    window->chkTips->click();
+    EXPECT_EQ(window->lblsentence->text(), DictationReading::LetterMask(english));
+}
+
+TEST_F(DictationTest, DictionaryWindowGoesLeftOfTheCountersFromTheOuterFrameOnceTheWindowHasItsPlace)
+{
+    FramingWindowSystem windowManager;
+    frmDictation *window = open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(isFormLoaded<frmDictionary>());
+    frmDictionary &dictionary = form<frmDictionary>();
+    EXPECT_TRUE(dictionary.isVisible());
+    EXPECT_FALSE(dictionary.cmdClose->isVisible());
+    // Left of the counters frame, its lower edge at the outer top plus the first counter's top in the frame.
+    const auto beside = [&] {
+        const QRect frame = windowManager.frame(window);
+        const QSize own = windowManager.frame(&dictionary).size();
+        return QPoint(frame.x() + window->Frame1->x() - own.width(), frame.y() + window->lblTotal->y() - own.height());
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_TRUE(screen.contains(QRect(beside(), windowManager.frame(&dictionary).size())));
+    EXPECT_EQ(windowManager.frame(&dictionary).topLeft(), beside());
+
+    // The window manager puts the window elsewhere after it was shown: the dictionary follows it there.
+    window->move(window->pos() + QPoint(-30, 40));
+    ASSERT_TRUE(windowManager.waiting());
+    windowManager.placeAll();
+    EXPECT_EQ(windowManager.frame(&dictionary).topLeft(), beside());
+    EXPECT_EQ(dictionary.place(), beside());
 }
 
 TEST_F(DictationTest, EachKindOfMaterialIsShownItsWay)

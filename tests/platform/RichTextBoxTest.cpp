@@ -1,12 +1,18 @@
 #include "platform/RichTextBox.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -143,6 +149,58 @@ TEST_F(RichTextBoxTest, ReadOnlyKeepsACaretAndTheKeyFilterComesFirst)
     QTest::keyClicks(&box, QStringLiteral("zy"));
     EXPECT_EQ(filtered, 1);
     EXPECT_TRUE(box.text().startsWith(u"Hy"));
+}
+
+// The names Qt gives the context menu's actions.
+QStringList contextActions(RichTextBox &box)
+{
+    std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+    QStringList names;
+    for (const QAction *a : menu->actions()) {
+        if (!a->isSeparator())
+            names << a->objectName();
+    }
+    return names;
+}
+
+TEST_F(RichTextBoxTest, ReadOnlyTakesNothingInAndStillCopies)
+{
+    box.setReadOnlyWithCaret(true);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+
+    // Selection and copying stay.
+    box.select(0, 5);
+    box.copy();
+    EXPECT_EQ(clipboard->text(), QStringLiteral("Hello"));
+    const QStringList menu = contextActions(box);
+    EXPECT_TRUE(menu.contains(QStringLiteral("edit-copy"))) << menu.join(u' ').toStdString();
+    EXPECT_TRUE(menu.contains(QStringLiteral("select-all")));
+    for (const char *editing : { "edit-undo", "edit-redo", "edit-cut", "edit-paste", "edit-delete" })
+        EXPECT_FALSE(menu.contains(QLatin1String(editing))) << editing;
+
+    // A paste by any way, a drop and a middle click change nothing.
+    clipboard->setText(QStringLiteral("PASTED"));
+    box.setCaretPosition(0);
+    box.paste();
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+    if (clipboard->supportsSelection())
+        clipboard->setText(QStringLiteral("SELECTED"), QClipboard::Selection);
+    QTest::mouseClick(box.viewport(), Qt::MiddleButton, {}, centreOf(2));
+    QMimeData dropped;
+    dropped.setText(QStringLiteral("DROPPED"));
+    QDragEnterEvent enter(centreOf(2), Qt::CopyAction, &dropped, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(box.viewport(), &enter);
+    QDropEvent drop(QPointF(centreOf(2)), Qt::CopyAction, &dropped, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(box.viewport(), &drop);
+    EXPECT_EQ(box.text(), kText);
+
+    // Editable again, the same paste goes in.
+    box.setReadOnlyWithCaret(false);
+    EXPECT_TRUE(contextActions(box).contains(QStringLiteral("edit-paste")));
+    box.setCaretPosition(0);
+    box.paste();
+    EXPECT_TRUE(box.text().startsWith(QStringLiteral("PASTEDHello")));
 }
 
 TEST_F(RichTextBoxTest, LockedUpdatesLayOutOnceAtTheEnd)

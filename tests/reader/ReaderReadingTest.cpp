@@ -358,6 +358,56 @@ TEST_F(ReadingTest, HiddenChineseShowsTheLinesChineseUnderTheText)
     EXPECT_EQ(reader->rtbDictation->text(), QStringLiteral("　早上好。"));
 }
 
+TEST_F(ReadingTest, SwitchingTheChineseWhileReadingGoesOnFromTheLineBeingRead)
+{
+    // Lines whose spoken form is respelled ("." and "," gain a blank): the switch finds the line by its text as it
+    // stands in the box, in both directions.
+    const QString text = QStringLiteral(" Good morning.　早上好。\r\n"
+                                        " Good night.　晚安。\r\n"
+                                        " Hello, Tom.　你好，汤姆。\r\n"
+                                        " How are you?　你好吗？\r\n"
+                                        "\r\n\r\n");
+    // How often a line was said since from (blanks around it aside: the English view keeps a line's leading blank).
+    const auto said = [this](const QString &line, qsizetype from = 0) {
+        qsizetype n = 0;
+        for (const QString &s : spoken().mid(from))
+            n += s.trimmed() == line ? 1 : 0;
+        return n;
+    };
+    const QString third = QStringLiteral("Hello.  Tom.");
+    const QString fourth = QStringLiteral("How are you?");
+    for (const bool hide : { true, false }) {
+        SCOPED_TRACE(hide ? "hiding the Chinese" : "showing it again");
+        reader->chkChinese->setChecked(true);
+        show(text);
+        if (!hide)
+            reader->chkChinese->setChecked(false);
+        setRepeatTimes(3);
+        reader->cmdRead->click();
+        // On to the second reading of the third line.
+        for (int i = 0; i < 200 && said(third) < 2; ++i)
+            runFor(250);
+        ASSERT_EQ(said(third), 2);
+
+        reader->chkChinese->setChecked(!hide);
+        const qsizetype line = reader->rtbtext->text().indexOf(QStringLiteral("Hello, Tom."));
+        ASSERT_GT(line, 0);
+        EXPECT_EQ(reader->rtbtext->caretPosition(), line);
+        EXPECT_EQ(fields->ReadPos, line - 2);
+
+        // Reading goes on at the third line and then the fourth; the first line does not come back before them.
+        const qsizetype before = spoken().size();
+        for (int i = 0; i < 200 && said(fourth, before) == 0; ++i)
+            runFor(250);
+        const QStringList after = spoken().mid(before);
+        ASSERT_GT(said(fourth, before), 0) << after.join(u'|').toStdString();
+        EXPECT_EQ(said(QStringLiteral("Good morning."), before), 0);
+        EXPECT_EQ(after.first().trimmed(), third);
+        EXPECT_EQ(highlight().trimmed(), fourth);
+        call("cmdStop_Click");
+    }
+}
+
 TEST_F(ReadingTest, BalloonSwitchSetsBothCharacters)
 {
     for (const auto &[ticked, style] : { std::pair { false, 0x021C000Cu }, std::pair { true, 0x0220000Du } }) {

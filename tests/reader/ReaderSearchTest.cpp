@@ -1,5 +1,5 @@
 // The reader's keyword search over a small main library: the key, the pattern with the learner's own wildcards
-// taken literally, both stages without regard to case, the Chinese column limited to its big scene, the cap of
+// taken literally, both stages without regard to case, the Chinese column of every big scene, the cap of
 // 100 sentences, and a library that cannot be read.
 
 #include "reader/ReaderSearch.h"
@@ -39,7 +39,7 @@ protected:
         int n = 0;
         for (const auto &[english, chinese] : sentences)
             ASSERT_TRUE(add(++n, QStringLiteral("英语九百句"), english, chinese));
-        ASSERT_TRUE(add(++n, ChineseBigScene, "Good morning.", "早上好。"));
+        ASSERT_TRUE(add(++n, QStringLiteral("日常用语"), "Good morning.", "早上好。"));
     }
 
     bool add(int orderNo, const QString &big, const char *english, const char *chinese)
@@ -102,11 +102,16 @@ TEST_F(ReaderSearchTest, TakesTheLearnersWildcardsLiterally)
     EXPECT_EQ(find(QStringLiteral("it's")), QStringList());
 }
 
-TEST_F(ReaderSearchTest, SearchesChineseOnlyInItsBigScene)
+TEST_F(ReaderSearchTest, SearchesChineseInEveryBigScene)
 {
-    // "好" is in both big scenes; only the one searched for Chinese is listed.
-    EXPECT_EQ(find(QStringLiteral("好")), QStringList({ QStringLiteral("Good morning.早上好。\r\n") }));
-    EXPECT_TRUE(find(QStringLiteral("你好")).isEmpty());
+    // "好" is in sentences of both big scenes: all of them are listed, in stored order; the English column is not
+    // searched for a Chinese key.
+    EXPECT_EQ(find(QStringLiteral("好")),
+        QStringList({ QStringLiteral("Hello, Tom.你好，汤姆。\r\n"),
+            QStringLiteral("Say hello to HELLO.问好。\r\n"),
+            QStringLiteral("Good morning.早上好。\r\n") }));
+    EXPECT_EQ(find(QStringLiteral("你好")), QStringList({ QStringLiteral("Hello, Tom.你好，汤姆。\r\n") }));
+    EXPECT_TRUE(find(QStringLiteral("晚安")).isEmpty());
 }
 
 TEST_F(ReaderSearchTest, ListsAtMostTheFirstHundredSentences)
@@ -121,6 +126,10 @@ TEST_F(ReaderSearchTest, ListsAtMostTheFirstHundredSentences)
     ASSERT_EQ(lines.size(), MaxRows);
     EXPECT_EQ(lines.first(), QStringLiteral("Many number 0.多。\r\n"));
     EXPECT_EQ(lines.last(), QStringLiteral("Many number 99.多。\r\n"));
+    // A Chinese key the same.
+    const QStringList chinese = find(QStringLiteral("多"));
+    ASSERT_EQ(chinese.size(), MaxRows);
+    EXPECT_EQ(chinese.last(), QStringLiteral("Many number 99.多。\r\n"));
 }
 
 TEST_F(ReaderSearchTest, ALibraryThatCannotBeReadIsNoEmptyResult)

@@ -17,6 +17,7 @@
 #include "shell/UpdateCheck.h"
 #include "shell/frmAbout.h"
 #include "startup/ModPublic.h"
+#include "support/FramingWindowSystem.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,12 +26,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTreeWidget>
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -262,6 +265,35 @@ TEST_F(ReaderTest, DictionaryWindowGoesBesideTheTextAndFollowsTheMenuAtClose)
     }
 }
 
+TEST_F(ReaderTest, DictionaryWindowIsPlacedFromTheReadersOuterFrameOnceTheReaderHasItsPlace)
+{
+    FramingWindowSystem windowManager;
+    frmReadText &reader = openReader();
+    ASSERT_TRUE(isFormLoaded<frmDictionary>());
+    frmDictionary &dictionary = form<frmDictionary>();
+    // Right edge on the reader's right edge, top at the reader's outer top plus the text box's top plus 50 twips.
+    const auto beside = [&] {
+        const QRect frame = windowManager.frame(&reader);
+        return QPoint(frame.x() + frame.width() - windowManager.frame(&dictionary).width(),
+            frame.y() + reader.rtbtext->y() + Runtime::twipsToPixelsY(50));
+    };
+    EXPECT_EQ(dictionary.place(), beside());
+    EXPECT_EQ(windowManager.frame(&dictionary).topLeft(), beside());
+
+    // The window manager gives the reader another place after it was shown: the dictionary goes with it.
+    reader.setGeometry(reader.geometry().translated(-40, 30));
+    ASSERT_TRUE(windowManager.waiting());
+    windowManager.placeAll();
+    EXPECT_EQ(dictionary.place(), beside());
+
+    // Ticking the switch again places it anew from the reader's frame.
+    reader.chkDictionary->setChecked(false);
+    reader.setGeometry(reader.geometry().translated(10, -10));
+    reader.chkDictionary->setChecked(true);
+    windowManager.placeAll();
+    EXPECT_EQ(dictionary.place(), beside());
+}
+
 // Without the voice-and-text data there is no dictionary: the switch is off limits and the window left alone.
 struct OldDataReaderTest : ReaderTest
 {
@@ -409,15 +441,43 @@ TEST_F(ReaderTest, HidingTheChineseMovesTheReadingPositionToTheLineBeingRead)
 {
     frmReadText &reader = openReader();
     reader.showText(Mixed, QStringLiteral("test"));
-    reader.fields().CurrentLine = QStringLiteral("How are you?");
+    // The line as the reading took it from the text; the line prepared for speech is another text.
+    reader.fields().TakenLine = QStringLiteral(" How are you?　你好吗？");
+    reader.fields().CurrentLine = QStringLiteral("How are you. ");
     reader.chkChinese->setChecked(false);
     // " Hello!\r\n How are you?": the line starts at 10.
     EXPECT_EQ(reader.rtbtext->caretPosition(), 10);
     EXPECT_EQ(reader.fields().ReadPos, 8);
     reader.chkChinese->setChecked(true);
-    reader.fields().CurrentLine = QStringLiteral("not there");
+    reader.fields().TakenLine = QStringLiteral("not there");
     reader.chkChinese->setChecked(false);
     EXPECT_EQ(reader.fields().ReadPos, 1);
+}
+
+TEST_F(ReaderTest, TheBoxesTheLearnerSeesAreReadOnlyAndKeepNoUndo)
+{
+    frmReadText &reader = openReader();
+    reader.showText(Mixed, QStringLiteral("test"));
+    reader.chkEnglish->setChecked(false);
+    reader.chkEnglish->setChecked(true);
+    for (RichTextBox *box : { reader.rtbtext, reader.rtbChinese, reader.rtbDictation }) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_TRUE(box->isReadOnly());
+        EXPECT_FALSE(box->textInteractionFlags() & Qt::TextEditable); // no middle-click paste, no drop
+        EXPECT_TRUE(box->textInteractionFlags() & Qt::TextSelectableByMouse);
+        std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+        for (const QAction *a : menu->actions()) {
+            for (const char *editing : { "edit-undo", "edit-redo", "edit-cut", "edit-paste", "edit-delete" })
+                EXPECT_NE(a->objectName(), QLatin1String(editing));
+        }
+        EXPECT_FALSE(box->document()->isUndoAvailable());
+    }
+    // An undo, however it is asked for, cannot strip the formatting of the loaded text.
+    const qsizetype chinese = reader.rtbtext->text().indexOf(QStringLiteral("你好"));
+    ASSERT_GT(chinese, 0);
+    reader.rtbtext->undo();
+    EXPECT_EQ(reader.rtbtext->formatAt(chinese).foreground().color(), QColor(Qt::blue));
+    EXPECT_EQ(reader.rtbtext->text(), Mixed);
 }
 
 TEST_F(ReaderTest, FormatTextGivesEachPartItsFontAndColour)
