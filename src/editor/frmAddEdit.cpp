@@ -398,6 +398,12 @@ void frmAddEdit::applyLayout()
     cmdSaveClose->setEnabled(!add);
     cmdDelete->setEnabled(!add);
     cmdEditCurrent->setEnabled(false);
+    if (add) {
+        // A dialogue shown before disabled the text commands and made the box read-only; a new entry needs them.
+        for (QPushButton *b : { cmdClear, cmdOpen, cmdPaste })
+            b->setEnabled(true);
+        rtbtext->setReadOnlyWithCaret(false);
+    }
 }
 
 void frmAddEdit::showAddLayout()
@@ -434,9 +440,6 @@ void frmAddEdit::mnuNew_Click()
     fraBtnText->raise();
     optAddNew->setChecked(true);
     applyLayout();
-    cmdSaveNew->setEnabled(true);
-    cmdOpen->setEnabled(true);
-    rtbtext->setReadOnlyWithCaret(false);
 }
 
 void frmAddEdit::mnuEditMyMdb_Click()

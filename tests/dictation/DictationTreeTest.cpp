@@ -84,7 +84,9 @@ TEST(DictationTreeColour, FromTheLeafsOwnRow)
         { row(std::nullopt, 0), DictationTree::untriedColour() },
         { row(60, 2), DictationTree::failedColour() },
         { row(0, 1), DictationTree::failedColour() },
-        { row(std::nullopt, std::nullopt), DictationTree::failedColour() },
+        // Neither marks nor passes: a scene the editor wrote before it stored zeros, never dictated.
+        { row(std::nullopt, std::nullopt), DictationTree::untriedColour() },
+        { row(0, std::nullopt), DictationTree::failedColour() },
         { std::nullopt, DictationTree::untriedColour() }, // no row: never dictated
     };
     for (const auto &[r, expected] : cases)
