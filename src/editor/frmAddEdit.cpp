@@ -19,7 +19,6 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -174,10 +173,7 @@ void frmAddEdit::buildControls()
     TreeViewText->setToolTip(QStringLiteral("选择不同的情景库"));
     TreeViewText->setHeaderHidden(true);
     TreeViewText->setExpandsOnDoubleClick(false);
-    // Long names scroll sideways instead of being cut short.
-    TreeViewText->setTextElideMode(Qt::ElideNone);
-    TreeViewText->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    TreeViewText->header()->setStretchLastSection(false);
+    LibraryTree::scrollSideways(*TreeViewText);
     placeTwips(TreeViewText, 0, 105, 2175, 5655);
 
     buildSentenceEditor();

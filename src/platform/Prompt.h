@@ -53,11 +53,21 @@ public:
     static void setCurrent(Prompt *prompt);
 };
 
-// Shows a modal Qt message box with Chinese button texts.
+class QWidget;
+
+// Shows a modal Qt message box with Chinese button texts, over the window it belongs to (ownerWindow) and wide
+// enough for its whole title (minimumWidth).
 class QtPrompt final : public Prompt
 {
 public:
     MsgBoxResult show(const MsgBoxRequest &request) override;
+
+    // The window a box belongs to: the active window when the learner works in one of the opened windows;
+    // otherwise (the floating window, which stays behind them and may be parked off screen, or no active window
+    // while a window is still loading) the window opened last; otherwise the active window; nullptr for none.
+    static QWidget *ownerWindow();
+    // The least width of a box so that the window manager's title bar shows the whole title beside its buttons.
+    static int minimumWidth(const QString &title);
 };
 
 MsgBoxResult MsgBox(
