@@ -106,9 +106,12 @@ TEST_F(OwnLibraryWriterTest, ANewSmallSceneStartsWithZeroMarksAndPassesAndAKnown
         "and MinMarks = 0 and AvgMarks = 0 and Times = 0 and \"Current\" = 0 and DictationFinished = 0");
     EXPECT_EQ(count(untried, { Big, Small }), 1);
     // Marks the learner earned since stay when more pairs join the scene.
-    ASSERT_TRUE(db.execute(QStringLiteral("update SmallScene set Marks = 80, Times = 2")));
+    ASSERT_TRUE(db.execute(
+        QStringLiteral("update SmallScene set Marks = 80, Times = 2 where ChineseSmallScene = ?"), { Small }));
     ASSERT_TRUE(writer.addDialogue(Big, Small, pair));
-    EXPECT_EQ(count(QStringLiteral("select 1 from SmallScene where Marks = 80 and Times = 2")), 1);
+    EXPECT_EQ(count(QStringLiteral("select 1 from SmallScene where ChineseSmallScene = ? and Marks = 80 and Times = 2"),
+                  { Small }),
+        1);
     ASSERT_TRUE(writer.addDialogue(Big, QStringLiteral("第二课"), pair));
     EXPECT_EQ(count(untried, { Big, QStringLiteral("第二课") }), 1);
 

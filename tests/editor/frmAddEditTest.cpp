@@ -198,7 +198,7 @@ TEST_F(EditorTest, TheAddLayoutAfterAShownDialogueHasAllItsTextCommands)
     for (const auto &[name, way] : ways) {
         SCOPED_TRACE(name);
         frmAddEdit &w = openEdit();
-        w.TreeViewText_NodeClick(node(w, QStringLiteral("情景对话\") + Mine + QStringLiteral("\") + MineSmall));
+        w.TreeViewText_NodeClick(node(w, QStringLiteral("情景对话\\") + Mine + QStringLiteral("\\") + MineSmall));
         ASSERT_TRUE(w.rtbtext->isReadOnly());
         ASSERT_FALSE(w.cmdPaste->isEnabled());
         way(w);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -63,6 +64,9 @@ int main(int argc, char *argv[])
             w.TreeViewText->setCurrentItem(lesson);
             w.TreeViewText->scrollToItem(lesson, QAbstractItemView::PositionAtCenter);
         }
+        // Scrolled sideways as far as it goes: the end of the longest name.
+        QScrollBar *sideways = w.TreeViewText->horizontalScrollBar();
+        sideways->setValue(sideways->maximum());
         QTimer::singleShot(1500, &app, [&app, file = args.at(treeAt + 1)] {
             grab(file);
             app.quit();
