@@ -54,15 +54,10 @@ void Prompt::setCurrent(Prompt *prompt)
 
 QWidget *QtPrompt::ownerWindow()
 {
+    if (QWidget *window = FrontWindows::lastUsed())
+        return window;
     QWidget *active = QApplication::activeWindow();
-    if (active && !active->isVisible())
-        active = nullptr;
-    if (active && FrontWindows::isKept(active))
-        return active;
-    const QList<QWidget *> opened = FrontWindows::opened();
-    if (!opened.isEmpty())
-        return opened.last();
-    return active;
+    return active && active->isVisible() ? active : nullptr;
 }
 
 int QtPrompt::minimumWidth(const QString &title)

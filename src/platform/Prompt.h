@@ -62,9 +62,10 @@ class QtPrompt final : public Prompt
 public:
     MsgBoxResult show(const MsgBoxRequest &request) override;
 
-    // The window a box belongs to: the active window when the learner works in one of the opened windows;
-    // otherwise (the floating window, which stays behind them and may be parked off screen, or no active window
-    // while a window is still loading) the window opened last; otherwise the active window; nullptr for none.
+    // The window a box belongs to: of the windows the learner opened, the one shown or activated last (a window
+    // showing a box while it loads is newer than the window that was active when it opened); without such a
+    // window, the active one (the floating window); nullptr for none. The floating window, which stays behind the
+    // opened windows and is parked off screen while many of them are open, is never chosen over them.
     static QWidget *ownerWindow();
     // The least width of a box so that the window manager's title bar shows the whole title beside its buttons.
     static int minimumWidth(const QString &title);

@@ -9,9 +9,8 @@
 #include <QHash>
 #include <QTreeWidget>
 
-#include <tuple>
-
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 

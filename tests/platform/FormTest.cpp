@@ -158,12 +158,20 @@ TEST(Prompt, ABoxOpensOverTheWindowItBelongsToAndFitsItsTitle)
     reader.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&reader));
     EXPECT_EQ(QtPrompt::ownerWindow(), &reader); // the learner works in the reader
-    // A window opened from the floating window's menu, whose box shows while the floating window is still active.
-    frmSample sceneToMp3;
-    sceneToMp3.show();
+    // Back on the floating window, the reader is still the window the box belongs to.
     floating.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&floating));
+    EXPECT_EQ(QtPrompt::ownerWindow(), &reader);
+    // A window opened from the floating window's menu shows a box while it loads, before it is active.
+    frmSample sceneToMp3;
+    sceneToMp3.show();
     EXPECT_EQ(QtPrompt::ownerWindow(), &sceneToMp3);
+    // The learner goes back to the reader: its boxes open over it.
+    reader.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&reader));
+    EXPECT_EQ(QtPrompt::ownerWindow(), &reader);
+    sceneToMp3.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sceneToMp3));
 
     // A real box: its parent is that window, and it is as wide as its title needs.
     const QString title = QStringLiteral("Marvolen--错误提示");
@@ -177,8 +185,8 @@ TEST(Prompt, ABoxOpensOverTheWindowItBelongsToAndFitsItsTitle)
         box->buttons().first()->click();
     });
     QtPrompt prompt;
-    EXPECT_EQ(prompt.show({ QStringLiteral("短"), MsgBoxStyle::OkOnly | MsgBoxStyle::Information, title }),
-        MsgBoxResult::Ok);
+    EXPECT_EQ(
+        prompt.show({ QStringLiteral("短"), MsgBoxStyle::OkOnly | MsgBoxStyle::Information, title }), MsgBoxResult::Ok);
     EXPECT_EQ(parent, &sceneToMp3);
     EXPECT_GE(width, QtPrompt::minimumWidth(title));
     QFont bold = QApplication::font();

@@ -64,12 +64,14 @@ int main(int argc, char *argv[])
             w.TreeViewText->setCurrentItem(lesson);
             w.TreeViewText->scrollToItem(lesson, QAbstractItemView::PositionAtCenter);
         }
-        // Scrolled sideways as far as it goes: the end of the longest name.
-        QScrollBar *sideways = w.TreeViewText->horizontalScrollBar();
-        sideways->setValue(sideways->maximum());
-        QTimer::singleShot(1500, &app, [&app, file = args.at(treeAt + 1)] {
-            grab(file);
-            app.quit();
+        QTimer::singleShot(1500, &app, [&app, &w, file = args.at(treeAt + 1)] {
+            // Scrolled sideways as far as it goes, once the tree is laid out: the end of the longest name.
+            QScrollBar *sideways = w.TreeViewText->horizontalScrollBar();
+            sideways->setValue(sideways->maximum());
+            QTimer::singleShot(500, &app, [&app, file] {
+                grab(file);
+                app.quit();
+            });
         });
         const int result = app.exec();
         unloadForm<frmText2MP3>();
