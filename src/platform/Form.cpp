@@ -35,7 +35,9 @@ protected:
         if (event->type() == QEvent::WindowActivate) {
             window->setProperty(kLastUsedProperty, ++lastUse);
         } else if (event->type() == QEvent::Show) {
-            window->setProperty(kLastUsedProperty, ++lastUse);
+            // A helper strip (the dictionary beside a window) that appears does not take the learner's window over.
+            if (window->windowType() != Qt::Tool)
+                window->setProperty(kLastUsedProperty, ++lastUse);
             forget(window);
             shown.append(window);
             window->raise();

@@ -166,6 +166,11 @@ TEST(Prompt, ABoxOpensOverTheWindowItBelongsToAndFitsItsTitle)
     frmSample sceneToMp3;
     sceneToMp3.show();
     EXPECT_EQ(QtPrompt::ownerWindow(), &sceneToMp3);
+    // A helper strip that appears beside it (the dictionary) does not take it over.
+    QWidget strip(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    FrontWindows::keep(&strip);
+    strip.show();
+    EXPECT_EQ(QtPrompt::ownerWindow(), &sceneToMp3);
     // The learner goes back to the reader: its boxes open over it.
     reader.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&reader));
