@@ -198,12 +198,26 @@ QString stripChinese(const QString &text)
     return out;
 }
 
-QString compose(const QString &text, const QString &path, bool showChinese)
+namespace {
+
+QString titledAndCollapsed(const QString &text, const QString &path)
 {
-    QString out = showChinese ? text : stripChinese(text);
+    QString out = text;
     if (!out.contains(path))
         out = path + CrLf + out;
     return ModPublic::ReplaceAll(out, CrLf + CrLf, CrLf);
+}
+
+} // namespace
+
+QString withoutChinese(const QString &text, const QString &path)
+{
+    return titledAndCollapsed(stripChinese(text), path);
+}
+
+QString compose(const QString &text, const QString &path, bool showChinese)
+{
+    return titledAndCollapsed(showChinese ? text : withoutChinese(text, path), path);
 }
 
 } // namespace DesktopText

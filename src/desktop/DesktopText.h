@@ -46,8 +46,13 @@ std::optional<QString> read(const Leaf &leaf, const Sources &sources, QString *e
 // without one stay whole; line breaks stay.
 QString stripChinese(const QString &text);
 
-// The text as the dialog holds it: the Chinese stripped unless showChinese, the title line (the leaf's path)
-// in front unless the text already holds the path, and every double line break made single in one pass.
+// What unticking "显示中文" makes of the dialog's text: the Chinese stripped, the title line (the leaf's path) in
+// front unless the text already holds the path, and every double line break made single in one pass.
+QString withoutChinese(const QString &text, const QString &path);
+
+// A leaf's text as the dialog loads it: without its Chinese (withoutChinese) unless showChinese, the title line in
+// front unless the text already holds the path, and every double line break made single in one pass. Without the
+// Chinese the breaks are thus collapsed twice, so the blank lines left by removed Chinese paragraphs go.
 QString compose(const QString &text, const QString &path, bool showChinese);
 
 } // namespace DesktopText

@@ -706,7 +706,7 @@ void frmDesktopEnglish::chkShowChinese_Click()
         // The title line is no sentence: it stays as it is while the Chinese of the lines below goes.
         if (!path.isEmpty() && text.startsWith(path + DesktopText::CrLf))
             text.remove(0, path.size() + DesktopText::CrLf.size());
-        txtContent = DesktopText::compose(text, path, false);
+        txtContent = DesktopText::withoutChinese(text, path);
     }
     FitContentLabel(txtContent);
     Settings::writeSwitch(Settings::DesktopShowChinese, chkShowChinese->isChecked());

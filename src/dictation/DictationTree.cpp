@@ -90,6 +90,10 @@ QColor colourFor(const std::optional<DictationMarks::Row> &row)
         return passedColour();
     if (row->times && *row->times == 0)
         return untriedColour();
+    // A row without marks and without a pass count was never written by a dictation (the editor used to add its
+    // scenes so): never dictated.
+    if (!row->marks && !row->times)
+        return untriedColour();
     return failedColour();
 }
 

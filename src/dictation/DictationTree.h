@@ -23,7 +23,8 @@ QColor passedColour();
 QColor untriedColour();
 QColor failedColour();
 // The colour of a leaf from its marks row: Marks above 60 passed; else Times 0 never dictated; else (Times
-// missing or above 0) not passed. A scene without a row has never been dictated.
+// missing or above 0) not passed. A scene without a row, or whose row has neither Marks nor Times, has never been
+// dictated.
 QColor colourFor(const std::optional<DictationMarks::Row> &row);
 
 // The colour of a leaf after a marking, by the pass mark: above 60 passed, 1 to 60 not passed, 0 never dictated.

@@ -44,7 +44,7 @@ std::optional<QString> sceneNamesProblem(const QString &bigScene, const QString 
     if (isEmptyName(big, { BigScenePrompt })
         || isEmptyName(small, { SmallScenePrompt, NoSmallScenePrompt, BigScenePrompt }))
         return QStringLiteral("大小情景不能为空");
-    if (Runtime::numberValue(big))
+    if (Runtime::isNumeric(big))
         return QStringLiteral("大情景不能全为数字");
     if (big.size() > MaxNameLength || small.size() > MaxNameLength)
         return QStringLiteral("大小情景字符不能超过50个");

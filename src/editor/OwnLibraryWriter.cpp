@@ -1,5 +1,6 @@
 #include "editor/OwnLibraryWriter.h"
 
+#include "library/DictationMarks.h"
 #include "library/LibraryWriter.h"
 #include "platform/database/Connection.h"
 
@@ -22,6 +23,22 @@ auto inTransaction(Connection &connection, QString *errorMessage, Body body) -> 
     if (!result || !transaction.commit(errorMessage))
         return {};
     return result;
+}
+
+// A new small scene starts never dictated: zero marks and zero passes, as the starter library writes its scenes
+// (an empty pass count would read as dictated). A library from before the dictation marks has no columns for them
+// and gets nothing.
+bool startUntried(Connection &connection, const QString &bigScene, const QString &smallScene, QString *errorMessage)
+{
+    const QStringList columns = connection.columnNames(QStringLiteral("SmallScene"));
+    for (const char *name : { "Marks", "MaxMarks", "MinMarks", "AvgMarks", "Times", "Current", "DictationFinished" }) {
+        if (!columns.contains(QString::fromLatin1(name), Qt::CaseInsensitive))
+            return true;
+    }
+    DictationMarks::Row untried;
+    untried.marks = untried.maxMarks = untried.minMarks = untried.avgMarks = untried.times = untried.current = 0;
+    untried.dictationFinished = false;
+    return DictationMarks::write(connection, bigScene, smallScene, untried, errorMessage);
 }
 
 } // namespace
@@ -52,7 +69,9 @@ bool OwnLibraryWriter::addDialogue(
             { bigScene, smallScene },
             errorMessage);
         if (!smallKnown
-            || (!*smallKnown && !LibraryWriter::addSmallScene(m_connection, bigScene, smallScene, {}, errorMessage)))
+            || (!*smallKnown
+                && (!LibraryWriter::addSmallScene(m_connection, bigScene, smallScene, {}, errorMessage)
+                    || !startUntried(m_connection, bigScene, smallScene, errorMessage))))
             return false;
         // Every pair of the learner's library has the number 0: they keep the order they were written in.
         for (const DialogueLines::Pair &pair : pairs) {

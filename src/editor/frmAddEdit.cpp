@@ -19,7 +19,6 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -174,10 +173,7 @@ void frmAddEdit::buildControls()
     TreeViewText->setToolTip(QStringLiteral("选择不同的情景库"));
     TreeViewText->setHeaderHidden(true);
     TreeViewText->setExpandsOnDoubleClick(false);
-    // Long names scroll sideways instead of being cut short.
-    TreeViewText->setTextElideMode(Qt::ElideNone);
-    TreeViewText->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    TreeViewText->header()->setStretchLastSection(false);
+    LibraryTree::scrollSideways(*TreeViewText);
     placeTwips(TreeViewText, 0, 105, 2175, 5655);
 
     buildSentenceEditor();
@@ -398,6 +394,12 @@ void frmAddEdit::applyLayout()
     cmdSaveClose->setEnabled(!add);
     cmdDelete->setEnabled(!add);
     cmdEditCurrent->setEnabled(false);
+    if (add) {
+        // A dialogue shown before disabled the text commands and made the box read-only; a new entry needs them.
+        for (QPushButton *b : { cmdClear, cmdOpen, cmdPaste })
+            b->setEnabled(true);
+        rtbtext->setReadOnlyWithCaret(false);
+    }
 }
 
 void frmAddEdit::showAddLayout()
@@ -434,9 +436,6 @@ void frmAddEdit::mnuNew_Click()
     fraBtnText->raise();
     optAddNew->setChecked(true);
     applyLayout();
-    cmdSaveNew->setEnabled(true);
-    cmdOpen->setEnabled(true);
-    rtbtext->setReadOnlyWithCaret(false);
 }
 
 void frmAddEdit::mnuEditMyMdb_Click()

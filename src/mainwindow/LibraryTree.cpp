@@ -1,6 +1,7 @@
 #include "mainwindow/LibraryTree.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -46,6 +47,7 @@ bool LibraryTree::build(QTreeWidget &tree,
 {
     tree.setColumnCount(1);
     tree.setHeaderHidden(true);
+    scrollSideways(tree);
     // Lines and expand boxes below the root level only, pictures and text on every node.
     tree.setRootIsDecorated(false);
     tree.setItemsExpandable(true);
@@ -61,6 +63,17 @@ bool LibraryTree::build(QTreeWidget &tree,
         group->setExpanded(true);
     }
     return ok;
+}
+
+void LibraryTree::scrollSideways(QTreeWidget &tree)
+{
+    tree.setTextElideMode(Qt::ElideNone);
+    QHeaderView *header = tree.header();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setStretchLastSection(false);
+    // Every shown row counts, not only those near the visible part.
+    header->setResizeContentsPrecision(-1);
+    tree.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 QList<QIcon> LibraryTree::defaultImages()

@@ -57,6 +57,10 @@ public:
     static bool build(
         QTreeWidget &tree, const Sources &sources, const QList<QIcon> &images, QString *errorMessage = nullptr);
 
+    // Names are never cut short: the column is as wide as the widest name shown (with its indent and picture), and
+    // the tree scrolls sideways when that is wider than the tree. build does this itself.
+    static void scrollSideways(QTreeWidget &tree);
+
     // Four pictures for a window's image list: 1 a closed folder, 2 an open one, 3 a page, 4 a list.
     static QList<QIcon> defaultImages();
 

@@ -10,6 +10,8 @@
 
 namespace {
 
+const char *const kLastUsedProperty = "marvolenLastUsed";
+
 // Watches the kept windows: each show raises the window and makes it the newest; a hide takes it off the list.
 class FrontKeeper final : public QObject
 {
@@ -21,6 +23,8 @@ public:
     }
 
     QList<QPointer<QWidget>> shown;
+    // Counts the shows and activations of the kept windows, so that the one the learner used last is known.
+    qulonglong lastUse = 0;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -28,7 +32,12 @@ protected:
         auto *window = qobject_cast<QWidget *>(watched);
         if (!window)
             return false;
-        if (event->type() == QEvent::Show) {
+        if (event->type() == QEvent::WindowActivate) {
+            window->setProperty(kLastUsedProperty, ++lastUse);
+        } else if (event->type() == QEvent::Show) {
+            // A helper strip (the dictionary beside a window) that appears does not take the learner's window over.
+            if (window->windowType() != Qt::Tool)
+                window->setProperty(kLastUsedProperty, ++lastUse);
             forget(window);
             shown.append(window);
             window->raise();
@@ -96,6 +105,17 @@ QList<QWidget *> opened()
             windows.append(w);
     }
     return windows;
+}
+
+QWidget *lastUsed()
+{
+    QWidget *last = nullptr;
+    for (QWidget *window : opened()) {
+        if (!last
+            || window->property(kLastUsedProperty).toULongLong() > last->property(kLastUsedProperty).toULongLong())
+            last = window;
+    }
+    return last;
 }
 
 void raiseOpened()

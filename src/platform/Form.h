@@ -71,6 +71,9 @@ bool isKept(const QWidget *window);
 void raiseOpened();
 // The kept windows that are shown, the most recently shown last.
 QList<QWidget *> opened();
+// Of those, the one shown or activated last: the window the learner opened or went to last; nullptr for none. A
+// tool window (a helper strip such as the dictionary beside a window) counts only once it is activated.
+QWidget *lastUsed();
 } // namespace FrontWindows
 
 namespace FormRegistry {

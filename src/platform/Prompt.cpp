@@ -4,6 +4,8 @@
 #include "platform/ProcessWide.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -50,9 +52,27 @@ void Prompt::setCurrent(Prompt *prompt)
     ProcessWide<Prompt>::setCurrent(prompt);
 }
 
+QWidget *QtPrompt::ownerWindow()
+{
+    if (QWidget *window = FrontWindows::lastUsed())
+        return window;
+    QWidget *active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : nullptr;
+}
+
+int QtPrompt::minimumWidth(const QString &title)
+{
+    // Window managers draw titles in a bold face and put a picture and up to three buttons beside them; Qt's own
+    // allowance (the plain text and 50 pixels) leaves long titles cut short.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(title) + 6 * metrics.height();
+}
+
 MsgBoxResult QtPrompt::show(const MsgBoxRequest &request)
 {
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(ownerWindow());
     box.setWindowTitle(request.title);
     box.setText(request.text);
     box.setTextFormat(Qt::PlainText);
@@ -82,6 +102,15 @@ MsgBoxResult QtPrompt::show(const MsgBoxRequest &request)
         box.setDefaultButton(pushButtons[defaultIndex]);
     // Closing the box with the window's close button counts as its cancelling answer, or the only one.
     box.setEscapeButton(pushButtons.size() == 1 ? pushButtons.first() : pushButtons.last());
+    // The box sizes itself from its layout (made anew when the icon is set): a strut across it keeps it as wide as
+    // its title needs.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        grid->addItem(new QSpacerItem(minimumWidth(request.title), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+            grid->rowCount(),
+            0,
+            1,
+            grid->columnCount());
+    }
     box.exec();
     const int clicked = static_cast<int>(pushButtons.indexOf(static_cast<QPushButton *>(box.clickedButton())));
     return clicked >= 0 ? specs[clicked].result : specs.last().result;

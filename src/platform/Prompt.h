@@ -53,11 +53,22 @@ public:
     static void setCurrent(Prompt *prompt);
 };
 
-// Shows a modal Qt message box with Chinese button texts.
+class QWidget;
+
+// Shows a modal Qt message box with Chinese button texts, over the window it belongs to (ownerWindow) and wide
+// enough for its whole title (minimumWidth).
 class QtPrompt final : public Prompt
 {
 public:
     MsgBoxResult show(const MsgBoxRequest &request) override;
+
+    // The window a box belongs to: of the windows the learner opened, the one shown or activated last (a window
+    // showing a box while it loads is newer than the window that was active when it opened); without such a
+    // window, the active one (the floating window); nullptr for none. The floating window, which stays behind the
+    // opened windows and is parked off screen while many of them are open, is never chosen over them.
+    static QWidget *ownerWindow();
+    // The least width of a box so that the window manager's title bar shows the whole title beside its buttons.
+    static int minimumWidth(const QString &title);
 };
 
 MsgBoxResult MsgBox(

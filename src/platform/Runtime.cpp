@@ -136,6 +136,131 @@ std::optional<double> numberValue(const QString &text)
     return std::nullopt;
 }
 
+namespace {
+
+// Full-width forms as their ASCII letters, the ideographic space as a blank.
+QString narrowed(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(static_cast<char16_t>(u - 0xFF01 + 0x21));
+        else if (u == 0x3000)
+            c = QLatin1Char(' ');
+    }
+    return result;
+}
+
+bool isWhite(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+bool isDigit(QChar c, int base)
+{
+    const char16_t u = c.toLower().unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0' < base;
+    return base == 16 && u >= u'a' && u <= u'f';
+}
+
+// "&H" or "&O" and at least one digit of that base, and nothing else.
+bool isHexOrOctal(QStringView s)
+{
+    if (s.size() < 3 || s[0] != QLatin1Char('&'))
+        return false;
+    const QChar letter = s[1].toLower();
+    const int base = letter == QLatin1Char('h') ? 16 : letter == QLatin1Char('o') ? 8 : 0;
+    if (base == 0)
+        return false;
+    for (const QChar c : s.mid(2)) {
+        if (!isDigit(c, base))
+            return false;
+    }
+    return true;
+}
+
+bool isCurrency(QChar c)
+{
+    return c == QLatin1Char('$') || c == QChar(0x00A5) || c == QChar(0xFFE5);
+}
+
+bool isSign(QChar c)
+{
+    return c == QLatin1Char('+') || c == QLatin1Char('-');
+}
+
+QStringView trimmedWhite(QStringView s)
+{
+    while (!s.isEmpty() && isWhite(s.front()))
+        s = s.mid(1);
+    while (!s.isEmpty() && isWhite(s.back()))
+        s.chop(1);
+    return s;
+}
+
+// Digits with group commas after the first, a decimal point, an exponent: the unsigned body of a decimal number.
+bool isUnsignedDecimal(QStringView s)
+{
+    qsizetype i = 0;
+    bool digits = false;
+    while (i < s.size() && (isDigit(s[i], 10) || (digits && s[i] == QLatin1Char(',')))) {
+        digits = digits || isDigit(s[i], 10);
+        ++i;
+    }
+    if (i < s.size() && s[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < s.size() && isDigit(s[i], 10)) {
+            digits = true;
+            ++i;
+        }
+    }
+    if (!digits)
+        return false;
+    if (i < s.size() && QStringLiteral("eEdD").contains(s[i])) {
+        ++i;
+        if (i < s.size() && isSign(s[i]))
+            ++i;
+        const qsizetype exponentStart = i;
+        while (i < s.size() && isDigit(s[i], 10))
+            ++i;
+        if (i == exponentStart)
+            return false;
+    }
+    return i == s.size();
+}
+
+} // namespace
+
+bool isNumeric(const QString &text)
+{
+    const QString narrow = narrowed(text);
+    QStringView s = trimmedWhite(narrow);
+    if (isHexOrOctal(s))
+        return true;
+    bool signed_ = false;
+    if (s.size() >= 2 && s.front() == QLatin1Char('(') && s.back() == QLatin1Char(')')) {
+        s = trimmedWhite(s.mid(1, s.size() - 2));
+        signed_ = true;
+    }
+    bool currency = false;
+    // In front: a sign and a currency sign in either order, each followed by white space or not.
+    for (int round = 0; round < 2 && !s.isEmpty(); ++round) {
+        if (!signed_ && isSign(s.front())) {
+            signed_ = true;
+            s = trimmedWhite(s.mid(1));
+        } else if (!currency && isCurrency(s.front())) {
+            currency = true;
+            s = trimmedWhite(s.mid(1));
+        }
+    }
+    // Behind: a sign, when there was none before.
+    if (!signed_ && !s.isEmpty() && isSign(s.back()))
+        s = trimmedWhite(s.first(s.size() - 1));
+    return isUnsignedDecimal(s);
+}
+
 bool countsAsOne(const QString &text)
 {
     const std::optional<double> value = numberValue(text);

@@ -57,4 +57,13 @@ inline bool isOne(const QString &text)
 // The old runtime's numeric reading of a text: the number it holds, or nullopt when it is not one.
 std::optional<double> numberValue(const QString &text);
 
+// The old runtime's test whether a text reads as a number at all, wider than numberValue: full-width forms count
+// as their ASCII letters ("２０１０" is 2010), white space may surround the number, and a number is either
+//  - "&H" and hexadecimal digits, or "&O" and octal digits (either letter in either case), or
+//  - a decimal number: digits with group commas anywhere after the first digit ("1,000", "1,2,3"), an optional
+//    decimal point with more digits (at least one digit in all), an optional exponent "E" or "D" with an optional
+//    sign and its digits ("1e3", "1d2"); with one sign at most, in front ("-5", "- 5") or behind ("5-"), or the
+//    whole in parentheses ("(5)"), and a currency sign "$", "¥" or "￥" before the digits.
+bool isNumeric(const QString &text);
+
 } // namespace Runtime

@@ -419,7 +419,7 @@ QGroupBox *frmConfig::createVolumeGroup()
 void frmConfig::createSwitchesAndButtons()
 {
     chkAutoStart =
-        checkBox(this, QStringLiteral("随Windows启动"), "chkAutoStart", QStringLiteral("电脑启动后自动运行Marvolen"));
+        checkBox(this, QStringLiteral("随系统启动"), "chkAutoStart", QStringLiteral("电脑启动后自动运行Marvolen"));
     chkAutoHide->setToolTip(QStringLiteral("启动后不显示卡通和小窗口"));
     chkSaveWhileExit =
         checkBox(this, QStringLiteral("退出时保存进度"), "chkSaveWhileExit", QStringLiteral("退出时保存进度"));

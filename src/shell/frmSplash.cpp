@@ -315,7 +315,7 @@ void frmSplash::createInfoLabels()
     // 7.0.0 reads "7.00".
     m_lblVersion->setText(QStringLiteral("版本V%1.%2%3").arg(version.major).arg(version.minor).arg(version.revision));
     m_lblPlatform = makeLabel(QStringLiteral("lblPlatform"),
-        QStringLiteral("适用于 简体中文Win98/2000/XP/Vista/7"),
+        QStringLiteral("适用于 简体中文 Linux 桌面"),
         twipsRect(3390, 2910, 4200, 330),
         9,
         false,

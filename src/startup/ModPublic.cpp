@@ -8,6 +8,7 @@
 #include "platform/Runtime.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace ModPublic {
 
@@ -16,8 +17,11 @@ QString OSVersionCode;
 bool Main(const QString &commandLine, bool anotherCopyRuns, const std::function<bool()> &showMainWindow)
 {
     const QString line = Runtime::trimBlanks(commandLine.toUpper());
-    if (anotherCopyRuns && line != QString::fromLatin1(RestartSwitch).toUpper())
+    if (anotherCopyRuns && line != QString::fromLatin1(RestartSwitch).toUpper()) {
+        std::fputs(AlreadyRunningLine, stderr);
+        std::fflush(stderr);
         return false;
+    }
 
     OSVersionCode = GetOSVersion(OsVersionProvider::current());
     Runtime::DoEvents();

@@ -16,8 +16,13 @@ extern QString OSVersionCode;
 // The restart switch that lets a second copy start.
 inline constexpr char RestartSwitch[] = "-RunMarvolen";
 
-// The program's entry. Ends at once (returns false, nothing shown) when another copy runs and the whole trimmed
-// command line is not the restart switch in some letter case. Otherwise stores OSVersionCode and calls
+// The line a second copy leaves on standard error as it ends, so that a learner who started it from a terminal
+// knows why no window opened.
+inline constexpr char AlreadyRunningLine[] = "Marvolen 已在运行。Marvolen is already running.\n";
+
+// The program's entry. Ends at once (returns false, no window shown, no file touched, only AlreadyRunningLine on
+// standard error) when another copy runs and the whole trimmed command line is not the restart switch in some
+// letter case. Otherwise stores OSVersionCode and calls
 // showMainWindow; when that fails, shows the start-up failure message. Returns true when the program goes on.
 bool Main(const QString &commandLine, bool anotherCopyRuns, const std::function<bool()> &showMainWindow);
 

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -329,6 +330,22 @@ TEST(DesktopTextTest, ComposingAddsTheTitleOnceAndCollapsesDoubleBreaks)
     // One pass from the left: three breaks in a row become two.
     EXPECT_EQ(DesktopText::compose(QStringLiteral("a\r\n\r\n\r\nb\r\n\r\n"), QStringLiteral("a"), true),
         QStringLiteral("a\r\n\r\nb\r\n"));
+    // Loaded without the Chinese, the breaks collapse twice: once as the Chinese goes and once more as the load
+    // ends, so the blank lines where Chinese paragraphs stood go too. Unticking the box collapses once.
+    const std::tuple<QString, QString, QString> unticked[] = {
+        { QStringLiteral("\r\n\r\n"), QStringLiteral("P\r\n"), QStringLiteral("P\r\n\r\n") },
+        { QStringLiteral("A\r\n中文段落\r\n\r\n中文\r\nB 乙\r\n"),
+            QStringLiteral("P\r\nA\r\nB \r\n"),
+            QStringLiteral("P\r\nA\r\n\r\nB \r\n") },
+        // Nine breaks under the title: five after one pass, three after two.
+        { QStringLiteral("\r\n").repeated(8) + QStringLiteral("a"),
+            QStringLiteral("P") + QStringLiteral("\r\n").repeated(3) + QStringLiteral("a"),
+            QStringLiteral("P") + QStringLiteral("\r\n").repeated(5) + QStringLiteral("a") },
+    };
+    for (const auto &[body, loaded, clicked] : unticked) {
+        EXPECT_EQ(DesktopText::compose(body, QStringLiteral("P"), false), loaded) << body.toStdString();
+        EXPECT_EQ(DesktopText::withoutChinese(body, QStringLiteral("P")), clicked) << body.toStdString();
+    }
     // A text that already holds the path gets no second title.
     EXPECT_EQ(DesktopText::compose(QStringLiteral("x 大\\小 y\r\n"), path, true), QStringLiteral("x 大\\小 y\r\n"));
 }

@@ -84,7 +84,9 @@ TEST(DictationTreeColour, FromTheLeafsOwnRow)
         { row(std::nullopt, 0), DictationTree::untriedColour() },
         { row(60, 2), DictationTree::failedColour() },
         { row(0, 1), DictationTree::failedColour() },
-        { row(std::nullopt, std::nullopt), DictationTree::failedColour() },
+        // Neither marks nor passes: a scene the editor wrote before it stored zeros, never dictated.
+        { row(std::nullopt, std::nullopt), DictationTree::untriedColour() },
+        { row(0, std::nullopt), DictationTree::failedColour() },
         { std::nullopt, DictationTree::untriedColour() }, // no row: never dictated
     };
     for (const auto &[r, expected] : cases)
@@ -107,19 +109,20 @@ TEST_F(DictationTreeTest, EveryLeafTakesItsOwnMarksByName)
         { QStringLiteral("课文\\") + RowlessBook + QStringLiteral("\\甲"), DictationTree::untriedColour() },
         { QStringLiteral("课文\\") + RowlessBook + QStringLiteral("\\乙"), DictationTree::untriedColour() },
         { QStringLiteral("课文\\") + Book + QLatin1Char('\\') + Lesson, DictationTree::failedColour() },
-        { QStringLiteral("课文\\") + SampleBook + QLatin1Char('\\') + SampleLesson, DictationTree::failedColour() },
+        // Rows without marks and without passes (as plain inserts leave them): never dictated.
+        { QStringLiteral("课文\\") + SampleBook + QLatin1Char('\\') + SampleLesson, DictationTree::untriedColour() },
         // The sample scene's marks are in the main library, the other scene's in the voice-and-text library.
         { voice + VoiceSample, DictationTree::passedColour() },
         { voice + VoiceOther, DictationTree::passedColour() },
         { MainBig + QLatin1Char('\\') + MainSmall, DictationTree::failedColour() },
-        { MainBig + QLatin1Char('\\') + NullSmall, DictationTree::failedColour() },
-        { MainBig + QLatin1Char('\\') + EmptySmall, DictationTree::failedColour() },
+        { MainBig + QLatin1Char('\\') + NullSmall, DictationTree::untriedColour() },
+        { MainBig + QLatin1Char('\\') + EmptySmall, DictationTree::untriedColour() },
         // The main big scene named like the book has its own row (99 marks).
         { Book + QLatin1Char('\\') + Lesson, DictationTree::passedColour() },
         { QStringLiteral("自定义情景库\\情景对话\\") + OwnBig + QStringLiteral(" \\") + OwnSmall,
             DictationTree::passedColour() },
         { QStringLiteral("自定义情景库\\情景对话\\") + OwnBigBlank + QStringLiteral(" \\") + OwnSmall,
-            DictationTree::failedColour() },
+            DictationTree::untriedColour() },
     };
     for (const auto &[path, c] : expected) {
         ASSERT_NE(node(path), nullptr) << path.toStdString();

@@ -38,6 +38,11 @@ TEST(ImportChecksTest, SceneNamesInTheOrderTheyAreChecked)
         { QStringLiteral("2010"), QStringLiteral("问候"), "大情景不能全为数字" },
         { QStringLiteral(" -3.5 "), QStringLiteral("问候"), "大情景不能全为数字" },
         { QStringLiteral("1e3"), fiftyOne, "大情景不能全为数字" },
+        // The old runtime's wider number test: group commas, hexadecimal, D exponents, full-width digits.
+        { QStringLiteral("1,000"), QStringLiteral("问候"), "大情景不能全为数字" },
+        { QStringLiteral("&H10"), QStringLiteral("问候"), "大情景不能全为数字" },
+        { QStringLiteral("1d2"), QStringLiteral("问候"), "大情景不能全为数字" },
+        { QStringLiteral("２０１０"), QStringLiteral("问候"), "大情景不能全为数字" },
         { QStringLiteral("2010年"), QStringLiteral("2010"), nullptr }, // only the big scene must not be a number
         { fifty, fifty, nullptr },
         { fiftyOne, QStringLiteral("问候"), "大小情景字符不能超过50个" },

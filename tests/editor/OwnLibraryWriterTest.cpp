@@ -96,6 +96,33 @@ TEST_F(OwnLibraryWriterTest, ADialogueMakesItsScenesOnceAndKeepsEveryValueAsGive
     EXPECT_LT(lines[1].rowId, lines[2].rowId);
 }
 
+TEST_F(OwnLibraryWriterTest, ANewSmallSceneStartsWithZeroMarksAndPassesAndAKnownOneKeepsItsMarks)
+{
+    OwnLibraryWriter writer(db);
+    const QList<DialogueLines::Pair> pair { { QStringLiteral("Hi."), QStringLiteral("嗨。") } };
+    ASSERT_TRUE(writer.addDialogue(Big, Small, pair));
+    const QString untried = QStringLiteral(
+        "select 1 from SmallScene where ChineseBigScene = ? and ChineseSmallScene = ? and Marks = 0 and MaxMarks = 0 "
+        "and MinMarks = 0 and AvgMarks = 0 and Times = 0 and \"Current\" = 0 and DictationFinished = 0");
+    EXPECT_EQ(count(untried, { Big, Small }), 1);
+    // Marks the learner earned since stay when more pairs join the scene.
+    ASSERT_TRUE(db.execute(
+        QStringLiteral("update SmallScene set Marks = 80, Times = 2 where ChineseSmallScene = ?"), { Small }));
+    ASSERT_TRUE(writer.addDialogue(Big, Small, pair));
+    EXPECT_EQ(count(QStringLiteral("select 1 from SmallScene where ChineseSmallScene = ? and Marks = 80 and Times = 2"),
+                  { Small }),
+        1);
+    ASSERT_TRUE(writer.addDialogue(Big, QStringLiteral("第二课"), pair));
+    EXPECT_EQ(count(untried, { Big, QStringLiteral("第二课") }), 1);
+
+    // A library from before the dictation marks still takes new scenes.
+    ASSERT_TRUE(db.execute(QStringLiteral("alter table SmallScene drop column Times")));
+    ASSERT_TRUE(writer.addDialogue(Big, QStringLiteral("第三课"), pair));
+    EXPECT_EQ(count(QStringLiteral("select 1 from SmallScene where ChineseSmallScene = ? and Marks is null"),
+                  { QStringLiteral("第三课") }),
+        1);
+}
+
 TEST_F(OwnLibraryWriterTest, EditsAndLineDeletesTouchOnlyTheirRow)
 {
     OwnLibraryWriter writer(db);

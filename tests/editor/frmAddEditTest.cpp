@@ -181,6 +181,39 @@ TEST_F(EditorTest, TheWindowsMenuEmptiesTheBoxAndRefillsWhatItShould)
     EXPECT_EQ(nodes(w).filter(QStringLiteral("新的\\小")).size(), 1);
 }
 
+TEST_F(EditorTest, TheAddLayoutAfterAShownDialogueHasAllItsTextCommands)
+{
+    addScene(Mine, MineSmall, { { QStringLiteral("Hi."), QStringLiteral("你好。") } });
+    const QList<bool> add { true, true, false, false, true, true, true, false };
+    const std::pair<const char *, std::function<void(frmAddEdit &)>> ways[] = {
+        { "window menu: 新增",
+            [](frmAddEdit &w) {
+                w.mnuNew->trigger();
+            } },
+        { "command menu: add",
+            [](frmAddEdit &w) {
+                w.showAddLayout();
+            } },
+    };
+    for (const auto &[name, way] : ways) {
+        SCOPED_TRACE(name);
+        frmAddEdit &w = openEdit();
+        w.TreeViewText_NodeClick(node(w, QStringLiteral("情景对话\\") + Mine + QStringLiteral("\\") + MineSmall));
+        ASSERT_TRUE(w.rtbtext->isReadOnly());
+        ASSERT_FALSE(w.cmdPaste->isEnabled());
+        way(w);
+        EXPECT_EQ(buttons(w), add);
+        EXPECT_FALSE(w.rtbtext->isReadOnly());
+        clipboard.setText(QStringLiteral("Hi.\r\n嗨。"));
+        w.cmdPaste->click();
+        EXPECT_EQ(w.rtbtext->text(), QStringLiteral("Hi.\r\n嗨。"));
+        w.cmdClear->click();
+        EXPECT_TRUE(w.rtbtext->text().isEmpty());
+        unloadForm<frmAddEdit>();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(EditorTest, TheKindOfANewEntryByItsOptionOrItsLabel)
 {
     frmAddEdit &w = openEditor();

@@ -1,8 +1,11 @@
 #include "mainwindow/LibraryTree.h"
 
 #include "library/LibraryFixtures.h"
+#include "library/LibraryWriter.h"
 #include "platform/database/Connection.h"
 
+#include <QCoreApplication>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -110,6 +113,34 @@ TEST_F(LibraryTreeTest, PicturesColoursAndExpansion)
         EXPECT_EQ(item->isExpanded(), group) << item->text(0).toStdString();
         EXPECT_EQ(item->foreground(0).color() == QColor(0, 0, 255), group) << item->text(0).toStdString();
     }
+}
+
+// Long names are never cut short: the column fits the widest name shown, indent and picture included, and the
+// narrow tree scrolls sideways to it.
+TEST_F(LibraryTreeTest, NamesAreShownWholeAndTheTreeScrollsSideways)
+{
+    const QString longBig = QStringLiteral("Dorvan经典口语 Dorvan Classic Spoken English");
+    const QString longSmall = QStringLiteral("UNIT 1 Hello! Nice to meet you! 你好！很高兴见到你！");
+    ASSERT_TRUE(LibraryWriter::addBigScene(cnMain, longBig));
+    ASSERT_TRUE(LibraryWriter::addSmallScene(cnMain, longBig, longSmall));
+    tree.resize(150, 300);
+    ASSERT_TRUE(LibraryTree::build(tree, sources(), images));
+    EXPECT_EQ(tree.textElideMode(), Qt::ElideNone);
+    tree.expandAll();
+    tree.show();
+    QCoreApplication::processEvents();
+    int checked = 0;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+        const QRect rect = tree.visualItemRect(*it);
+        if (!rect.isValid())
+            continue;
+        const int textWidth = tree.fontMetrics().horizontalAdvance((*it)->text(0));
+        EXPECT_GE(rect.width(), tree.iconSize().width() + textWidth) << (*it)->text(0).toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+    EXPECT_GT(tree.columnWidth(0), tree.viewport()->width());
+    EXPECT_GT(tree.horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(LibraryTreeTest, LessonsComeFromTheMainLibraryWhileTheVoiceAndTextDataIsOld)

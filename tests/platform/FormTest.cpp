@@ -1,11 +1,17 @@
 #include "platform/Form.h"
 
+#include "platform/Prompt.h"
 #include "platform/Runtime.h"
 
+#include <QApplication>
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +141,62 @@ TEST(Form, WindowsTheLearnerOpensComeInFrontOfTheAlwaysOnTopLayer)
     colourChooser.hide();
     FrontWindows::release(&settings);
     EXPECT_EQ(FrontWindows::opened(), (QList<QWidget *> { &tips }));
+}
+
+// A message box opens over the window it belongs to: the opened window the learner works in, else the window
+// opened last (the floating window stays behind the opened windows and may be parked off screen).
+TEST(Prompt, ABoxOpensOverTheWindowItBelongsToAndFitsItsTitle)
+{
+    frmFloating floating;
+    floating.show();
+    floating.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&floating));
+    EXPECT_EQ(QtPrompt::ownerWindow(), &floating); // nothing else open
+
+    frmSample reader;
+    reader.show();
+    reader.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&reader));
+    EXPECT_EQ(QtPrompt::ownerWindow(), &reader); // the learner works in the reader
+    // Back on the floating window, the reader is still the window the box belongs to.
+    floating.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&floating));
+    EXPECT_EQ(QtPrompt::ownerWindow(), &reader);
+    // A window opened from the floating window's menu shows a box while it loads, before it is active.
+    frmSample sceneToMp3;
+    sceneToMp3.show();
+    EXPECT_EQ(QtPrompt::ownerWindow(), &sceneToMp3);
+    // A helper strip that appears beside it (the dictionary) does not take it over.
+    QWidget strip(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    FrontWindows::keep(&strip);
+    strip.show();
+    EXPECT_EQ(QtPrompt::ownerWindow(), &sceneToMp3);
+    // The learner goes back to the reader: its boxes open over it.
+    reader.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&reader));
+    EXPECT_EQ(QtPrompt::ownerWindow(), &reader);
+    sceneToMp3.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sceneToMp3));
+
+    // A real box: its parent is that window, and it is as wide as its title needs.
+    const QString title = QStringLiteral("Marvolen--错误提示");
+    QPointer<QWidget> parent;
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        parent = box->parentWidget();
+        width = box->width();
+        box->buttons().first()->click();
+    });
+    QtPrompt prompt;
+    EXPECT_EQ(
+        prompt.show({ QStringLiteral("短"), MsgBoxStyle::OkOnly | MsgBoxStyle::Information, title }), MsgBoxResult::Ok);
+    EXPECT_EQ(parent, &sceneToMp3);
+    EXPECT_GE(width, QtPrompt::minimumWidth(title));
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GT(QtPrompt::minimumWidth(title), QFontMetrics(bold).horizontalAdvance(title) + 50);
 }
 
 // A window manager may place a window by its own rules when it first maps it; the window then asks for the

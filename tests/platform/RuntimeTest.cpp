@@ -62,3 +62,67 @@ TEST(Runtime, TwipsAt96Dpi)
 }
 
 } // namespace
+
+TEST(Runtime, IsNumericFollowsTheOldRuntimesNumberTest)
+{
+    const std::pair<const char16_t *, bool> cases[] = {
+        // Plain numbers, white space around them.
+        { u"2010", true },
+        { u" 2010\t", true },
+        { u"\u30002010\u3000", true },
+        { u"-3.5", true },
+        { u"+.5", true },
+        { u"5.", true },
+        // Full-width digits and signs count as their ASCII letters.
+        { u"\uFF12\uFF10\uFF11\uFF10", true },
+        { u"\uFF0D\uFF11\uFF0C\uFF10\uFF10\uFF10", true },
+        // Group commas after the first digit.
+        { u"1,000", true },
+        { u"1,2,3", true },
+        { u"1,000.25", true },
+        { u",100", false },
+        // Exponents with E or D.
+        { u"1e3", true },
+        { u"1d2", true },
+        { u"2.5D-3", true },
+        { u"1e", false },
+        { u"1e+", false },
+        { u"e5", false },
+        // Hexadecimal and octal.
+        { u"&H10", true },
+        { u"&hff", true },
+        { u"&O17", true },
+        { u"&O18", false },
+        { u"&H", false },
+        { u"&HG", false },
+        { u"&10", false },
+        // One sign, in front, behind or as parentheses; a currency sign before the digits.
+        { u"- 5", true },
+        { u"5-", true },
+        { u"5 +", true },
+        { u"(5)", true },
+        { u"(-5)", false },
+        { u"-5-", false },
+        { u"+-5", false },
+        { u"$1,000", true },
+        { u"-\uFFE5100", true },
+        { u"\u00A5-100", true },
+        { u"100$", false },
+        // Not numbers.
+        { u"", false },
+        { u"   ", false },
+        { u".", false },
+        { u"-", false },
+        { u"()", false },
+        { u"1.2.3", false },
+        { u"1 000", false },
+        { u"2010年", false },
+        { u"inf", false },
+        { u"nan", false },
+        { u"0x10", false },
+    };
+    for (const auto &[text, expected] : cases) {
+        const QString s = QString::fromUtf16(text);
+        EXPECT_EQ(Runtime::isNumeric(s), expected) << s.toStdString();
+    }
+}

@@ -3,7 +3,11 @@
 // saving a picture of the whole screen while it converts, for checking the window by eye under a virtual display:
 //   scene_mp3_preview --screenshot <converting.png> [--idle]
 // With --idle the scene is chosen but not converted, to show the settings as the learner changes them.
+//   scene_mp3_preview --notice <notice.png> <title.png>
+// shows the real message boxes: the window's opening notice (over the window, not over the parked floating
+// window), then a box with a long title, each saved as it stands.
 #include "mainwindow/MainWindowFixture.h"
+#include "platform/Prompt.h"
 #include "platform/sound/PullAudioSink.h"
 #include "recording/frmConvert2MP3.h"
 #include "support/ScreenshotProgram.h"
@@ -12,7 +16,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -53,6 +60,26 @@ int main(int argc, char *argv[])
     PullAudioSink sink(preview.mixer);
 
     const QString folder = QDir::temp().filePath(QStringLiteral("MarvolenMP3-preview"));
+    const QStringList args = QApplication::arguments();
+    const qsizetype noticeAt = args.indexOf(QStringLiteral("--notice"));
+    QStringList boxShots = noticeAt >= 0 ? args.mid(noticeAt + 1, 2) : QStringList();
+    if (!boxShots.isEmpty()) {
+        Prompt::setCurrent(nullptr);
+        // Each box is saved once it is up, then answered.
+        auto *watch = new QTimer(&app);
+        QObject::connect(watch, &QTimer::timeout, &app, [&boxShots, watch, waited = 0]() mutable {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || ++waited < 15)
+                return;
+            waited = 0;
+            if (QScreen *screen = QGuiApplication::primaryScreen())
+                screen->grabWindow(0).save(boxShots.takeFirst());
+            box->buttons().first()->click();
+            if (boxShots.isEmpty())
+                watch->stop();
+        });
+        watch->start(100);
+    }
     frmConvert2MP3 &w = frmConvert2MP3::open([&] {
         frmConvert2MP3::Services s;
         s.characters = &main;
@@ -65,6 +92,14 @@ int main(int argc, char *argv[])
         s.homePage = QStringLiteral("https://marvolen.example/");
         return s;
     });
+    if (noticeAt >= 0) {
+        MsgBox(QStringLiteral("找不到转MP3的文件夹"),
+            MsgBoxStyle::OkOnly | MsgBoxStyle::Information,
+            QStringLiteral("Marvolen--错误提示"));
+        unloadForm<frmConvert2MP3>();
+        preview.TearDown();
+        return 0;
+    }
     QTreeWidgetItem *scene = w.TreeViewText->topLevelItem(0);
     scene->setExpanded(true);
     w.TreeViewText->setCurrentItem(scene->child(0));

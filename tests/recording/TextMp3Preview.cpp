@@ -2,6 +2,7 @@
 // the first library scene and converts it with the real speech engine, saving a picture of the whole screen while
 // it converts and one when it is done, for checking the window by eye under a virtual display:
 //   text_mp3_preview --screenshot <converting.png> [<done.png>]
+//   text_mp3_preview --tree <tree.png>     the tree opened at the first lesson, with nothing converted
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/RichTextBox.h"
 #include "platform/sound/EspeakEngine.h"
@@ -12,8 +13,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -48,6 +51,33 @@ int main(int argc, char *argv[])
         s.openFolder = [](const QString &) {};
         return s;
     });
+    const qsizetype treeAt = args.indexOf(QStringLiteral("--tree"));
+    if (treeAt >= 0 && treeAt + 1 < args.size()) {
+        // Every name whole: the column as wide as the longest, the tree scrolled sideways to it.
+        w.TreeViewText->expandAll();
+        QTreeWidgetItem *lesson = nullptr;
+        for (QTreeWidgetItemIterator it(w.TreeViewText); *it && !lesson; ++it) {
+            if ((*it)->text(0).startsWith(QStringLiteral("UNIT 1")))
+                lesson = *it;
+        }
+        if (lesson) {
+            w.TreeViewText->setCurrentItem(lesson);
+            w.TreeViewText->scrollToItem(lesson, QAbstractItemView::PositionAtCenter);
+        }
+        QTimer::singleShot(1500, &app, [&app, &w, file = args.at(treeAt + 1)] {
+            // Scrolled sideways as far as it goes, once the tree is laid out: the end of the longest name.
+            QScrollBar *sideways = w.TreeViewText->horizontalScrollBar();
+            sideways->setValue(sideways->maximum());
+            QTimer::singleShot(500, &app, [&app, file] {
+                grab(file);
+                app.quit();
+            });
+        });
+        const int result = app.exec();
+        unloadForm<frmText2MP3>();
+        preview.TearDown();
+        return result;
+    }
     QTreeWidgetItem *scene = w.TreeViewText->topLevelItem(0);
     scene->setExpanded(true);
     w.TreeViewText->setCurrentItem(scene->child(0));

@@ -43,7 +43,7 @@ TEST_F(SplashWindowTest, Texts)
     // No separator between the minor number and the revision.
     EXPECT_EQ(splash.lblVersion()->text(), QStringLiteral("版本V%1.%2%3").arg(v.major).arg(v.minor).arg(v.revision));
     EXPECT_EQ(splash.Label1()->text(), QStringLiteral("英语学习的利器，听说读写一条龙，迅速提高英语听力和口语水平！"));
-    EXPECT_EQ(splash.lblPlatform()->text(), QStringLiteral("适用于 简体中文Win98/2000/XP/Vista/7"));
+    EXPECT_EQ(splash.lblPlatform()->text(), QStringLiteral("适用于 简体中文 Linux 桌面"));
     EXPECT_EQ(splash.Label4()->text(), QStringLiteral("五星级优秀软件"));
     EXPECT_EQ(splash.lblEmail()->text(), QString::fromLatin1(WebAddresses::DefaultSupportMail));
     EXPECT_EQ(splash.lblHttp()->text(), QString::fromLatin1(WebAddresses::DefaultHomePage));

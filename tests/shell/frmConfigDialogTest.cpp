@@ -529,6 +529,8 @@ TEST_F(ConfigDialogTest, AnAutoStartEntryThatCannotBeWrittenIsNotShownAsOn)
     ASSERT_TRUE(TempDataFolder::writeFile(autostartHome.filePath("autostart"), "x"));
     startWith({});
     frmConfig &config = open();
+    // The box names the system it runs on.
+    EXPECT_EQ(config.chkAutoStart->text(), QStringLiteral("随系统启动"));
     config.chkAutoStart->setChecked(true);
     config.cmdConfirm_Click();
     ASSERT_EQ(prompt.shown().size(), 1);

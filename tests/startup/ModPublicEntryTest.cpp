@@ -77,12 +77,17 @@ TEST(Main, SecondCopyRunsOnlyWithTheWholeRestartSwitch)
     ScriptedPrompt prompt;
     for (const Case &c : cases) {
         int shown = 0;
+        testing::internal::CaptureStderr();
         const bool goesOn = Main(QString::fromLatin1(c.commandLine), c.anotherCopyRuns, [&shown] {
             ++shown;
             return true;
         });
+        const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(goesOn, c.goesOn) << c.commandLine;
         EXPECT_EQ(shown, c.goesOn ? 1 : 0) << c.commandLine;
+        // A copy that ends says why in one line; one that runs says nothing there.
+        EXPECT_EQ(said, c.goesOn ? std::string() : std::string("Marvolen 已在运行。Marvolen is already running.\n"))
+            << c.commandLine;
     }
     EXPECT_TRUE(prompt.shown().isEmpty());
 }
