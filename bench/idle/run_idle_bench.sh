@@ -76,8 +76,9 @@ measure() {
             {d = $3 - ($1 in before ? before[$1] : 0); if (d > 0) printf "    %-16s %7.1f wake-ups/s\n", $2, d / t}' \
             "$scratch/threads0" "$scratch/threads1" | sort -k2 -nr
     fi
-    awk -v n="$name" -v c="$((c1 - c0))" -v s="$s" -v t="$seconds" -v hz="$ticks" 'BEGIN {
-        printf "%-8s %7.1f wake-ups/s  %6.3f CPU-s/min  %5.2f %% CPU  (%d s)\n", n, s / t, c / hz * 60 / t, 100 * c / hz / t, t
+    # The machine's load average at the end of the phase: on a shared machine the figures move with it.
+    awk -v n="$name" -v c="$((c1 - c0))" -v s="$s" -v t="$seconds" -v hz="$ticks" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
+        printf "%-8s %7.1f wake-ups/s  %6.3f CPU-s/min  %5.2f %% CPU  (%d s, load average %s)\n", n, s / t, c / hz * 60 / t, 100 * c / hz / t, t, load
     }'
 }
 

@@ -76,15 +76,21 @@ Lines build(const QString &english,
     const QFont &phoneticFont,
     const std::optional<QHash<QString, QString>> &transcriptions)
 {
+    TextAdvances englishAdvances(englishFont);
+    TextAdvances phoneticAdvances(phoneticFont);
+    return build(english, englishAdvances, phoneticAdvances, transcriptions);
+}
+
+Lines build(const QString &english,
+    TextAdvances &englishAdvances,
+    TextAdvances &phoneticAdvances,
+    const std::optional<QHash<QString, QString>> &transcriptions)
+{
     using Runtime::pixelsToTwipsX;
     const QString &s = english;
     // The padding is counted in blanks of each line's own font.
-    const double englishBlank =
-        std::max(1.0, pixelsToTwipsX(QFontMetricsF(englishFont).horizontalAdvance(QLatin1Char(' '))));
-    const double phoneticBlank =
-        std::max(1.0, pixelsToTwipsX(QFontMetricsF(phoneticFont).horizontalAdvance(QLatin1Char(' '))));
-    TextAdvances englishAdvances(englishFont);
-    TextAdvances phoneticAdvances(phoneticFont);
+    const double englishBlank = std::max(1.0, pixelsToTwipsX(englishAdvances.blank()));
+    const double phoneticBlank = std::max(1.0, pixelsToTwipsX(phoneticAdvances.blank()));
     Lines lines;
     double englishWidth = 0; // twips
     double phoneticWidth = 0;

@@ -7,6 +7,7 @@
 #include <optional>
 
 class Connection;
+class TextAdvances;
 
 // The phonetic line under the floating window's English line: each word's transcription from the word list,
 // placed under its word by padding whichever line is behind with blanks of its own font.
@@ -31,6 +32,11 @@ struct Lines
 Lines build(const QString &english,
     const QFont &englishFont,
     const QFont &phoneticFont,
+    const std::optional<QHash<QString, QString>> &transcriptions);
+// The same, with the pieces measured in (and kept by) the given advances of the two lines' fonts.
+Lines build(const QString &english,
+    TextAdvances &englishAdvances,
+    TextAdvances &phoneticAdvances,
     const std::optional<QHash<QString, QString>> &transcriptions);
 
 } // namespace PhoneticLine

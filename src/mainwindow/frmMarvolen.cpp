@@ -1697,16 +1697,17 @@ void frmMarvolen::DisplaySentence(const QString &english, const QString &chinese
             m_lastEnglish = lower;
             lblsentence[2]->clear();
             setControlLeft(lblsentence[0], left);
-            lblEngSentence->setText(text);
-            fitLabel(lblEngSentence);
             lblsentence[0]->setText(text);
-            setControlWidth(lblsentence[0], widthOf(lblEngSentence));
             lblsentence[1]->setText(nextChinese);
-            // The phonetic line lays the window out itself, once, with the English line padded to it.
-            if (commandMenu().mnuDispYinBiao->isChecked())
+            // The phonetic line measures and lays the window out itself, once, with the English line padded to it.
+            if (commandMenu().mnuDispYinBiao->isChecked()) {
                 buildPhoneticLine();
-            else
+            } else {
+                lblEngSentence->setText(text);
+                fitLabel(lblEngSentence);
+                setControlWidth(lblsentence[0], widthOf(lblEngSentence));
                 layOutHorizontally();
+            }
             layOutVertically();
             m_displayedEnglish = lblsentence[0]->text();
         }
@@ -1767,7 +1768,11 @@ void frmMarvolen::buildPhoneticLine()
         // The line goes without phonetics; the English line is still laid out whole.
         qCWarning(lcWindow) << "phonetic lookup failed:" << error;
     }
-    const PhoneticLine::Lines lines = PhoneticLine::build(s, lblEngSentence->font(), phonetic->font(), transcriptions);
+    if (!m_englishAdvances || m_englishAdvances->font() != lblEngSentence->font())
+        m_englishAdvances = std::make_unique<TextAdvances>(lblEngSentence->font());
+    if (!m_phoneticAdvances || m_phoneticAdvances->font() != phonetic->font())
+        m_phoneticAdvances = std::make_unique<TextAdvances>(phonetic->font());
+    const PhoneticLine::Lines lines = PhoneticLine::build(s, *m_englishAdvances, *m_phoneticAdvances, transcriptions);
 
     lblEngSentence->setText(lines.english);
     fitLabel(lblEngSentence);

@@ -5,6 +5,7 @@
 #include "mainwindow/FloatingWindowServices.h"
 #include "mainwindow/SceneSets.h"
 #include "mainwindow/SentenceSpeech.h"
+#include "mainwindow/TextAdvances.h"
 #include "platform/Form.h"
 #include "platform/characters/Character.h"
 #include "platform/characters/CharacterRequest.h"
@@ -448,6 +449,9 @@ private:
     bool m_hasPendingSentence = false;
     QString m_pendingEnglish;
     QString m_pendingChinese;
+    // The widths of the English and phonetic lines' pieces, kept from sentence to sentence for the lines' fonts.
+    std::unique_ptr<TextAdvances> m_englishAdvances;
+    std::unique_ptr<TextAdvances> m_phoneticAdvances;
     double m_lastHoverX = 0;
     double m_lastHoverY = 0;
     QPoint m_dragOffset;

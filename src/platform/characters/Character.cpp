@@ -838,7 +838,8 @@ void Character::paintEvent(QPaintEvent *event)
     if (m_current) {
         // Moving, the figure is drawn on the pool's thread into a picture and copied: drawn on the window's thread,
         // every larger shape would be split across the pool and waited for, a thread switch for each shape. Should
-        // the pool be busy, the figure is drawn here.
+        // the pool be busy, the figure is drawn here. The parts that stand still while the arms or the head move
+        // are copied from the layer kept for them.
         const qreal ratio = devicePixelRatioF();
         const QSize pixels = (QSizeF(size()) * ratio).toSize();
         if (m_frameImage.size() != pixels || m_frameImage.devicePixelRatio() != ratio) {
@@ -854,7 +855,7 @@ void Character::paintEvent(QPaintEvent *event)
             offscreen.setCompositionMode(QPainter::CompositionMode_Source);
             offscreen.fillRect(target, Qt::transparent);
             offscreen.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            CharacterFigure::paint(offscreen, target, m_definition, pose);
+            CharacterFigure::paintLayered(offscreen, target, m_definition, pose, m_stillLayer);
             offscreen.end();
             drawn.release();
         });

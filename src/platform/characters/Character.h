@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/characters/CharacterDefinition.h"
+#include "platform/characters/CharacterFigure.h"
 #include "platform/characters/CharacterRequest.h"
 
 #include <QImage>
@@ -197,6 +198,7 @@ private:
     };
     std::deque<IdlePicture> m_idlePictures; // the last two idle poses drawn
     QImage m_frameImage; // a moving figure, drawn off the window's thread
+    CharacterFigure::StillLayer m_stillLayer; // the moving figure's parts that stand still, copied frame to frame
 
     CharacterPose m_fromPose; // where the current action started
     qint64 m_actionStart = 0;

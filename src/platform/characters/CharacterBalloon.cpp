@@ -103,12 +103,11 @@ QRectF CharacterBalloon::bubbleRect() const
     return r;
 }
 
-void CharacterBalloon::paintEvent(QPaintEvent *)
+const QPainterPath &CharacterBalloon::outline()
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor fill(0xff, 0xfd, 0xf4);
-    const QColor ink(0x4a, 0x3a, 0x30);
+    const OutlineKey key { m_kind, size(), m_tailDown, m_tailX };
+    if (m_outlineKey == key)
+        return m_outline;
     const QRectF bubble = bubbleRect();
     const double tipY = m_tailDown ? height() - kMargin : kMargin;
     const double baseY = m_tailDown ? bubble.bottom() : bubble.top();
@@ -144,6 +143,20 @@ void CharacterBalloon::paintEvent(QPaintEvent *)
             shape = shape.united(puff);
         }
     }
+    m_outline = shape;
+    m_outlineKey = key;
+    return m_outline;
+}
+
+void CharacterBalloon::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor fill(0xff, 0xfd, 0xf4);
+    const QColor ink(0x4a, 0x3a, 0x30);
+    const QRectF bubble = bubbleRect();
+    const double baseY = m_tailDown ? bubble.bottom() : bubble.top();
+    const QPainterPath &shape = outline();
 
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 40));

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QWidget>
+
+#include <optional>
 
 // The balloon a character speaks or thinks in: a small frameless window above the character. Speech shows the
 // words as they are heard; a thought shows its whole text at once in a cloud.
@@ -43,6 +46,9 @@ protected:
 
 private:
     QRectF bubbleRect() const;
+    // The balloon's outline (the bubble with its tail, or the cloud with its puffs) for its present kind, size and
+    // tail, made once and kept until one of them changes: uniting the shapes is the costly part of a paint.
+    const QPainterPath &outline();
 
     Kind m_kind = Speech;
     QString m_text;
@@ -51,4 +57,15 @@ private:
     bool m_tailDown = true;
     double m_tailX = 0;
     QFont m_font;
+
+    struct OutlineKey
+    {
+        Kind kind = Speech;
+        QSize size;
+        bool tailDown = true;
+        double tailX = 0;
+        bool operator==(const OutlineKey &) const = default;
+    };
+    std::optional<OutlineKey> m_outlineKey;
+    QPainterPath m_outline;
 };

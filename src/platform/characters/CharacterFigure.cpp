@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QScopeGuard>
 #include <QTransform>
 
 #include <cmath>
@@ -11,6 +12,15 @@
 namespace {
 
 using P = CharacterPose;
+
+// What of a figure is drawn: all of it, only the parts that stay still while the limbs, face and head move, or only
+// those moving parts. Still and then moving, in the same painter state, draw what whole draws.
+enum class Part
+{
+    Whole,
+    Still,
+    Moving
+};
 
 constexpr double kPi = std::numbers::pi;
 
@@ -25,8 +35,27 @@ struct Ink
     double width;
 };
 
+// Set while a frame of a moving figure is drawn (paintLayered): shapes wholly outside the painter's clip are left
+// out. A figure drawn again over its head alone thus leaves its legs and body out instead of tracing every outline
+// only for the clip to throw it away; what lies inside the clip is drawn as before.
+thread_local bool t_leaveOutUnseen = false;
+
+// Whether a shape within bounds, drawn with a pen that wide (both in the painter's present coordinates), can touch
+// what the painter may draw on. The clip comes back from the painter in its present coordinates (a box around it,
+// larger when turned), and both are compared where the painter draws, with two pixels more for antialiased edges.
+bool mayShow(const QPainter &p, const QRectF &bounds, double penWidth)
+{
+    if (!t_leaveOutUnseen || !p.hasClipping())
+        return true;
+    const QTransform &t = p.transform();
+    const QRectF shape = t.mapRect(bounds.adjusted(-penWidth, -penWidth, penWidth, penWidth)).adjusted(-2, -2, 2, 2);
+    return shape.intersects(t.mapRect(p.clipBoundingRect()));
+}
+
 void fillShape(QPainter &p, const QPainterPath &path, const QBrush &brush, const Ink &ink)
 {
+    if (!mayShow(p, path.controlPointRect(), ink.width))
+        return;
     p.setPen(QPen(ink.outline, ink.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(brush);
     p.drawPath(path);
@@ -45,6 +74,8 @@ void limb(QPainter &p, const QList<QPointF> &points, double thickness, const QCo
     QPainterPath path(points.first());
     for (qsizetype i = 1; i < points.size(); ++i)
         path.lineTo(points[i]);
+    if (!mayShow(p, path.controlPointRect(), thickness + 2 * ink.width))
+        return;
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(ink.outline, thickness + 2 * ink.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(path);
@@ -461,11 +492,12 @@ void paintPersonHead(
     p.restore();
 }
 
-void paintPerson(QPainter &p, const CharacterDefinition &d, const P &pose, double canvasH)
+void paintPerson(QPainter &p, const CharacterDefinition &d, const P &pose, double canvasH, Part part)
 {
     const PersonColours colours(d);
     const double ground = canvasH - 3;
-    paintLegs(p, colours, pose, ground);
+    if (part != Part::Moving)
+        paintLegs(p, colours, pose, ground);
 
     p.save();
     p.translate(0, pose[P::BodyY]);
@@ -474,10 +506,15 @@ void paintPerson(QPainter &p, const CharacterDefinition &d, const P &pose, doubl
     p.rotate(pose[P::Lean]);
     p.translate(-50, -(ground - 24));
 
+    if (part != Part::Moving)
+        paintTorso(p, colours, ground);
+    if (part == Part::Still) {
+        p.restore(); // body
+        return;
+    }
     const Arms arms(pose, ground);
     // Arms that fold across the body (holding a book, a hand to the chin) come over the head as well.
     const bool armsInFront = std::abs(pose[P::ElbowL]) > 50 || std::abs(pose[P::ElbowR]) > 50;
-    paintTorso(p, colours, ground);
     if (!armsInFront)
         paintArms(p, arms, colours);
     const QPointF head(50, ground - 80);
@@ -646,11 +683,12 @@ void paintBeak(QPainter &p, QPointF face, const P &pose, const BirdColours &c)
     }
 }
 
-void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double canvasH)
+void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double canvasH, Part part)
 {
     const BirdColours colours(d);
     const double ground = canvasH - 4;
-    paintBirdFeet(p, colours.beak, pose, ground);
+    if (part != Part::Moving)
+        paintBirdFeet(p, colours.beak, pose, ground);
 
     p.save();
     p.translate(0, pose[P::BodyY]);
@@ -659,9 +697,15 @@ void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double 
     p.translate(-50, -(ground - 10));
 
     const QPointF body(50, ground - 38);
-    paintTail(p, body, colours);
-    paintCrest(p, body, colours, pose);
-    paintBirdBody(p, body, colours);
+    if (part != Part::Moving) {
+        paintTail(p, body, colours);
+        paintCrest(p, body, colours, pose);
+        paintBirdBody(p, body, colours);
+    }
+    if (part == Part::Still) {
+        p.restore(); // body
+        return;
+    }
     paintWing(p, body, -1, pose[P::ArmL], colours);
     paintWing(p, body, 1, pose[P::ArmR], colours);
 
@@ -716,8 +760,13 @@ QRectF headArea(const QRectF &target, double canvasW, double canvasH, double uni
 
 } // namespace
 
-void CharacterFigure::paint(
-    QPainter &painter, const QRectF &target, const CharacterDefinition &definition, const CharacterPose &pose)
+namespace {
+
+void paintFigure(QPainter &painter,
+    const QRectF &target,
+    const CharacterDefinition &definition,
+    const CharacterPose &pose,
+    Part part)
 {
     const double canvasW = 100.0;
     const double canvasH = 100.0 * definition.height / definition.width;
@@ -736,10 +785,12 @@ void CharacterFigure::paint(
     QRadialGradient shadow(QPointF(50, canvasH - 3), 26);
     shadow.setColorAt(0, QColor(0, 0, 0, static_cast<int>(70 * std::min(1.0, scale))));
     shadow.setColorAt(1, QColor(0, 0, 0, 0));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(shadow);
-    const double shadowWidth = std::max(0.0, (26 - hop * 0.4) * scale);
-    painter.drawEllipse(QPointF(50, canvasH - 3), shadowWidth, shadowWidth * 0.18);
+    if (part != Part::Moving) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(shadow);
+        const double shadowWidth = std::max(0.0, (26 - hop * 0.4) * scale);
+        painter.drawEllipse(QPointF(50, canvasH - 3), shadowWidth, shadowWidth * 0.18);
+    }
 
     // Showing and hiding grow from and shrink to the feet.
     painter.translate(50, canvasH);
@@ -747,11 +798,70 @@ void CharacterFigure::paint(
     painter.translate(-50, -canvasH);
     if (scale > 0.01) {
         if (definition.figure == QLatin1String("bird"))
-            paintBird(painter, definition, pose, canvasH);
+            paintBird(painter, definition, pose, canvasH, part);
         else
-            paintPerson(painter, definition, pose, canvasH);
+            paintPerson(painter, definition, pose, canvasH, part);
     }
     painter.restore();
+}
+
+} // namespace
+
+void CharacterFigure::paint(
+    QPainter &painter, const QRectF &target, const CharacterDefinition &definition, const CharacterPose &pose)
+{
+    paintFigure(painter, target, definition, pose, Part::Whole);
+}
+
+void CharacterFigure::paintLayered(QPainter &painter,
+    const QRectF &target,
+    const CharacterDefinition &definition,
+    const CharacterPose &pose,
+    StillLayer &layer)
+{
+    QPaintDevice *device = painter.device();
+    if (!device || device->devType() != QInternal::Image || !painter.transform().isIdentity()) {
+        paintFigure(painter, target, definition, pose, Part::Whole);
+        return;
+    }
+    const auto *image = static_cast<const QImage *>(device);
+    const qreal ratio = image->devicePixelRatio();
+    const QSize pixels = image->size();
+    // What the still parts depend on: where the figure stands, its bounce, lean and size, and a bird's crest turns
+    // with its head.
+    const bool bird = definition.figure == QLatin1String("bird");
+    const StillLayer::Key key {
+        target, pixels, ratio, pose[P::BodyY], pose[P::Lean], pose[P::Scale], bird ? pose[P::HeadTilt] : 0.0
+    };
+    t_leaveOutUnseen = true;
+    const auto drawnAll = qScopeGuard([] {
+        t_leaveOutUnseen = false;
+    });
+    const bool stillAgain = layer.m_lastKey == key;
+    layer.m_lastKey = key;
+    if (layer.m_pictureKey != key) {
+        if (!stillAgain) {
+            // Moving as a whole (a hop, a lean, a bird talking): drawing the parts into the layer would only add
+            // a copy to every frame.
+            paintFigure(painter, target, definition, pose, Part::Whole);
+            return;
+        }
+        if (layer.m_picture.size() != pixels || layer.m_picture.devicePixelRatio() != ratio) {
+            layer.m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            layer.m_picture.setDevicePixelRatio(ratio);
+        }
+        layer.m_picture.fill(Qt::transparent);
+        QPainter still(&layer.m_picture);
+        paintFigure(still, target, definition, pose, Part::Still);
+        still.end();
+        layer.m_pictureKey = key;
+    }
+    // The picture is exactly what drawing the still parts onto the transparent target leaves, so it is copied.
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(0, 0), layer.m_picture);
+    painter.restore();
+    paintFigure(painter, target, definition, pose, Part::Moving);
 }
 
 QRectF CharacterFigure::changedArea(

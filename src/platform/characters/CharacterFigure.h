@@ -2,7 +2,10 @@
 
 #include "platform/characters/CharacterDefinition.h"
 
+#include <QImage>
 #include <QRectF>
+
+#include <optional>
 
 class QPainter;
 
@@ -11,6 +14,43 @@ namespace CharacterFigure {
 
 // Paints the figure into target, keeping its proportions, standing on target's bottom edge.
 void paint(QPainter &painter, const QRectF &target, const CharacterDefinition &definition, const CharacterPose &pose);
+
+// The parts of a figure that stay where they are while its arms, wings, face or head move: the shadow, a person's
+// legs and body, a bird's feet, tail, crest and body. Kept as a picture and copied, instead of drawn shape by shape,
+// for as long as they stand still. One per figure drawn: it remembers the last frame's still parts.
+class StillLayer
+{
+public:
+    // Whether the layer holds a picture (for tests).
+    bool holdsPicture() const { return m_pictureKey.has_value(); }
+
+private:
+    friend void paintLayered(
+        QPainter &, const QRectF &, const CharacterDefinition &, const CharacterPose &, StillLayer &);
+    struct Key
+    {
+        QRectF target;
+        QSize pixels;
+        qreal ratio = 1;
+        double bodyY = 0;
+        double lean = 0;
+        double scale = 0;
+        double headTilt = 0;
+        bool operator==(const Key &) const = default;
+    };
+    std::optional<Key> m_lastKey; // the still parts of the last frame drawn
+    std::optional<Key> m_pictureKey; // the still parts the picture shows
+    QImage m_picture;
+};
+
+// As paint(), pixel for pixel, into a picture (QImage::Format_ARGB32_Premultiplied) that is transparent wherever
+// the painter may draw, with the painter untransformed. Still parts that stand as they stood in the last frame are
+// copied from layer (drawn into it once, the second frame in a row they stand still); otherwise they are drawn.
+void paintLayered(QPainter &painter,
+    const QRectF &target,
+    const CharacterDefinition &definition,
+    const CharacterPose &pose,
+    StillLayer &layer);
 
 // The part of target that differs between the figure drawn in one pose and in another: empty when the poses are the
 // same, the face alone when only the face changed (eyes, brows, mouth, smile, blush), a person's head in both poses

@@ -1,10 +1,10 @@
-// The reference for the start-up benchmark: start Qt, show an empty window, quit as soon as it is shown. Prints
-// the time since the benchmark script started the process and the process's CPU time (all threads) up to the end
-// of its first frame.
+// The reference for the start-up benchmark: start Qt, show a window with one label (a line of text, so the first
+// frame draws text as the program's first sentence does), quit as soon as it is shown. Prints the time since the
+// benchmark script started the process and the process's CPU time (all threads) up to the end of its first frame.
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
-#include <QWidget>
 
 #include <cstdio>
 #include <ctime>
@@ -22,12 +22,15 @@ double processCpuMs()
 }
 
 // Reports once its first frame has been drawn and handed to the window system.
-class EmptyWindow : public QWidget
+class LabelWindow : public QLabel
 {
+public:
+    using QLabel::QLabel;
+
 protected:
     void paintEvent(QPaintEvent *event) override
     {
-        QWidget::paintEvent(event);
+        QLabel::paintEvent(event);
         if (m_painted)
             return;
         m_painted = true;
@@ -55,7 +58,7 @@ private:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    EmptyWindow window;
+    LabelWindow window(QStringLiteral("Nice to meet you."));
     window.resize(400, 25);
     window.show();
     return app.exec();
