@@ -197,7 +197,7 @@ bool ChunkedMp3Encoder::push(const short *samples, int count)
     const qint64 pauseNeeded = 2 * qint64(m_margin) + m_frameSize - 1 + m_drop;
     for (int i = 0; i < count; ++i) {
         const short s = samples[i];
-        m_current.push_back(static_cast<float>(s) * m_scale);
+        m_current.push_back(s);
         m_silentRun = std::abs(int(s)) <= SilenceLevel ? m_silentRun + 1 : 0;
         if (m_chunked && m_silentRun >= pauseNeeded && qint64(m_current.size()) >= m_options.chunkSamples) {
             cutAtPause();
@@ -214,7 +214,7 @@ void ChunkedMp3Encoder::cutAtPause()
     // come out of the pause right after it, and the rest of the pause starts the next chunk.
     const qint64 pauseStart = qint64(m_current.size()) - m_silentRun;
     const qint64 end = (pauseStart + m_margin + m_frameSize - 1) / m_frameSize * m_frameSize;
-    std::vector<float> rest(m_current.begin() + end + m_drop, m_current.end());
+    std::vector<short> rest(m_current.begin() + end + m_drop, m_current.end());
     m_current.resize(static_cast<std::size_t>(end));
     m_seams.push_back(m_decodedSoFar + end);
     m_decodedSoFar += end + m_drop;
@@ -223,7 +223,7 @@ void ChunkedMp3Encoder::cutAtPause()
     m_silentRun = qint64(m_current.size());
 }
 
-bool ChunkedMp3Encoder::submit(std::vector<float> samples)
+bool ChunkedMp3Encoder::submit(std::vector<short> samples)
 {
     std::unique_lock locker(m_lock);
     // Bounded: wait for a chunk to be written. The cancel flag is set without a signal, so look at it now and then.
@@ -285,22 +285,22 @@ bool ChunkedMp3Encoder::encodeChunk(const Chunk &chunk, Encoded &encoded)
     // Only the first chunk's stream starts with room for the header frame; the others are joined after it.
     if (!lame.init(m_inRate, m_settings, nullptr, chunk.index == 0))
         return false;
-    const bool stereo = m_settings.channels() == 2;
+    const int channels = m_settings.channels();
     constexpr std::size_t block = 8192;
-    std::vector<float> interleaved;
+    std::vector<float> scaled;
     encoded.mp3.reserve(static_cast<qsizetype>(chunk.samples.size() / 4 + 8192));
     for (std::size_t at = 0; at < chunk.samples.size(); at += block) {
         if (stopped())
             return false;
         const std::size_t n = std::min(block, chunk.samples.size() - at);
-        const float *data = chunk.samples.data() + at;
-        if (stereo) {
-            interleaved.resize(n * 2);
-            for (std::size_t i = 0; i < n; ++i)
-                interleaved[2 * i] = interleaved[2 * i + 1] = data[i];
-            data = interleaved.data();
+        // Scaled to the voice's volume, and the one channel given to both when the file is stereo.
+        scaled.resize(n * static_cast<std::size_t>(channels));
+        for (std::size_t i = 0; i < n; ++i) {
+            const float value = static_cast<float>(chunk.samples[at + i]) * m_scale;
+            for (int c = 0; c < channels; ++c)
+                scaled[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = value;
         }
-        if (!lame.encode(data, static_cast<int>(n), encoded.mp3))
+        if (!lame.encode(scaled.data(), static_cast<int>(n), encoded.mp3))
             return false;
     }
     if (!lame.flush(encoded.mp3))

@@ -73,7 +73,7 @@ private:
     struct Chunk
     {
         int index = 0;
-        std::vector<float> samples;
+        std::vector<short> samples; // as the engine made them: half the memory of floats
     };
     struct Encoded
     {
@@ -83,7 +83,7 @@ private:
         QByteArray tag; // the first chunk's header frame as its encoder made it
     };
 
-    bool submit(std::vector<float> samples);
+    bool submit(std::vector<short> samples);
     void cutAtPause();
     void work();
     bool encodeChunk(const Chunk &chunk, Encoded &encoded);
@@ -108,7 +108,7 @@ private:
     bool m_chunked = false;
 
     // The producer's side (the caller's thread).
-    std::vector<float> m_current;
+    std::vector<short> m_current;
     qint64 m_silentRun = 0;
     int m_nextIndex = 0;
     qint64 m_decodedSoFar = 0;
