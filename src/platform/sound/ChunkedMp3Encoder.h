@@ -31,8 +31,9 @@ public:
     {
         // Encoders working at once; 0: one per core the machine has.
         int encoders = 0;
-        // A chunk ends in the first pause long enough for a seam after this many samples (about six seconds).
-        qint64 chunkSamples = 132300;
+        // A chunk ends in the first pause long enough for a seam after this many samples (ten seconds: few enough
+        // encoders to start, each costing about a millisecond).
+        qint64 chunkSamples = 220500;
     };
 
     // Samples (16-bit) at or below this level count as silence.

@@ -25,7 +25,7 @@ struct Request
     // Encoders working at once (0: one per core), and the length of speech after which a chunk ends at the next
     // pause, in samples.
     int encoders = 0;
-    qint64 chunkSamples = 132300;
+    qint64 chunkSamples = 220500;
     // When set, told how far the speech has come: done of total, in characters (code points) of the text, as
     // each word is reached and once more with done equal to total when the file is complete. Called on the
     // thread that runs write().
