@@ -195,6 +195,9 @@ bool ChunkedMp3Encoder::push(const short *samples, int count)
     // A seam needs silence for the margin before it, up to a frame to line the chunk up with whole frames, the
     // samples taken out, and the margin after them.
     const qint64 pauseNeeded = 2 * qint64(m_margin) + m_frameSize - 1 + m_drop;
+    // A chunk's room is taken once, not grown sample by sample.
+    if (m_chunked && m_current.capacity() < std::size_t(m_options.chunkSamples))
+        m_current.reserve(static_cast<std::size_t>(m_options.chunkSamples + 4 * pauseNeeded));
     for (int i = 0; i < count; ++i) {
         const short s = samples[i];
         m_current.push_back(s);
