@@ -7,6 +7,7 @@
 #include "SoundTestSupport.h"
 #include "platform/AtomicFile.h"
 #include "platform/sound/EspeakEngine.h"
+#include "platform/sound/SpeechToMp3.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -226,6 +227,35 @@ TEST(ChunkedMp3Encoder, SpeechIsCutInItsPausesBetweenSentences)
         // The seam is in a pause of the sound itself, not only of the decoded file.
         EXPECT_LT(peakIn(speech->audio.samples, seam - 1152, seam + 1152 + 1152), 0.0002f) << "seam at " << seam;
     }
+}
+
+TEST(ChunkedMp3Encoder, TextToMp3InChunksIsAsLongAsTheSpeech)
+{
+    QTemporaryDir dir;
+    SpeechToMp3::Request request;
+    request.text = QStringLiteral("Good morning, everyone. Today we are going to talk about the things we do every "
+                                  "day. Could you tell me the way to the post office, please? ")
+                       .repeated(3);
+    request.voiceId = QStringLiteral("en-us");
+    request.settings = WindowSettings;
+    request.encoders = 3;
+    request.chunkSamples = 22050;
+    QList<qint64> done;
+    request.progress = [&](qint64 d, qint64) {
+        done.append(d);
+    };
+    const QString path = dir.filePath(QStringLiteral("text.mp3"));
+    QString error;
+    ASSERT_TRUE(SpeechToMp3::write(request, path, nullptr, &error)) << error.toStdString();
+    const auto speech = EspeakEngine::synthesise(request.text, request.voiceId, request.wordsPerMinute);
+    ASSERT_TRUE(speech);
+    const auto decoded = decode(path);
+    ASSERT_TRUE(decoded);
+    // The engine's timing differs by a few samples from one run to the next; the chunks add nothing.
+    EXPECT_NEAR(double(decoded->frames()), double(speech->audio.samples.size()), 576);
+    ASSERT_FALSE(done.isEmpty());
+    EXPECT_EQ(done.last(), qint64(request.text.size()));
+    EXPECT_EQ(readBytes(path).count("Info"), 1);
 }
 
 } // namespace
