@@ -23,7 +23,7 @@ struct Request
     float gain = 1.0f; // the voice's volume, 0..1
     Mp3Settings settings;
     // Encoders working at once (0: one per core), and the length of speech after which a chunk ends at the next
-    // pause, in samples.
+    // pause, in samples (0: the whole speech is one chunk).
     int encoders = 0;
     qint64 chunkSamples = 220500;
     // When set, told how far the speech has come: done of total, in characters (code points) of the text, as
@@ -32,9 +32,9 @@ struct Request
     std::function<void(qint64 done, qint64 total)> progress;
 };
 
-// Returns true when the file is complete. Setting cancel (from any thread) stops both threads: the result is then
-// false without a message. Fails with a Chinese message for an unknown voice, nothing to speak, an encoder that
-// cannot start or a file that cannot be written.
+// Returns true when the file is complete. Setting cancel (from any thread) stops the speech and every encoder: the
+// result is then false without a message. Fails with a Chinese message for an unknown voice, nothing to speak, an
+// encoder that cannot start or a file that cannot be written.
 bool write(const Request &request,
     const QString &mp3Path,
     const std::atomic<bool> *cancel = nullptr,
