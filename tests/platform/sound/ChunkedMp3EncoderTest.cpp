@@ -251,8 +251,10 @@ TEST(ChunkedMp3Encoder, TextToMp3InChunksIsAsLongAsTheSpeech)
     ASSERT_TRUE(speech);
     const auto decoded = decode(path);
     ASSERT_TRUE(decoded);
-    // The engine's timing differs by a few samples from one run to the next; the chunks add nothing.
-    EXPECT_NEAR(double(decoded->frames()), double(speech->audio.samples.size()), 576);
+    // The whole speech to within two MP3 frames, as on one encoder: the engine does not speak a text to the same
+    // length twice in a process (this one: 526,763, then 527,871, then 527,480 samples); the chunks themselves
+    // add or lose nothing, as the tests above show.
+    EXPECT_NEAR(double(decoded->frames()), double(speech->audio.samples.size()), 2 * 1152);
     ASSERT_FALSE(done.isEmpty());
     EXPECT_EQ(done.last(), qint64(request.text.size()));
     EXPECT_EQ(readBytes(path).count("Info"), 1);
