@@ -2,6 +2,8 @@
 # Builds the Release tree and runs every benchmark to its end, one after the other; the figures go to the terminal
 # (and to the file given with -o). bench_mainwindow needs an X display: a virtual one (Xvfb) is started for it.
 # Usage: bench/run_all.sh [-o figures.txt] [build folder, default build/release]
+# With BEFORE_BUILD set to another Release tree (say of the commit before a change), the text-to-MP3 benchmark runs
+# both trees in turn (bench/sound/ab_text_to_mp3.sh, MP3_ROUNDS rounds, default 3).
 # docs/benchmarks.md says what each benchmark measures and holds the last figures.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,7 +49,12 @@ done
     echo "== bench_mainwindow (Xvfb, xcb)"
     DISPLAY=$display "$build/bench/mainwindow/bench_mainwindow"
     echo "== bench_text_to_mp3"
-    "$build/bench/sound/bench_text_to_mp3" "${MP3_RUNS:-3}" "${MP3_LARGE_RUNS:-1}"
+    if [[ -n ${BEFORE_BUILD:-} ]]; then
+        "$top/bench/sound/ab_text_to_mp3.sh" "$BEFORE_BUILD" "$build" "${MP3_ROUNDS:-3}" "${MP3_RUNS:-3}" \
+            "${MP3_LARGE_RUNS:-1}"
+    else
+        "$build/bench/sound/bench_text_to_mp3" "${MP3_RUNS:-3}" "${MP3_LARGE_RUNS:-1}"
+    fi
     echo "== start-up"
     "$top/bench/startup/run_startup_bench.sh" "$build" "${STARTUP_RUNS:-7}"
     echo "== idle (cycling, then paused)"

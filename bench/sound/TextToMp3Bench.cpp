@@ -5,14 +5,20 @@
 // and peak memory (the largest resident set; for the streaming pipeline, whose two processes run at once, the sum
 // of both).
 //
+// Each process's peak memory is measured on its own by GNU time (/usr/bin/time -f %M), which starts it with fork
+// and exec: the figure wait4 gives for a child started with posix_spawn is at least this program's own peak, since
+// the child's memory before its exec is this program's, and would overstate every process by that much. GNU time's
+// own resident set (about 1 MB) is the floor of each figure.
+//
 //   layer, work file   EspeakSpeechVoice::speakToWaveFile, then Mp3Encoder::encodeFile (the whole speech in memory)
-//   layer, streamed    EspeakSpeechVoice::speakToMp3File (synthesis feeds the encoder through a bounded queue)
+//   layer, streamed    EspeakSpeechVoice::speakToMp3File (synthesis feeds encoders on every core, chunk by chunk)
 //   commands, work file   espeak-ng -w temp.wav, then lame temp.wav
 //   commands, streamed    espeak-ng --stdout | lame -
 //
 // Usage: bench_text_to_mp3 [repetitions for 2,000 words, default 3] [repetitions for 20,000 words, default 1]
-// The runs of the methods are interleaved and the medians reported. Goal: the streamed layer in at most 0.8 times
-// the wall time of the streamed commands, and under 40 MB at any length.
+// The runs of the methods are interleaved and the medians reported, with the load average before each size.
+// Goal: the streamed layer in at most 0.6 times the wall time of the streamed commands, and under 40 MB at any
+// length.
 #include "platform/sound/EspeakEngine.h"
 #include "platform/sound/EspeakSpeechVoice.h"
 #include "platform/sound/Mp3Encoder.h"
@@ -27,6 +33,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <map>
 #include <spawn.h>
@@ -112,11 +119,28 @@ double seconds(const timeval &t)
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
 }
 
+std::string s_work; // the scratch folder, for GNU time's reports
+const char *const GnuTime = "/usr/bin/time";
+bool s_haveGnuTime = false;
+
 // Starts the commands as a pipeline (each one's output into the next one's input), waits for all of them and
 // adds their CPU times and peak memories up (they run at the same time).
-Figures runPipeline(const std::vector<std::vector<std::string>> &commands)
+Figures runPipeline(const std::vector<std::vector<std::string>> &commandsAsGiven)
 {
     Figures f;
+    // Each command under GNU time, which writes its peak memory to a file of its own.
+    std::vector<std::vector<std::string>> commands;
+    std::vector<std::string> reports;
+    for (size_t i = 0; i < commandsAsGiven.size(); ++i) {
+        if (!s_haveGnuTime) {
+            commands.push_back(commandsAsGiven[i]);
+            continue;
+        }
+        reports.push_back(s_work + "/peak" + std::to_string(i) + ".txt");
+        std::vector<std::string> wrapped { GnuTime, "-f", "%M", "-o", reports.back() };
+        wrapped.insert(wrapped.end(), commandsAsGiven[i].begin(), commandsAsGiven[i].end());
+        commands.push_back(wrapped);
+    }
     const auto start = std::chrono::steady_clock::now();
     std::vector<pid_t> pids;
     int input = -1;
@@ -154,9 +178,22 @@ Figures runPipeline(const std::vector<std::vector<std::string>> &commands)
         if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
             f.ok = false;
         f.cpuS += seconds(usage.ru_utime) + seconds(usage.ru_stime);
-        f.peakMb += static_cast<double>(usage.ru_maxrss) / 1024.0;
+        if (!s_haveGnuTime)
+            f.peakMb += static_cast<double>(usage.ru_maxrss) / 1024.0;
     }
     f.wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (const std::string &report : reports) {
+        // GNU time's report: the peak in kilobytes on the last line (a note on the exit status may come first).
+        std::FILE *file = std::fopen(report.c_str(), "r");
+        double kb = 0;
+        char line[256];
+        while (file && std::fgets(line, sizeof line, file))
+            kb = std::atof(line);
+        if (file)
+            std::fclose(file);
+        std::remove(report.c_str());
+        f.peakMb += kb / 1024.0;
+    }
     return f;
 }
 
@@ -208,8 +245,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr,
             "the espeak-ng or lame command is not installed (deps/bench-packages.txt): "
             "only the layer is measured\n");
+    s_haveGnuTime = access(GnuTime, X_OK) == 0;
+    if (!s_haveGnuTime)
+        std::fprintf(stderr,
+            "GNU time (%s) is not installed (deps/bench-packages.txt): the peak memory figures are wait4's, "
+            "each at least this program's own peak\n",
+            GnuTime);
+    // The layer runs in a fresh copy of this program, under GNU time: its own path, not /proc/self/exe.
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return 1;
     QTemporaryDir dir;
     const std::string work = QFile::encodeName(dir.path()).toStdString();
+    s_work = work;
     // The commands' settings, matching the layer's: voice, 175 words a minute, amplitude 100; 22,050 Hz mono at
     // 56 kbit/s (espeak-ng speaks at 22,050 Hz), LAME quality 7, no ReplayGain analysis.
     const std::vector<std::string> espeakArgs {
@@ -236,6 +284,8 @@ int main(int argc, char **argv)
                 return 1;
         }
         std::map<std::string, std::vector<Figures>> results;
+        double load[3] = {};
+        getloadavg(load, 3);
         for (int run = 0; run < runs; ++run) {
             for (const Method &m : methods) {
                 if (words > 2000 && !m.large)
@@ -246,7 +296,7 @@ int main(int argc, char **argv)
                 Figures f;
                 if (!commands) {
                     // The layer runs in a fresh copy of this program, as the commands run in fresh processes.
-                    f = runPipeline({ { "/proc/self/exe", "--run", m.name, textFile, work } });
+                    f = runPipeline({ { self, "--run", m.name, textFile, work } });
                 } else if (m.name == "commands-workfile") {
                     auto speak = espeakArgs;
                     speak.insert(speak.end(), { "-f", textFile, "-w", work + "/cmd.wav" });
@@ -266,7 +316,12 @@ int main(int argc, char **argv)
                 results[m.name].push_back(f);
             }
         }
-        std::printf("text to MP3, %d words, medians of %d run(s):\n", words, runs);
+        std::printf("text to MP3, %d words, medians of %d run(s), load %.2f %.2f %.2f before:\n",
+            words,
+            runs,
+            load[0],
+            load[1],
+            load[2]);
         std::printf("  %-20s %10s %10s %12s\n", "method", "wall s", "CPU s", "peak MB");
         std::map<std::string, double> wall;
         for (const Method &m : methods) {
@@ -282,9 +337,19 @@ int main(int argc, char **argv)
             wall[m.name] = median(w);
             std::printf("  %-20s %10.2f %10.2f %12.1f\n", m.name.c_str(), median(w), median(c), median(p));
         }
-        if (wall.count("layer-streamed") && wall.count("commands-streamed") && wall["commands-streamed"] > 0)
-            std::printf("  wall ratio layer-streamed / commands-streamed: %.2f (goal: at most 0.80)\n",
-                wall["layer-streamed"] / wall["commands-streamed"]);
+        if (wall.count("layer-streamed") && wall.count("commands-streamed") && wall["commands-streamed"] > 0) {
+            std::vector<double> ratios;
+            const auto &layer = results["layer-streamed"];
+            const auto &commands = results["commands-streamed"];
+            for (size_t i = 0; i < std::min(layer.size(), commands.size()); ++i)
+                ratios.push_back(layer[i].wallS / commands[i].wallS);
+            std::sort(ratios.begin(), ratios.end());
+            std::printf("  wall ratio layer-streamed / commands-streamed: %.2f, per run %.2f to %.2f "
+                        "(goal: at most 0.60)\n",
+                wall["layer-streamed"] / wall["commands-streamed"],
+                ratios.front(),
+                ratios.back());
+        }
         std::fflush(stdout);
     }
     return 0;

@@ -19,7 +19,7 @@ LameEncoder::~LameEncoder()
         m_api->lame_close(flags(m_lame));
 }
 
-bool LameEncoder::init(int inSampleRate, const Mp3Settings &settings, QString *errorMessage)
+bool LameEncoder::init(int inSampleRate, const Mp3Settings &settings, QString *errorMessage, bool writeTag)
 {
     m_api = SoundLibraries::lame(errorMessage);
     if (!m_api)
@@ -49,7 +49,7 @@ bool LameEncoder::init(int inSampleRate, const Mp3Settings &settings, QString *e
     m_api->lame_set_VBR(gf, vbr_off);
     m_api->lame_set_brate(gf, settings.bitRateKbps);
     m_api->lame_set_quality(gf, 7);
-    m_api->lame_set_bWriteVbrTag(gf, 1);
+    m_api->lame_set_bWriteVbrTag(gf, writeTag ? 1 : 0);
     if (m_api->lame_init_params(gf) < 0) {
         if (errorMessage)
             *errorMessage =
@@ -107,4 +107,24 @@ bool LameEncoder::finishFile(AtomicFile &file)
         return false;
     const QByteArray tag = tagFrame();
     return tag.isEmpty() || file.writeAt(0, tag);
+}
+
+int LameEncoder::frameCount() const
+{
+    return m_api->lame_get_frameNum(flags(m_lame));
+}
+
+int LameEncoder::frameSize() const
+{
+    return m_api->lame_get_framesize(flags(m_lame));
+}
+
+int LameEncoder::encoderDelay() const
+{
+    return m_api->lame_get_encoder_delay(flags(m_lame));
+}
+
+int LameEncoder::encoderPadding() const
+{
+    return m_api->lame_get_encoder_padding(flags(m_lame));
 }

@@ -77,7 +77,11 @@
     F(lame_encode_buffer_ieee_float)                                                                                   \
     F(lame_encode_buffer_interleaved_ieee_float)                                                                       \
     F(lame_encode_flush)                                                                                               \
-    F(lame_get_lametag_frame)
+    F(lame_get_lametag_frame)                                                                                          \
+    F(lame_get_frameNum)                                                                                               \
+    F(lame_get_framesize)                                                                                              \
+    F(lame_get_encoder_delay)                                                                                          \
+    F(lame_get_encoder_padding)
 
 // Each member has the type and the name of the library's function: `api->sf_open(...)`.
 #define MARVOLEN_SOUND_FUNCTION_POINTER(name) decltype(&::name) name = nullptr;
