@@ -4,10 +4,15 @@
 #include "platform/ProcessWide.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPrompt, "marvolen.prompt")
+
+bool s_logOnly = false;
 
 struct ButtonSpec
 {
@@ -40,6 +45,11 @@ QList<ButtonSpec> buttonsFor(int buttons)
 }
 } // namespace
 
+MsgBoxResult MsgBoxRequest::closingAnswer() const
+{
+    return buttonsFor(buttons()).last().result;
+}
+
 Prompt &Prompt::current()
 {
     return ProcessWide<Prompt>::current<QtPrompt>();
@@ -48,6 +58,16 @@ Prompt &Prompt::current()
 void Prompt::setCurrent(Prompt *prompt)
 {
     ProcessWide<Prompt>::setCurrent(prompt);
+}
+
+void Prompt::setLogOnly(bool on)
+{
+    s_logOnly = on;
+}
+
+bool Prompt::logsOnly()
+{
+    return s_logOnly;
 }
 
 MsgBoxResult QtPrompt::show(const MsgBoxRequest &request)
@@ -84,10 +104,15 @@ MsgBoxResult QtPrompt::show(const MsgBoxRequest &request)
     box.setEscapeButton(pushButtons.size() == 1 ? pushButtons.first() : pushButtons.last());
     box.exec();
     const int clicked = static_cast<int>(pushButtons.indexOf(static_cast<QPushButton *>(box.clickedButton())));
-    return clicked >= 0 ? specs[clicked].result : specs.last().result;
+    return clicked >= 0 ? specs[clicked].result : request.closingAnswer();
 }
 
 MsgBoxResult MsgBox(const QString &text, int style, const QString &title)
 {
-    return Prompt::current().show({ text, style, title });
+    const MsgBoxRequest request { text, style, title };
+    if (s_logOnly) {
+        qCWarning(lcPrompt).noquote() << "message box not shown:" << title << "--" << text;
+        return request.closingAnswer();
+    }
+    return Prompt::current().show(request);
 }

@@ -43,11 +43,18 @@ bool WriteIni(const QString &section, const QString &key, const QString &value)
     return false;
 }
 
-bool ReportSettingsWriteFailure()
+bool TakeSettingsWriteMessage()
 {
-    if (s_writeFailure.isEmpty() || s_writeFailureShown)
+    if (s_writeFailureShown)
         return false;
     s_writeFailureShown = true;
+    return true;
+}
+
+bool ReportSettingsWriteFailure()
+{
+    if (s_writeFailure.isEmpty() || !TakeSettingsWriteMessage())
+        return false;
     MsgBox(QStringLiteral("设置未能保存。\n%1").arg(s_writeFailure),
         MsgBoxStyle::OkOnly | MsgBoxStyle::Exclamation,
         QStringLiteral("Marvolen--错误提示"));
