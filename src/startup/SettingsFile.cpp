@@ -45,6 +45,9 @@ bool WriteIni(const QString &section, const QString &key, const QString &value)
 
 bool TakeSettingsWriteMessage()
 {
+    // Messages that only go to the log (the end on a signal) are all written.
+    if (Prompt::logsOnly())
+        return true;
     if (s_writeFailureShown)
         return false;
     s_writeFailureShown = true;

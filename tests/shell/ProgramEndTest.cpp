@@ -5,6 +5,7 @@
 
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/QuitSignals.h"
+#include "platform/database/Connection.h"
 #include "shell/frmAbout.h"
 #include "shell/frmTips.h"
 #include "startup/ModPublic.h"
@@ -13,8 +14,10 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -69,9 +72,9 @@ TEST_F(ProgramEndTest, ASignalClosesTheOpenBoxThenTheWindowsThenTheLibrariesWith
     bool libraryOpenAtUnload = false;
     auto *window = new LibraryReadingWindow(main, libraryOpenAtUnload);
     window->show();
-    QuitSignals signals;
-    ASSERT_TRUE(signals.isInstalled());
-    QObject::connect(&signals, &QuitSignals::quitRequested, [] {
+    QuitSignals quitSignals;
+    ASSERT_TRUE(quitSignals.isInstalled());
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, [] {
         ProgramEnd::endOnRequest();
     });
     FullDisk disk(FullDisk::Kind::FileSizeLimit);
@@ -94,7 +97,10 @@ TEST_F(ProgramEndTest, ASignalClosesTheOpenBoxThenTheWindowsThenTheLibrariesWith
         MsgBox(QStringLiteral("数据库没有打开"));
     });
     // The program's main loop, and what follows it in main().
+    const bool quitsOnLastWindow = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
     QApplication::exec();
+    QApplication::setQuitOnLastWindowClosed(quitsOnLastWindow);
     ProgramEnd::unloadWindows(&main);
     disk.release();
 
@@ -108,13 +114,10 @@ TEST_F(ProgramEndTest, ASignalClosesTheOpenBoxThenTheWindowsThenTheLibrariesWith
     EXPECT_FALSE(main.cnMain().isOpen());
     for (const MsgBoxRequest &shown : prompt.shown())
         ADD_FAILURE() << "shown: " << shown.text.toStdString();
-    EXPECT_TRUE(QApplication::topLevelWidgets().end()
-        == std::find_if(QApplication::topLevelWidgets().begin(),
-            QApplication::topLevelWidgets().end(),
-            [](const QWidget *w) {
-                return w->isVisible() && w->isModal();
-            }))
-        << "a modal box is still open";
+    for (const QWidget *open : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(open->isVisible() && open->isModal())
+            << "still open: " << open->metaObject()->className() << " " << open->windowTitle().toStdString();
+    }
 }
 
 // The menu's exit on a full disk with the tips window open: the learner hears once that the settings were not
