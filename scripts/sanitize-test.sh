@@ -9,8 +9,10 @@ jobs=${MARVOLEN_JOBS:-$(nproc)}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-# The tools the build runs (the starter library builder) are instrumented too.
-export ASAN_OPTIONS="detect_leaks=0"
+# The tools the build runs (the starter library builder) are instrumented too. Leaks are reported: the suite has
+# none of its own; what libraries outside the program keep to the end is listed in lsan.supp.
+export ASAN_OPTIONS="detect_leaks=1"
+export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMARVOLEN_WARNINGS_AS_ERRORS=ON \
