@@ -2,6 +2,7 @@
 #include "mainwindow/frmMarvolen.h"
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
+#include "platform/ProgramEnd.h"
 #include "platform/Prompt.h"
 #include "platform/QtChinese.h"
 #include "platform/QuitSignals.h"
@@ -314,9 +315,13 @@ int main(int argc, char *argv[])
     if (form<frmMarvolen>().isEnding())
         return 1;
     QObject::connect(&form<frmMarvolen>(), &QObject::destroyed, &app, &QApplication::quit);
-    // Log-out, shutdown or Ctrl+C end the program as its exit does, with the settings saved.
+    // Log-out, shutdown or Ctrl+C end the program without its question and without any message box: open boxes
+    // and dialogs close, every loop ends, and below the windows close before the floating window saves the
+    // settings and closes the libraries. A second signal ends the program at once.
     QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QApplication::quit);
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, [] {
+        ProgramEnd::endOnRequest();
+    });
     if (options.selfTest)
         QTimer::singleShot(500, &app, &QApplication::quit);
     if (options.startupBenchmark)
@@ -329,7 +334,9 @@ int main(int argc, char *argv[])
         });
     }
     const int code = app.exec();
-    if (isFormLoaded<frmMarvolen>())
+    if (ProgramEnd::isEndingOnRequest())
+        ProgramEnd::unloadWindows(isFormLoaded<frmMarvolen>() ? &form<frmMarvolen>() : nullptr);
+    else if (isFormLoaded<frmMarvolen>())
         form<frmMarvolen>().Unload();
     // Windows go before the services they use.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

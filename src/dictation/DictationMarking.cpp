@@ -77,7 +77,9 @@ qint64 AverageMarks(qint64 previous, qint64 times, qint64 mark)
 {
     if (times <= 0)
         return mark;
-    return Runtime::roundHalfEven(static_cast<double>((times - 1) * previous + mark) / static_cast<double>(times));
+    // In floating point: the product of two stored numbers may exceed the whole numbers' range.
+    const double earlier = static_cast<double>(times - 1) * static_cast<double>(previous);
+    return Runtime::roundHalfEven((earlier + static_cast<double>(mark)) / static_cast<double>(times));
 }
 
 void CountPass(DictationScore &score)
@@ -128,7 +130,15 @@ void Restart(DictationScore &score)
 
 void Load(DictationScore &score, const std::optional<DictationMarks::Row> &stored, int totalSentences)
 {
-    const DictationMarks::Row row = stored.value_or(DictationMarks::Row());
+    DictationMarks::Row row = stored.value_or(DictationMarks::Row());
+    // A damaged library may hold any number: marks are percentages, and the passes are counted in the old
+    // program's 32-bit range, so that the counting and the averages below never leave the whole numbers' range.
+    for (std::optional<qint64> *mark : { &row.marks, &row.maxMarks, &row.minMarks, &row.avgMarks }) {
+        if (*mark)
+            *mark = std::clamp<qint64>(**mark, 0, 100);
+    }
+    if (row.times)
+        row.times = std::clamp<qint64>(*row.times, 0, MaxStoredTimes);
     score.Marks = row.marks.value_or(0);
     score.MaxMarks = row.maxMarks.value_or(0);
     score.MinMarks = row.minMarks.value_or(0);

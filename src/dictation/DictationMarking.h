@@ -60,7 +60,11 @@ bool PassEnded(const DictationScore &score);
 void EndPass(DictationScore &score);
 // Starts the pass over: the counters cleared; the scene's marks and passes kept.
 void Restart(DictationScore &score);
-// Takes the stored marks of a scene (nothing stored reads as 0) and starts a pass over totalSentences.
+// The most passes a scene counts.
+inline constexpr qint64 MaxStoredTimes = 2147483647;
+// Takes the stored marks of a scene (nothing stored reads as 0; marks outside 0-100 and passes outside
+// 0-MaxStoredTimes, which only a damaged library holds, read as the nearest end) and starts a pass over
+// totalSentences.
 void Load(DictationScore &score, const std::optional<DictationMarks::Row> &stored, int totalSentences);
 
 // The marks row stored after a marking: finished, or at the 1-based position reached.

@@ -4,9 +4,11 @@
 
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QtNumeric>
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace DictationReading {
 
@@ -36,7 +38,9 @@ qint64 ReadingInterval(qint64 readIntervalSeconds, qint64 voiceLength)
 
 qint64 ClipVoiceLength(qint64 estimate, qint64 startMs, qint64 endMs)
 {
-    const qint64 length = endMs > startMs ? endMs - startMs : estimate;
+    qint64 length = estimate;
+    if (endMs > startMs && qSubOverflow(endMs, startMs, &length))
+        length = std::numeric_limits<qint64>::max();
     return std::max(length, MinimumClipTimeMs);
 }
 

@@ -292,7 +292,8 @@ void frmDictionary::mouseReleaseEvent(QMouseEvent *)
 bool frmDictionary::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Label1) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
+        // Null for the label's other events (paint, enter, leave, ...), which are not mouse events.
+        auto *mouse = dynamic_cast<QMouseEvent *>(event);
         if (event->type() == QEvent::MouseButtonPress) {
             startMove(mouse->globalPosition().toPoint());
             return true;

@@ -108,10 +108,12 @@ void SystemClock::waitPumping(qint64 delayMs)
 {
     Runtime::PumpScope pumping;
     QEventLoop loop;
-    callAfter(delayMs, [&loop] {
+    const TaskId wake = callAfter(delayMs, [&loop] {
         loop.quit();
     });
     loop.exec();
+    // The loop may end early (the program ends on a signal): the wake-up must not find it gone.
+    cancel(wake);
 }
 
 VirtualClock::VirtualClock(const QDateTime &start)

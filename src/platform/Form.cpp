@@ -174,15 +174,19 @@ void Form::load()
     Form_Load();
 }
 
-bool Form::Unload()
+bool Form::Unload(UnloadMode mode)
 {
     if (m_unloaded || m_unloading)
         return true;
     m_unloading = true;
     bool cancel = false;
     Form_QueryUnload(cancel);
+    if (mode == UnloadMode::ProgramEnds)
+        cancel = false;
     if (!cancel)
         Form_Unload(cancel);
+    if (mode == UnloadMode::ProgramEnds)
+        cancel = false;
     m_unloading = false;
     if (cancel)
         return false;

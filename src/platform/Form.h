@@ -20,9 +20,16 @@ public:
     void load();
     bool isUnloaded() const { return m_unloaded; }
 
+    enum class UnloadMode
+    {
+        MayRefuse,
+        // The program ends: the window's unload steps run, but a refusal does not keep it.
+        ProgramEnds,
+    };
+
     // Unloads the window: Form_QueryUnload may cancel, then Form_Unload runs and the window is destroyed.
     // Returns false when the window refused.
-    bool Unload();
+    bool Unload(UnloadMode mode = UnloadMode::MayRefuse);
 
     // Makes the window-system window and draws the form once into its own buffer while it is still hidden, so
     // that showing it later only maps it and draws it again into memory that is already there. For windows shown

@@ -6,10 +6,15 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPrompt, "marvolen.prompt")
+
+bool s_logOnly = false;
 
 struct ButtonSpec
 {
@@ -42,6 +47,11 @@ QList<ButtonSpec> buttonsFor(int buttons)
 }
 } // namespace
 
+MsgBoxResult MsgBoxRequest::closingAnswer() const
+{
+    return buttonsFor(buttons()).last().result;
+}
+
 Prompt &Prompt::current()
 {
     return ProcessWide<Prompt>::current<QtPrompt>();
@@ -68,6 +78,16 @@ int QtPrompt::minimumWidth(const QString &title)
     font.setBold(true);
     const QFontMetrics metrics(font);
     return metrics.horizontalAdvance(title) + 6 * metrics.height();
+}
+
+void Prompt::setLogOnly(bool on)
+{
+    s_logOnly = on;
+}
+
+bool Prompt::logsOnly()
+{
+    return s_logOnly;
 }
 
 MsgBoxResult QtPrompt::show(const MsgBoxRequest &request)
@@ -113,10 +133,15 @@ MsgBoxResult QtPrompt::show(const MsgBoxRequest &request)
     }
     box.exec();
     const int clicked = static_cast<int>(pushButtons.indexOf(static_cast<QPushButton *>(box.clickedButton())));
-    return clicked >= 0 ? specs[clicked].result : specs.last().result;
+    return clicked >= 0 ? specs[clicked].result : request.closingAnswer();
 }
 
 MsgBoxResult MsgBox(const QString &text, int style, const QString &title)
 {
-    return Prompt::current().show({ text, style, title });
+    const MsgBoxRequest request { text, style, title };
+    if (s_logOnly) {
+        qCWarning(lcPrompt).noquote() << "message box not shown:" << title << "--" << text;
+        return request.closingAnswer();
+    }
+    return Prompt::current().show(request);
 }

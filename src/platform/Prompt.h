@@ -40,6 +40,8 @@ struct MsgBoxRequest
     int buttons() const { return style & 0x0F; }
     int icon() const { return style & 0xF0; }
     int defaultButton() const { return style & 0xF00; }
+    // The answer of a box closed with its window's close button: its cancelling answer, or its only one.
+    MsgBoxResult closingAnswer() const;
 };
 
 class Prompt
@@ -51,6 +53,12 @@ public:
     // The prompt MsgBox uses; nullptr restores the one that shows real message boxes.
     static Prompt &current();
     static void setCurrent(Prompt *prompt);
+
+    // While on, MsgBox shows nothing, whatever the current prompt: the box's title and text go to the log
+    // (marvolen.prompt) and the box's closing answer comes back. For the program's end on a signal, when nobody
+    // may be there to answer.
+    static void setLogOnly(bool on);
+    static bool logsOnly();
 };
 
 class QWidget;

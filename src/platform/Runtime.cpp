@@ -8,6 +8,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -110,6 +111,13 @@ qint64 roundHalfEven(double value)
     std::fesetround(FE_TONEAREST);
     const double rounded = std::nearbyint(value);
     std::fesetround(mode);
+    // Outside the whole numbers' range (or not a number) the conversion would be undefined: the nearest end.
+    if (std::isnan(rounded))
+        return 0;
+    if (rounded >= 9223372036854775807.0)
+        return std::numeric_limits<qint64>::max();
+    if (rounded <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
     return static_cast<qint64>(rounded);
 }
 

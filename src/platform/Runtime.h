@@ -39,7 +39,8 @@ double pixelsToTwipsY(double pixels);
 // For tests: fixes the screen's logical dpi (0 = ask the screen again).
 void setLogicalDpiOverride(double dpi);
 
-// Rounds to the nearest whole number, ties to even, as the old runtime's conversions did.
+// Rounds to the nearest whole number, ties to even, as the old runtime's conversions did. Beyond the range of
+// qint64 the nearest end; not a number gives 0.
 qint64 roundHalfEven(double value);
 
 // Removes blanks (U+0020 only) from both ends; tabs and ideographic spaces stay.

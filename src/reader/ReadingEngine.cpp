@@ -9,6 +9,7 @@
 #include "startup/ModPublic.h"
 
 #include <QFileInfo>
+#include <QtNumeric>
 
 #include <algorithm>
 #include <limits>
@@ -87,8 +88,13 @@ int lineWait(qint64 length, int speed)
 
 int clipWait(int lineWait, qint64 fromMs, qint64 endMs)
 {
-    if (endMs > fromMs)
-        return toWait(roundRatio(endMs - fromMs + 1000, 1000));
+    if (endMs > fromMs) {
+        // Bounds from far ends of the range would overflow the length: the longest wait instead.
+        qint64 lengthMs = 0;
+        if (qSubOverflow(endMs, fromMs, &lengthMs) || qAddOverflow(lengthMs, qint64 { 1000 }, &lengthMs))
+            lengthMs = std::numeric_limits<qint64>::max();
+        return toWait(roundRatio(lengthMs, 1000));
+    }
     return toWait(static_cast<qint64>(lineWait) + 1);
 }
 

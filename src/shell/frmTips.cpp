@@ -171,7 +171,8 @@ void frmTips::Form_Unload(bool &cancel)
 {
     Q_UNUSED(cancel);
     const QString value = m_Check1->isChecked() ? QStringLiteral("0") : QStringLiteral("1");
-    if (!Settings::write(Settings::DispTips, value)) {
+    // A full disk fails the main window's save as well: the learner hears of unsaved settings once a run.
+    if (!Settings::write(Settings::DispTips, value) && ModPublic::TakeSettingsWriteMessage()) {
         MsgBox(QStringLiteral("无法保存“下次启动时不再显示本窗口”的选择：设置文件 config.ini 无法写入。"),
             MsgBoxStyle::Information,
             QStringLiteral("Marvolen--错误提示"));

@@ -58,6 +58,9 @@ QString SingleText(double value);
 // After a batch of writes: when a WriteIni has failed, says so in a message box, once a run, so a batch that fails
 // on every key (a full disk) shows one message. Returns whether it showed the message now.
 bool ReportSettingsWriteFailure();
+// For a window that says in its own words that a setting was not saved: whether a message about unsaved settings
+// may still be shown this run (it is then counted as shown), so that a run shows one such message at most.
+bool TakeSettingsWriteMessage();
 // Forgets failures and the message shown, as at the start of a run (for tests).
 void ForgetSettingsWriteFailure();
 // Checks the settings file at start: one that is not a settings file (empty, holding NUL bytes, over 1 MB, neither

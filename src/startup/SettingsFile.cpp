@@ -44,11 +44,21 @@ bool WriteIni(const QString &section, const QString &key, const QString &value)
     return false;
 }
 
-bool ReportSettingsWriteFailure()
+bool TakeSettingsWriteMessage()
 {
-    if (s_writeFailure.isEmpty() || s_writeFailureShown)
+    // Messages that only go to the log (the end on a signal) are all written.
+    if (Prompt::logsOnly())
+        return true;
+    if (s_writeFailureShown)
         return false;
     s_writeFailureShown = true;
+    return true;
+}
+
+bool ReportSettingsWriteFailure()
+{
+    if (s_writeFailure.isEmpty() || !TakeSettingsWriteMessage())
+        return false;
     MsgBox(QStringLiteral("设置未能保存。\n%1").arg(s_writeFailure),
         MsgBoxStyle::OkOnly | MsgBoxStyle::Exclamation,
         QStringLiteral("Marvolen--错误提示"));

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace DictationMarking;
 
@@ -103,6 +104,16 @@ TEST(DictationMarkingTest, AveragesRoundHalfToEven)
         { 100, 2, 33, 66 }, // 66.5
         { 0, 1, 75, 75 },
         { 80, 4, 100, 85 },
+        // Numbers no library of the program holds still give a number, never an overflow.
+        { std::numeric_limits<qint64>::max(),
+            std::numeric_limits<qint64>::max(),
+            100,
+            std::numeric_limits<qint64>::max() },
+        { std::numeric_limits<qint64>::min(),
+            2,
+            std::numeric_limits<qint64>::min(),
+            std::numeric_limits<qint64>::min() },
+        { 100, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min(), 99 },
     };
     for (const Case &c : cases)
         EXPECT_EQ(AverageMarks(c.previous, c.times, c.mark), c.average) << c.previous << " " << c.mark;
@@ -192,6 +203,8 @@ TEST(DictationMarkingTest, SevenSentencesAndAWrongLastOne)
 
 TEST(DictationMarkingTest, LoadingTakesTheStoredMarks)
 {
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
     struct Case
     {
         std::optional<DictationMarks::Row> stored;
@@ -202,6 +215,10 @@ TEST(DictationMarkingTest, LoadingTakesTheStoredMarks)
         { DictationMarks::Row { 0, 0, 0, 0, 0, {}, {} }, 0, 0, 0, 0, 0 },
         { DictationMarks::Row {}, 0, 0, 0, 0, 0 }, // every column empty
         { std::nullopt, 0, 0, 0, 0, 0 }, // no row
+        // A damaged library: marks outside 0-100 and passes outside the counted range read as the nearest end.
+        { DictationMarks::Row { kMax, kMax, kMin, kMax, kMax, kMax, true }, 100, 100, 100, 100, MaxStoredTimes },
+        { DictationMarks::Row { -5, kMin, -1, kMin, kMin, kMin, false }, 0, 0, 0, 0, 0 },
+        { DictationMarks::Row { 101, 250, 40, 3000, -7, 0, false }, 100, 100, 40, 100, 0 },
     };
     for (const Case &c : cases) {
         DictationScore score;

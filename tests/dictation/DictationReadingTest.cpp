@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 
 using namespace DictationReading;
@@ -70,6 +71,13 @@ TEST(DictationReading, ClipBoundsGiveTheSpeakingTime)
         { 4500, 3000, 3000, 4500 }, // end not after start: the estimate
         { 900, 5000, 1000, 4000 }, // end before start: the estimate, at least 4000
         { 70000, 0, 0, 70000 },
+        // Bounds at the ends of the range: the longest length, never an overflow.
+        { 900,
+            std::numeric_limits<qint64>::min(),
+            std::numeric_limits<qint64>::max(),
+            std::numeric_limits<qint64>::max() },
+        { 900, -1, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max() },
+        { 900, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min(), 4000 },
     };
     for (const Case &c : cases)
         EXPECT_EQ(ClipVoiceLength(c.estimate, c.start, c.end), c.length) << c.start << ".." << c.end;

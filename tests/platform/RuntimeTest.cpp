@@ -1,14 +1,27 @@
 #include "platform/Runtime.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
 TEST(Runtime, RoundHalfEven)
 {
-    const std::pair<double, qint64> cases[] = {
-        { 0.5, 0 }, { 1.5, 2 }, { 2.5, 2 }, { -0.5, 0 }, { -1.5, -2 }, { 2.4999, 2 }, { 2.5001, 3 }, { 7.0, 7 }
-    };
+    const std::pair<double, qint64> cases[] = { { 0.5, 0 },
+        { 1.5, 2 },
+        { 2.5, 2 },
+        { -0.5, 0 },
+        { -1.5, -2 },
+        { 2.4999, 2 },
+        { 2.5001, 3 },
+        { 7.0, 7 },
+        // Beyond the range: the nearest end; not a number: 0.
+        { 1e300, std::numeric_limits<qint64>::max() },
+        { -1e300, std::numeric_limits<qint64>::min() },
+        { std::numeric_limits<double>::infinity(), std::numeric_limits<qint64>::max() },
+        { std::numeric_limits<double>::quiet_NaN(), 0 },
+        { 9.3e18, std::numeric_limits<qint64>::max() },
+        { -9223372036854775808.0, std::numeric_limits<qint64>::min() } };
     for (const auto &[value, expected] : cases)
         EXPECT_EQ(Runtime::roundHalfEven(value), expected) << value;
 }

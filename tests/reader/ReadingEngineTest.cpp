@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -38,6 +39,9 @@ TEST(ReadingEngine, LineWaitDividesLongLinesAndHasAFloor)
 
 TEST(ReadingEngine, ClipWaitIsTheClipLengthPlusOneSecond)
 {
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr int kMaxWait = std::numeric_limits<int>::max();
     struct Case
     {
         int lineWait;
@@ -53,6 +57,12 @@ TEST(ReadingEngine, ClipWaitIsTheClipLengthPlusOneSecond)
         { 9, 5000, 1000, 10 },
         { 2, 0, 0, 4 }, // at least 4
         { 4, 0, 600000, 601 },
+        // Bounds of a damaged library at the ends of the range: the longest wait, never an overflow.
+        { 9, kMin, kMax, kMaxWait },
+        { 9, -1, kMax, kMaxWait },
+        { 9, kMax - 1000, kMax, 4 },
+        { 9, kMax, kMin, 10 },
+        { 9, kMin, kMin + 3500, 4 },
     };
     for (const Case &c : cases)
         EXPECT_EQ(clipWait(c.lineWait, c.from, c.end), c.wait) << c.from << "-" << c.end;

@@ -62,6 +62,10 @@ void SdlAudioOutput::openInBackground()
     // The members are this thread's again once the worker is joined (every reader joins it first).
     m_opening = std::thread([this] {
         openDevice(nullptr);
+        // SDL keeps data of its own (the last error's text) for each thread that calls it, and frees it only for
+        // threads it made itself: this one gives it back as it ends.
+        if (const SdlApi *api = SoundLibraries::sdl(nullptr))
+            api->SDL_TLSCleanup();
     });
 }
 

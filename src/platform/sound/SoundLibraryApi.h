@@ -23,7 +23,8 @@
     F(SDL_GetAudioDeviceName)                                                                                          \
     F(SDL_OpenAudioDevice)                                                                                             \
     F(SDL_PauseAudioDevice)                                                                                            \
-    F(SDL_CloseAudioDevice)
+    F(SDL_CloseAudioDevice)                                                                                            \
+    F(SDL_TLSCleanup)
 
 #define MARVOLEN_ESPEAK_FUNCTIONS(F)                                                                                   \
     F(espeak_Initialize)                                                                                               \
