@@ -134,24 +134,27 @@ void RichTextBox::formatRanges(const QList<RangeFormat> &ranges)
 {
     QTextDocument *doc = document();
     const qsizetype modelLength = textLength();
-    // The block holding the last position converted and its number: a model position is its block's document
-    // position plus the block's number (one CR LF more for every block before it).
+    // The block holding the last position converted, its document position and its number: a model position is
+    // its block's document position plus the block's number (one CR LF more for every block before it).
     QTextBlock block = doc->begin();
+    qsizetype position = 0;
     qsizetype number = 0;
     const auto toDocumentFrom = [&](qsizetype modelPos) {
         modelPos = std::clamp<qsizetype>(modelPos, 0, modelLength);
-        if (block.position() + number > modelPos) {
+        if (position + number > modelPos) {
             block = doc->begin();
+            position = 0;
             number = 0;
         }
-        for (QTextBlock next = block.next(); next.isValid() && next.position() + number + 1 <= modelPos;
+        for (QTextBlock next = block.next(); next.isValid() && position + block.length() + number + 1 <= modelPos;
              next = block.next()) {
+            position += block.length();
             block = next;
             ++number;
         }
         const qsizetype lineLength = block.length() - 1;
         // Between the CR and the LF of a break: the break.
-        return block.position() + std::min(modelPos - (block.position() + number), lineLength);
+        return position + std::min(modelPos - (position + number), lineLength);
     };
     QTextCursor c(doc);
     c.beginEditBlock();
