@@ -12,9 +12,8 @@
 
 namespace {
 
-std::optional<qint64> number(const RecordSet &rs, const QString &column)
+std::optional<qint64> number(const QVariant &value)
 {
-    const QVariant value = rs.Fields(column);
     if (value.isNull())
         return std::nullopt;
     bool ok = false;
@@ -24,17 +23,38 @@ std::optional<qint64> number(const RecordSet &rs, const QString &column)
     return static_cast<qint64>(qRound64(d));
 }
 
+// Where the marks columns are in a record set, found once for all its rows (-1 for a column it lacks).
+struct MarksColumns
+{
+    explicit MarksColumns(const RecordSet &rs)
+        : marks(rs.fieldIndex(QStringLiteral("Marks")))
+        , maxMarks(rs.fieldIndex(QStringLiteral("MaxMarks")))
+        , minMarks(rs.fieldIndex(QStringLiteral("MinMarks")))
+        , avgMarks(rs.fieldIndex(QStringLiteral("AvgMarks")))
+        , times(rs.fieldIndex(QStringLiteral("Times")))
+        , current(rs.fieldIndex(QStringLiteral("Current")))
+        , finished(rs.fieldIndex(QStringLiteral("DictationFinished")))
+    { }
+    int marks;
+    int maxMarks;
+    int minMarks;
+    int avgMarks;
+    int times;
+    int current;
+    int finished;
+};
+
 // The marks columns of the row a record set stands on.
-DictationMarks::Row rowOf(const RecordSet &rs)
+DictationMarks::Row rowOf(const RecordSet &rs, const MarksColumns &c)
 {
     DictationMarks::Row row;
-    row.marks = number(rs, QStringLiteral("Marks"));
-    row.maxMarks = number(rs, QStringLiteral("MaxMarks"));
-    row.minMarks = number(rs, QStringLiteral("MinMarks"));
-    row.avgMarks = number(rs, QStringLiteral("AvgMarks"));
-    row.times = number(rs, QStringLiteral("Times"));
-    row.current = number(rs, QStringLiteral("Current"));
-    if (const auto finished = number(rs, QStringLiteral("DictationFinished")))
+    row.marks = number(rs.value(c.marks));
+    row.maxMarks = number(rs.value(c.maxMarks));
+    row.minMarks = number(rs.value(c.minMarks));
+    row.avgMarks = number(rs.value(c.avgMarks));
+    row.times = number(rs.value(c.times));
+    row.current = number(rs.value(c.current));
+    if (const auto finished = number(rs.value(c.finished)))
         row.dictationFinished = *finished != 0;
     return row;
 }
@@ -142,7 +162,7 @@ std::optional<DictationMarks::Row> DictationMarks::read(
     if (!rs || rs->RecordCount() == 0)
         return std::nullopt;
     rs->MoveFirst();
-    return rowOf(*rs);
+    return rowOf(*rs, MarksColumns(*rs));
 }
 
 std::vector<std::optional<DictationMarks::Row>> DictationMarks::read(
@@ -182,10 +202,12 @@ std::vector<std::optional<DictationMarks::Row>> DictationMarks::read(
     if (!rs)
         return rows;
     RecordSet set = *rs;
+    const MarksColumns columns(set);
+    const int sceneColumn = set.fieldIndex(QStringLiteral("Scene"));
     for (set.MoveFirst(); !set.Eof(); set.MoveNext()) {
-        const qint64 scene = set.Fields(QStringLiteral("Scene")).toLongLong();
+        const qint64 scene = set.value(sceneColumn).toLongLong();
         if (scene >= 0 && scene < places.size())
-            rows[static_cast<size_t>(places.at(scene))] = rowOf(set);
+            rows[static_cast<size_t>(places.at(scene))] = rowOf(set, columns);
     }
     return rows;
 }
