@@ -44,6 +44,8 @@ done
     QT_QPA_PLATFORM=offscreen "$build/bench/bench_text_helpers"
     echo "== bench_library"
     QT_QPA_PLATFORM=offscreen "$build/bench/library/bench_library"
+    echo "== bench_dictation_tree"
+    QT_QPA_PLATFORM=offscreen "$build/bench/dictation/bench_dictation_tree"
     echo "== bench_reader"
     QT_QPA_PLATFORM=offscreen "$build/bench/reader/bench_reader"
     echo "== bench_mainwindow (Xvfb, xcb)"

@@ -2,10 +2,17 @@
 // small scene of it in turn, each through its query, its lines and the formatting of the box) and a keyword search
 // over the whole main library (the query with its two stages, the list shown and every occurrence coloured).
 // Aim: under 100 ms each.
+//
+// A 4 MB text (English and Chinese on every line) shown with its fonts and colours, beside its yardstick in the
+// same run, QTextEdit::setPlainText of the same text: aim, within twice the yardstick. And files of very many
+// short lines (a text of 600,000 lines, an RTF of as many paragraphs) opened as the open button opens them, and
+// the longest text still accepted: each must leave the window within a couple of seconds; longestStepMs is the
+// longest the window then stays busy at once while the text is laid out.
 
 #include "ProgramWindow.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/RichTextBox.h"
+#include "platform/TextFileReader.h"
 #include "platform/database/Connection.h"
 #include "reader/ReaderFields.h"
 #include "reader/ReaderMaterial.h"
@@ -13,7 +20,12 @@
 #include "reader/frmReadText.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextEdit>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -113,6 +125,109 @@ void BM_KeywordSearch(benchmark::State &state)
     state.counters["lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_KeywordSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// English and Chinese on every line, as a library's text shows, up to 4 MB in UTF-8.
+QString largeText()
+{
+    QString text;
+    qint64 bytes = 0;
+    for (int i = 0;; ++i) {
+        const QString line =
+            QStringLiteral("This is sentence number %1, a line of ordinary length.  这是第%1个句子，长度一般。\r\n")
+                .arg(i);
+        bytes += line.toUtf8().size();
+        if (bytes > TextFileReader::MaxBytes)
+            return text;
+        text += line;
+    }
+}
+
+void BM_ShowLargeText(benchmark::State &state)
+{
+    frmReadText *r = reader();
+    if (!r) {
+        state.SkipWithError("the window did not start");
+        return;
+    }
+    const QString text = largeText();
+    for (auto _ : state)
+        r->showText(text, QStringLiteral("4 MB"));
+    state.counters["characters"] = static_cast<double>(r->rtbtext->textLength());
+}
+BENCHMARK(BM_ShowLargeText)->Unit(benchmark::kMillisecond);
+
+void BM_ShowLargeTextYardstick(benchmark::State &state)
+{
+    const QString text = largeText();
+    QTextEdit edit;
+    for (auto _ : state)
+        edit.setPlainText(text);
+    state.counters["characters"] = static_cast<double>(edit.document()->characterCount());
+}
+BENCHMARK(BM_ShowLargeTextYardstick)->Unit(benchmark::kMillisecond);
+
+// Lets the window lay out what it shows, for at most a few seconds; answers the longest single step in ms.
+double longestLayoutStep()
+{
+    QElapsedTimer all;
+    all.start();
+    double longest = 0;
+    while (all.elapsed() < 5000) {
+        QElapsedTimer step;
+        step.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        longest = std::max(longest, static_cast<double>(step.nsecsElapsed()) / 1e6);
+    }
+    return longest;
+}
+
+// Opens a file as the open button does (read, then shown when it was accepted).
+void openFile(benchmark::State &state, const QByteArray &bytes)
+{
+    frmReadText *r = reader();
+    if (!r) {
+        state.SkipWithError("the window did not start");
+        return;
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("many lines.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    file.close();
+    bool shown = false;
+    for (auto _ : state) {
+        QString error;
+        const std::optional<QString> text = TextFileReader::read(path, &error);
+        shown = text.has_value();
+        if (text)
+            r->showText(*text, path);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    state.counters["shown"] = shown ? 1 : 0;
+    state.counters["longestStepMs"] = shown ? longestLayoutStep() : 0;
+}
+
+void BM_OpenManyLineText(benchmark::State &state)
+{
+    QByteArray bytes;
+    for (int i = 0; i < state.range(0); ++i)
+        bytes += "Go " + QByteArray::number(i % 10) + '\n';
+    openFile(state, bytes);
+}
+BENCHMARK(BM_OpenManyLineText)->Arg(100000)->Arg(600000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OpenManyParagraphRtf(benchmark::State &state)
+{
+    QByteArray bytes = "{\\rtf1\\ansi ";
+    for (int i = 0; i < state.range(0); ++i)
+        bytes += "A\\par ";
+    bytes += '}';
+    openFile(state, bytes);
+}
+BENCHMARK(BM_OpenManyParagraphRtf)->Arg(600000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -135,6 +135,8 @@ bool build(QTreeWidget &tree,
     LibraryTree::Options options;
     options.articles = false;
     QString parentName;
+    QList<Material> materials;
+    QList<QTreeWidgetItem *> leaves;
     options.nodeAdded = [&](const LibraryTree::Node &node) {
         if (isParentKind(node.kind)) {
             parentName = node.name;
@@ -143,12 +145,16 @@ bool build(QTreeWidget &tree,
         const Material::Kind kind = materialKind(node.kind);
         if (kind == Material::Kind::None)
             return;
-        const Material material = Material::scene(kind, parentName, node.name);
         node.item->setData(0, MaterialRole, QVariantList { static_cast<int>(kind), parentName, node.name });
-        // Each leaf's own row, found by its names in the database that keeps its kind's marks.
-        node.item->setForeground(0, colourFor(marks.read(material)));
+        materials.append(Material::scene(kind, parentName, node.name));
+        leaves.append(node.item);
     };
     const bool ok = LibraryTree::build(tree, sources, LibraryTree::defaultImages(), options, errorMessage);
+    // Each leaf's own row, found by its names in the database that keeps its kind's marks: all the leaves'
+    // rows in one query per database.
+    const std::vector<std::optional<DictationMarks::Row>> rows = marks.read(materials);
+    for (qsizetype i = 0; i < leaves.size(); ++i)
+        leaves.at(i)->setForeground(0, colourFor(rows.at(static_cast<size_t>(i))));
     finish(tree, lastScene);
     if (QTreeWidgetItem *first = tree.topLevelItemCount() > 0 ? tree.topLevelItem(0) : nullptr) {
         first->setExpanded(true);

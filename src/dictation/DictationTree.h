@@ -35,9 +35,9 @@ void recolour(QTreeWidget &tree, const QString &path, const QColor &colour);
 // The material a leaf stands for; Kind::None for a node that is not a leaf of this tree.
 Material materialOf(const QTreeWidgetItem *item);
 
-// Fills the empty tree. Marks are read per leaf by name through marks. The node whose full path is lastScene is
-// selected and scrolled into view. Stops at the first query that fails (what was added stays; the roots are still
-// coloured) and returns false with the reason.
+// Fills the empty tree. Every leaf's marks are read by its names through marks (all of them at once). The node whose
+// full path is lastScene is selected and scrolled into view. Stops at the first query that fails (what was added stays;
+// the roots are still coloured) and returns false with the reason.
 bool build(QTreeWidget &tree,
     const LibraryTree::Sources &sources,
     const DictationMarks &marks,

@@ -325,6 +325,13 @@ void frmAddEdit::connectHandlers()
     rtbtext->viewport()->installEventFilter(this);
     rtbtext->setContextMenuPolicy(Qt::PreventContextMenu);
     TreeViewText->viewport()->installEventFilter(this);
+    // A paste with the keys meets the paste button's limit.
+    rtbtext->setPasteCheck([](const QString &text) {
+        if (!TextFileReader::hasTooManyLines(text))
+            return true;
+        MsgBox(TextFileReader::PastedTooManyLinesText, MsgBoxStyle::OkOnly | MsgBoxStyle::Exclamation);
+        return false;
+    });
 }
 
 bool frmAddEdit::eventFilter(QObject *watched, QEvent *event)
@@ -558,7 +565,13 @@ void frmAddEdit::cmdOpen_Click()
 
 void frmAddEdit::cmdPaste_Click()
 {
-    rtbtext->setText(m_services.clipboard ? m_services.clipboard->text() : QString());
+    const QString text = m_services.clipboard ? m_services.clipboard->text() : QString();
+    // A text too long to show is refused before it reaches the box; the box keeps what it held.
+    if (TextFileReader::hasTooManyLines(text)) {
+        MsgBox(TextFileReader::PastedTooManyLinesText, MsgBoxStyle::OkOnly | MsgBoxStyle::Exclamation);
+        return;
+    }
+    rtbtext->setText(text);
 }
 
 void frmAddEdit::cmdClear_Click()

@@ -3,13 +3,17 @@
 #include "library/SceneKind.h"
 #include "platform/database/Connection.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QVariant>
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
-std::optional<qint64> number(const RecordSet &rs, const QString &column)
+std::optional<qint64> number(const QVariant &value)
 {
-    const QVariant value = rs.Fields(column);
     if (value.isNull())
         return std::nullopt;
     bool ok = false;
@@ -17,6 +21,42 @@ std::optional<qint64> number(const RecordSet &rs, const QString &column)
     if (!ok)
         return std::nullopt;
     return static_cast<qint64>(qRound64(d));
+}
+
+// Where the marks columns are in a record set, found once for all its rows (-1 for a column it lacks).
+struct MarksColumns
+{
+    explicit MarksColumns(const RecordSet &rs)
+        : marks(rs.fieldIndex(QStringLiteral("Marks")))
+        , maxMarks(rs.fieldIndex(QStringLiteral("MaxMarks")))
+        , minMarks(rs.fieldIndex(QStringLiteral("MinMarks")))
+        , avgMarks(rs.fieldIndex(QStringLiteral("AvgMarks")))
+        , times(rs.fieldIndex(QStringLiteral("Times")))
+        , current(rs.fieldIndex(QStringLiteral("Current")))
+        , finished(rs.fieldIndex(QStringLiteral("DictationFinished")))
+    { }
+    int marks;
+    int maxMarks;
+    int minMarks;
+    int avgMarks;
+    int times;
+    int current;
+    int finished;
+};
+
+// The marks columns of the row a record set stands on.
+DictationMarks::Row rowOf(const RecordSet &rs, const MarksColumns &c)
+{
+    DictationMarks::Row row;
+    row.marks = number(rs.value(c.marks));
+    row.maxMarks = number(rs.value(c.maxMarks));
+    row.minMarks = number(rs.value(c.minMarks));
+    row.avgMarks = number(rs.value(c.avgMarks));
+    row.times = number(rs.value(c.times));
+    row.current = number(rs.value(c.current));
+    if (const auto finished = number(rs.value(c.finished)))
+        row.dictationFinished = *finished != 0;
+    return row;
 }
 
 QVariant value(const std::optional<qint64> &v)
@@ -122,16 +162,83 @@ std::optional<DictationMarks::Row> DictationMarks::read(
     if (!rs || rs->RecordCount() == 0)
         return std::nullopt;
     rs->MoveFirst();
-    Row row;
-    row.marks = number(*rs, QStringLiteral("Marks"));
-    row.maxMarks = number(*rs, QStringLiteral("MaxMarks"));
-    row.minMarks = number(*rs, QStringLiteral("MinMarks"));
-    row.avgMarks = number(*rs, QStringLiteral("AvgMarks"));
-    row.times = number(*rs, QStringLiteral("Times"));
-    row.current = number(*rs, QStringLiteral("Current"));
-    if (const auto finished = number(*rs, QStringLiteral("DictationFinished")))
-        row.dictationFinished = *finished != 0;
-    return row;
+    return rowOf(*rs, MarksColumns(*rs));
+}
+
+std::vector<std::optional<DictationMarks::Row>> DictationMarks::read(
+    Connection &connection, const QList<SceneName> &scenes, QString *errorMessage)
+{
+    std::vector<std::optional<Row>> rows(static_cast<size_t>(scenes.size()));
+    if (scenes.isEmpty())
+        return rows;
+    // The names go in as one JSON array of [big, small] pairs; each pair finds its first row the way the query
+    // for one scene does (the columns compare as they are declared), through the index on the two names. A name
+    // with a control character or a surrogate, which JSON may not carry through unchanged, is read on its own.
+    const auto carried = [](const QString &name) {
+        return std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+            return c.unicode() < 0x20 || c.isSurrogate();
+        });
+    };
+    QJsonArray names;
+    QList<qsizetype> places;
+    for (qsizetype i = 0; i < scenes.size(); ++i) {
+        const SceneName &scene = scenes.at(i);
+        if (carried(scene.first) && carried(scene.second)) {
+            names.append(QJsonArray { scene.first, scene.second });
+            places.append(i);
+        } else {
+            rows[static_cast<size_t>(i)] = read(connection, scene.first, scene.second, errorMessage);
+        }
+    }
+    if (names.isEmpty())
+        return rows;
+    const auto rs = connection.query(
+        QStringLiteral("SELECT n.key AS Scene, s.Marks, s.MaxMarks, s.MinMarks, s.AvgMarks, s.Times, s.\"Current\", "
+                       "s.DictationFinished FROM json_each(?1) AS n JOIN SmallScene AS s ON s.rowid = "
+                       "(SELECT rowid FROM SmallScene WHERE ChineseBigScene = json_extract(n.value, '$[0]') "
+                       "AND ChineseSmallScene = json_extract(n.value, '$[1]') ORDER BY rowid LIMIT 1)"),
+        { QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact)) },
+        errorMessage);
+    if (!rs)
+        return rows;
+    RecordSet set = *rs;
+    const MarksColumns columns(set);
+    const int sceneColumn = set.fieldIndex(QStringLiteral("Scene"));
+    for (set.MoveFirst(); !set.Eof(); set.MoveNext()) {
+        const qint64 scene = set.value(sceneColumn).toLongLong();
+        if (scene >= 0 && scene < places.size())
+            rows[static_cast<size_t>(places.at(scene))] = rowOf(set, columns);
+    }
+    return rows;
+}
+
+std::vector<std::optional<DictationMarks::Row>> DictationMarks::read(
+    const QList<Material> &materials, QString *errorMessage) const
+{
+    std::vector<std::optional<Row>> rows(static_cast<size_t>(materials.size()));
+    // The materials of each library, with where their answers go.
+    struct Batch
+    {
+        QList<SceneName> scenes;
+        QList<qsizetype> places;
+    };
+    std::map<Store, Batch> batches;
+    for (qsizetype i = 0; i < materials.size(); ++i) {
+        const Route r = route(materials.at(i));
+        Connection *c = connection(r.store);
+        if (!c || !c->isOpen())
+            continue;
+        Batch &batch = batches[r.store];
+        batch.scenes.append({ r.bigScene, r.smallScene });
+        batch.places.append(i);
+    }
+    for (const auto &[store, batch] : batches) {
+        const std::vector<std::optional<Row>> read =
+            DictationMarks::read(*connection(store), batch.scenes, errorMessage);
+        for (qsizetype j = 0; j < batch.places.size(); ++j)
+            rows[static_cast<size_t>(batch.places.at(j))] = read.at(static_cast<size_t>(j));
+    }
+    return rows;
 }
 
 bool DictationMarks::write(

@@ -2,9 +2,12 @@
 
 #include "library/MaterialKind.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 class Connection;
 
@@ -67,6 +70,10 @@ public:
     // The stored marks of the material; nullopt when it keeps none, has no row or the row cannot be read
     // (errorMessage says why in the last case).
     std::optional<Row> read(const Material &material, QString *errorMessage = nullptr) const;
+    // The stored marks of many materials at once, each as read() answers it, in the order of materials: one
+    // query per library, however many materials there are. A library whose query fails answers nullopt for all
+    // its materials (errorMessage says why).
+    std::vector<std::optional<Row>> read(const QList<Material> &materials, QString *errorMessage = nullptr) const;
     // Writes every column of row into the material's marks row, adding the row when it is missing, in one
     // transaction. False with a message when the database refuses (an old table without the columns); true and
     // nothing written for a material that keeps no marks.
@@ -75,6 +82,10 @@ public:
     // The same on one connection by names.
     static std::optional<Row> read(
         Connection &connection, const QString &bigScene, const QString &smallScene, QString *errorMessage = nullptr);
+    // The same for many scenes (big and small scene) on one connection, in one query.
+    using SceneName = std::pair<QString, QString>;
+    static std::vector<std::optional<Row>> read(
+        Connection &connection, const QList<SceneName> &scenes, QString *errorMessage = nullptr);
     static bool write(Connection &connection,
         const QString &bigScene,
         const QString &smallScene,

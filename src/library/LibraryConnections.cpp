@@ -179,6 +179,11 @@ bool LibraryConnections::openLibrary(
         *kind = ErrorKind::Failed;
         return false;
     }
+    // A file from before the index gets it now. One that cannot take it (read-only, a full disk) still works,
+    // only slower.
+    QString indexError;
+    if (!createIndexes(connection, &indexError))
+        qCWarning(lcLibrary).noquote() << "cannot add the indexes to" << connection.path() << ":" << indexError;
     return true;
 }
 

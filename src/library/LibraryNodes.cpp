@@ -2,7 +2,6 @@
 
 #include "platform/database/Connection.h"
 
-#include <functional>
 #include <optional>
 
 namespace {
@@ -10,7 +9,39 @@ namespace {
 using Kind = LibraryNodes::Kind;
 using Node = LibraryNodes::Node;
 
-const QString SmallScenesSql = QStringLiteral("select ChineseSmallScene from SmallScene where ChineseBigScene = ?");
+// A name as the tree shows it: a Null name is empty, a name stored as bytes is read as UTF-8.
+QString nameOf(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray()) : value.toString();
+}
+
+// The parents of one level joined to their leaves, for Builder::addParents. A leaf belongs to a parent when its
+// key column equals the parent's name as text (a Null name as ""), compared the way the leaf table's column
+// compares; parents come in the order they are stored, each one's leaves in leafOrder.
+QString joinedSql(const QString &parentTable,
+    const QString &parentName,
+    const QString &where,
+    const QString &leafTable,
+    const QString &leafName,
+    const QString &leafKey,
+    const QString &leafOrder)
+{
+    return QStringLiteral("select p.rowid, p.%2, l.rowid, l.%5 from %1 as p left join %4 as l "
+                          "on l.%6 = ifnull(cast(p.%2 as text), '') %3 order by p.rowid, %7")
+        .arg(parentTable, parentName, where, leafTable, leafName, leafKey, leafOrder);
+}
+
+// The big scenes (of the main or the learner's library) with their small scenes, each in the order it was added.
+QString scenesSql(const QString &where = QString())
+{
+    return joinedSql(QStringLiteral("BigScene"),
+        QStringLiteral("ChineseBigScene"),
+        where,
+        QStringLiteral("SmallScene"),
+        QStringLiteral("ChineseSmallScene"),
+        QStringLiteral("ChineseBigScene"),
+        QStringLiteral("l.rowid"));
+}
 
 // Makes nodes in the order of the queries, numbering the leaves across the whole tree.
 class Builder
@@ -34,11 +65,17 @@ public:
         return node;
     }
 
-    // Visits the first column of every row of a query.
-    bool eachName(Connection *connection,
+    // One parent node per parent row of a query, each with a leaf per leaf row. The query joins the parents to
+    // their leaves and answers, in order, the parent's rowid and name and the leaf's rowid and name (a parent
+    // without leaves comes once, with a Null leaf rowid). One query for the whole level, so that a library of
+    // thousands of parents is read at once rather than parent by parent.
+    bool addParents(std::vector<Node> &siblings,
+        Connection *connection,
         const QString &sql,
         const QVariantList &parameters,
-        const std::function<bool(const QString &)> &visit,
+        Kind kind,
+        int image,
+        Kind leafKind,
         QString *errorMessage)
     {
         if (!connection) {
@@ -50,47 +87,17 @@ public:
         if (!rows)
             return false;
         RecordSet row = *rows;
+        std::optional<qint64> parentRow;
         for (row.MoveFirst(); !row.Eof(); row.MoveNext()) {
-            const QVariant value = row.value(0);
-            const QString name =
-                value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray()) : value.toString();
-            if (!visit(name))
-                return false;
+            const qint64 rowid = row.value(0).toLongLong();
+            if (!parentRow || *parentRow != rowid) {
+                parentRow = rowid;
+                siblings.push_back(make(kind, nameOf(row.value(1)), image));
+            }
+            if (!row.value(2).isNull())
+                siblings.back().children.push_back(make(leafKind, nameOf(row.value(3)), 3));
         }
         return true;
-    }
-
-    // One parent node per row of parentsSql, each with one leaf per row of leavesSql (which takes the parent's
-    // name). A parent whose leaves cannot be read stays, without leaves.
-    bool addParents(std::vector<Node> &siblings,
-        Connection *connection,
-        const QString &parentsSql,
-        const QVariantList &parameters,
-        Kind kind,
-        int image,
-        Kind leafKind,
-        const QString &leavesSql,
-        QString *errorMessage)
-    {
-        return eachName(
-            connection,
-            parentsSql,
-            parameters,
-            [&](const QString &name) {
-                Node parent = make(kind, name, image);
-                const bool ok = eachName(
-                    connection,
-                    leavesSql,
-                    { name },
-                    [&](const QString &leaf) {
-                        parent.children.push_back(make(leafKind, leaf, 3));
-                        return true;
-                    },
-                    errorMessage);
-                siblings.push_back(std::move(parent));
-                return ok;
-            },
-            errorMessage);
     }
 
 private:
@@ -116,23 +123,27 @@ bool addOwnLibrary(Builder &b,
     if (dialogues) {
         ok = b.addParents(dialogues->children,
             sources.myText,
-            QStringLiteral("select ChineseBigScene from BigScene"),
+            scenesSql(),
             {},
             Kind::OwnBigScene,
             1,
             Kind::OwnSmallScene,
-            SmallScenesSql,
             errorMessage);
     }
     if (ok && articles) {
         ok = b.addParents(articles->children,
             sources.myText,
-            QStringLiteral("select Book from BookType"),
+            joinedSql(QStringLiteral("BookType"),
+                QStringLiteral("Book"),
+                QString(),
+                QStringLiteral("Document"),
+                QStringLiteral("Topic"),
+                QStringLiteral("BookType"),
+                QStringLiteral("l.rowid")),
             {},
             Kind::ArticleType,
             1,
             Kind::Article,
-            QStringLiteral("select Topic from Document where BookType = ?"),
             errorMessage);
     }
     // The groups stay also when a query failed, with what was read.
@@ -193,13 +204,11 @@ bool LibraryNodes::build(
         const bool apart = options.groupVoiceSets || !options.voiceSets;
         if (!b.addParents(roots,
                 sources.main,
-                apart ? QStringLiteral("select ChineseBigScene from BigScene where instr(ChineseBigScene, ?) = 0")
-                      : QStringLiteral("select ChineseBigScene from BigScene"),
+                apart ? scenesSql(QStringLiteral("where instr(p.ChineseBigScene, ?) = 0")) : scenesSql(),
                 apart ? QVariantList { VoiceGroupText } : QVariantList {},
                 Kind::BigScene,
                 1,
                 Kind::SmallScene,
-                SmallScenesSql,
                 errorMessage))
             return false;
 
@@ -207,12 +216,11 @@ bool LibraryNodes::build(
             Node voices = b.make(Kind::VoiceGroup, VoiceGroupText, 1);
             const bool ok = b.addParents(voices.children,
                 sources.main,
-                QStringLiteral("select ChineseBigScene from BigScene where instr(ChineseBigScene, ?) > 0"),
+                scenesSql(QStringLiteral("where instr(p.ChineseBigScene, ?) > 0")),
                 { VoiceGroupText },
                 Kind::VoiceSet,
                 3,
                 Kind::VoiceSmallScene,
-                SmallScenesSql,
                 errorMessage);
             roots.push_back(std::move(voices));
             if (!ok)
@@ -224,12 +232,17 @@ bool LibraryNodes::build(
         Node lessons = b.make(Kind::LessonGroup, LessonGroupText, 1);
         const bool ok = b.addParents(lessons.children,
             sources.books,
-            QStringLiteral("select Book from Book"),
+            joinedSql(QStringLiteral("Book"),
+                QStringLiteral("Book"),
+                QString(),
+                QStringLiteral("LessonTexts"),
+                QStringLiteral("Lesson"),
+                QStringLiteral("Book"),
+                QStringLiteral("l.OrderNo, l.rowid")),
             {},
             Kind::Book,
             options.bookImage,
             Kind::Lesson,
-            QStringLiteral("select Lesson from LessonTexts where Book = ? order by OrderNo"),
             errorMessage);
         roots.push_back(std::move(lessons));
         if (!ok)

@@ -56,6 +56,14 @@ QString tempSentenceTable()
         .arg(QLatin1String(kName));
 }
 
+// Every query that finds a scene's row names its big and small scene; without this index each one reads the
+// whole table.
+QString smallSceneIndex()
+{
+    return QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS SmallSceneScene ON SmallScene (ChineseBigScene, ChineseSmallScene);\n");
+}
+
 QString script(Library library)
 {
     const QString name = QLatin1String(kName);
@@ -65,11 +73,11 @@ QString script(Library library)
             + QStringLiteral(
                 "CREATE TABLE SmallScene (ChineseBigScene %1, ChineseSmallScene %1, voicefile TEXT, %2);\n")
                   .arg(name, marksColumns())
-            + sentencesTable(true, false) + tempSentenceTable() + lessonTables();
+            + smallSceneIndex() + sentencesTable(true, false) + tempSentenceTable() + lessonTables();
     case Library::VoiceText:
         return QStringLiteral("CREATE TABLE SmallScene (ChineseBigScene %1, ChineseSmallScene %1, %2);\n")
                    .arg(name, marksColumns())
-            + sentencesTable(true, true) + lessonTables()
+            + smallSceneIndex() + sentencesTable(true, true) + lessonTables()
             + QStringLiteral("CREATE TABLE mydict (english %1, chinese TEXT, engflag TEXT);\n"
                              "CREATE INDEX mydictEnglish ON mydict (english);\n")
                   .arg(name);
@@ -77,7 +85,7 @@ QString script(Library library)
         return bigSceneTable()
             + QStringLiteral("CREATE TABLE SmallScene (ChineseBigScene %1, ChineseSmallScene %1, %2);\n")
                   .arg(name, marksColumns())
-            + sentencesTable(false, false)
+            + smallSceneIndex() + sentencesTable(false, false)
             + QStringLiteral("CREATE TABLE BookType (Book %1, Remark TEXT);\n"
                              "CREATE TABLE Document (Id INTEGER, BookType %1, Topic %1, Text TEXT);\n")
                   .arg(name);
@@ -175,6 +183,11 @@ bool create(Connection &connection, Library library, QString *errorMessage)
     if (connection.isInTransaction())
         connection.executeScript(QStringLiteral("ROLLBACK"));
     return false;
+}
+
+bool createIndexes(Connection &connection, QString *errorMessage)
+{
+    return connection.executeScript(smallSceneIndex(), errorMessage);
 }
 
 bool createTempSentence(Connection &connection, QString *errorMessage)

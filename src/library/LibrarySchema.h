@@ -45,6 +45,10 @@ bool create(Connection &connection, Library library, QString *errorMessage = nul
 bool checkSchema(
     Connection &connection, Library library, QString *errorMessage = nullptr, const QString &fileName = {});
 
+// Creates the indexes of the delivered schema that an older file lacks (the SmallScene rows by big and small
+// scene). An index changes no row and no query's answer, only how fast the rows are found.
+bool createIndexes(Connection &connection, QString *errorMessage = nullptr);
+
 // Creates the empty TempSentence table when it is missing.
 bool createTempSentence(Connection &connection, QString *errorMessage = nullptr);
 

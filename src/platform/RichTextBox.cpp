@@ -130,6 +130,46 @@ void RichTextBox::formatRange(qsizetype start, qsizetype length, const QTextChar
     c.mergeCharFormat(format);
 }
 
+void RichTextBox::formatRanges(const QList<RangeFormat> &ranges)
+{
+    QTextDocument *doc = document();
+    const qsizetype modelLength = textLength();
+    // The block holding the last position converted, its document position and its number: a model position is
+    // its block's document position plus the block's number (one CR LF more for every block before it).
+    QTextBlock block = doc->begin();
+    qsizetype position = 0;
+    qsizetype number = 0;
+    const auto toDocumentFrom = [&](qsizetype modelPos) {
+        modelPos = std::clamp<qsizetype>(modelPos, 0, modelLength);
+        if (position + number > modelPos) {
+            block = doc->begin();
+            position = 0;
+            number = 0;
+        }
+        for (QTextBlock next = block.next(); next.isValid() && position + block.length() + number + 1 <= modelPos;
+             next = block.next()) {
+            position += block.length();
+            block = next;
+            ++number;
+        }
+        const qsizetype lineLength = block.length() - 1;
+        // Between the CR and the LF of a break: the break.
+        return position + std::min(modelPos - (position + number), lineLength);
+    };
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (const RangeFormat &range : ranges) {
+        if (range.length <= 0)
+            continue;
+        const qsizetype from = toDocumentFrom(range.start);
+        const qsizetype to = toDocumentFrom(range.start + range.length);
+        c.setPosition(int(from));
+        c.setPosition(int(to), QTextCursor::KeepAnchor);
+        c.mergeCharFormat(range.format);
+    }
+    c.endEditBlock();
+}
+
 void RichTextBox::setRangeColor(qsizetype start, qsizetype length, const QColor &color)
 {
     QTextCharFormat f;
@@ -230,6 +270,11 @@ void RichTextBox::setKeyFilter(KeyFilter filter)
     m_keyFilter = std::move(filter);
 }
 
+void RichTextBox::setPasteCheck(PasteCheck check)
+{
+    m_pasteCheck = std::move(check);
+}
+
 void RichTextBox::keyPressEvent(QKeyEvent *event)
 {
     if (m_keyFilter && m_keyFilter(event)) {
@@ -257,8 +302,10 @@ void RichTextBox::insertFromMimeData(const QMimeData *source)
 {
     // A read-only box takes nothing in, however a paste reaches it. Pasted text arrives plain, its breaks made
     // paragraph breaks, so the CR LF count stays true.
-    if (isReadOnly())
+    if (isReadOnly() || !source || !source->hasText())
         return;
-    if (source && source->hasText())
-        insertPlainText(TextPositions::toDocumentText(source->text()));
+    const QString text = source->text();
+    if (m_pasteCheck && !m_pasteCheck(text))
+        return;
+    insertPlainText(TextPositions::toDocumentText(text));
 }

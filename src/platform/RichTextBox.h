@@ -42,6 +42,16 @@ public:
 
     // Formats of a range of model positions; line breaks inside the range are formatted too.
     void formatRange(qsizetype start, qsizetype length, const QTextCharFormat &format);
+    // A format for a range of model positions, for formatRanges.
+    struct RangeFormat
+    {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        QTextCharFormat format;
+    };
+    // Formats many ranges, each as formatRange would, in one edit. Ranges in ascending order of their starts (as
+    // a text's runs and a keyword's matches come) cost one pass over the text however many there are.
+    void formatRanges(const QList<RangeFormat> &ranges);
     void setRangeColor(qsizetype start, qsizetype length, const QColor &color);
     void setRangeFontFamily(qsizetype start, qsizetype length, const QString &family);
     void setRangeFontSize(qsizetype start, qsizetype length, qreal pointSize);
@@ -65,6 +75,10 @@ public:
     void setReadOnlyWithCaret(bool readOnly);
 
     void setKeyFilter(KeyFilter filter);
+    // Sees the text of every paste or drop into the box before it goes in; false keeps it out (the check tells
+    // the learner why).
+    using PasteCheck = std::function<bool(const QString &)>;
+    void setPasteCheck(PasteCheck check);
 
     // Model position of a document position and back.
     qsizetype toModel(qsizetype documentPos) const;
@@ -103,6 +117,7 @@ private:
     QTextCursor cursorFor(qsizetype start, qsizetype length) const;
 
     KeyFilter m_keyFilter;
+    PasteCheck m_pasteCheck;
     int m_lockDepth = 0;
     QTextCursor m_lockCursor;
 };

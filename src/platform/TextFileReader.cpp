@@ -57,6 +57,26 @@ QString decodePlainText(QByteArrayView bytes)
     return CodePage::fromAnsi(bytes);
 }
 
+bool hasTooManyLines(QStringView text)
+{
+    qsizetype breaks = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r') {
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else if (c != u'\n' && c != QChar::ParagraphSeparator) {
+            continue;
+        }
+        if (++breaks > MaxLines)
+            return true;
+    }
+    // The text after the last break is a line of its own when there is any.
+    const bool endsInBreak =
+        !text.isEmpty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == QChar::ParagraphSeparator);
+    return breaks + (text.isEmpty() || endsInBreak ? 0 : 1) > MaxLines;
+}
+
 std::optional<QString> read(const QString &path, QString *errorMessage)
 {
     const QFileInfo info(path);
@@ -80,13 +100,20 @@ std::optional<QString> read(const QString &path, QString *errorMessage)
         return std::nullopt;
     }
     // RTF is known by its first bytes, so an ".rtf" file that holds plain text still opens as text.
-    if (RtfReader::looksLikeRtf(bytes))
-        return RtfReader::toPlainText(bytes, errorMessage);
-    if (looksBinary(bytes)) {
+    std::optional<QString> text;
+    if (RtfReader::looksLikeRtf(bytes)) {
+        text = RtfReader::toPlainText(bytes, errorMessage);
+    } else if (looksBinary(bytes)) {
         setError(errorMessage, QStringLiteral("该文件不是文本文件，无法读入！"));
         return std::nullopt;
+    } else {
+        text = decodePlainText(bytes);
     }
-    return decodePlainText(bytes);
+    if (text && hasTooManyLines(*text)) {
+        setError(errorMessage, TooManyLinesText);
+        return std::nullopt;
+    }
+    return text;
 }
 
 } // namespace TextFileReader

@@ -42,16 +42,14 @@ QString TextPositions::toDocumentText(QStringView modelText)
 {
     QString out;
     out.reserve(modelText.size());
-    for (qsizetype i = 0; i < modelText.size(); ++i) {
-        const QChar c = modelText[i];
-        if (c == u'\r') {
-            out += u'\n';
-            if (i + 1 < modelText.size() && modelText[i + 1] == u'\n')
-                ++i;
-        } else {
-            out += c;
-        }
+    // The stretches between CRs go over whole; each CR (with the LF after it) becomes one LF.
+    qsizetype from = 0;
+    for (qsizetype cr = modelText.indexOf(u'\r'); cr >= 0; cr = modelText.indexOf(u'\r', from)) {
+        out += modelText.sliced(from, cr - from);
+        out += u'\n';
+        from = cr + 1 < modelText.size() && modelText[cr + 1] == u'\n' ? cr + 2 : cr + 1;
     }
+    out += modelText.sliced(from);
     return out;
 }
 

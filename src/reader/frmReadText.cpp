@@ -876,13 +876,19 @@ void frmReadText::cmdPaste_Click()
 {
     static QtClipboard systemClipboard;
     const Clipboard &clipboard = m_services.clipboard ? *m_services.clipboard : systemClipboard;
+    // A text too long to show is refused before anything changes.
+    const QString text = clipboard.text();
+    if (TextFileReader::hasTooManyLines(text)) {
+        MsgBox(TextFileReader::PastedTooManyLinesText, MsgBoxStyle::Exclamation, QStringLiteral("Marvolen"));
+        return;
+    }
     cmdStop_Click();
     setOptionChecked(chkEnglish, true);
     setOptionChecked(chkChinese, true);
     Material pasted;
     pasted.kind = Material::Kind::PastedText;
     m_fields->material = pasted;
-    showText(clipboard.text(), QStringLiteral("粘贴的文本内容"));
+    showText(text, QStringLiteral("粘贴的文本内容"));
     rtbChinese->setText(QString());
 }
 
@@ -938,8 +944,8 @@ void frmReadText::showText(const QString &text, const QString &caption, const QS
     m_searchKeyword = keyword;
     lbltext->setText(caption);
     rtbHidden->setText(text);
-    rtbtext->setText(text);
-    FormatText(*rtbtext);
+    // The box takes the text once, in the form the hidden box gives it back, and formats it.
+    FormatText(*rtbtext, rtbHidden->text());
     RecolourText(*rtbtext, m_searchKeyword, TextViews::KeywordColour);
     // The views the switches ask for.
     if (!chkChinese->isChecked())
@@ -950,15 +956,25 @@ void frmReadText::showText(const QString &text, const QString &caption, const QS
 
 void frmReadText::FormatText(RichTextBox &rtb)
 {
+    FormatText(rtb, rtb.text());
+}
+
+void frmReadText::FormatText(RichTextBox &rtb, const QString &text)
+{
     RichTextBox::UpdateLock lock(rtb);
-    const QString t = TextViews::formattedText(rtb.text());
+    const QString t = TextViews::formattedText(text);
     rtb.setText(t);
-    for (const TextViews::Run &run : TextViews::formatRuns(t)) {
-        rtb.setRangeColor(
-            run.start, run.length, colour(run.chinese ? TextViews::ChineseColour : TextViews::EnglishColour));
-        rtb.setRangeFontFamily(
-            run.start, run.length, run.chinese ? TextViews::ChineseFontName : TextViews::EnglishFontName);
-    }
+    // Colour and font of each run at once, the runs in one pass from the start of the text to its end.
+    QTextCharFormat english;
+    english.setForeground(colour(TextViews::EnglishColour));
+    english.setFontFamilies({ TextViews::EnglishFontName });
+    QTextCharFormat chinese;
+    chinese.setForeground(colour(TextViews::ChineseColour));
+    chinese.setFontFamilies({ TextViews::ChineseFontName });
+    QList<RichTextBox::RangeFormat> ranges;
+    for (const TextViews::Run &run : TextViews::formatRuns(t))
+        ranges.append({ run.start, run.length, run.chinese ? chinese : english });
+    rtb.formatRanges(ranges);
     rtb.setCaretPosition(1);
 }
 
@@ -968,8 +984,12 @@ void frmReadText::RecolourText(RichTextBox &rtb, const QString &keyword, quint32
     if (k.isEmpty())
         return;
     RichTextBox::UpdateLock lock(rtb);
+    QTextCharFormat coloured;
+    coloured.setForeground(colour(colourValue));
+    QList<RichTextBox::RangeFormat> ranges;
     for (qsizetype start : TextViews::keywordMatches(rtb.text(), k))
-        rtb.setRangeColor(start, k.size(), colour(colourValue));
+        ranges.append({ start, k.size(), coloured });
+    rtb.formatRanges(ranges);
     rtb.setCaretPosition(1);
 }
 

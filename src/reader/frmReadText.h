@@ -94,6 +94,8 @@ public:
     // Gives every line of rtb its fonts and colours (English "Arial" black, Chinese "宋体" blue, "·" as ".") and
     // puts the caret at 1.
     void FormatText(RichTextBox &rtb);
+    // The same with text (lines ending in CR LF, as RichTextBox::text() gives them) in place of the box's text.
+    void FormatText(RichTextBox &rtb, const QString &text);
     // Colours every occurrence of keyword (blanks trimmed) in rtb.
     void RecolourText(RichTextBox &rtb, const QString &keyword, quint32 colour);
 

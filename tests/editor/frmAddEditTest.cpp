@@ -9,15 +9,18 @@
 #include "mainwindow/LibraryTree.h"
 #include "platform/RichTextBox.h"
 #include "platform/Runtime.h"
+#include "platform/TextFileReader.h"
 #include "platform/database/Connection.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFileChooser.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -286,6 +289,31 @@ TEST_F(EditorTest, PasteReplacesTheBoxAndClearEmptiesIt)
     w.rtbtext->setText(QStringLiteral("x"));
     w.cmdClear->click();
     EXPECT_TRUE(w.rtbtext->text().isEmpty());
+}
+
+TEST_F(EditorTest, APasteOfTooManyLinesIsRefusedBeforeItReachesTheBox)
+{
+    frmAddEdit &w = openEditor();
+    w.showAddLayout();
+    w.rtbtext->setText(QStringLiteral("kept"));
+    clipboard.setText(QStringLiteral("Hi.\r\n嗨。\r\n").repeated(TextFileReader::MaxLines / 2 + 1));
+    w.cmdPaste->click();
+    ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_EQ(prompt.shown()[0].text, TextFileReader::PastedTooManyLinesText);
+    EXPECT_EQ(prompt.shown()[0].icon(), MsgBoxStyle::Exclamation);
+    EXPECT_EQ(w.rtbtext->text(), QStringLiteral("kept"));
+
+    // The same with the keys, through the system clipboard; a short paste still goes in.
+    QGuiApplication::clipboard()->setText(clipboard.text());
+    w.rtbtext->paste();
+    ASSERT_EQ(prompt.shown().size(), 2);
+    EXPECT_EQ(prompt.shown()[1].text, TextFileReader::PastedTooManyLinesText);
+    EXPECT_EQ(w.rtbtext->text(), QStringLiteral("kept"));
+    QGuiApplication::clipboard()->setText(QStringLiteral(" and more"));
+    w.rtbtext->moveCursor(QTextCursor::End);
+    w.rtbtext->paste();
+    EXPECT_EQ(w.rtbtext->text(), QStringLiteral("kept and more"));
+    EXPECT_EQ(prompt.shown().size(), 2);
 }
 
 // ---- The tree and the node display ----

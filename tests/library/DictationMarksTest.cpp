@@ -207,6 +207,64 @@ TEST_F(DictationMarksTest, ReadsTheRowOfTheScenesOwnDatabaseByName)
     }
 }
 
+TEST_F(DictationMarksTest, ManyScenesAtOnceReadAsEachOneOnItsOwn)
+{
+    // A second row of a scene (the first one counts), names in another letter case (the names compare as their
+    // columns do), a NUL and a quote in a name.
+    ASSERT_TRUE(main.execute(QStringLiteral("INSERT INTO SmallScene (ChineseBigScene, ChineseSmallScene, Marks) "
+                                            "VALUES (?1, ?2, 99), (?3, ?4, 12), (?5, ?6, 33)"),
+        { Trap::MainBig,
+            Trap::MainSmall,
+            QStringLiteral("TOM'S \"BEST\" DAY"),
+            QStringLiteral("it's 上\\下 again"),
+            QStringLiteral("a\u0000b"),
+            QStringLiteral("[\"]") }));
+    const QList<Material> materials = {
+        Material::scene(Kind::MainScene, Trap::MainBig, Trap::MainSmall),
+        Material::scene(Kind::MainScene, QStringLiteral("tom's \"best\" day"), QStringLiteral("IT'S 上\\下 AGAIN")),
+        Material::scene(Kind::MainScene, Trap::MainBig, Trap::NullSmall),
+        Material::scene(Kind::MainScene, Trap::MainBig, Trap::RowlessSmall),
+        Material::scene(Kind::MainScene, QStringLiteral("a\u0000b"), QStringLiteral("[\"]")),
+        Material::scene(Kind::MainScene, QStringLiteral("a"), QStringLiteral("[\"]")),
+        Material::scene(Kind::RecordedVoice, Trap::VoiceBig, Trap::VoiceSample),
+        Material::scene(Kind::RecordedVoice, Trap::VoiceBig, Trap::VoiceOther),
+        Material::scene(Kind::Lesson, Trap::Book, Trap::Lesson),
+        Material::scene(Kind::OwnDialogue, Trap::OwnBig, Trap::OwnSmall),
+        Material::scene(Kind::OwnDialogue, Trap::OwnBigBlank, Trap::OwnSmall),
+        Material::scene(Kind::OwnArticle, Trap::OwnBig, QStringLiteral("Monday's \"note\"")),
+        Material::scene(Kind::MainScene, Trap::MainBig, Trap::MainSmall),
+    };
+    const auto eachOnItsOwn = [&](const DictationMarks &marks) {
+        std::vector<std::optional<Row>> rows;
+        for (const Material &m : materials)
+            rows.push_back(marks.read(m));
+        return rows;
+    };
+    const DictationMarks marks(main, voice, mine, false);
+    QString error;
+    const std::vector<std::optional<Row>> atOnce = marks.read(materials, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(atOnce, eachOnItsOwn(marks));
+    EXPECT_EQ(atOnce.at(0).value().marks, 50);
+    EXPECT_EQ(atOnce.at(1).value().marks, 12);
+    EXPECT_EQ(atOnce.at(4).value().marks, 33);
+    EXPECT_FALSE(atOnce.at(5).has_value());
+    EXPECT_TRUE(marks.read(QList<Material>()).empty());
+
+    // A library that is closed or whose table refuses the query answers no marks for its scenes; the others are
+    // still read.
+    Connection old;
+    ASSERT_TRUE(old.open(paths.oldVoiceText));
+    const DictationMarks withOld(main, old, mine, false);
+    mine.close();
+    const std::vector<std::optional<Row>> partly = withOld.read(materials, &error);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(partly, eachOnItsOwn(withOld));
+    EXPECT_EQ(partly.at(0).value().marks, 50);
+    EXPECT_FALSE(partly.at(7).has_value());
+    EXPECT_FALSE(partly.at(9).has_value());
+}
+
 TEST_F(DictationMarksTest, StoresIntoTheScenesOwnRowAndAddsAMissingOne)
 {
     struct Case

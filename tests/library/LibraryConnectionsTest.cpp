@@ -416,4 +416,41 @@ TEST_F(LibraryConnectionsTest, MissingLearnersLibraryShowsItsMessage)
     EXPECT_FALSE(QFile::exists(file(MyTextFile)));
 }
 
+// A library from before the index on the scene names gets it when it is opened, every row as it was.
+TEST_F(LibraryConnectionsTest, EveryLibraryGetsTheSceneIndexWhenOpenedAndKeepsItsRows)
+{
+    ASSERT_TRUE(LibraryFixtures::makeMainLibrary(file(MainLibraryFile), QStringLiteral("4.6.0"), QStringLiteral("x")));
+    ASSERT_TRUE(LibraryFixtures::makeVoiceText(file(VoiceTextFile), VoiceTextMinimumVersion));
+    ASSERT_TRUE(LibraryFixtures::makeMyText(file(MyTextFile), MyTextCurrentVersion, true, true));
+    const QString rowsSql = QStringLiteral("SELECT group_concat(quote(ChineseBigScene) || quote(ChineseSmallScene) || "
+                                           "quote(Marks) || quote(Times), '|') AS r FROM (SELECT * FROM SmallScene "
+                                           "ORDER BY rowid)");
+    const QString indexSql = QStringLiteral(
+        "SELECT * FROM sqlite_master WHERE type = 'index' AND tbl_name = 'SmallScene' AND name = 'SmallSceneScene'");
+    QStringList before;
+    for (const char *name : { MainLibraryFile, VoiceTextFile, MyTextFile }) {
+        Connection older;
+        ASSERT_TRUE(older.open(file(name)));
+        ASSERT_TRUE(older.execute(QStringLiteral("DROP INDEX IF EXISTS SmallSceneScene")));
+        ASSERT_EQ(count(older, indexSql), 0);
+        const auto rows = older.query(rowsSql);
+        ASSERT_TRUE(rows && rows->RecordCount() == 1);
+        before << rows->text(QStringLiteral("r"));
+        EXPECT_FALSE(before.last().isEmpty());
+    }
+    auto c = connections();
+    ASSERT_TRUE(c.Connect2Mdb());
+    c.Connect2Mvl2();
+    ASSERT_FALSE(c.VoiceTextDataOld());
+    ASSERT_TRUE(c.Connect2MyText());
+    Connection *opened[] = { &c.cnMain(), &c.cnVoiceText(), &c.cnMyText() };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(count(*opened[i], indexSql), 1);
+        const auto rows = opened[i]->query(rowsSql);
+        ASSERT_TRUE(rows && rows->RecordCount() == 1);
+        EXPECT_EQ(rows->text(QStringLiteral("r")), before.at(i));
+    }
+}
+
 } // namespace

@@ -162,6 +162,51 @@ TEST_F(LibraryNodesTest, NodesCarryTheirTextPictureAndHighlight)
         EXPECT_FALSE(node->highlighted) << node->key.toStdString();
 }
 
+// Leaves come in the order they were stored, whatever their names and the index on them; a parent stored twice
+// lists them twice, names that differ only in letter case belong together, an empty parent has no leaves.
+TEST_F(LibraryNodesTest, LeavesKeepTheirStoredOrderUnderEveryParent)
+{
+    ASSERT_TRUE(cnMain.executeScript(
+        QStringLiteral("INSERT INTO BigScene (ChineseBigScene) VALUES ('Zoo'), ('空的'), ('zoo');\n"
+                       "INSERT INTO SmallScene (ChineseBigScene, ChineseSmallScene) VALUES ('Zoo', 'c'), ('ZOO', 'B'), "
+                       "('Zoo', 'a'), ('zoo', 'A');")));
+    ASSERT_TRUE(cnVoiceText.executeScript(
+        QStringLiteral("INSERT INTO LessonTexts (Book, Lesson, OrderNo) VALUES ('英语九百句', 'Z first', -2), "
+                       "('英语九百句', 'y second', -1), ('英语九百句', 'x also second', -1);")));
+    ASSERT_TRUE(cnMyText.executeScript(QStringLiteral(
+        "INSERT INTO BookType (Book) VALUES ('Notes');\n"
+        "INSERT INTO Document (BookType, Topic) VALUES ('Notes', 'z'), ('NOTES', 'm'), ('Notes', 'a');")));
+    std::vector<Node> roots;
+    QString error;
+    ASSERT_TRUE(LibraryNodes::build(sources(), LibraryNodes::Options(), roots, &error)) << error.toStdString();
+    const auto texts = [](const Node &parent) {
+        QStringList out;
+        for (const Node &child : parent.children)
+            out << child.text;
+        return out;
+    };
+    std::vector<const Node *> zoos;
+    for (const Node &root : roots) {
+        if (root.name.compare(QStringLiteral("zoo"), Qt::CaseInsensitive) == 0)
+            zoos.push_back(&root);
+    }
+    ASSERT_EQ(zoos.size(), 2U);
+    const QStringList zooLeaves { QStringLiteral("c"), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("A") };
+    EXPECT_EQ(texts(*zoos.at(0)), zooLeaves);
+    EXPECT_EQ(texts(*zoos.at(1)), zooLeaves);
+    const Node *empty = find(roots, LibraryNodes::keyFor(Kind::BigScene, QStringLiteral("空的")));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->children.empty());
+    const Node *book = find(roots, LibraryNodes::keyFor(Kind::Book, QStringLiteral("英语九百句")));
+    ASSERT_TRUE(book);
+    ASSERT_GE(book->children.size(), 3U);
+    EXPECT_EQ(texts(*book).mid(0, 3),
+        QStringList({ QStringLiteral("Z first"), QStringLiteral("y second"), QStringLiteral("x also second") }));
+    const Node *notes = find(roots, LibraryNodes::keyFor(Kind::ArticleType, QStringLiteral("Notes")));
+    ASSERT_TRUE(notes);
+    EXPECT_EQ(texts(*notes), QStringList({ QStringLiteral("z"), QStringLiteral("m"), QStringLiteral("a") }));
+}
+
 TEST_F(LibraryNodesTest, AFailingQueryKeepsWhatWasReadWithoutHighlights)
 {
     cnMyText.close();

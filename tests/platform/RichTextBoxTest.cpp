@@ -99,6 +99,83 @@ TEST_F(RichTextBoxTest, FormatsOnlyTheModelRange)
     EXPECT_NE(box.formatAt(start + 2).fontWeight(), QFont::Bold);
 }
 
+// Every fragment's format and every block's own format, in document order.
+QList<QTextFormat> formatsOf(const QTextDocument &doc)
+{
+    QList<QTextFormat> formats;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        formats.append(b.charFormat());
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            formats.append(it.fragment().charFormat());
+    }
+    return formats;
+}
+
+TEST(RichTextBoxRanges, ManyRangesAtOnceFormatAsOneAtATime)
+{
+    QTextCharFormat red;
+    red.setForeground(QColor(Qt::red));
+    QTextCharFormat font;
+    font.setFontFamilies({ QStringLiteral("WenQuanYi Micro Hei") });
+    font.setForeground(QColor(Qt::blue));
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    using Range = RichTextBox::RangeFormat;
+    const QString text = QStringLiteral("First line\r\n第二行\rthird\nfourth\r\n\r\n") + QChar(QChar::LineSeparator)
+        + QStringLiteral("last");
+    const qsizetype n = text.size();
+    const QList<QList<Range>> cases = {
+        // Runs that meet, one from inside a CR LF, one ending between CR and LF, one past the end.
+        { { 0, 6, red }, { 6, 6, font }, { 12, 3, bold }, { 16, 9, red }, { 25, 100, font } },
+        // Empty and negative lengths change nothing; a range before the one formatted last still counts.
+        { { 3, 0, red }, { 4, -2, bold }, { 20, 5, font }, { 2, 8, bold }, { n - 4, 4, red } },
+        // The whole text, then ranges inside it merge their own properties only.
+        { { 0, n, red }, { 1, 1, bold }, { 13, 2, font }, { n - 1, 1, bold } },
+        // Positions before the start are the start.
+        { { -5, 8, bold }, { 0, 0, red } },
+    };
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        RichTextBox oneByOne;
+        RichTextBox atOnce;
+        oneByOne.setText(text);
+        atOnce.setText(text);
+        for (const Range &r : cases.at(i))
+            oneByOne.formatRange(r.start, r.length, r.format);
+        atOnce.formatRanges(cases.at(i));
+        EXPECT_EQ(atOnce.text(), oneByOne.text());
+        EXPECT_EQ(formatsOf(*atOnce.document()), formatsOf(*oneByOne.document()));
+        for (qsizetype pos = 0; pos < n; ++pos)
+            EXPECT_EQ(atOnce.formatAt(pos), oneByOne.formatAt(pos)) << pos;
+    }
+}
+
+// A new text takes the format at the caret, whatever came between: setting a text that is replaced at once
+// changes nothing, so a window may leave that step out.
+TEST(RichTextBoxRanges, ATextReplacedAtOnceLeavesNoTrace)
+{
+    QTextCharFormat red;
+    red.setForeground(QColor(Qt::red));
+    red.setFontFamilies({ QStringLiteral("WenQuanYi Micro Hei") });
+    QTextCharFormat blue;
+    blue.setForeground(QColor(Qt::blue));
+    for (qsizetype caret : { 0, 1, 3, 7 }) {
+        SCOPED_TRACE(caret);
+        RichTextBox twice;
+        RichTextBox once;
+        for (RichTextBox *box : { &twice, &once }) {
+            box->setText(QStringLiteral("ab\r\n你好\r\ncd"));
+            box->formatRanges({ { 0, 1, blue }, { 1, 6, red } });
+            box->setCaretPosition(caret);
+        }
+        twice.setText(QStringLiteral("in between\r\n中间"));
+        twice.setText(QStringLiteral("last\r\n最后\r\n"));
+        once.setText(QStringLiteral("last\r\n最后\r\n"));
+        EXPECT_EQ(formatsOf(*twice.document()), formatsOf(*once.document()));
+        EXPECT_EQ(twice.textCursor().charFormat(), once.textCursor().charFormat());
+    }
+}
+
 TEST_F(RichTextBoxTest, HitTestGivesTheModelPositionOrMinusOne)
 {
     for (const QString &probe : { QStringLiteral("H"),

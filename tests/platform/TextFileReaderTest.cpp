@@ -148,4 +148,64 @@ TEST_F(TextFileReaderTest, RefusesWithAChineseMessage)
         TextFileReader::read(write(QStringLiteral("max.txt"), QByteArray(TextFileReader::MaxBytes, 'a'))).has_value());
 }
 
+TEST_F(TextFileReaderTest, CountsLinesAsATextBoxBreaksThem)
+{
+    const qsizetype max = TextFileReader::MaxLines;
+    const auto lines = [](qsizetype n, const QString &line, const QString &end) {
+        QString text;
+        for (qsizetype i = 0; i < n; ++i)
+            text += line + end;
+        return text;
+    };
+    struct Case
+    {
+        const char *name;
+        QString text;
+        bool tooMany;
+    };
+    const Case cases[] = {
+        { "empty", QString(), false },
+        { "one line without a break", QStringLiteral("one"), false },
+        { "the most lines, each ending in CR LF", lines(max, QStringLiteral("a"), QStringLiteral("\r\n")), false },
+        { "the most lines and a last one without a break",
+            lines(max, QStringLiteral("a"), QStringLiteral("\r\n")) + QStringLiteral("b"),
+            true },
+        { "one break more, each a lone LF", lines(max + 1, QString(), QStringLiteral("\n")), true },
+        { "lone CRs", lines(max + 1, QStringLiteral("a"), QStringLiteral("\r")), true },
+        { "paragraph separators", lines(max + 1, QStringLiteral("a"), QString(QChar::ParagraphSeparator)), true },
+        // A line separator breaks a line inside its paragraph, not the paragraph.
+        { "line separators", lines(max + 1, QStringLiteral("a"), QString(QChar::LineSeparator)), false },
+        { "CR LF counts once", lines(max / 2 + 1, QStringLiteral("a"), QStringLiteral("\r\n")), false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TextFileReader::hasTooManyLines(c.text), c.tooMany);
+    }
+}
+
+TEST_F(TextFileReaderTest, AFileOfTooManyLinesIsRefusedLikeOneTooBig)
+{
+    // Short lines far inside the size limit, as a plain text and as an RTF of as many paragraphs.
+    const qsizetype max = TextFileReader::MaxLines;
+    QByteArray plain;
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    for (qsizetype i = 0; i <= max; ++i) {
+        plain += "Go\r\n";
+        rtf += "A\\par ";
+    }
+    rtf += '}';
+    for (const QString &path :
+        { write(QStringLiteral("lines.txt"), plain), write(QStringLiteral("paragraphs.rtf"), rtf) }) {
+        SCOPED_TRACE(path.toStdString());
+        QString error;
+        EXPECT_FALSE(TextFileReader::read(path, &error).has_value());
+        EXPECT_EQ(error, TextFileReader::TooManyLinesText);
+    }
+    // One line fewer is read.
+    plain.chop(4);
+    const std::optional<QString> text = TextFileReader::read(write(QStringLiteral("most.txt"), plain));
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->count(QStringLiteral("\r\n")), max);
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/DataFolder.h"
 #include "platform/RichTextBox.h"
 #include "platform/Runtime.h"
+#include "platform/TextFileReader.h"
 #include "platform/database/Connection.h"
 #include "reader/ReaderFields.h"
 #include "reader/ReaderFixture.h"
@@ -346,6 +347,28 @@ TEST_F(ReaderMaterialTest, PasteTakesTheClipboardEvenWhenItIsEmpty)
     reader.cmdPaste->click();
     EXPECT_EQ(reader.rtbtext->text(), QStringLiteral("Pasted line.粘贴。\r\n"));
     EXPECT_EQ(reader.rtbHidden->text(), reader.rtbtext->text());
+}
+
+TEST_F(ReaderMaterialTest, APasteOfTooManyLinesIsRefusedBeforeAnythingChanges)
+{
+    frmReadText &reader = openReader();
+    clipboard.setText(QStringLiteral("Kept line.保留。\r\n"));
+    reader.cmdPaste->click();
+    reader.chkChinese->setChecked(false);
+    const QString shown = reader.rtbtext->text();
+    const QString hidden = reader.rtbHidden->text();
+    reader.lbltext->setText(QStringLiteral("caption"));
+    prompt.clear();
+
+    clipboard.setText(QStringLiteral("Go\r\n").repeated(TextFileReader::MaxLines) + QStringLiteral("one more"));
+    reader.cmdPaste->click();
+    ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_EQ(prompt.shown()[0].text, TextFileReader::PastedTooManyLinesText);
+    EXPECT_EQ(prompt.shown()[0].icon(), MsgBoxStyle::Exclamation);
+    EXPECT_EQ(reader.rtbtext->text(), shown);
+    EXPECT_EQ(reader.rtbHidden->text(), hidden);
+    EXPECT_EQ(reader.lbltext->text(), QStringLiteral("caption"));
+    EXPECT_FALSE(reader.chkChinese->isChecked());
 }
 
 TEST_F(ReaderMaterialTest, PrintingComposesTheHeaderCaptionAndTheBoxInFrontOnA4)
