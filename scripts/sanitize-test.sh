@@ -19,11 +19,7 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMARVOLEN_WARNING
     -DMARVOLEN_SANITIZE=ON -DMARVOLEN_BUILD_BENCHMARKS=OFF "${launcher[@]}"
 cmake --build "$build" -j "$jobs"
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home" "$scratch/data" "$scratch/runtime"
-chmod 700 "$scratch/runtime"
-export HOME="$scratch/home" MARVOLEN_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/runtime"
-export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
+# shellcheck source=scripts/headless-env.sh
+source "$top/scripts/headless-env.sh"
 cd "$build"
 ctest --output-on-failure --timeout 300 -j "$jobs" "$@"
