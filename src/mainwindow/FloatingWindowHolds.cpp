@@ -83,6 +83,26 @@ bool FloatingWindowHolds::placementUnsupported()
 
 FloatingWindowHold FloatingWindowHolds::take(const HoldRequest &request)
 {
+    return handle(takeHold(request));
+}
+
+void FloatingWindowHolds::takeForDialog()
+{
+    if (m_dialogHold != 0)
+        return;
+    HoldRequest request;
+    request.disableWindow = true;
+    request.disablePicSymbol = true;
+    m_dialogHold = takeHold(request);
+}
+
+void FloatingWindowHolds::giveBackFromDialog()
+{
+    releaseHold(std::exchange(m_dialogHold, 0));
+}
+
+quint64 FloatingWindowHolds::takeHold(const HoldRequest &request)
+{
     const quint64 id = ++m_lastId;
     m_holds.emplace(id, request);
     // Everything is recorded before anything changes: disabling the window, for one, would hide whether its
@@ -95,7 +115,7 @@ FloatingWindowHold FloatingWindowHolds::take(const HoldRequest &request)
         if (covers(request, static_cast<Aspect>(a)))
             apply(request, static_cast<Aspect>(a));
     }
-    return handle(id);
+    return id;
 }
 
 void FloatingWindowHolds::releaseHold(quint64 id)

@@ -40,6 +40,14 @@ public:
     PlaybackControl::CycleSteps cycleAfterHolds() const { return m_saved.cycle; }
     void setCycleAfterHolds(PlaybackControl::CycleSteps steps) { m_saved.cycle = steps; }
 
+    // The settings dialog's hold on the window's input and menu symbol: taken when the dialog takes the window
+    // over (also when it is loaded unseen), released when it gives the window back. Giving back puts back only
+    // what the dialog took, so a window or symbol that another hold disabled stays disabled until that hold is
+    // released too. Taking it twice takes one hold; giving it back without having taken it does nothing.
+    void takeForDialog();
+    void giveBackFromDialog();
+    bool dialogHolds() const { return m_dialogHold != 0; }
+
     // Whether "parked" means hidden because the window system does not let a program place its windows
     // (Wayland); the logical Left, Top and Height are kept either way. Tests force it; nullopt asks the platform.
     static void setPlacementUnsupportedOverride(std::optional<bool> unsupported);
@@ -87,6 +95,7 @@ private:
         std::array<CharacterState, 2> characters;
     };
 
+    quint64 takeHold(const HoldRequest &request);
     static bool covers(const HoldRequest &request, Aspect aspect);
     void save(Aspect aspect);
     void apply(const HoldRequest &request, Aspect aspect);
@@ -97,4 +106,5 @@ private:
     std::array<int, AspectCount> m_count {};
     Saved m_saved;
     quint64 m_lastId = 0;
+    quint64 m_dialogHold = 0; // the settings dialog's hold, 0 while it holds nothing
 };

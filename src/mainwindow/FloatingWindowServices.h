@@ -113,9 +113,11 @@ public:
     // Both steps off: no sentence is shown or spoken until the cycle is started again.
     void stopCycle() { setCycleSteps({}); }
 
-    // A dialog takes the window over: the symbol and the window disabled, the cycle and the auto-hide stopped.
+    // A dialog takes the window over: the symbol and the window disabled (through a hold of its own, taken once
+    // however often it is asked), the cycle and the auto-hide stopped.
     virtual void stopForDialog() = 0;
-    // The dialog gives the window back: enabled, with the cycle's show step in 10 ms.
+    // The dialog gives the window back: its hold released, so the window and the symbol are enabled unless
+    // another window's hold still disables them, and the cycle's show step in 10 ms (or when the holds let go).
     virtual void resumeAfterDialog() = 0;
     virtual void setAutoHide(bool on) = 0;
     virtual void pauseCycle() = 0;

@@ -1273,12 +1273,18 @@ void frmMarvolen::stepScene(int direction)
     tmrForeign->setEnabled(false);
     tmrForeignInterval->setEnabled(false);
     const bool autoHide = tmrAutoHide->Enabled();
-    // Whatever happens below, the step ends with the window usable, the wait frame gone and the cycle armed.
-    const auto done = qScopeGuard([this, autoHide] {
+    // Loading the settings dialog unseen (for its scene lists) takes the window over; the step gives back only
+    // that, never a window or symbol that a dialog already open or another window's hold keeps disabled.
+    const bool dialogHeld = m_holds && m_holds->dialogHolds();
+    const auto giveBackLoad = [this, dialogHeld] {
+        if (!dialogHeld && m_holds)
+            m_holds->giveBackFromDialog();
+    };
+    // Whatever happens below, the step ends with the window given back, the wait frame gone and the cycle armed.
+    const auto done = qScopeGuard([this, autoHide, giveBackLoad] {
         if (fraWait)
             fraWait->hide();
-        PicSymbol->setEnabled(true);
-        setEnabled(true);
+        giveBackLoad();
         if (tmrAutoHide->Enabled() != autoHide)
             tmrAutoHide->setEnabled(autoHide);
         tmrForeign->setEnabled(false);
@@ -1290,7 +1296,7 @@ void frmMarvolen::stepScene(int direction)
         m_sceneStepping = false;
     });
 
-    // Touching the dialog loads it hidden; its load pauses this window, which the guard above undoes.
+    // Touching the dialog loads it hidden; its load takes this window over, which the step gives back.
     syncSceneLists();
     SceneLists &config = shell().sceneLists();
     QListWidget *list = config.smallSceneList();
@@ -1312,8 +1318,7 @@ void frmMarvolen::stepScene(int direction)
     };
     setToolTips();
     SaveConfig();
-    PicSymbol->setEnabled(true);
-    setEnabled(true);
+    giveBackLoad();
 
     SceneSets::Choice choice =
         sceneSets().choose(CurrentBigScene, CurrentSmallScene, SceneSets::Entry::Step, waitFrame());
@@ -2233,8 +2238,10 @@ void frmMarvolen::setPlaybackOptions(const PlaybackOptions &options)
 
 void frmMarvolen::stopForDialog()
 {
-    PicSymbol->setEnabled(false);
-    setEnabled(false);
+    // The window and its symbol are taken through a hold, so that giving them back leaves them disabled while
+    // another window's hold still disables them.
+    holds();
+    m_holds->takeForDialog();
     tmrForeign->setEnabled(false);
     tmrForeignInterval->setEnabled(false);
     tmrAutoHide->setEnabled(false);
@@ -2242,8 +2249,8 @@ void frmMarvolen::stopForDialog()
 
 void frmMarvolen::resumeAfterDialog()
 {
-    PicSymbol->setEnabled(true);
-    setEnabled(true);
+    if (m_holds)
+        m_holds->giveBackFromDialog();
     startShowStep(10);
 }
 

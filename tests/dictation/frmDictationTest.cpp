@@ -15,6 +15,7 @@
 #include "platform/characters/Character.h"
 #include "platform/database/Connection.h"
 #include "shell/frmAbout.h"
+#include "shell/frmConfig.h"
 #include "startup/ModPublic.h"
 #include "support/FramingWindowSystem.h"
 
@@ -128,6 +129,38 @@ TEST_F(DictationTest, OpeningHoldsTheMainWindowAndClosingGivesEverythingBack)
     EXPECT_EQ(inside(main).Character1->Balloon().Style(), style);
     // Closing without loading material stores an empty last scene.
     EXPECT_EQ(ini(QStringLiteral("LastDictationScene")), QString());
+}
+
+TEST_F(DictationTest, SceneStepsAndTheSettingsDialogLeaveTheSymbolToTheHold)
+{
+    // What gives the floating window back while dictation is open: stepping to another scene (which loads the
+    // settings dialog for its scene lists and gives the window back) and the settings dialog closing. Neither
+    // may enable the menu symbol that dictation's hold disables, nor start the cycle under it.
+    ASSERT_NE(open(), nullptr);
+    ASSERT_FALSE(inside(main).PicSymbol->isEnabled());
+    const QString firstScene = inside(main).CurrentSmallScene;
+
+    about->mnuNextScene->trigger();
+    EXPECT_NE(inside(main).CurrentSmallScene, firstScene) << "the step itself is made";
+    EXPECT_FALSE(inside(main).PicSymbol->isEnabled()) << "after a step from the menu";
+    inside(main).Form_KeyDown(33); // PageUp
+    EXPECT_FALSE(inside(main).PicSymbol->isEnabled()) << "after a step by key";
+
+    about->mnuConfig_Click();
+    ASSERT_TRUE(form<frmConfig>().isVisible());
+    EXPECT_FALSE(main->isEnabled());
+    form<frmConfig>().cmdCancel_Click();
+    clock.advance(0);
+    EXPECT_TRUE(main->isEnabled()) << "the dialog gives back what it took";
+    EXPECT_FALSE(inside(main).PicSymbol->isEnabled()) << "after the settings dialog";
+    clock.advance(20000);
+    EXPECT_FALSE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
+
+    // Closing dictation gives the symbol and the cycle back.
+    ASSERT_TRUE(close());
+    EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_TRUE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
 }
 
 TEST_F(DictationTest, WithTheWindowHiddenFromTheMenuClosingTucksItAway)

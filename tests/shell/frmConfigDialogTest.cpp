@@ -2,6 +2,7 @@
 // Cancel, the defaults, the scene choice, the character swap and the volumes.
 
 #include "library/PlayOrder.h"
+#include "mainwindow/FloatingWindowHold.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/AutoStart.h"
 #include "platform/DataFolder.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string_view>
 
@@ -294,6 +296,86 @@ TEST_F(ConfigDialogTest, AHolderLoadedByTheSceneStepShowsTheCurrentSettingsWhenO
     config.cmdCancel_Click();
     EXPECT_TRUE(main.isEnabled());
     EXPECT_EQ(inside(main).tmrForeign->Interval(), 10);
+}
+
+TEST_F(ConfigDialogTest, GivingTheWindowBackLeavesWhatAnotherWindowsHoldDisabled)
+{
+    frmMarvolen &main = startWith({});
+    frmAbout &about = form<frmAbout>();
+    const auto symbolEnabled = [&main] {
+        return inside(main).PicSymbol->isEnabled();
+    };
+    // Another window's hold: one that disables the window and its symbol (as repeat-after's does) and one that
+    // disables only the symbol (as dictation's does).
+    struct Kind
+    {
+        const char *name;
+        bool disableWindow;
+    };
+    const Kind kinds[] = { { "window and symbol", true }, { "symbol only", false } };
+    // Each way the window is given back while such a hold lasts.
+    struct Way
+    {
+        const char *name;
+        bool dialogLoadedBefore;
+        std::function<void()> run;
+    };
+    const Way ways[] = {
+        { "a scene step that loads the dialog unseen",
+            false,
+            [&] {
+                about.mnuNextScene->trigger();
+            } },
+        { "a step back by key with the dialog already loaded",
+            true,
+            [&] {
+                inside(main).Form_KeyDown(33); // PageUp
+            } },
+        { "the dialog opened and cancelled",
+            false,
+            [&] {
+                open().cmdCancel_Click();
+            } },
+        { "the dialog loaded by a step, opened and confirmed",
+            true,
+            [&] {
+                open().cmdConfirm_Click();
+            } },
+        { "a scene step while the dialog is open, then the close box",
+            false,
+            [&] {
+                frmConfig &config = open();
+                main.NextScene();
+                EXPECT_FALSE(main.isEnabled()) << "the open dialog keeps the window";
+                EXPECT_FALSE(symbolEnabled());
+                config.close();
+            } },
+    };
+    for (const Kind &kind : kinds) {
+        for (const Way &way : ways) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + way.name);
+            if (isFormLoaded<frmConfig>())
+                unloadForm<frmConfig>();
+            if (way.dialogLoadedBefore)
+                main.NextScene();
+            ASSERT_EQ(isFormLoaded<frmConfig>(), way.dialogLoadedBefore);
+            ASSERT_TRUE(main.isEnabled());
+            ASSERT_TRUE(symbolEnabled());
+
+            HoldRequest request;
+            request.disableWindow = kind.disableWindow;
+            request.disablePicSymbol = true;
+            FloatingWindowHold hold = main.holds().take(request);
+            way.run();
+            EXPECT_EQ(main.isEnabled(), !kind.disableWindow);
+            EXPECT_FALSE(symbolEnabled());
+
+            hold.release();
+            EXPECT_TRUE(main.isEnabled());
+            EXPECT_TRUE(symbolEnabled());
+            EXPECT_EQ(main.holds().holdCount(), 0);
+        }
+    }
 }
 
 // ---- OK, Cancel and the defaults ----
