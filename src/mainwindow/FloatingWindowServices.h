@@ -98,8 +98,6 @@ public:
     virtual void setReadRandom(bool on) = 0;
     virtual void setReadRecordFirst(bool on) = 0;
     virtual void setShowTranslation(bool on) = 0;
-    // How often the current sentence has been read.
-    virtual int repeatCount() const = 0;
 
     // Which step of the sentence cycle is counting down: the show step (a sentence is about to be shown and
     // spoken) or the end step (the pause after it). Neither: the cycle stands.
@@ -130,8 +128,7 @@ public:
     virtual void PlayVoice(const QString &file, qint64 fromMs, qint64 toMs) = 0;
     virtual BackgroundMusic &music() = 0;
 
-    // Whether the whole-text reader is open (the dictionary window then reports its closing to it).
-    virtual bool isReaderOpen() const = 0;
+    // The whole-text reader marks itself open when it loads and closed when it unloads.
     virtual void setReaderOpen(bool open) = 0;
 
     virtual void ReadConfig() = 0;

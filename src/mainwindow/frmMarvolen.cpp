@@ -660,11 +660,6 @@ bool frmMarvolen::Character1Enlarged() const
     return m_characterReactions && m_characterReactions->isCharacter1Enlarged();
 }
 
-bool frmMarvolen::Character2Enlarged() const
-{
-    return m_characterReactions && m_characterReactions->isCharacter2Enlarged();
-}
-
 ShellHost &frmMarvolen::shell() const
 {
     Q_ASSERT(m_services->shell);

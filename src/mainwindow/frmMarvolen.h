@@ -115,7 +115,6 @@ public:
     void setReadRandom(bool on) override { ReadRandom = on; }
     void setReadRecordFirst(bool on) override { ReadRecordFirst = on; }
     void setShowTranslation(bool on) override { DispTrans = on; }
-    int repeatCount() const override { return RepeatCount; }
     CycleSteps cycleSteps() const override;
     void setCycleSteps(CycleSteps steps) override;
     // A dialog takes the window over: the symbol and the window disabled, the cycle and the auto-hide stopped.
@@ -138,7 +137,6 @@ public:
     void PlayVoice(const QString &file, qint64 fromMs, qint64 toMs) override;
     // The background music: its tracks, the chosen one, playing and stopping it.
     BackgroundMusic &music() override { return *m_music; }
-    bool isReaderOpen() const override { return ReadTextOpen; }
     void setReaderOpen(bool open) override { ReadTextOpen = open; }
     void ReadConfig() override;
     void SaveConfig() override;
@@ -178,9 +176,8 @@ public:
     void setCharacterSoundEffects(bool on) override;
     void CharactersShow() override;
     CharacterReactions *characterReactions() const override { return m_characterReactions; }
-    // The characters' double-size flags live with their behaviour.
+    // The first character's double-size flag, which lives with the characters' behaviour.
     bool Character1Enlarged() const;
-    bool Character2Enlarged() const;
 
     // ---- Window placement ----
     // Geometry in twips, as the program's procedures reckon it.

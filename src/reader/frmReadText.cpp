@@ -590,11 +590,17 @@ void frmReadText::placeCharacters()
 // Reading speed and repeat count from the settings, else the main window's.
 void frmReadText::loadSettings()
 {
-    const std::optional<PlaybackOptions> options =
-        m_services.playback ? std::optional(m_services.playback->playbackOptions()) : std::nullopt;
+    // The main window's choices, or its defaults without a main window, stand in for an entry that holds no number.
+    double windowSpeed = frmMarvolen::DefaultSpeed;
+    double windowRepeatTimes = frmMarvolen::DefaultRepeatTimes;
+    if (m_services.playback) {
+        const PlaybackOptions options = m_services.playback->playbackOptions();
+        windowSpeed = options.speed;
+        windowRepeatTimes = options.repeatTimes;
+    }
     const QString storedSpeed = Settings::read(Settings::TextReadSpeed);
     const std::optional<double> speedNumber = Runtime::numberValue(storedSpeed);
-    const double speed = speedNumber ? *speedNumber : (options ? options->speed : frmMarvolen::DefaultSpeed);
+    const double speed = speedNumber ? *speedNumber : windowSpeed;
     const int index = ReaderSpeeds::indexOfSpeed(speed);
     m_fields->ReadSpeed = static_cast<int>(std::clamp(speed, 0.0, 1000.0));
     lstSpeed->setCurrentRow(index);
@@ -606,9 +612,7 @@ void frmReadText::loadSettings()
 
     const QString storedTimes = Settings::read(Settings::TextRepeatTimes);
     const std::optional<double> timesNumber = Runtime::numberValue(storedTimes);
-    const double times = timesNumber && std::isfinite(*timesNumber)
-        ? *timesNumber
-        : (options ? options->repeatTimes : frmMarvolen::DefaultRepeatTimes);
+    const double times = timesNumber && std::isfinite(*timesNumber) ? *timesNumber : windowRepeatTimes;
     m_fields->ReadRepeatTimes =
         static_cast<int>(std::clamp<qint64>(Runtime::roundHalfEven(std::clamp(times, 0.0, 100.0)), 1, 7));
     cmbRptTimes->setCurrentText(QString::number(m_fields->ReadRepeatTimes));
@@ -918,12 +922,6 @@ void frmReadText::cmdPrint_Click()
     if (!printer.print(*rtbPrint->document(), PrintJob(QStringLiteral("Marvolen-资料"), QPageSize::A4), &error)
         && !error.isEmpty())
         MsgBox(error, MsgBoxStyle::Exclamation, QStringLiteral("Marvolen——打印"));
-}
-
-void frmReadText::Form_DragDrop(QWidget *Source, double X, double Y)
-{
-    if (Source && Source->parentWidget() == this)
-        Source->move(px(X + 1000), py(Y + 1000));
 }
 
 // ---- Speed ----

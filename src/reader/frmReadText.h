@@ -88,8 +88,6 @@ public:
     // lbltext, formatted, the views the switches ask for applied. keyword is the search keyword the text was found
     // by (marked in red), empty for every other material.
     void showText(const QString &text, const QString &caption, const QString &keyword = QString());
-    // The search keyword of the text shown; empty when the text was not found by a search.
-    QString searchKeyword() const { return m_searchKeyword; }
 
     // Gives every line of rtb its fonts and colours (English "Arial" black, Chinese "宋体" blue, "·" as ".") and
     // puts the caret at 1.
@@ -147,9 +145,6 @@ public:
     void OptFontSize_Click(int Index);
     void chkDictionary_Click();
     void VScrollSpeed_Change();
-    // A control dropped on the window (X, Y in twips of the window) lands with its top left corner 1000 twips
-    // right of and below the drop point.
-    void Form_DragDrop(QWidget *Source, double X, double Y);
 
 protected:
     void Form_Load() override;

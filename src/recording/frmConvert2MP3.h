@@ -93,7 +93,6 @@ public:
     const Material &scene() const { return m_scene; }
     const RecordSet &sentences() const { return rsSentence; }
     QString voiceFile() const { return VoiceFile; }
-    QString lrcFile() const { return LrcFile; }
     Mp3Settings mp3Settings() const { return m_mp3; }
     SceneRecorder &recorder() const { return *m_services.recorder; }
     const QList<RecordingInput> &inputs() const { return m_inputs; }

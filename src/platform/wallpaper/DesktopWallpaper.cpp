@@ -479,8 +479,6 @@ QColor DesktopWallpaperService::backgroundColor() const
 
 QSize DesktopWallpaperService::screenSize() const
 {
-    if (!m_screen.isEmpty())
-        return m_screen;
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return QSize(1024, 768);

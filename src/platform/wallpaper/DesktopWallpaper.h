@@ -94,8 +94,6 @@ public:
     bool setWallpaper(const QString &picturePath, QString *errorMessage = nullptr) override;
     bool restoreWallpaper(QString *errorMessage = nullptr) override;
 
-    // The screen size tests fix; an empty size asks the primary screen.
-    void setScreenSize(const QSize &size) { m_screen = size; }
     const WallpaperBackend &backend() const { return *m_backend; }
     // True when the backend can show pictures at all (the caller may skip a write that cannot show).
     bool canSetPicture() const { return m_backend->canSetPicture(); }
@@ -113,7 +111,6 @@ private:
     std::unique_ptr<ProcessRunner> m_ownRunner;
     std::unique_ptr<WallpaperBackend> m_backend;
     QString m_memoryFile;
-    QSize m_screen;
     mutable DesktopPicture m_learner;
     mutable bool m_known = false;
 };
