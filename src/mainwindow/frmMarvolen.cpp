@@ -2235,7 +2235,7 @@ void frmMarvolen::stopForDialog()
 {
     // The window and its symbol are taken through a hold, so that giving them back leaves them disabled while
     // another window's hold still disables them.
-    holds();
+    holds(); // makes the holds' bookkeeping on first use
     m_holds->takeForDialog();
     tmrForeign->setEnabled(false);
     tmrForeignInterval->setEnabled(false);

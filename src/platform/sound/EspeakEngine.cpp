@@ -191,7 +191,10 @@ bool runSynthesis(
     return true;
 }
 
-bool isDoubleByte(char32_t c)
+// East Asian script: the characters an English voice would spell out as "Chinese letter" and the like. Not
+// CodePage::isDoubleByte, which also counts accented letters, curly quotes and dashes (two bytes in GBK) that an
+// English voice reads well.
+bool isEastAsianScript(char32_t c)
 {
     return (c >= 0x1100 && c <= 0x11FF) // hangul jamo
         || (c >= 0x2E80 && c <= 0x33FF) // CJK radicals, symbols and punctuation, kana, bopomofo, enclosed and
@@ -237,7 +240,7 @@ QString passOverDoubleByte(const QString &text)
         const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
         if (pair)
             c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-        if (isDoubleByte(c)) {
+        if (isEastAsianScript(c)) {
             // One blank for the whole code point, so that code point positions stay as they were.
             result.append(u' ');
         } else {
