@@ -4,6 +4,7 @@
 #include "library/LibraryConnections.h"
 #include "library/PathRules.h"
 #include "library/PlayOrder.h"
+#include "library/SceneCatalog.h"
 #include "library/SceneKind.h"
 #include "mainwindow/BackgroundMusic.h"
 #include "mainwindow/CommandMenu.h"
@@ -47,7 +48,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
@@ -1245,19 +1245,6 @@ void frmMarvolen::NextScene()
     stepScene(1);
 }
 
-void frmMarvolen::syncSceneLists()
-{
-    // The lists are the stepping's memory of the scene, but another window (dictation) may have changed the
-    // current scene behind them: then they are filled anew around the current scene.
-    SceneLists &config = shell().sceneLists();
-    const QListWidgetItem *big = config.bigSceneList()->currentItem();
-    const QListWidgetItem *small = config.smallSceneList()->currentItem();
-    // A small scene stored with blanks around its name is current under the list's text, blanks and all.
-    if (!big || big->text() != CurrentBigScene || !small
-        || Runtime::trimBlanks(small->text()) != Runtime::trimBlanks(CurrentSmallScene))
-        config.DisplayScenes();
-}
-
 void frmMarvolen::stepScene(int direction)
 {
     if (m_sceneStepping)
@@ -1267,21 +1254,10 @@ void frmMarvolen::stepScene(int direction)
     // No tick of the cycle may meet the set half opened.
     tmrForeign->setEnabled(false);
     tmrForeignInterval->setEnabled(false);
-    const bool autoHide = tmrAutoHide->Enabled();
-    // Loading the settings dialog unseen (for its scene lists) takes the window over; the step gives back only
-    // that, never a window or symbol that a dialog already open or another window's hold keeps disabled.
-    const bool dialogHeld = m_holds && m_holds->dialogHolds();
-    const auto giveBackLoad = [this, dialogHeld] {
-        if (!dialogHeld && m_holds)
-            m_holds->giveBackFromDialog();
-    };
-    // Whatever happens below, the step ends with the window given back, the wait frame gone and the cycle armed.
-    const auto done = qScopeGuard([this, autoHide, giveBackLoad] {
+    // Whatever happens below, the step ends with the wait frame gone and the cycle armed.
+    const auto done = qScopeGuard([this] {
         if (fraWait)
             fraWait->hide();
-        giveBackLoad();
-        if (tmrAutoHide->Enabled() != autoHide)
-            tmrAutoHide->setEnabled(autoHide);
         tmrForeign->setEnabled(false);
         tmrForeignInterval->setEnabled(false);
         lblsentence[0]->setText(CurrentBigScene + QStringLiteral("--") + CurrentSmallScene);
@@ -1291,21 +1267,12 @@ void frmMarvolen::stepScene(int direction)
         m_sceneStepping = false;
     });
 
-    // Touching the dialog loads it hidden; its load takes this window over, which the step gives back.
-    syncSceneLists();
-    SceneLists &config = shell().sceneLists();
-    QListWidget *list = config.smallSceneList();
-    if (list->count() > 0) {
-        int row = list->currentRow();
-        if (row < 0)
-            row = 0;
-        else if (direction < 0 && row > 0)
-            --row;
-        else if (direction > 0 && row < list->count() - 1)
-            ++row;
-        list->setCurrentRow(row);
-        CurrentSmallScene = list->item(row)->text();
-    }
+    // The neighbouring small scene of the current big scene, read from the library as it is now (another window,
+    // dictation, may have changed the current scene). A current big scene that is no longer listed keeps its
+    // small scene, whose set then gives way to the default scene.
+    if (const std::optional<QString> small =
+            SceneCatalog(*m_library).neighbour(CurrentBigScene, CurrentSmallScene, direction))
+        CurrentSmallScene = *small;
     const auto setToolTips = [this] {
         const QString tip = CurrentBigScene + QLatin1Char('-') + CurrentSmallScene;
         lblsentence[0]->setToolTip(tip);
@@ -1313,7 +1280,6 @@ void frmMarvolen::stepScene(int direction)
     };
     setToolTips();
     SaveConfig();
-    giveBackLoad();
 
     SceneSets::Choice choice =
         sceneSets().choose(CurrentBigScene, CurrentSmallScene, SceneSets::Entry::Step, waitFrame());
@@ -1322,13 +1288,15 @@ void frmMarvolen::stepScene(int direction)
         CurrentSmallScene = choice.smallScene;
         setToolTips();
         SaveConfig();
-        config.DisplayScenes();
     }
     rsSentence = std::move(choice.set);
     VoiceFile = choice.voiceFile;
     rsSentence.MoveFirst();
     RandomNumberGenerate(rsSentence.RecordCount());
     PlayOrder::moveToRecord(rsSentence, playOrder().at(0));
+    // A settings dialog that is open names the scene that now plays in its lists.
+    if (SceneLists *lists = shell().loadedSceneLists())
+        lists->showCurrentScene();
 }
 
 // ==== The sentence cycle: show the sentence, speak it, wait, repeat it and move on ====

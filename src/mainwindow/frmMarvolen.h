@@ -397,7 +397,6 @@ private:
 
     // ---- Scenes: opening the current scene and stepping ----
     void stepScene(int direction);
-    void syncSceneLists();
     QWidget *waitFrame();
     void stopCharacters();
     void cutReadingShort();
