@@ -44,34 +44,42 @@ void showMenu()
     });
 }
 
+// A control of a window, found by its object name.
+template <typename T> T *control(const QObject &window, const char *name)
+{
+    return window.findChild<T *>(QString::fromLatin1(name));
+}
+
 // The settings dialog as after a typical start: the starter scenes listed, the defaults in place; with
 // withColourChooser, the colour chooser a click on the background swatch opens.
 void showConfig(bool withColourChooser)
 {
     frmConfig &config = form<frmConfig>();
+    auto *lstBigScene = control<QListWidget>(config, "lstBigScene");
+    auto *lstSmallScene = control<QListWidget>(config, "lstSmallScene");
+    auto *cmbCharacter1 = control<QComboBox>(config, "cmbCharacter1");
+    auto *cmbCharacter2 = control<QComboBox>(config, "cmbCharacter2");
     {
-        const QSignalBlocker blocker(config.lstBigScene);
-        config.lstBigScene->addItems({ QStringLiteral("英语九百句"),
+        const QSignalBlocker blocker(lstBigScene);
+        lstBigScene->addItems({ QStringLiteral("英语九百句"),
             QStringLiteral("真人语音\\英语九百句英音"),
             QStringLiteral("课文\\初一课文"),
             QStringLiteral("自定义\\Dorvan经典口号") });
-        config.lstBigScene->setCurrentRow(0);
+        lstBigScene->setCurrentRow(0);
     }
-    config.lstSmallScene->addItems({ QStringLiteral("全部"),
+    lstSmallScene->addItems({ QStringLiteral("全部"),
         QStringLiteral("问候语"),
         QStringLiteral("感谢与道歉"),
         QStringLiteral("日常用语1"),
         QStringLiteral("日常用语2") });
-    config.lstSmallScene->setCurrentRow(1);
-    for (QComboBox *box : { config.cmbCharacter1, config.cmbCharacter2 })
+    lstSmallScene->setCurrentRow(1);
+    for (QComboBox *box : { cmbCharacter1, cmbCharacter2 })
         box->addItems({ QStringLiteral("Benoit.acs"), QStringLiteral("Birdie.acs") });
-    config.cmbCharacter1->setCurrentIndex(0);
-    config.cmbCharacter2->setCurrentIndex(1);
-    config.chkCartoon->setChecked(true);
-    config.chkReadEnglish->setChecked(true);
-    config.chkDisplayLocal->setChecked(true);
-    config.chkSaveWhileExit->setChecked(true);
-    config.chkAutoDetectVersion->setChecked(true);
+    cmbCharacter1->setCurrentIndex(0);
+    cmbCharacter2->setCurrentIndex(1);
+    for (const char *name :
+        { "chkCartoon", "chkReadEnglish", "chkDisplayLocal", "chkSaveWhileExit", "chkAutoDetectVersion" })
+        control<QCheckBox>(config, name)->setChecked(true);
     config.cmdReset_Click();
     config.show();
     if (withColourChooser)

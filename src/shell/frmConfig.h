@@ -28,7 +28,8 @@ class QSlider;
 // characters, the two volumes, the start-up switches and the scene to study. While it is open the floating window
 // takes no input and its cycle stands still. Its scene lists show the scene catalog; while the dialog is loaded they
 // follow the scenes the floating window steps to (the steps ask the catalog, not the lists). It also holds the
-// lesson holder that cuts lessons into TempSentence, and the scene choice.
+// lesson holder that cuts lessons into TempSentence, and the scene choice. Its controls are its own; each carries its
+// name as its object name, by which tests find it.
 class frmConfig : public Form, public SceneLists
 {
     Q_OBJECT
@@ -61,47 +62,9 @@ public:
     // The main library connection the dialog writes TempSentence through (the main window's cnMain).
     void setMainConnection(Connection *cnMain) { m_cnMain = cnMain; }
 
-    // Shows the dialog for the learner (the menu's "系统设置" and Ctrl+S). A dialog that another window loaded
-    // unseen as its data holder takes the floating window over and shows the current settings first, as a fresh
-    // one does when it loads.
+    // Shows the dialog for the learner (the menu's "系统设置" and Ctrl+S). A dialog that was loaded unseen takes
+    // the floating window over and shows the current settings first, as a fresh one does when it loads.
     static void showDialog();
-
-    // "自动隐藏": ticked at load when the menu hides both the window and the characters.
-    QCheckBox *chkAutoHide = nullptr;
-
-    // ---- The dialog's controls ----
-    QCheckBox *chkReadEnglish = nullptr;
-    QCheckBox *chkDisplayLocal = nullptr;
-    QCheckBox *chkReadRandom = nullptr;
-    QCheckBox *chkReadRecordFirst = nullptr;
-    QCheckBox *chkCartoon = nullptr;
-    QCheckBox *chkAutoStart = nullptr;
-    QCheckBox *chkSaveWhileExit = nullptr;
-    QCheckBox *chkAutoDetectVersion = nullptr;
-    QCheckBox *chkAutoShowDesktopEnglish = nullptr;
-    QCheckBox *chkAutoChangeDesktopEnglish = nullptr;
-    // "高", "较高", "中", "较慢", "慢": entry i is the speech rate 220 - 40 * i.
-    QComboBox *cmbSpeed = nullptr;
-    // The numbers OK takes; the spinners below them show value + 1 (repeat count 1-5, pause 2-7 seconds), but a
-    // stored number outside the spinner's range stays as it is until the spinner is touched.
-    QLabel *lblRepeatTimes = nullptr;
-    QLabel *lblRptTimes = nullptr;
-    QScrollBar *VScrollRptTimes = nullptr;
-    QLabel *lblInterval = nullptr;
-    QLabel *lblReadInterval = nullptr;
-    QScrollBar *VScrollReadInterval = nullptr;
-    // Volume sliders 0 to 10 (position * 10 percent).
-    QSlider *sldBackground = nullptr;
-    QSlider *sldCartoon = nullptr;
-    // Colour swatches (a click opens the colour chooser) and the two samples that follow them.
-    QLabel *lblEngFontColor = nullptr;
-    QLabel *lblChnFontColor = nullptr;
-    QLabel *lblBackColor = nullptr;
-    QLabel *lblEngSample = nullptr;
-    QLabel *lblChnSample = nullptr;
-    QPushButton *cmdReset = nullptr;
-    QPushButton *cmdConfirm = nullptr;
-    QPushButton *cmdCancel = nullptr;
 
     // The swatches' colours as Windows colour values (0x00BBGGRR), as they are stored.
     quint32 engFontColor() const { return m_engFontColor; }
@@ -111,16 +74,6 @@ public:
     // The colour chooser the swatches open: given the swatch's colour, the colour chosen, or nullopt when the
     // learner cancels. Tests replace it.
     std::function<std::optional<QColor>(const QColor &initial)> chooseColor;
-
-    // Every big scene the learner can play: the main library's, "课文\" + each book, "自定义\" + each of the
-    // learner's own; and the small scenes (or lessons) of the big scene chosen, "全部" first where it applies.
-    QListWidget *lstBigScene = nullptr;
-    QListWidget *lstSmallScene = nullptr;
-    // The character files of the character folder, the current ones as the boxes' texts (editable boxes).
-    QComboBox *cmbCharacter1 = nullptr;
-    QComboBox *cmbCharacter2 = nullptr;
-    // The please-wait frame shown while the scene choice cuts a lesson.
-    QWidget *fraWait = nullptr;
 
     // The dialog's own connection to the main library, opened at load.
     Connection cnConfig;
@@ -182,6 +135,53 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // "自动隐藏": ticked at load when the menu hides both the window and the characters.
+    QCheckBox *chkAutoHide = nullptr;
+
+    // ---- The dialog's controls ----
+    QCheckBox *chkReadEnglish = nullptr;
+    QCheckBox *chkDisplayLocal = nullptr;
+    QCheckBox *chkReadRandom = nullptr;
+    QCheckBox *chkReadRecordFirst = nullptr;
+    QCheckBox *chkCartoon = nullptr;
+    QCheckBox *chkAutoStart = nullptr;
+    QCheckBox *chkSaveWhileExit = nullptr;
+    QCheckBox *chkAutoDetectVersion = nullptr;
+    QCheckBox *chkAutoShowDesktopEnglish = nullptr;
+    QCheckBox *chkAutoChangeDesktopEnglish = nullptr;
+    // "高", "较高", "中", "较慢", "慢": entry i is the speech rate 220 - 40 * i.
+    QComboBox *cmbSpeed = nullptr;
+    // The numbers OK takes; the spinners below them show value + 1 (repeat count 1-5, pause 2-7 seconds), but a
+    // stored number outside the spinner's range stays as it is until the spinner is touched.
+    QLabel *lblRepeatTimes = nullptr;
+    QLabel *lblRptTimes = nullptr;
+    QScrollBar *VScrollRptTimes = nullptr;
+    QLabel *lblInterval = nullptr;
+    QLabel *lblReadInterval = nullptr;
+    QScrollBar *VScrollReadInterval = nullptr;
+    // Volume sliders 0 to 10 (position * 10 percent).
+    QSlider *sldBackground = nullptr;
+    QSlider *sldCartoon = nullptr;
+    // Colour swatches (a click opens the colour chooser) and the two samples that follow them.
+    QLabel *lblEngFontColor = nullptr;
+    QLabel *lblChnFontColor = nullptr;
+    QLabel *lblBackColor = nullptr;
+    QLabel *lblEngSample = nullptr;
+    QLabel *lblChnSample = nullptr;
+    QPushButton *cmdReset = nullptr;
+    QPushButton *cmdConfirm = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+    // Every big scene the learner can play: the main library's, "课文\" + each book, "自定义\" + each of the
+    // learner's own; and the small scenes (or lessons) of the big scene chosen, "全部" first where it applies.
+    QListWidget *lstBigScene = nullptr;
+    QListWidget *lstSmallScene = nullptr;
+    // The character files of the character folder, the current ones as the boxes' texts (editable boxes).
+    QComboBox *cmbCharacter1 = nullptr;
+    QComboBox *cmbCharacter2 = nullptr;
+    // The please-wait frame shown while the scene choice cuts a lesson.
+    QWidget *fraWait = nullptr;
+
     // The groups while their window is loaded; null otherwise.
     const Services *mainWindow() const;
     // The dialog's own connection to the main library once it is open, the floating window's before.

@@ -13,6 +13,7 @@
 #include "platform/database/Connection.h"
 #include "shell/frmAbout.h"
 #include "shell/frmConfig.h"
+#include "shell/frmConfigControls.h"
 #include "startup/ModPublic.h"
 #include "startup/Settings.h"
 
@@ -475,11 +476,11 @@ TEST_F(ScenesTest, SceneStepsMoveThroughTheSmallScenesWithoutWrapping)
     main.NextScene();
     EXPECT_EQ(inside(main).CurrentSmallScene, Thanks);
     frmConfig &config = form<frmConfig>();
-    EXPECT_EQ(selected(config.lstSmallScene), Thanks);
+    EXPECT_EQ(selected(controls(config).lstSmallScene), Thanks);
 
     // On the last small scene the same scene opens again from its first record.
-    config.lstSmallScene->setCurrentRow(config.lstSmallScene->count() - 1);
-    inside(main).CurrentSmallScene = selected(config.lstSmallScene);
+    controls(config).lstSmallScene->setCurrentRow(controls(config).lstSmallScene->count() - 1);
+    inside(main).CurrentSmallScene = selected(controls(config).lstSmallScene);
     main.NextScene();
     EXPECT_EQ(inside(main).CurrentSmallScene, QStringLiteral("日常用语8"));
     EXPECT_EQ(inside(main).CurrentBigScene, Nine);
@@ -520,14 +521,14 @@ TEST_F(ScenesTest, AStepPlaysTheNeighbouringSceneWithoutTheSettingsDialog)
     frmConfig &config = form<frmConfig>();
     ASSERT_TRUE(config.isVisible());
     main.NextScene();
-    EXPECT_EQ(selected(config.lstBigScene), TomsTalk);
-    EXPECT_EQ(selected(config.lstSmallScene), ItsFine);
+    EXPECT_EQ(selected(controls(config).lstBigScene), TomsTalk);
+    EXPECT_EQ(selected(controls(config).lstSmallScene), ItsFine);
     inside(main).CurrentBigScene = Practice;
     inside(main).CurrentSmallScene = QStringLiteral("一句");
     main.NextScene(); // "空组" has no sentences
     EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
-    EXPECT_EQ(selected(config.lstBigScene), Nine);
-    EXPECT_EQ(selected(config.lstSmallScene), Greet);
+    EXPECT_EQ(selected(controls(config).lstBigScene), Nine);
+    EXPECT_EQ(selected(controls(config).lstSmallScene), Greet);
     EXPECT_FALSE(main.isEnabled()) << "the open dialog keeps the window";
 }
 
@@ -554,8 +555,8 @@ TEST_F(ScenesTest, AnEmptySmallSceneFallsBackToTheDefaultSceneEverywhere)
     EXPECT_EQ(inside(main).lblsentence[0]->toolTip(), Nine + QStringLiteral("-") + Greet);
     EXPECT_TRUE(inside(main).tmrForeign->isArmed());
     frmConfig &config = form<frmConfig>();
-    EXPECT_EQ(selected(config.lstBigScene), Nine);
-    EXPECT_EQ(selected(config.lstSmallScene), Greet);
+    EXPECT_EQ(selected(controls(config).lstBigScene), Nine);
+    EXPECT_EQ(selected(controls(config).lstSmallScene), Greet);
 
     // Chosen in the dialog, the empty scene falls back too, and the lists name what plays.
     config.selectScene(Practice, QStringLiteral("空组"));
@@ -563,8 +564,8 @@ TEST_F(ScenesTest, AnEmptySmallSceneFallsBackToTheDefaultSceneEverywhere)
     EXPECT_EQ(inside(main).rsSentence.RecordCount(), 15);
     EXPECT_EQ(inside(main).CurrentBigScene, Nine);
     EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
-    EXPECT_EQ(selected(config.lstBigScene), Nine);
-    EXPECT_EQ(selected(config.lstSmallScene), Greet);
+    EXPECT_EQ(selected(controls(config).lstBigScene), Nine);
+    EXPECT_EQ(selected(controls(config).lstSmallScene), Greet);
 }
 
 TEST_F(ScenesTest, LessonStepsCutEachLessonAndHaveNoWholeEntry)
@@ -580,7 +581,7 @@ TEST_F(ScenesTest, LessonStepsCutEachLessonAndHaveNoWholeEntry)
     main.PreviousScene();
     EXPECT_EQ(inside(main).CurrentSmallScene, Lesson1);
     EXPECT_EQ(englishOf(inside(main).rsSentence), Lesson1First);
-    EXPECT_FALSE(listEntries(form<frmConfig>().lstSmallScene).contains(Whole));
+    EXPECT_FALSE(listEntries(controls(form<frmConfig>()).lstSmallScene).contains(Whole));
 }
 
 TEST_F(ScenesTest, AStepDuringALessonCutIsIgnored)
@@ -661,11 +662,11 @@ TEST_F(ScenesTest, OldVoiceAndTextDataRefuseRecordedVoiceAndLessons)
     // Chosen in the dialog: the message, the lists reset to the default scene, which plays.
     frmConfig &config = form<frmConfig>();
     config.selectScene(VoiceSet, QStringLiteral("第二段"));
-    ASSERT_EQ(selected(config.lstSmallScene), QStringLiteral("第二段"));
+    ASSERT_EQ(selected(controls(config).lstSmallScene), QStringLiteral("第二段"));
     config.ApplySceneChoice();
     EXPECT_EQ(oldDataMessages(prompt), 2);
-    EXPECT_EQ(selected(config.lstBigScene), Nine);
-    EXPECT_EQ(selected(config.lstSmallScene), Greet);
+    EXPECT_EQ(selected(controls(config).lstBigScene), Nine);
+    EXPECT_EQ(selected(controls(config).lstSmallScene), Greet);
     EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
     EXPECT_EQ(inside(main).rsSentence.RecordCount(), 15);
     EXPECT_TRUE(inside(main).VoiceFile.isEmpty());
@@ -678,7 +679,7 @@ TEST_F(ScenesTest, TheListsHoldEveryKindOfBigSceneAndTheirSmallScenes)
     // Loading the dialog pauses the window until someone restores it.
     EXPECT_FALSE(main.isEnabled());
     EXPECT_FALSE(inside(main).tmrForeign->Enabled());
-    const QStringList big = listEntries(config.lstBigScene);
+    const QStringList big = listEntries(controls(config).lstBigScene);
     EXPECT_EQ(big.first(), Nine);
     for (const QString &entry : { TomsTalk,
              Practice,
@@ -691,9 +692,9 @@ TEST_F(ScenesTest, TheListsHoldEveryKindOfBigSceneAndTheirSmallScenes)
     // Groups in their order: main library, books, the learner's own.
     EXPECT_LT(big.indexOf(VoiceSet), big.indexOf(Book1));
     EXPECT_LT(big.indexOf(Book1), big.indexOf(Samples));
-    EXPECT_EQ(selected(config.lstBigScene), Nine);
-    EXPECT_EQ(listEntries(config.lstSmallScene).first(), Whole);
-    EXPECT_EQ(selected(config.lstSmallScene), Thanks);
+    EXPECT_EQ(selected(controls(config).lstBigScene), Nine);
+    EXPECT_EQ(listEntries(controls(config).lstSmallScene).first(), Whole);
+    EXPECT_EQ(selected(controls(config).lstSmallScene), Thanks);
 
     struct Case
     {
@@ -713,31 +714,31 @@ TEST_F(ScenesTest, TheListsHoldEveryKindOfBigSceneAndTheirSmallScenes)
         { Samples, { Whole, QStringLiteral("经典口号") }, Whole },
     };
     for (const Case &c : cases) {
-        config.lstBigScene->setCurrentRow(static_cast<int>(big.indexOf(c.big)));
-        EXPECT_EQ(listEntries(config.lstSmallScene), c.small) << c.big.toStdString();
-        EXPECT_EQ(selected(config.lstSmallScene), c.selected) << c.big.toStdString();
+        controls(config).lstBigScene->setCurrentRow(static_cast<int>(big.indexOf(c.big)));
+        EXPECT_EQ(listEntries(controls(config).lstSmallScene), c.small) << c.big.toStdString();
+        EXPECT_EQ(selected(controls(config).lstSmallScene), c.selected) << c.big.toStdString();
     }
 
     // Filled again (a fallback's call), each character file is there once; the texts are the current files.
     config.DisplayScenes();
     config.DisplayScenes();
     QStringList characters;
-    for (int i = 0; i < config.cmbCharacter1->count(); ++i)
-        characters.append(config.cmbCharacter1->itemText(i));
+    for (int i = 0; i < controls(config).cmbCharacter1->count(); ++i)
+        characters.append(controls(config).cmbCharacter1->itemText(i));
     EXPECT_EQ(characters, (QStringList { QStringLiteral("Benoit.acs"), QStringLiteral("Birdie.acs") }));
-    EXPECT_EQ(config.cmbCharacter2->count(), 2);
-    EXPECT_EQ(config.cmbCharacter1->currentText(), inside(main).Character1File.toLower());
+    EXPECT_EQ(controls(config).cmbCharacter2->count(), 2);
+    EXPECT_EQ(controls(config).cmbCharacter1->currentText(), inside(main).Character1File.toLower());
 
     // A current big scene in no list leaves no selection and the small scenes as they were.
-    const QStringList before = listEntries(config.lstSmallScene);
+    const QStringList before = listEntries(controls(config).lstSmallScene);
     inside(main).CurrentBigScene = QStringLiteral("自定义\\已删除");
     config.DisplayScenes();
-    EXPECT_EQ(config.lstBigScene->currentRow(), -1);
-    EXPECT_EQ(listEntries(config.lstSmallScene), before);
+    EXPECT_EQ(controls(config).lstBigScene->currentRow(), -1);
+    EXPECT_EQ(listEntries(controls(config).lstSmallScene), before);
     // Letter case counts in the big-scene comparison.
     inside(main).CurrentBigScene = QStringLiteral("tom's TALK");
     config.DisplayScenes();
-    EXPECT_EQ(config.lstBigScene->currentRow(), -1);
+    EXPECT_EQ(controls(config).lstBigScene->currentRow(), -1);
 }
 
 TEST_F(ScenesTest, ASmallSceneEntryWithBlanksStillMatches)
@@ -750,7 +751,7 @@ TEST_F(ScenesTest, ASmallSceneEntryWithBlanksStillMatches)
     frmMarvolen &main = startAt(Practice, QStringLiteral("一句"));
     inside(main).CurrentSmallScene = QStringLiteral("留白");
     frmConfig &config = form<frmConfig>();
-    EXPECT_EQ(selected(config.lstSmallScene), QStringLiteral(" 留白 "));
+    EXPECT_EQ(selected(controls(config).lstSmallScene), QStringLiteral(" 留白 "));
 }
 
 TEST_F(ScenesTest, SceneStepsGoOnFromASmallSceneStoredWithBlanks)
@@ -777,7 +778,7 @@ TEST_F(ScenesTest, SceneStepsGoOnFromASmallSceneStoredWithBlanks)
     main.PreviousScene();
     EXPECT_EQ(inside(main).CurrentSmallScene, smalls[1]);
     form<frmConfig>().DisplayScenes();
-    EXPECT_EQ(selected(form<frmConfig>().lstSmallScene), smalls[1]);
+    EXPECT_EQ(selected(controls(form<frmConfig>()).lstSmallScene), smalls[1]);
     main.PreviousScene();
     EXPECT_EQ(inside(main).CurrentSmallScene, smalls[0]);
 }
@@ -822,7 +823,7 @@ TEST_F(ScenesTest, TheDialogsSceneChoiceOpensEveryKind)
         EXPECT_EQ(inside(main).VoiceFile, c.voiceFile);
         EXPECT_EQ(inside(main).CurrentBigScene, c.big);
         EXPECT_EQ(inside(main).CurrentSmallScene, c.small);
-        EXPECT_FALSE(config.fraWait->isVisible());
+        EXPECT_FALSE(controls(config).fraWait->isVisible());
     }
     // The lesson went through the lesson holder, its title stored with one apostrophe.
     EXPECT_EQ(rowCount(QStringLiteral("select * from TempSentence where ChineseSmallScene=?1"), { Lesson2 }),

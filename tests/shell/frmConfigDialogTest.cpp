@@ -11,6 +11,7 @@
 #include "shell/SoundVolume.h"
 #include "shell/frmAbout.h"
 #include "shell/frmConfig.h"
+#include "shell/frmConfigControls.h"
 #include "startup/ModPublic.h"
 
 #include <QAction>
@@ -156,7 +157,7 @@ TEST_F(ConfigDialogTest, OpeningTakesTheWindowOverAndClosingGivesItBack)
     EXPECT_FALSE(inside(main).tmrForeign->Enabled());
     EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
     EXPECT_FALSE(inside(main).tmrAutoHide->Enabled());
-    EXPECT_TRUE(config.chkAutoHide->isChecked());
+    EXPECT_TRUE(controls(config).chkAutoHide->isChecked());
 
     // The close box stores nothing and leaves the auto-hide stopped; the cycle resumes 10 ms later.
     const QByteArray before = settingsBytes();
@@ -247,7 +248,7 @@ TEST_F(ConfigDialogTest, OkKeepsStoredNumbersTheLearnerDidNotChange)
     EXPECT_EQ(ReadIni(Options, QStringLiteral("ReadInterval")), QStringLiteral("5000"));
     // A rate chosen in the list is stored.
     frmConfig &config = open();
-    config.cmbSpeed->setCurrentIndex(1);
+    controls(config).cmbSpeed->setCurrentIndex(1);
     config.cmdConfirm_Click();
     EXPECT_EQ(ReadIni(TTS, QStringLiteral("Speed")), QStringLiteral("180"));
 }
@@ -286,9 +287,9 @@ TEST_F(ConfigDialogTest, TheDialogOpenedAfterSceneStepsShowsTheCurrentSettings)
     form<frmAbout>().mnuConfig_Click();
     frmConfig &config = form<frmConfig>();
     EXPECT_TRUE(config.isVisible());
-    EXPECT_FALSE(config.chkReadEnglish->isChecked());
-    EXPECT_EQ(config.lblRptTimes->text(), QStringLiteral("5"));
-    EXPECT_EQ(selected(config.lstSmallScene), small);
+    EXPECT_FALSE(controls(config).chkReadEnglish->isChecked());
+    EXPECT_EQ(controls(config).lblRptTimes->text(), QStringLiteral("5"));
+    EXPECT_EQ(selected(controls(config).lstSmallScene), small);
     EXPECT_FALSE(main.isEnabled());
     EXPECT_FALSE(inside(main).tmrForeign->Enabled());
     config.cmdCancel_Click();
@@ -395,21 +396,21 @@ TEST_F(ConfigDialogTest, EveryOptionGoesThroughOkIntoTheWindowAndTheSettingsFile
     for (const Choice &c : choices) {
         SCOPED_TRACE(c.on ? "all on" : "all off");
         frmConfig &config = open();
-        for (QCheckBox *box : { config.chkReadEnglish,
-                 config.chkDisplayLocal,
-                 config.chkReadRandom,
-                 config.chkReadRecordFirst,
-                 config.chkAutoStart,
-                 config.chkSaveWhileExit,
-                 config.chkAutoDetectVersion,
-                 config.chkAutoShowDesktopEnglish,
-                 config.chkAutoChangeDesktopEnglish })
+        for (QCheckBox *box : { controls(config).chkReadEnglish,
+                 controls(config).chkDisplayLocal,
+                 controls(config).chkReadRandom,
+                 controls(config).chkReadRecordFirst,
+                 controls(config).chkAutoStart,
+                 controls(config).chkSaveWhileExit,
+                 controls(config).chkAutoDetectVersion,
+                 controls(config).chkAutoShowDesktopEnglish,
+                 controls(config).chkAutoChangeDesktopEnglish })
             box->setChecked(c.on);
-        config.cmbSpeed->setCurrentIndex(c.speedEntry);
-        config.VScrollRptTimes->setValue(c.repeatSpinner);
-        config.VScrollReadInterval->setValue(c.intervalSpinner);
-        config.sldCartoon->setValue(c.wave);
-        config.sldBackground->setValue(c.midi);
+        controls(config).cmbSpeed->setCurrentIndex(c.speedEntry);
+        controls(config).VScrollRptTimes->setValue(c.repeatSpinner);
+        controls(config).VScrollReadInterval->setValue(c.intervalSpinner);
+        controls(config).sldCartoon->setValue(c.wave);
+        controls(config).sldBackground->setValue(c.midi);
         quint32 next = c.colour;
         config.chooseColor = [&next](const QColor &) -> std::optional<QColor> {
             const QColor colour = frmMarvolen::colorFromBgr(next);
@@ -419,8 +420,10 @@ TEST_F(ConfigDialogTest, EveryOptionGoesThroughOkIntoTheWindowAndTheSettingsFile
         config.lblEngFontColor_Click();
         config.lblChnFontColor_Click();
         config.lblBackColor_Click();
-        EXPECT_EQ(config.lblEngSample->palette().color(QPalette::WindowText), frmMarvolen::colorFromBgr(c.colour));
-        EXPECT_EQ(config.lblChnSample->palette().color(QPalette::Window), frmMarvolen::colorFromBgr(c.colour + 2));
+        EXPECT_EQ(
+            controls(config).lblEngSample->palette().color(QPalette::WindowText), frmMarvolen::colorFromBgr(c.colour));
+        EXPECT_EQ(
+            controls(config).lblChnSample->palette().color(QPalette::Window), frmMarvolen::colorFromBgr(c.colour + 2));
         config.cmdConfirm_Click();
         ASSERT_FALSE(isFormLoaded<frmConfig>());
 
@@ -458,13 +461,13 @@ TEST_F(ConfigDialogTest, EveryOptionGoesThroughOkIntoTheWindowAndTheSettingsFile
 
         // The next opening shows what was stored.
         frmConfig &again = open();
-        EXPECT_EQ(again.chkReadRandom->isChecked(), c.on);
-        EXPECT_EQ(again.chkAutoStart->isChecked(), c.on);
-        EXPECT_EQ(again.cmbSpeed->currentIndex(), c.speedEntry);
-        EXPECT_EQ(again.lblRptTimes->text(), QString::number(c.repeatSpinner + 1));
-        EXPECT_EQ(again.VScrollReadInterval->value(), c.intervalSpinner);
-        EXPECT_EQ(again.sldCartoon->value(), c.wave);
-        EXPECT_EQ(again.sldBackground->value(), c.midi);
+        EXPECT_EQ(controls(again).chkReadRandom->isChecked(), c.on);
+        EXPECT_EQ(controls(again).chkAutoStart->isChecked(), c.on);
+        EXPECT_EQ(controls(again).cmbSpeed->currentIndex(), c.speedEntry);
+        EXPECT_EQ(controls(again).lblRptTimes->text(), QString::number(c.repeatSpinner + 1));
+        EXPECT_EQ(controls(again).VScrollReadInterval->value(), c.intervalSpinner);
+        EXPECT_EQ(controls(again).sldCartoon->value(), c.wave);
+        EXPECT_EQ(controls(again).sldBackground->value(), c.midi);
         EXPECT_EQ(again.backColor(), c.colour + 2);
         again.cmdCancel_Click();
     }
@@ -479,18 +482,18 @@ TEST_F(ConfigDialogTest, CancelAndTheDefaultsStoreNothingUntilOk)
     frmConfig &config = open();
     EXPECT_EQ(config.backColor(), 255U);
     const double musicVolume = mixer.leftVolume(SoundKind::Music);
-    config.chkReadEnglish->setChecked(false);
-    config.chkReadRandom->setChecked(true);
-    config.chkAutoStart->setChecked(true);
+    controls(config).chkReadEnglish->setChecked(false);
+    controls(config).chkReadRandom->setChecked(true);
+    controls(config).chkAutoStart->setChecked(true);
     config.cmdReset_Click();
     EXPECT_EQ(config.engFontColor(), 65535U);
     EXPECT_EQ(config.chnFontColor(), 16777215U);
     EXPECT_EQ(config.backColor(), 12582912U);
-    EXPECT_EQ(config.lblRptTimes->text(), QStringLiteral("3"));
-    EXPECT_EQ(config.lblReadInterval->text(), QStringLiteral("2"));
-    EXPECT_EQ(config.cmbSpeed->currentText(), QStringLiteral("中"));
-    EXPECT_EQ(config.sldCartoon->value(), 10);
-    EXPECT_EQ(config.sldBackground->value(), 3);
+    EXPECT_EQ(controls(config).lblRptTimes->text(), QStringLiteral("3"));
+    EXPECT_EQ(controls(config).lblReadInterval->text(), QStringLiteral("2"));
+    EXPECT_EQ(controls(config).cmbSpeed->currentText(), QStringLiteral("中"));
+    EXPECT_EQ(controls(config).sldCartoon->value(), 10);
+    EXPECT_EQ(controls(config).sldBackground->value(), 3);
     // The defaults move the sliders only.
     EXPECT_NEAR(mixer.leftVolume(SoundKind::Music), musicVolume, 1e-9);
     config.cmdCancel_Click();
@@ -501,14 +504,14 @@ TEST_F(ConfigDialogTest, CancelAndTheDefaultsStoreNothingUntilOk)
     EXPECT_FALSE(AutoStart::isEnabled());
 
     frmConfig &again = open();
-    EXPECT_TRUE(again.chkReadEnglish->isChecked());
-    EXPECT_EQ(again.sldBackground->value(), 8);
+    EXPECT_TRUE(controls(again).chkReadEnglish->isChecked());
+    EXPECT_EQ(controls(again).sldBackground->value(), 8);
     again.cmdReset_Click();
     // The spinners agree with the numbers shown: one step down shows 4 and 3.
-    again.VScrollRptTimes->setValue(again.VScrollRptTimes->value() + 1);
-    again.VScrollReadInterval->setValue(again.VScrollReadInterval->value() + 1);
-    EXPECT_EQ(again.lblRptTimes->text(), QStringLiteral("4"));
-    EXPECT_EQ(again.lblReadInterval->text(), QStringLiteral("3"));
+    controls(again).VScrollRptTimes->setValue(controls(again).VScrollRptTimes->value() + 1);
+    controls(again).VScrollReadInterval->setValue(controls(again).VScrollReadInterval->value() + 1);
+    EXPECT_EQ(controls(again).lblRptTimes->text(), QStringLiteral("4"));
+    EXPECT_EQ(controls(again).lblReadInterval->text(), QStringLiteral("3"));
     again.cmdReset_Click();
     again.cmdConfirm_Click();
     EXPECT_EQ(ReadIni(Options, QStringLiteral("SmallWinEngFontColor")), QStringLiteral("65535"));
@@ -536,10 +539,10 @@ TEST_F(ConfigDialogTest, NumbersOutsideTheControlsRangesAreKeptUntilTouched)
         inside(main).RepeatTimes = 8;
         inside(main).ReadInterval = 1;
         frmConfig &config = open();
-        EXPECT_EQ(config.cmbSpeed->currentIndex(), row.entry);
-        EXPECT_EQ(config.lblRptTimes->text(), QStringLiteral("8"));
-        EXPECT_EQ(config.VScrollRptTimes->value(), 0);
-        EXPECT_EQ(config.lblReadInterval->text(), QStringLiteral("1"));
+        EXPECT_EQ(controls(config).cmbSpeed->currentIndex(), row.entry);
+        EXPECT_EQ(controls(config).lblRptTimes->text(), QStringLiteral("8"));
+        EXPECT_EQ(controls(config).VScrollRptTimes->value(), 0);
+        EXPECT_EQ(controls(config).lblReadInterval->text(), QStringLiteral("1"));
         config.cmdConfirm_Click();
         // No rate chosen keeps the rate; the settings file then holds the one that plays.
         EXPECT_EQ(inside(main).Speed, row.stored);
@@ -548,14 +551,14 @@ TEST_F(ConfigDialogTest, NumbersOutsideTheControlsRangesAreKeptUntilTouched)
         EXPECT_EQ(inside(main).ReadInterval, 1);
     }
     frmConfig &config = open();
-    config.VScrollRptTimes->setValue(1);
-    EXPECT_EQ(config.lblRptTimes->text(), QStringLiteral("2"));
+    controls(config).VScrollRptTimes->setValue(1);
+    EXPECT_EQ(controls(config).lblRptTimes->text(), QStringLiteral("2"));
     // The pause spinner cannot go below 2 seconds.
-    config.VScrollReadInterval->setValue(2);
-    EXPECT_EQ(config.lblReadInterval->text(), QStringLiteral("3"));
-    config.VScrollReadInterval->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    config.VScrollReadInterval->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    EXPECT_EQ(config.lblReadInterval->text(), QStringLiteral("2"));
+    controls(config).VScrollReadInterval->setValue(2);
+    EXPECT_EQ(controls(config).lblReadInterval->text(), QStringLiteral("3"));
+    controls(config).VScrollReadInterval->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    controls(config).VScrollReadInterval->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(controls(config).lblReadInterval->text(), QStringLiteral("2"));
     config.cmdCancel_Click();
 }
 
@@ -569,10 +572,10 @@ TEST_F(ConfigDialogTest, ShowingTheCharactersIsKeptAlsoWithAutoHide)
     inside(main).Character1->setLeft(-3200);
     inside(main).Character2->setLeft(-3200);
     frmConfig &config = open();
-    EXPECT_FALSE(config.chkCartoon->isChecked());
-    EXPECT_FALSE(config.cmbCharacter1->isEnabled());
-    config.chkCartoon->setChecked(true);
-    EXPECT_TRUE(config.cmbCharacter1->isEnabled());
+    EXPECT_FALSE(controls(config).chkCartoon->isChecked());
+    EXPECT_FALSE(controls(config).cmbCharacter1->isEnabled());
+    controls(config).chkCartoon->setChecked(true);
+    EXPECT_TRUE(controls(config).cmbCharacter1->isEnabled());
     config.cmdConfirm_Click();
     EXPECT_TRUE(inside(main).DispCartoon);
     EXPECT_EQ(ReadIni(Options, QStringLiteral("DispCartoon")), QStringLiteral("1"));
@@ -583,8 +586,8 @@ TEST_F(ConfigDialogTest, ShowingTheCharactersIsKeptAlsoWithAutoHide)
 
     // Clearing the box parks them and stores it.
     frmConfig &again = open();
-    EXPECT_TRUE(again.chkCartoon->isChecked());
-    again.chkCartoon->setChecked(false);
+    EXPECT_TRUE(controls(again).chkCartoon->isChecked());
+    controls(again).chkCartoon->setChecked(false);
     again.cmdConfirm_Click();
     EXPECT_FALSE(inside(main).DispCartoon);
     EXPECT_TRUE(about.mnuHideCartoon->isChecked());
@@ -610,13 +613,13 @@ TEST_F(ConfigDialogTest, AnAutoStartEntryThatCannotBeWrittenIsNotShownAsOn)
     startWith({});
     frmConfig &config = open();
     // The box names the system it runs on.
-    EXPECT_EQ(config.chkAutoStart->text(), QStringLiteral("随系统启动"));
-    config.chkAutoStart->setChecked(true);
+    EXPECT_EQ(controls(config).chkAutoStart->text(), QStringLiteral("随系统启动"));
+    controls(config).chkAutoStart->setChecked(true);
     config.cmdConfirm_Click();
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_EQ(prompt.shown()[0].title, QStringLiteral("Marvolen--错误提示"));
     EXPECT_EQ(ReadIni(Options, QStringLiteral("AutoStart")), QStringLiteral("0"));
-    EXPECT_FALSE(open().chkAutoStart->isChecked());
+    EXPECT_FALSE(controls(open()).chkAutoStart->isChecked());
     form<frmConfig>().cmdCancel_Click();
 }
 
@@ -634,11 +637,11 @@ TEST_F(ConfigDialogTest, TheSceneChosenOfEachKindPlaysAfterOk)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.big.toStdString());
         frmConfig &config = open();
-        config.chkReadRandom->setChecked(row.random);
+        controls(config).chkReadRandom->setChecked(row.random);
         config.selectScene(row.big, row.small);
-        const QString small = row.small.isEmpty() ? selected(config.lstSmallScene) : row.small;
-        ASSERT_EQ(selected(config.lstBigScene), row.big);
-        ASSERT_EQ(selected(config.lstSmallScene), small);
+        const QString small = row.small.isEmpty() ? selected(controls(config).lstSmallScene) : row.small;
+        ASSERT_EQ(selected(controls(config).lstBigScene), row.big);
+        ASSERT_EQ(selected(controls(config).lstSmallScene), small);
         config.cmdConfirm_Click();
         EXPECT_EQ(inside(main).CurrentBigScene, row.big);
         EXPECT_EQ(inside(main).CurrentSmallScene, small);
@@ -658,7 +661,7 @@ TEST_F(ConfigDialogTest, AnEmptyOrMissingSmallSceneFallsBackToTheDefaultScene)
         startWith({ { QStringLiteral("Scene/Big"), Book1 }, { QStringLiteral("Scene/Small"), Lesson1 } });
     frmConfig &config = open();
     config.selectScene(Nine, Thanks);
-    config.lstSmallScene->setCurrentRow(-1); // nothing chosen: the empty name
+    controls(config).lstSmallScene->setCurrentRow(-1); // nothing chosen: the empty name
     config.cmdConfirm_Click();
     EXPECT_EQ(inside(main).CurrentBigScene, Nine);
     EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
@@ -679,7 +682,7 @@ TEST_F(ConfigDialogTest, ChoosingACharacterSwapsItAtOnceAndStoresIt)
 {
     frmMarvolen &main = startWith({});
     frmConfig &config = open();
-    choose(config.cmbCharacter1, QStringLiteral("Third.acs"));
+    choose(controls(config).cmbCharacter1, QStringLiteral("Third.acs"));
     config.cmbCharacter1_Click();
     const QStringList balloons = drain();
     EXPECT_TRUE(prompt.shown().isEmpty());
@@ -706,9 +709,9 @@ TEST_F(ConfigDialogTest, AFileInUseIsRefusedQuietly)
     frmConfig &config = open();
     Character *before = inside(main).Character1.data();
     for (const QString &file : { inside(main).Character2File, inside(main).Character1File }) {
-        choose(config.cmbCharacter1, file);
+        choose(controls(config).cmbCharacter1, file);
         config.cmbCharacter1_Click();
-        EXPECT_EQ(config.cmbCharacter1->currentText(), ReadIni(TTS, QStringLiteral("Character1")));
+        EXPECT_EQ(controls(config).cmbCharacter1->currentText(), ReadIni(TTS, QStringLiteral("Character1")));
     }
     EXPECT_TRUE(prompt.shown().isEmpty());
     EXPECT_EQ(inside(main).Character1.data(), before);
@@ -736,7 +739,7 @@ TEST_F(ConfigDialogTest, ASwapThatFailsRestoresTheStoredCharacter)
         prompt.clear();
         const QString id = row.which == 1 ? QStringLiteral("Character1") : QStringLiteral("Character2");
         const QString stored = ReadIni(TTS, id);
-        QComboBox *box = row.which == 1 ? config.cmbCharacter1 : config.cmbCharacter2;
+        QComboBox *box = row.which == 1 ? controls(config).cmbCharacter1 : controls(config).cmbCharacter2;
         choose(box, row.file);
         if (row.which == 1)
             config.cmbCharacter1_Click();
@@ -826,13 +829,13 @@ TEST_F(ConfigDialogTest, TheSlidersSetTheVolumesAtOnceAndStartUpAppliesTheStored
     EXPECT_NEAR(mixer.rightVolume(SoundKind::Clip), level60, 1e-6);
 
     frmConfig &config = open();
-    EXPECT_EQ(config.sldCartoon->value(), 6);
-    EXPECT_EQ(config.sldBackground->value(), 3);
-    config.sldBackground->setValue(10);
+    EXPECT_EQ(controls(config).sldCartoon->value(), 6);
+    EXPECT_EQ(controls(config).sldBackground->value(), 3);
+    controls(config).sldBackground->setValue(10);
     EXPECT_NEAR(mixer.leftVolume(SoundKind::Music), 1.0, 1e-6);
     ASSERT_TRUE(inside(main).Character2);
     inside(main).Character2->setLeft(-3200); // parked, it still speaks
-    config.sldCartoon->setValue(0);
+    controls(config).sldCartoon->setValue(0);
     drain();
     EXPECT_NEAR(mixer.leftVolume(SoundKind::Speech), 0.0, 1e-6);
     EXPECT_NEAR(mixer.leftVolume(SoundKind::Clip), 0.0, 1e-6);
@@ -842,7 +845,7 @@ TEST_F(ConfigDialogTest, TheSlidersSetTheVolumesAtOnceAndStartUpAppliesTheStored
     config.cmdCancel_Click();
     EXPECT_NEAR(mixer.leftVolume(SoundKind::Music), 1.0, 1e-6);
     EXPECT_EQ(ReadIni(Options, QStringLiteral("MidiVol")), QStringLiteral("3"));
-    EXPECT_EQ(open().sldBackground->value(), 3);
+    EXPECT_EQ(controls(open()).sldBackground->value(), 3);
     form<frmConfig>().cmdCancel_Click();
 }
 
@@ -852,8 +855,8 @@ TEST_F(ConfigDialogTest, UnreadableStoredVolumesLeaveTheVolumesAndTheSlidersAtRe
     EXPECT_NEAR(mixer.leftVolume(SoundKind::Speech), 1.0, 1e-6);
     EXPECT_NEAR(mixer.leftVolume(SoundKind::Music), 1.0, 1e-6);
     frmConfig &config = open();
-    EXPECT_EQ(config.sldCartoon->value(), 0);
-    EXPECT_EQ(config.sldBackground->value(), 0);
+    EXPECT_EQ(controls(config).sldCartoon->value(), 0);
+    EXPECT_EQ(controls(config).sldBackground->value(), 0);
     EXPECT_NEAR(mixer.leftVolume(SoundKind::Speech), 1.0, 1e-6);
     config.cmdCancel_Click();
 }
