@@ -1,6 +1,6 @@
 #include "desktop/DesktopSettings.h"
 
-#include <QLocale>
+#include "platform/Runtime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,76 +9,103 @@
 
 namespace {
 
-std::optional<double> number(const QString &text)
+// A whole number within [min, max], or nullopt.
+std::optional<qint64> whole(const QString &text, qint64 min, qint64 max)
 {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
+    const std::optional<qint64> value = Settings::wholeNumber(text);
+    if (!value || *value < min || *value > max)
         return std::nullopt;
     return value;
 }
 
-// A whole number within [min, max]; a fraction rounds half to even as the settings' integer conversion does.
-std::optional<qint64> whole(const QString &text, qint64 min, qint64 max)
+// A stored key read as the dialog reads it: when the stored text does not read (a missing key, not a number of its
+// kind), the table's default does.
+template <typename T, typename Convert>
+T readAs(const DesktopSettings::Reader &readKey, const Settings::Key &key, Convert convert)
 {
-    const auto value = number(text);
-    if (!value || *value < double(min) - 0.5 || *value > double(max) + 0.5)
-        return std::nullopt;
-    return std::clamp(DesktopLayout::roundHalfEven(*value), min, max);
+    if (const std::optional<T> value = convert(readKey(key)))
+        return *value;
+    return convert(Settings::defaultValue(key)).value_or(T {});
 }
 
-int index(const QString &text, int count, int fallback)
+std::optional<int> index(const QString &text, int count)
 {
     const auto value = whole(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
     if (!value)
-        return fallback;
+        return std::nullopt;
     return int(std::clamp<qint64>(*value, 0, count - 1));
 }
 
-double twips(const QString &text, double fallback)
+// Beyond a screen's worth of preview either way the label could never be seen or reached by a slider.
+std::optional<double> twips(const QString &text)
 {
-    // Beyond a screen's worth of preview either way the label could never be seen or reached by a slider.
-    const auto value = number(text);
+    const auto value = Runtime::numberValue(text);
     if (!value || std::fabs(*value) > 1e6)
-        return fallback;
+        return std::nullopt;
     return double(float(*value));
+}
+
+// A switch stored as a 16-bit number: on only as 1.
+std::optional<bool> numberSwitch(const QString &text)
+{
+    const auto value = whole(text, -32768, 32767);
+    if (!value)
+        return std::nullopt;
+    return *value == 1;
 }
 
 } // namespace
 
-DesktopSettings DesktopSettings::read(const Reader &readIni)
+DesktopSettings DesktopSettings::defaultsButton()
 {
-    using namespace DesktopKeys;
+    // Black bold text, not italic, in the first font, size and style; the label near the top left; the Chinese line
+    // off and the daily change on.
     DesktopSettings s;
-    const auto desktop = [&](const QString &key) {
-        return readIni(Desktop, key);
+    s.width = 3050;
+    s.left = 1350;
+    s.top = 344;
+    s.bold = true;
+    s.autoChange = true;
+    return s;
+}
+
+DesktopSettings DesktopSettings::read(const Reader &readKey)
+{
+    DesktopSettings s;
+    s.fontColor = readAs<qint32>(readKey, Settings::DesktopFontColor, [](const QString &text) {
+        const auto colour = whole(text, 0, 0xFFFFFF);
+        return colour ? std::optional<qint32>(qint32(*colour)) : std::nullopt;
+    });
+    const auto indexIn = [](int count) {
+        return [count](const QString &text) {
+            return index(text, count);
+        };
     };
-    if (const auto colour = whole(desktop(Fontcolor), 0, 0xFFFFFF))
-        s.fontColor = qint32(*colour);
-    s.font = index(desktop(Font), FontCount, s.font);
-    s.fontSize = index(desktop(Fontsize), FontSizeCount, s.fontSize);
-    s.fontStyle = index(desktop(Fontstyle), FontStyleCount, s.fontStyle);
-    s.width = twips(desktop(Width), s.width);
-    if (s.width < 1)
-        s.width = DesktopSettings().width;
-    s.left = twips(desktop(Left), s.left);
-    s.top = twips(desktop(Top), s.top);
-    s.lastScene = desktop(LastDesktopScene);
-    s.bold = DesktopLayout::switchOn(desktop(Fontbold));
-    s.italic = DesktopLayout::switchOn(desktop(Fontitalic));
-    if (const auto show = whole(desktop(ShowChinese), -32768, 32767))
-        s.showChinese = *show == 1;
-    if (const auto change = whole(readIni(Options, AutoChangeDesktopEnglish), -32768, 32767))
-        s.autoChange = *change == 1;
+    s.font = readAs<int>(readKey, Settings::DesktopFont, indexIn(FontCount));
+    s.fontSize = readAs<int>(readKey, Settings::DesktopFontSize, indexIn(FontSizeCount));
+    s.fontStyle = readAs<int>(readKey, Settings::DesktopFontStyle, indexIn(FontStyleCount));
+    // A label without width could not be seen: it reads as missing too.
+    s.width = readAs<double>(readKey, Settings::DesktopWidth, [](const QString &text) {
+        const auto width = twips(text);
+        return width && *width >= 1 ? width : std::nullopt;
+    });
+    s.left = readAs<double>(readKey, Settings::DesktopLeft, twips);
+    s.top = readAs<double>(readKey, Settings::DesktopTop, twips);
+    s.lastScene = readKey(Settings::LastDesktopScene);
+    // Bold and italics are off only as "0"; a missing key reads as the table's "1".
+    const auto textSwitch = [](const QString &text) {
+        return text.isEmpty() ? std::nullopt : std::optional<bool>(DesktopLayout::switchOn(text));
+    };
+    s.bold = readAs<bool>(readKey, Settings::DesktopFontBold, textSwitch);
+    s.italic = readAs<bool>(readKey, Settings::DesktopFontItalic, textSwitch);
+    s.showChinese = readAs<bool>(readKey, Settings::DesktopShowChinese, numberSwitch);
+    // The settings dialog reads a missing daily-change switch as off (the table's default); this dialog, whose
+    // switch it is, as on.
+    s.autoChange = numberSwitch(readKey(Settings::AutoChangeDesktopEnglish)).value_or(true);
     return s;
 }
 
 namespace DesktopLayout {
-
-qint64 roundHalfEven(double value)
-{
-    return qint64(std::nearbyint(value)); // the default rounding mode is to nearest, ties to even
-}
 
 int sliderValue(double offset, double extent, int min, int max)
 {
@@ -87,7 +114,7 @@ int sliderValue(double offset, double extent, int min, int max)
     const double percent = offset * 100 / extent;
     if (!std::isfinite(percent))
         return min;
-    return int(std::clamp<qint64>(roundHalfEven(std::clamp(percent, -1e9, 1e9)), min, max));
+    return int(std::clamp<qint64>(Runtime::roundHalfEven(std::clamp(percent, -1e9, 1e9)), min, max));
 }
 
 float edgeFromSlider(double start, double extent, int value)
@@ -97,10 +124,10 @@ float edgeFromSlider(double start, double extent, int value)
 
 double fittedHeight(double textWidth, double lineHeight, double labelWidth, double height)
 {
-    const qint64 width = roundHalfEven(labelWidth);
+    const qint64 width = Runtime::roundHalfEven(labelWidth);
     if (width <= 0 || !(textWidth > labelWidth))
         return height;
-    const qint64 lines = roundHalfEven(textWidth - 1) / width + 1;
+    const qint64 lines = Runtime::roundHalfEven(textWidth - 1) / width + 1;
     return double(lines) * lineHeight;
 }
 

@@ -7,30 +7,11 @@
 
 #include <functional>
 
-// The wallpaper dialog's sections and keys, as the settings table defines them, for the dialog's reading and
-// writing by section and key.
-namespace DesktopKeys {
-inline const QString Desktop = Settings::section(Settings::DesktopFont);
-inline const QString Options = Settings::section(Settings::AutoChangeDesktopEnglish);
-inline const QString Fontcolor = Settings::name(Settings::DesktopFontColor);
-inline const QString Font = Settings::name(Settings::DesktopFont);
-inline const QString Fontsize = Settings::name(Settings::DesktopFontSize);
-inline const QString Fontstyle = Settings::name(Settings::DesktopFontStyle);
-inline const QString Width = Settings::name(Settings::DesktopWidth);
-inline const QString Left = Settings::name(Settings::DesktopLeft);
-inline const QString Top = Settings::name(Settings::DesktopTop);
-inline const QString LastDesktopScene = Settings::name(Settings::LastDesktopScene);
-inline const QString Fontbold = Settings::name(Settings::DesktopFontBold);
-inline const QString Fontitalic = Settings::name(Settings::DesktopFontItalic);
-inline const QString ShowChinese = Settings::name(Settings::DesktopShowChinese);
-inline const QString LastDesktopEnglishDate = Settings::name(Settings::LastDesktopEnglishDate);
-inline const QString LastDesktopAdvanceDate = Settings::name(Settings::LastDesktopAdvanceDate);
-inline const QString WatermarkText = Settings::name(Settings::WatermarkText);
-inline const QString AutoChangeDesktopEnglish = Settings::name(Settings::AutoChangeDesktopEnglish);
-} // namespace DesktopKeys
-
-// What the dialog keeps in [Desktop] and [Options], read with a fallback for every key: a missing key or one that
-// is not a number of its kind takes the value of the defaults button, list indexes are kept inside their lists.
+// What the dialog keeps in [Desktop] and [Options]. Two kinds of default: a missing [Desktop] key reads as the
+// settings table's default for it (a missing daily-change switch in [Options] as on), and the "默认设置" button puts
+// defaultsButton() into the dialog; they differ only in italics (a missing Fontitalic reads as on, the button turns
+// italics off). A key that is not a number of its kind reads as if it were missing; list indexes are kept inside
+// their lists.
 struct DesktopSettings
 {
     static constexpr int FontCount = 4;
@@ -41,17 +22,21 @@ struct DesktopSettings
     int font = 0;
     int fontSize = 0;
     int fontStyle = 0;
-    double width = 3050; // the preview label, twips in the preview frame
-    double left = 1350;
-    double top = 344;
+    double width = 0; // the preview label, twips in the preview frame
+    double left = 0;
+    double top = 0;
     QString lastScene;
-    bool bold = true;
+    bool bold = false;
     bool italic = false;
     bool showChinese = false;
-    bool autoChange = true;
+    bool autoChange = false;
 
-    using Reader = std::function<QString(const QString &section, const QString &key)>;
-    static DesktopSettings read(const Reader &readIni);
+    // What the "默认设置" button puts into the dialog.
+    static DesktopSettings defaultsButton();
+
+    // The stored text of a key ("" when the file holds none): Settings::read, or a table of texts in tests.
+    using Reader = std::function<QString(const Settings::Key &key)>;
+    static DesktopSettings read(const Reader &readKey);
 };
 
 // The layout arithmetic of the preview: sliders in percent of the preview image, the label's fitting.
@@ -61,8 +46,6 @@ namespace DesktopLayout {
 inline constexpr double FrameWidth = 5000;
 inline constexpr double FrameHeight = 3135;
 
-// The nearest whole number, a half going to the even neighbour.
-qint64 roundHalfEven(double value);
 // A slider's value for an offset within an extent of the image, rounded half to even and kept in [min, max].
 int sliderValue(double offset, double extent, int min, int max);
 // An edge or width set from a slider: start + extent × value ÷ 100, as a single-precision number of twips.

@@ -3,6 +3,7 @@
 #include "desktop/DesktopTextTree.h"
 #include "mainwindow/LibraryTree.h"
 #include "mainwindow/frmMarvolen.h"
+#include "platform/BgrColor.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/Runtime.h"
@@ -93,21 +94,6 @@ QPushButton *button(QWidget *parent, const QString &text, const char *name, cons
     result->setObjectName(QLatin1String(name));
     result->setToolTip(tip);
     return result;
-}
-
-QString readIni(const QString &section, const QString &key)
-{
-    return ModPublic::ReadIni(section, key);
-}
-
-QColor fromBgr(qint32 colour)
-{
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
-
-qint32 toBgr(const QColor &colour)
-{
-    return qint32(colour.red() | (colour.green() << 8) | (colour.blue() << 16));
 }
 
 } // namespace
@@ -244,7 +230,7 @@ void frmDesktopEnglish::Form_Load()
     if (!(PreviewScale > 0))
         PreviewScale = 1;
     lblcontent->setText(txtContent);
-    applySettings(DesktopSettings::read(&readIni));
+    applySettings(DesktopSettings::read(&Settings::read));
 
     WallpaperPath = m_wallpaper->wallpaperPath();
     WallpaperFileTime = wallpaperFileTime(WallpaperPath);
@@ -319,7 +305,7 @@ void frmDesktopEnglish::applyFontAndPlace(const DesktopSettings &settings)
 void frmDesktopEnglish::readSwitches()
 {
     m_switchesChanged = false;
-    const DesktopSettings settings = DesktopSettings::read(&readIni);
+    const DesktopSettings settings = DesktopSettings::read(&Settings::read);
     chkAutoChangeDesktopEnglish->setChecked(settings.autoChange);
     setShowChinese(settings.showChinese);
 }
@@ -336,7 +322,7 @@ void frmDesktopEnglish::setShowChinese(bool on)
 
 void frmDesktopEnglish::cmdDefaultSet_Click()
 {
-    const DesktopSettings defaults;
+    const DesktopSettings defaults = DesktopSettings::defaultsButton();
     m_switchesChanged = true;
     setShowChinese(defaults.showChinese);
     chkAutoChangeDesktopEnglish->setChecked(defaults.autoChange);
@@ -559,13 +545,13 @@ void frmDesktopEnglish::cmdFontItalic_Click()
 
 QColor frmDesktopEnglish::textColor() const
 {
-    return fromBgr(TextColor);
+    return colorFromBgr(quint32(TextColor));
 }
 
 void frmDesktopEnglish::setTextColor(qint32 colour)
 {
     TextColor = colour;
-    const QColor shown = fromBgr(colour);
+    const QColor shown = colorFromBgr(quint32(colour));
     QPalette palette = lblcontent->palette();
     palette.setColor(QPalette::WindowText, shown);
     lblcontent->setPalette(palette);
@@ -586,8 +572,8 @@ void frmDesktopEnglish::setTextColor(qint32 colour)
 
 void frmDesktopEnglish::cmdFontColor_Click()
 {
-    if (const auto chosen = m_services.chooseColor(fromBgr(TextColor)))
-        setTextColor(toBgr(*chosen));
+    if (const auto chosen = m_services.chooseColor(colorFromBgr(quint32(TextColor))))
+        setTextColor(qint32(bgrFromColor(*chosen)));
 }
 
 void frmDesktopEnglish::sldLeft_Scroll()
@@ -629,7 +615,7 @@ void frmDesktopEnglish::LoadTextTree()
 
     // The remembered text moves on to the next one once a day.
     const QDate today = m_clock->now().date();
-    if (DesktopTextTree::advanceDue(DesktopSettings::read(&readIni).autoChange,
+    if (DesktopTextTree::advanceDue(DesktopSettings::read(&Settings::read).autoChange,
             Settings::read(Settings::LastDesktopEnglishDate),
             Settings::read(Settings::LastDesktopAdvanceDate),
             today)) {

@@ -6,6 +6,7 @@
 #include "mainwindow/FloatingWindowServices.h"
 #include "platform/Form.h"
 #include "platform/Prompt.h"
+#include "platform/characters/Character.h"
 
 #include <QList>
 #include <QPoint>
@@ -101,7 +102,7 @@ public:
     static inline const QString FinishedText = QStringLiteral("听写完毕，您的得分是");
     static inline const QString OldMarksText = QStringLiteral("您的课文资料是老版本的，无法记录分数");
     // Balloon style of the parked characters: the balloon off.
-    static constexpr quint32 BalloonStyleOff = 0x021C000C;
+    static constexpr quint32 BalloonStyleOff = CharacterBalloonProperties::OffStyle;
     static constexpr double ParkTop = -1500;
 
     // ---- Controls ----

@@ -1,6 +1,7 @@
 #include "library/PathRules.h"
 
 #include "platform/NameComponent.h"
+#include "startup/ModPublic.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -195,6 +196,22 @@ QString proposedMp3Path(const QString &mp3Folder, const QString &group, const QS
     const QString extension = QStringLiteral(".mp3");
     name.chop(extension.size());
     return QDir::cleanPath(mp3Folder) + u'/' + cleanNameComponent(name, QStringLiteral(" "), extension);
+}
+
+QString voiceClipPath(const QString &voiceFolder, const QString &bigScene, const QString &voiceFile)
+{
+    const QString relative =
+        ModPublic::ReplaceAll(bigScene + QLatin1Char('\\') + voiceFile, QStringLiteral("真人语音\\"), QString());
+    QString path = voiceFolder;
+    for (QString level : relative.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+        level.replace(QLatin1Char('/'), QLatin1Char(' '));
+        level.replace(QChar(0), QLatin1Char(' '));
+        if (level.isEmpty() || level == QLatin1String(".") || level == QLatin1String(".."))
+            level = QStringLiteral("_");
+        // A long scene name would make a name the file system refuses.
+        path += QLatin1Char('/') + limitNameComponent(level);
+    }
+    return path;
 }
 
 } // namespace PathRules

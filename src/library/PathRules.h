@@ -60,4 +60,10 @@ std::optional<QString> mp3OutputPath(const QString &typed, const QString &mp3Fol
 // made "真人语音-"; "?" and '"' removed, ".." made ".", every other character a name cannot hold a blank).
 QString proposedMp3Path(const QString &mp3Folder, const QString &group, const QString &item);
 
+// The recorded-voice file of a recorded-voice set (its big scene, "真人语音\" and the set's name) and a clip file in
+// voiceFolder: the set's folder holds its files. Every "\"-separated level of the two names is a folder level, with
+// "/" and NUL made blanks and a level that is empty, "." or ".." made "_", cut to 255 bytes: no level leads out of
+// voiceFolder.
+QString voiceClipPath(const QString &voiceFolder, const QString &bigScene, const QString &voiceFile);
+
 } // namespace PathRules

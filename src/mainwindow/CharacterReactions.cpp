@@ -11,13 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-const QString kCharacter1 = QStringLiteral("Character1");
-const QString kCharacter2 = QStringLiteral("Character2");
-
-} // namespace
-
 CharacterReactions::CharacterReactions(CharacterService &agent, CharacterReactionsHost &host, QObject *parent)
     : QObject(parent)
     , m_agent(agent)
@@ -49,8 +42,8 @@ QSize CharacterReactions::screenSize() const
 
 void CharacterReactions::CharactersShow()
 {
-    Character *c1 = character(kCharacter1);
-    Character *c2 = character(kCharacter2);
+    Character *c1 = character(CharacterIds::First);
+    Character *c2 = character(CharacterIds::Second);
     const double tx = Runtime::twipsPerPixelX();
     const double ty = Runtime::twipsPerPixelY();
     const double w = screenSize().width() * tx;
@@ -69,9 +62,9 @@ void CharacterReactions::CharactersShow()
         c2->setLeft(left2);
     }
     if (c1)
-        c1->Balloon().setStyle(kBalloonStyleOnScreen);
+        c1->Balloon().setStyle(CharacterBalloonProperties::ShownStyle);
     if (c2)
-        c2->Balloon().setStyle(c1 ? c1->Balloon().Style() : kBalloonStyleOnScreen);
+        c2->Balloon().setStyle(c1 ? c1->Balloon().Style() : CharacterBalloonProperties::ShownStyle);
     if (c1)
         c1->Show(true);
     if (c2)
@@ -87,7 +80,8 @@ void CharacterReactions::myAgent_Click(const QString &characterId, int button, i
     Q_UNUSED(shift);
     if (m_host.isPicSymbolEnabled()) {
         if (button == 1) {
-            if (Character *ch = character(characterId == kCharacter1 ? kCharacter1 : kCharacter2)) {
+            if (Character *ch =
+                    character(characterId == CharacterIds::First ? CharacterIds::First : CharacterIds::Second)) {
                 ch->Stop();
                 // Every animation can come up, the last one of the list included, however many there are.
                 const QStringList names = ch->AnimationNames();
@@ -124,8 +118,8 @@ void CharacterReactions::myAgent_DblClick(const QString &characterId, int button
     Q_UNUSED(y);
     if (button != 1 || ModPublic::OSVersionCode == QLatin1String("6"))
         return;
-    const bool first = characterId == kCharacter1;
-    Character *ch = character(first ? kCharacter1 : kCharacter2);
+    const bool first = characterId == CharacterIds::First;
+    Character *ch = character(first ? CharacterIds::First : CharacterIds::Second);
     if (!ch)
         return;
     bool &enlarged = first ? m_character1Enlarged : m_character2Enlarged;

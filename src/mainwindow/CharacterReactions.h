@@ -52,9 +52,6 @@ public:
     // sound effects off.
     void CharactersShow();
 
-    // The standard balloon style while the characters are on screen.
-    static constexpr quint32 kBalloonStyleOnScreen = 0x0220000D;
-
 public slots:
     void myAgent_Click(const QString &characterId, int button, int shift, int x, int y);
     void myAgent_DblClick(const QString &characterId, int button, int shift, int x, int y);

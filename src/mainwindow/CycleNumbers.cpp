@@ -1,16 +1,12 @@
 #include "mainwindow/CycleNumbers.h"
 
-#include "platform/Runtime.h"
 #include "startup/Settings.h"
 
 #include <algorithm>
 
 std::optional<qint64> CycleNumbers::wholeNumber(const QString &text)
 {
-    const std::optional<double> value = Runtime::numberValue(text);
-    if (!value || *value > 2147483647.0 || *value < -2147483648.0)
-        return std::nullopt;
-    return Runtime::roundHalfEven(*value);
+    return Settings::wholeNumber(text);
 }
 
 CycleNumbers::Values CycleNumbers::read()

@@ -26,7 +26,7 @@ public:
     // Writes the three numbers back.
     void write(const Values &current) const;
 
-    // A whole number from a settings value, rounded as the old runtime converted it; nullopt when it is not one.
+    // A whole number from a settings value: Settings::wholeNumber (the floating window reads its colours with it).
     static std::optional<qint64> wholeNumber(const QString &text);
 
 private:

@@ -1,11 +1,10 @@
 #include "mainwindow/SentenceSpeech.h"
 
+#include "library/PathRules.h"
 #include "platform/CodePage.h"
 #include "platform/DataFolder.h"
-#include "platform/NameComponent.h"
 #include "platform/Runtime.h"
 #include "platform/database/RecordSet.h"
-#include "startup/ModPublic.h"
 
 #include <QVariant>
 
@@ -16,17 +15,6 @@ namespace {
 bool isDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-// One folder name taken from the library: never a way out of its parent folder.
-QString cleanComponent(QString name)
-{
-    name.replace(QLatin1Char('/'), QLatin1Char(' '));
-    name.replace(QChar(0), QLatin1Char(' '));
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        name = QStringLiteral("_");
-    // A long scene name would make a name the file system refuses.
-    return limitNameComponent(name);
 }
 
 } // namespace
@@ -110,11 +98,5 @@ SentenceSpeech::ClipRange SentenceSpeech::ClipBounds(const QVariant &voiceFrom, 
 
 QString SentenceSpeech::VoiceClipPathOf(const QString &bigScene, const QString &voiceFile)
 {
-    // Recorded-voice big scenes are "真人语音\" and the set's name; the set's folder holds its files.
-    const QString relative =
-        ModPublic::ReplaceAll(bigScene + QLatin1Char('\\') + voiceFile, QStringLiteral("真人语音\\"), QString());
-    QString path = DataFolder::filePath(QStringLiteral("voice"));
-    for (const QString &part : relative.split(QLatin1Char('\\'), Qt::SkipEmptyParts))
-        path += QLatin1Char('/') + cleanComponent(part);
-    return path;
+    return PathRules::voiceClipPath(DataFolder::filePath(QStringLiteral("voice")), bigScene, voiceFile);
 }

@@ -4,10 +4,12 @@
 #include "mainwindow/MainServices.h"
 #include "mainwindow/ShellHost.h"
 #include "mainwindow/frmMarvolen.h"
+#include "platform/BgrColor.h"
 #include "platform/Prompt.h"
 #include "platform/Runtime.h"
 #include "platform/WindowSystem.h"
 #include "platform/characters/Character.h"
+#include "platform/characters/CharacterService.h"
 #include "platform/database/Connection.h"
 #include "startup/ModPublic.h"
 
@@ -67,7 +69,7 @@ void frmDictionary::createFrameAndTitle()
     fraDict->setFrameShape(QFrame::Box);
     fraDict->setAutoFillBackground(true);
     QPalette back = fraDict->palette();
-    back.setColor(QPalette::Window, frmMarvolen::colorFromBgr(0xFFC0C0));
+    back.setColor(QPalette::Window, colorFromBgr(0xFFC0C0));
     fraDict->setPalette(back);
 
     Label1 = new QLabel(QStringLiteral("              英汉小字典"), fraDict);
@@ -138,7 +140,7 @@ void frmDictionary::createWordControls()
     lblEngFlag->setTextFormat(Qt::PlainText);
     lblEngFlag->setAutoFillBackground(true);
     QPalette flagBack = lblEngFlag->palette();
-    flagBack.setColor(QPalette::Window, frmMarvolen::colorFromBgr(0xFF8080));
+    flagBack.setColor(QPalette::Window, colorFromBgr(0xFF8080));
     lblEngFlag->setPalette(flagBack);
 
     lblChsWord = new QLabel(HintText, fraDict);
@@ -248,7 +250,7 @@ void frmDictionary::imgRead_Click()
         first->setLanguageID(0x409);
     if (second)
         second->setLanguageID(first ? first->LanguageID() : 0x409);
-    Character *speaker = characters.currentSpeaker() == QLatin1String("Character2") ? first : second;
+    Character *speaker = characters.currentSpeaker() == CharacterIds::Second ? first : second;
     if (speaker)
         speaker->Speak(QStringLiteral("\\Spd=140\\") + caption);
 }

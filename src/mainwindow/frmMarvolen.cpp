@@ -130,12 +130,6 @@ QList<frmMarvolen::FontSample> frmMarvolen::fontSamples()
         { phoneticFont(), QStringLiteral("ˈɡʊd ˈmɔːnɪŋ") } };
 }
 
-QColor frmMarvolen::colorFromBgr(quint32 bgr)
-{
-    return QColor(
-        static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
-}
-
 frmMarvolen::frmMarvolen(QWidget *parent)
     : Form(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
     , m_services(&MainServices::current())

@@ -6,6 +6,7 @@
 #include "mainwindow/SceneSets.h"
 #include "mainwindow/SentenceSpeech.h"
 #include "mainwindow/TextAdvances.h"
+#include "platform/BgrColor.h"
 #include "platform/Form.h"
 #include "platform/characters/Character.h"
 #include "platform/characters/CharacterRequest.h"
@@ -254,13 +255,13 @@ public:
     static constexpr int ParkedCharacterPlace = -320;
     static constexpr int HiddenCharacterLeft = -3200;
     // Balloon styles of the characters on screen and parked.
-    static constexpr quint32 BalloonStyleShown = 0x0220000D;
+    static constexpr quint32 BalloonStyleShown = CharacterBalloonProperties::ShownStyle;
     static constexpr quint32 BalloonStyleParked = 0x021C000A;
     // The Chinese line shown for a lesson sentence, which carries no translation.
     static inline const QString LessonChineseLine = QStringLiteral("< 课文不显示中文 >");
 
     // A Windows colour value (0x00BBGGRR) as a colour.
-    static QColor colorFromBgr(quint32 bgr);
+    static QColor colorFromBgr(quint32 bgr) { return ::colorFromBgr(bgr); }
     // Left of a child control in twips.
     static double controlLeft(const QWidget *control);
     static void setControlLeft(QWidget *control, double twips);

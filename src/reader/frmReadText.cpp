@@ -3,6 +3,7 @@
 #include "mainwindow/LibraryTree.h"
 #include "mainwindow/frmDictionary.h"
 #include "mainwindow/frmMarvolen.h"
+#include "platform/BgrColor.h"
 #include "platform/Clipboard.h"
 #include "platform/Prompt.h"
 #include "platform/QtFileChooser.h"
@@ -12,6 +13,7 @@
 #include "platform/TextPrinter.h"
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
+#include "platform/characters/CharacterService.h"
 #include "reader/ReaderFields.h"
 #include "reader/ReaderMaterial.h"
 #include "reader/ReaderSearch.h"
@@ -68,8 +70,6 @@ constexpr double TreeWidth = 3600;
 constexpr double DictationStripHeight = 1200;
 constexpr int BottomMargin = 4; // pixels
 
-// The characters' balloon while the reader works: on, auto-hide and auto-pace.
-constexpr quint32 ReaderBalloonStyle = 0x0220000D;
 // US English: the characters speak English for the reader.
 constexpr int EnglishLanguageId = 0x409;
 
@@ -80,11 +80,6 @@ int px(double twips)
 int py(double twips)
 {
     return Runtime::twipsToPixelsY(twips);
-}
-
-QColor colour(quint32 bgr)
-{
-    return frmMarvolen::colorFromBgr(bgr);
 }
 
 // Dark arrows for the pictures and the scroll bar on the form's yellow text colour.
@@ -224,8 +219,8 @@ void frmReadText::createControls()
 {
     setAutoFillBackground(true);
     QPalette form = palette();
-    form.setColor(QPalette::Window, colour(0xFF0000));
-    form.setColor(QPalette::WindowText, colour(0x00FFFF));
+    form.setColor(QPalette::Window, colorFromBgr(0xFF0000));
+    form.setColor(QPalette::WindowText, colorFromBgr(0x00FFFF));
     setPalette(form);
     resize(px(11910), py(8670));
 
@@ -550,7 +545,7 @@ void frmReadText::takeFloatingWindow()
     request.stopAutoHide = true;
     request.placement = HoldRequest::Placement::Collapse;
     request.characters = HoldRequest::Characters::Keep;
-    request.balloonStyle = ReaderBalloonStyle;
+    request.balloonStyle = CharacterBalloonProperties::ShownStyle;
     m_hold = m_services.holds->take(request);
 }
 
@@ -598,8 +593,7 @@ void frmReadText::loadSettings()
         windowSpeed = options.speed;
         windowRepeatTimes = options.repeatTimes;
     }
-    const QString storedSpeed = Settings::read(Settings::TextReadSpeed);
-    const std::optional<double> speedNumber = Runtime::numberValue(storedSpeed);
+    const std::optional<double> speedNumber = Settings::decimalNumber(Settings::TextReadSpeed);
     const double speed = speedNumber ? *speedNumber : windowSpeed;
     const int index = ReaderSpeeds::indexOfSpeed(speed);
     m_fields->ReadSpeed = static_cast<int>(std::clamp(speed, 0.0, 1000.0));
@@ -610,8 +604,7 @@ void frmReadText::loadSettings()
     else if (speed != ReaderSpeeds::speedOfIndex(index))
         VScrollSpeed_Change(); // a speed that is none of the five becomes its entry's
 
-    const QString storedTimes = Settings::read(Settings::TextRepeatTimes);
-    const std::optional<double> timesNumber = Runtime::numberValue(storedTimes);
+    const std::optional<double> timesNumber = Settings::decimalNumber(Settings::TextRepeatTimes);
     const double times = timesNumber && std::isfinite(*timesNumber) ? *timesNumber : windowRepeatTimes;
     m_fields->ReadRepeatTimes =
         static_cast<int>(std::clamp<qint64>(Runtime::roundHalfEven(std::clamp(times, 0.0, 100.0)), 1, 7));
@@ -964,10 +957,10 @@ void frmReadText::FormatText(RichTextBox &rtb, const QString &text)
     rtb.setText(t);
     // Colour and font of each run at once, the runs in one pass from the start of the text to its end.
     QTextCharFormat english;
-    english.setForeground(colour(TextViews::EnglishColour));
+    english.setForeground(colorFromBgr(TextViews::EnglishColour));
     english.setFontFamilies({ TextViews::EnglishFontName });
     QTextCharFormat chinese;
-    chinese.setForeground(colour(TextViews::ChineseColour));
+    chinese.setForeground(colorFromBgr(TextViews::ChineseColour));
     chinese.setFontFamilies({ TextViews::ChineseFontName });
     QList<RichTextBox::RangeFormat> ranges;
     for (const TextViews::Run &run : TextViews::formatRuns(t))
@@ -983,7 +976,7 @@ void frmReadText::RecolourText(RichTextBox &rtb, const QString &keyword, quint32
         return;
     RichTextBox::UpdateLock lock(rtb);
     QTextCharFormat coloured;
-    coloured.setForeground(colour(colourValue));
+    coloured.setForeground(colorFromBgr(colourValue));
     QList<RichTextBox::RangeFormat> ranges;
     for (qsizetype start : TextViews::keywordMatches(rtb.text(), k))
         ranges.append({ start, k.size(), coloured });
@@ -1052,7 +1045,7 @@ void frmReadText::chkEnglish_Click()
         {
             RichTextBox::UpdateLock lock(*rtbChinese);
             rtbChinese->setText(TextViews::chineseView(rtbtext->text()));
-            rtbChinese->setRangeColor(0, rtbChinese->textLength(), colour(TextViews::ChineseColour));
+            rtbChinese->setRangeColor(0, rtbChinese->textLength(), colorFromBgr(TextViews::ChineseColour));
             rtbChinese->setCaretPosition(1);
         }
         rtbChinese->setGeometry(rtbtext->x(), rtbtext->y(), rtbtext->width(), treeHeight - rtbDictation->height());
@@ -1103,13 +1096,8 @@ void frmReadText::OptFontSize_Click(int Index)
 
 namespace {
 
-const QString FirstCharacter = QStringLiteral("Character1");
-const QString SecondCharacter = QStringLiteral("Character2");
 // The hop into the next tick.
 constexpr qint64 HopMs = 10;
-// The characters' balloon with the switch ticked (on, sized to the text, auto-hide, auto-pace) and unticked.
-constexpr quint32 BalloonShownStyle = 0x0220000D;
-constexpr quint32 BalloonHiddenStyle = 0x021C000C;
 constexpr int EnglishLanguage = 0x409;
 
 // A text with nothing to read: blanks only, or a lone CR LF.
@@ -1264,13 +1252,13 @@ void frmReadText::speakOrPlay(const QString &orderSource, const QString &line)
         f.CurrentLine = ReadingEngine::respell(line);
         return;
     }
-    const bool secondSpeaks = cast->currentSpeaker() == FirstCharacter;
+    const bool secondSpeaks = cast->currentSpeaker() == CharacterIds::First;
     Character *speaker = secondSpeaks ? cast->character2() : cast->character1();
     Character *other = secondSpeaks ? cast->character1() : cast->character2();
     const CharacterRequestPtr othersLast = secondSpeaks ? cast->character1Request() : cast->character2Request();
     if (speaker && othersLast)
         speaker->Wait(othersLast);
-    cast->setCurrentSpeaker(secondSpeaks ? SecondCharacter : FirstCharacter);
+    cast->setCurrentSpeaker(secondSpeaks ? CharacterIds::Second : CharacterIds::First);
     if (speaker && other)
         speaker->Play(speaker->Left() < other->Left() ? QStringLiteral("LookLeft") : QStringLiteral("LookRight"));
     if (speaker)
@@ -1451,7 +1439,8 @@ void frmReadText::chkAuto_Click()
 void frmReadText::chkDispBalloon_Click()
 {
     const auto [first, second] = characterPair();
-    const quint32 style = chkDispBalloon->isChecked() ? BalloonShownStyle : BalloonHiddenStyle;
+    const quint32 style =
+        chkDispBalloon->isChecked() ? CharacterBalloonProperties::ShownStyle : CharacterBalloonProperties::OffStyle;
     if (first)
         first->Balloon().setStyle(style);
     if (second)

@@ -28,11 +28,11 @@ QString listEntry(const QStringList &list, const QString &stored, const QString 
     return list.contains(stored) ? stored : fallback;
 }
 
+// A count stored as a whole number inside [low, high]; fallback for anything else.
 int storedCount(const Settings::Key &key, int low, int high, int fallback)
 {
-    bool ok = false;
-    const qlonglong value = Settings::read(key).toLongLong(&ok);
-    return ok && value >= low && value <= high ? static_cast<int>(value) : fallback;
+    const std::optional<qint64> value = Settings::writtenWhole(key);
+    return value && *value >= low && *value <= high ? static_cast<int>(*value) : fallback;
 }
 
 // A line break inside a lyric line would start a line of its own: it becomes a blank.
@@ -105,13 +105,9 @@ Options readOptions()
     o.bitRate = listEntry(bitRates(), Settings::read(Settings::Mp3BitRate), d.bitRate);
     o.repeatTimes = storedCount(Settings::Mp3RepeatTimes, MinReadCount, MaxReadCount, d.repeatTimes);
     o.readInterval = storedCount(Settings::Mp3ReadInterval, MinInterval, MaxInterval, d.readInterval);
-    // A missing switch takes its default (on); a stored one is on only as "1".
-    const auto flag = [](const Settings::Key &key, bool fallback) {
-        const QString value = Settings::read(key);
-        return value.isEmpty() ? fallback : value == QLatin1String("1");
-    };
-    o.songWords = flag(Settings::Mp3SongWords, d.songWords);
-    o.chineseTts = flag(Settings::Mp3ChineseTTS, d.chineseTts);
+    // A missing switch takes the table's default (on); a stored one is on only as "1".
+    o.songWords = Settings::isOn(Settings::Mp3SongWords);
+    o.chineseTts = Settings::isOn(Settings::Mp3ChineseTTS);
     return o;
 }
 

@@ -22,9 +22,8 @@ Mp3Settings mp3Settings()
 
 int readRate()
 {
-    bool ok = false;
-    const qlonglong value = Settings::read(Settings::Mp3Rate).toLongLong(&ok);
-    return ok ? static_cast<int>(std::clamp<qlonglong>(value, -10, 10)) : 0;
+    const std::optional<qint64> rate = Settings::writtenWhole(Settings::Mp3Rate);
+    return rate ? static_cast<int>(std::clamp<qint64>(*rate, -10, 10)) : 0;
 }
 
 void writeRate(int rate)

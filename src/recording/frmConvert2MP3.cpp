@@ -13,6 +13,7 @@
 #include "platform/SpeechVoice.h"
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
+#include "platform/characters/CharacterService.h"
 #include "recording/RecordingWindows.h"
 #include "recording/TextToMp3.h"
 #include "recording/TwipsControls.h"
@@ -41,8 +42,6 @@ const QString NoticeTitle = QStringLiteral("Marvolen-提示");
 const QString CannotRecordText =
     QStringLiteral("无法录音！原因可能是您使用了其他类似的录音软件。请检查并停止该软件的运行。");
 constexpr int EnglishLanguageId = 1033;
-const QString Character1Name = QStringLiteral("Character1");
-const QString Character2Name = QStringLiteral("Character2");
 
 QSpinBox *counter(QWidget *parent, int low, int high, const QRect &place)
 {
@@ -493,11 +492,11 @@ Character *frmConvert2MP3::nextSpeaker()
     CharactersAndVoices *characters = m_services.characters;
     if (!characters)
         return nullptr;
-    if (characters->currentSpeaker() == Character1Name) {
-        characters->setCurrentSpeaker(Character2Name);
+    if (characters->currentSpeaker() == CharacterIds::First) {
+        characters->setCurrentSpeaker(CharacterIds::Second);
         return characters->character2();
     }
-    characters->setCurrentSpeaker(Character1Name);
+    characters->setCurrentSpeaker(CharacterIds::First);
     return characters->character1();
 }
 

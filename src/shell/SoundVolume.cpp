@@ -54,13 +54,10 @@ bool setWaveVolume(SoundMixer *mixer, int percent)
 
 std::optional<int> storedPosition(const QString &text)
 {
-    const std::optional<double> value = Runtime::numberValue(text);
-    if (!value || !std::isfinite(*value))
+    const std::optional<qint64> position = Settings::wholeNumber(text);
+    if (!position || *position < 0 || *position > MaxPosition)
         return std::nullopt;
-    const qint64 position = Runtime::roundHalfEven(*value);
-    if (position < 0 || position > 10)
-        return std::nullopt;
-    return static_cast<int>(position);
+    return static_cast<int>(*position);
 }
 
 void applyStoredVolumes(SoundMixer *mixer)

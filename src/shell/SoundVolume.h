@@ -23,6 +23,8 @@ std::optional<quint32> deviceValueOf(int percent);
 bool setMusicVolume(SoundMixer *mixer, int percent);
 bool setWaveVolume(SoundMixer *mixer, int percent);
 
+// The volume sliders' last position; each step is a tenth of the full volume.
+constexpr int MaxPosition = 10;
 // A stored slider position ([Options] WaveVol, MidiVol): a whole number 0 to 10, else nullopt.
 std::optional<int> storedPosition(const QString &text);
 // Applies the stored positions of both sliders to the mixer; a missing or unreadable one leaves its volume.

@@ -428,7 +428,7 @@ namespace {
 // A saved character position in screen pixels; nullopt when the key is missing, not a number or off screen.
 std::optional<int> savedPosition(const Settings::Key &key)
 {
-    const std::optional<double> value = Runtime::numberValue(Settings::read(key));
+    const std::optional<double> value = Settings::decimalNumber(key);
     if (!value || *value < 0 || *value > 1000000)
         return std::nullopt;
     return static_cast<int>(Runtime::roundHalfEven(*value));

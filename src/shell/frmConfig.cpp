@@ -9,6 +9,7 @@
 #include "mainwindow/SceneSets.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/AutoStart.h"
+#include "platform/BgrColor.h"
 #include "platform/Prompt.h"
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
@@ -44,34 +45,9 @@
 
 namespace {
 
-const QString Character1Id = QStringLiteral("Character1");
-const QString Character2Id = QStringLiteral("Character2");
 constexpr int FirstSpeed = 220;
 constexpr int SpeedStep = 40;
 constexpr int SpeedEntries = 5;
-
-QColor colorOf(quint32 bgr)
-{
-    return frmMarvolen::colorFromBgr(bgr);
-}
-
-quint32 bgrOf(const QColor &color)
-{
-    return static_cast<quint32>(color.red()) | (static_cast<quint32>(color.green()) << 8)
-        | (static_cast<quint32>(color.blue()) << 16);
-}
-
-// A stored colour: a whole number 0 to &HFFFFFF, else nullopt.
-std::optional<quint32> storedColor(const QString &text)
-{
-    const std::optional<double> value = Runtime::numberValue(text);
-    if (!value || !std::isfinite(*value))
-        return std::nullopt;
-    const qint64 number = Runtime::roundHalfEven(*value);
-    if (number < 0 || number > 0xFFFFFF)
-        return std::nullopt;
-    return static_cast<quint32>(number);
-}
 
 void setLabelColors(QLabel *label, const QColor &text, const QColor &back)
 {
@@ -224,7 +200,7 @@ frmConfig::frmConfig(Services services, QWidget *parent)
     fraWait->setObjectName(QStringLiteral("fraWait"));
     fraWait->setAutoFillBackground(true);
     QPalette p = fraWait->palette();
-    p.setColor(QPalette::Window, frmMarvolen::colorFromBgr(0xFF0000));
+    p.setColor(QPalette::Window, colorFromBgr(0xFF0000));
     fraWait->setPalette(p);
     fraWait->resize(Runtime::twipsToPixelsX(6750), Runtime::twipsToPixelsY(1000));
     auto *label = new QLabel(QStringLiteral("正在导入数据，请稍候。。。"), fraWait);
@@ -241,10 +217,10 @@ void frmConfig::createDialogControls()
 {
     // The grey of the old dialog; the swatches start in the system's window colour until the load step fills them.
     const QColor layoutColor = palette().color(QPalette::Window);
-    m_engFontColor = m_chnFontColor = m_backColor = bgrOf(layoutColor);
+    m_engFontColor = m_chnFontColor = m_backColor = bgrFromColor(layoutColor);
     {
         QPalette p = palette();
-        p.setColor(QPalette::Window, colorOf(0xC0C0C0));
+        p.setColor(QPalette::Window, colorFromBgr(0xC0C0C0));
         setPalette(p);
         setAutoFillBackground(true);
     }
@@ -606,11 +582,11 @@ void frmConfig::fillControls()
         DisplayScenes();
     }
 
-    if (const std::optional<quint32> c = storedColor(Settings::read(Settings::SmallWinEngFontColor)))
+    if (const std::optional<quint32> c = Settings::colour(Settings::SmallWinEngFontColor))
         m_engFontColor = *c;
-    if (const std::optional<quint32> c = storedColor(Settings::read(Settings::SmallWinChnFontColor)))
+    if (const std::optional<quint32> c = Settings::colour(Settings::SmallWinChnFontColor))
         m_chnFontColor = *c;
-    if (const std::optional<quint32> c = storedColor(Settings::read(Settings::SmallWinBackColor)))
+    if (const std::optional<quint32> c = Settings::colour(Settings::SmallWinBackColor))
         m_backColor = *c;
     updateSamples();
 }
@@ -630,9 +606,9 @@ void frmConfig::updateSamples()
     for (auto [swatch, bgr] : { std::pair { lblEngFontColor, m_engFontColor },
              std::pair { lblChnFontColor, m_chnFontColor },
              std::pair { lblBackColor, m_backColor } })
-        setLabelColors(swatch, colorOf(bgr), colorOf(bgr));
-    setLabelColors(lblEngSample, colorOf(m_engFontColor), colorOf(m_backColor));
-    setLabelColors(lblChnSample, colorOf(m_chnFontColor), colorOf(m_backColor));
+        setLabelColors(swatch, colorFromBgr(bgr), colorFromBgr(bgr));
+    setLabelColors(lblEngSample, colorFromBgr(m_engFontColor), colorFromBgr(m_backColor));
+    setLabelColors(lblChnSample, colorFromBgr(m_chnFontColor), colorFromBgr(m_backColor));
 }
 
 void frmConfig::chooseSwatchColor(QLabel *swatch)
@@ -642,10 +618,10 @@ void frmConfig::chooseSwatchColor(QLabel *swatch)
                                                       : m_backColor;
     if (!chooseColor)
         return;
-    const std::optional<QColor> chosen = chooseColor(colorOf(current));
+    const std::optional<QColor> chosen = chooseColor(colorFromBgr(current));
     if (!chosen || !chosen->isValid())
         return;
-    setSwatch(swatch, bgrOf(*chosen));
+    setSwatch(swatch, bgrFromColor(*chosen));
     updateSamples();
 }
 
@@ -815,17 +791,17 @@ void frmConfig::cmdCancel_Click()
         const bool differs2 = !stored2.isEmpty() && characters.characterFile(2) != stored2;
         // Both go first, so that a file one of them held is free for the other.
         if (agent && differs1)
-            agent->Unload(Character1Id);
+            agent->Unload(CharacterIds::First);
         if (agent && differs2)
-            agent->Unload(Character2Id);
+            agent->Unload(CharacterIds::Second);
         bool reloaded = false;
         if (differs1) {
             characters.setCharacterFile(1, stored1);
-            reloaded = characters.loadCharacter(Character1Id, stored1) || reloaded;
+            reloaded = characters.loadCharacter(CharacterIds::First, stored1) || reloaded;
         }
         if (differs2) {
             characters.setCharacterFile(2, stored2);
-            reloaded = characters.loadCharacter(Character2Id, stored2) || reloaded;
+            reloaded = characters.loadCharacter(CharacterIds::Second, stored2) || reloaded;
         }
         characters.refreshCharacterPointers();
         if (characters.charactersShown() && reloaded)
@@ -878,8 +854,8 @@ void frmConfig::swapCharacter(int which)
     CharactersAndVoices &characters = *main->characters;
     CharacterService *agent = main->characterService;
     QComboBox *box = which == 1 ? cmbCharacter1 : cmbCharacter2;
-    const QString &id = which == 1 ? Character1Id : Character2Id;
-    const QString &otherId = which == 1 ? Character2Id : Character1Id;
+    const QString &id = which == 1 ? CharacterIds::First : CharacterIds::Second;
+    const QString &otherId = which == 1 ? CharacterIds::Second : CharacterIds::First;
     const Settings::Key &characterKey = which == 1 ? Settings::Character1 : Settings::Character2;
     const QSignalBlocker blocker(box);
     const int index = box->currentIndex();

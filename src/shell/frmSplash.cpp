@@ -1,6 +1,7 @@
 #include "shell/frmSplash.h"
 
 #include "mainwindow/frmMarvolen.h"
+#include "platform/BgrColor.h"
 #include "platform/Runtime.h"
 #include "shell/PageOpener.h"
 #include "shell/ProgramVersion.h"
@@ -263,8 +264,8 @@ QLabel *frmSplash::makeLabel(
 void frmSplash::createNameLabels()
 {
     // Each name is written twice, the red copy 30 twips left of and 15 above the yellow one.
-    const QColor yellow = frmMarvolen::colorFromBgr(0x0000FFFF);
-    const QColor red = frmMarvolen::colorFromBgr(0x000000FF);
+    const QColor yellow = colorFromBgr(0x0000FFFF);
+    const QColor red = colorFromBgr(0x000000FF);
     m_lblCompanyProduct[0] = makeLabel(QStringLiteral("lblCompanyProduct0"),
         QStringLiteral("Marvolen"),
         twipsRect(270, 195, 2400, 420),

@@ -92,7 +92,7 @@ void frmTips::Form_Load()
     cmdNext_Click();
     // Ticked exactly when the tips would not show at the next start, by the same rule start-up reads the key
     // with, so closing the window never turns the tips off unasked.
-    m_Check1->setChecked(!Runtime::countsAsOne(Settings::read(Settings::DispTips)));
+    m_Check1->setChecked(!Settings::countsAsOn(Settings::DispTips));
 
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

@@ -3,6 +3,8 @@
 #include "platform/Runtime.h"
 #include "startup/ModPublic.h"
 
+#include <algorithm>
+
 namespace Settings {
 
 namespace {
@@ -107,9 +109,73 @@ QString readOrDefault(const Key &key)
     return value.isEmpty() ? defaultValue(key) : value;
 }
 
+std::optional<qint64> wholeNumber(const QString &text)
+{
+    const std::optional<double> value = Runtime::numberValue(text);
+    if (!value || *value > 2147483647.0 || *value < -2147483648.0)
+        return std::nullopt;
+    return Runtime::roundHalfEven(*value);
+}
+
+std::optional<qint64> number(const Key &key)
+{
+    return wholeNumber(read(key));
+}
+
+std::optional<int> numberClamped(const Key &key, int min, int max)
+{
+    const std::optional<qint64> value = number(key);
+    if (!value)
+        return std::nullopt;
+    return static_cast<int>(std::clamp<qint64>(*value, min, max));
+}
+
+std::optional<int> numberWithin(const Key &key, int min, int max)
+{
+    const std::optional<qint64> value = number(key);
+    if (!value || *value < min || *value > max)
+        return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+std::optional<qint64> writtenWhole(const Key &key)
+{
+    bool ok = false;
+    const qint64 value = read(key).toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+std::optional<double> decimalNumber(const Key &key)
+{
+    return Runtime::numberValue(read(key));
+}
+
+std::optional<quint32> colour(const Key &key)
+{
+    const std::optional<qint64> value = number(key);
+    if (!value || *value < 0 || *value > 0xFFFFFF)
+        return std::nullopt;
+    return static_cast<quint32>(*value);
+}
+
 bool isOn(const Key &key)
 {
-    return Runtime::isOne(read(key));
+    return Runtime::isOne(readOrDefault(key));
+}
+
+bool countsAsOn(const Key &key)
+{
+    return Runtime::countsAsOne(read(key));
+}
+
+std::optional<bool> switchValue(const Key &key)
+{
+    const QString text = read(key).trimmed();
+    if (text == QLatin1String("1"))
+        return true;
+    if (text == QLatin1String("0"))
+        return false;
+    return std::nullopt;
 }
 
 bool write(const Key &key, const QString &value)

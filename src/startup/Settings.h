@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <span>
 
 // Every setting of the settings file, defined once: its section, its key, the value the program takes when the
@@ -76,18 +77,20 @@ inline constexpr Key DictationSpeed { "Options", "DictationSpeed", "", Type::Num
 inline constexpr Key DictationTips { "Options", "DictationTips", "", Type::Switch };
 inline constexpr Key LastDictationScene { "Options", "LastDictationScene", "", Type::Text };
 
-// ---- [Desktop]: the wallpaper dialog's font, colour, label place and remembered text ----
-inline constexpr Key DesktopFontColor { "Desktop", "Fontcolor", "", Type::Colour };
-inline constexpr Key DesktopFont { "Desktop", "Font", "", Type::Number };
-inline constexpr Key DesktopFontSize { "Desktop", "Fontsize", "", Type::Number };
-inline constexpr Key DesktopFontStyle { "Desktop", "Fontstyle", "", Type::Number };
-inline constexpr Key DesktopWidth { "Desktop", "Width", "", Type::Number };
-inline constexpr Key DesktopLeft { "Desktop", "Left", "", Type::Number };
-inline constexpr Key DesktopTop { "Desktop", "Top", "", Type::Number };
+// ---- [Desktop]: the wallpaper dialog's font, colour, label place and remembered text. The defaults are what a
+// missing key reads as; the dialog's "默认设置" button puts values of its own (DesktopSettings::defaultsButton()).
+// The label's place and width are twips in the preview frame; Fontbold and Fontitalic are off only as "0". ----
+inline constexpr Key DesktopFontColor { "Desktop", "Fontcolor", "0", Type::Colour };
+inline constexpr Key DesktopFont { "Desktop", "Font", "0", Type::Number };
+inline constexpr Key DesktopFontSize { "Desktop", "Fontsize", "0", Type::Number };
+inline constexpr Key DesktopFontStyle { "Desktop", "Fontstyle", "0", Type::Number };
+inline constexpr Key DesktopWidth { "Desktop", "Width", "3050", Type::Number };
+inline constexpr Key DesktopLeft { "Desktop", "Left", "1350", Type::Number };
+inline constexpr Key DesktopTop { "Desktop", "Top", "344", Type::Number };
 inline constexpr Key LastDesktopScene { "Desktop", "LastDesktopScene", "", Type::Text };
-inline constexpr Key DesktopFontBold { "Desktop", "Fontbold", "", Type::Switch };
-inline constexpr Key DesktopFontItalic { "Desktop", "Fontitalic", "", Type::Switch };
-inline constexpr Key DesktopShowChinese { "Desktop", "ShowChinese", "", Type::Switch };
+inline constexpr Key DesktopFontBold { "Desktop", "Fontbold", "1", Type::Switch };
+inline constexpr Key DesktopFontItalic { "Desktop", "Fontitalic", "1", Type::Switch };
+inline constexpr Key DesktopShowChinese { "Desktop", "ShowChinese", "0", Type::Switch };
 inline constexpr Key LastDesktopEnglishDate { "Desktop", "LastDesktopEnglishDate", "", Type::Text };
 // The day the remembered text last moved on by itself, so that it moves at most once a day.
 inline constexpr Key LastDesktopAdvanceDate { "Desktop", "LastDesktopAdvanceDate", "", Type::Text };
@@ -138,8 +141,33 @@ constexpr long long defaultNumber(const Key &key)
 QString read(const Key &key);
 // The stored text, or the key's default when the file holds none.
 QString readOrDefault(const Key &key);
-// True when the stored text is "1".
+
+// ---- Typed reading. Callers read numbers, colours and switches through these instead of converting the text ----
+
+// The one conversion of a setting's text to a whole number, as the old runtime converted it: the number the text
+// holds, rounded half to even; nullopt when it holds none or one beyond the 32-bit range.
+std::optional<qint64> wholeNumber(const QString &text);
+// The stored whole number (see wholeNumber); nullopt when the file holds none or no number.
+std::optional<qint64> number(const Key &key);
+// The stored whole number kept inside [min, max]; nullopt as number().
+std::optional<int> numberClamped(const Key &key, int min, int max);
+// The stored whole number when it lies inside [min, max]; nullopt when it does not, or as number().
+std::optional<int> numberWithin(const Key &key, int min, int max);
+// The stored text when it is a whole number written as one (an optional sign and digits, within 64 bits); nullopt
+// for anything else, a fraction or an exponent among them.
+std::optional<qint64> writtenWhole(const Key &key);
+// The stored number as it stands, a fraction kept (a measure in twips, a speed); nullopt when there is none.
+std::optional<double> decimalNumber(const Key &key);
+// A Colour key's stored colour 0x00BBGGRR (see BgrColor.h), a whole number 0 to 0xFFFFFF; nullopt otherwise.
+std::optional<quint32> colour(const Key &key);
+// True when the stored text is "1", or, when the file holds none, when the key's default is.
 bool isOn(const Key &key);
+// A switch read as a number: on when the stored text is a number equal to 1 or no number at all (missing, empty,
+// anything else), off for any other number.
+bool countsAsOn(const Key &key);
+// A switch stored as "1" (on) or "0" (off), blanks around them ignored; nullopt for anything else.
+std::optional<bool> switchValue(const Key &key);
+
 // Stores the text, as ModPublic::WriteIni does; false when the file could not be written.
 bool write(const Key &key, const QString &value);
 // Stores a switch as "1" or "0".

@@ -80,14 +80,14 @@ TEST(DesktopLayoutTest, FittingTheLabelCountsTheLinesTheWidthNeeds)
 
 DesktopSettings readFrom(const QHash<QString, QString> &keys)
 {
-    return DesktopSettings::read([&](const QString &section, const QString &key) {
-        return keys.value(section + QLatin1Char('/') + key);
+    return DesktopSettings::read([&](const Settings::Key &key) {
+        return keys.value(Settings::section(key) + QLatin1Char('/') + Settings::name(key));
     });
 }
 
 TEST(DesktopSettingsTest, MissingOrOddKeysFallBackToTheDefaults)
 {
-    const DesktopSettings defaults;
+    const DesktopSettings defaults = DesktopSettings::defaultsButton();
     const DesktopSettings none = readFrom({});
     EXPECT_EQ(none.fontColor, 0);
     EXPECT_EQ(none.font, 0);

@@ -57,11 +57,10 @@ int main(int argc, char *argv[])
     if (QScreen *screen = QGuiApplication::primaryScreen())
         wallpaper.screen = screen->size();
 
-    using namespace DesktopKeys;
-    ModPublic::WriteIni(Desktop, LastDesktopScene, DesktopLibraries::Greetings);
-    ModPublic::WriteIni(Desktop, ShowChinese, args.contains(QStringLiteral("--english-only")) ? "0" : "1");
-    ModPublic::WriteIni(Desktop, Fontcolor, QString::number(0xFFFFFF));
-    ModPublic::WriteIni(Options, AutoChangeDesktopEnglish, QStringLiteral("0"));
+    Settings::write(Settings::LastDesktopScene, DesktopLibraries::Greetings);
+    Settings::write(Settings::DesktopShowChinese, args.contains(QStringLiteral("--english-only")) ? "0" : "1");
+    Settings::write(Settings::DesktopFontColor, QString::number(0xFFFFFF));
+    Settings::write(Settings::AutoChangeDesktopEnglish, QStringLiteral("0"));
 
     DesktopEnglishServices services;
     services.library = libraries.sources();

@@ -28,8 +28,6 @@
 
 namespace {
 
-using namespace DesktopKeys;
-
 // A floating window that records the holds taken on it.
 class RecordingHolder final : public FloatingWindowHolder
 {
@@ -48,14 +46,14 @@ protected:
     void releaseHold(quint64) override { --open; }
 };
 
-QString ini(const QString &key, const QString &section = Desktop)
+QString ini(const Settings::Key &key)
 {
-    return ModPublic::ReadIni(section, key);
+    return Settings::read(key);
 }
 
-void setIni(const QString &key, const QString &value, const QString &section = Desktop)
+void setIni(const Settings::Key &key, const QString &value)
 {
-    ModPublic::WriteIni(section, key, value);
+    Settings::write(key, value);
 }
 
 class DesktopDialogTest : public ::testing::Test
@@ -121,8 +119,8 @@ TEST_F(DesktopDialogTest, LoadDisablesTheFloatingWindowAfterwardsAndUnloadGivesI
     EXPECT_EQ(d.sldWidth->value(), 61);
     close();
     EXPECT_EQ(holder.open, 0);
-    EXPECT_EQ(ini(AutoChangeDesktopEnglish, Options), QStringLiteral("1"));
-    EXPECT_EQ(ini(ShowChinese), QStringLiteral("0"));
+    EXPECT_EQ(ini(Settings::AutoChangeDesktopEnglish), QStringLiteral("1"));
+    EXPECT_EQ(ini(Settings::DesktopShowChinese), QStringLiteral("0"));
 
     // Loaded hidden by the start-up, which gives the floating window back after its write: it stays enabled,
     // also while the dialog is shown later and after it closes.
@@ -139,21 +137,21 @@ TEST_F(DesktopDialogTest, OddKeysLoadWithFallbacksAndTheWindowComesBack)
 {
     const struct
     {
-        const char *key;
+        Settings::Key key;
         const char *value;
-    } cases[] = { { "Font", "99" },
-        { "Fontsize", "x" },
-        { "Fontstyle", "-4" },
-        { "Width", "0" },
-        { "Left", "abc" },
-        { "Top", "1e9" },
-        { "Fontcolor", "-1" },
-        { "LastDesktopScene", "没有\\这个" },
-        { "ShowChinese", "7" } };
+    } cases[] = { { Settings::DesktopFont, "99" },
+        { Settings::DesktopFontSize, "x" },
+        { Settings::DesktopFontStyle, "-4" },
+        { Settings::DesktopWidth, "0" },
+        { Settings::DesktopLeft, "abc" },
+        { Settings::DesktopTop, "1e9" },
+        { Settings::DesktopFontColor, "-1" },
+        { Settings::LastDesktopScene, "没有\\这个" },
+        { Settings::DesktopShowChinese, "7" } };
     for (const auto &c : cases)
-        setIni(QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+        setIni(c.key, QString::fromLatin1(c.value));
     wallpaper.path = data.filePath(QStringLiteral("gone.png")); // a picture that no longer exists
-    setIni(AutoChangeDesktopEnglish, QStringLiteral("0"), Options);
+    setIni(Settings::AutoChangeDesktopEnglish, QStringLiteral("0"));
     frmDesktopEnglish &d = open();
     EXPECT_EQ(d.cmbFont->currentIndex(), 3);
     EXPECT_EQ(d.cmbFontsize->currentIndex(), 0);
@@ -172,15 +170,15 @@ TEST_F(DesktopDialogTest, OddKeysLoadWithFallbacksAndTheWindowComesBack)
 
 TEST_F(DesktopDialogTest, StoredLayoutLoadsAndBoldItalicFollowTheirKeys)
 {
-    setIni(Font, QStringLiteral("2"));
-    setIni(Fontsize, QStringLiteral("9"));
-    setIni(Fontstyle, QStringLiteral("1"));
-    setIni(Width, QStringLiteral("2500"));
-    setIni(Left, QStringLiteral("1375"));
-    setIni(Top, QStringLiteral("-3135"));
-    setIni(Fontcolor, QStringLiteral("255"));
-    setIni(Fontbold, QStringLiteral("0"));
-    setIni(Fontitalic, QStringLiteral("yes"));
+    setIni(Settings::DesktopFont, QStringLiteral("2"));
+    setIni(Settings::DesktopFontSize, QStringLiteral("9"));
+    setIni(Settings::DesktopFontStyle, QStringLiteral("1"));
+    setIni(Settings::DesktopWidth, QStringLiteral("2500"));
+    setIni(Settings::DesktopLeft, QStringLiteral("1375"));
+    setIni(Settings::DesktopTop, QStringLiteral("-3135"));
+    setIni(Settings::DesktopFontColor, QStringLiteral("255"));
+    setIni(Settings::DesktopFontBold, QStringLiteral("0"));
+    setIni(Settings::DesktopFontItalic, QStringLiteral("yes"));
     frmDesktopEnglish &d = open();
     EXPECT_EQ(d.cmbFont->currentText(), QStringLiteral("宋体"));
     EXPECT_EQ(d.cmbFontsize->currentText(), QStringLiteral("35"));
@@ -213,19 +211,19 @@ TEST_F(DesktopDialogTest, SlidersStoreTheLabelAtOnce)
     {
         QSlider *slider;
         int value;
-        QString key;
+        Settings::Key key;
         const char *written;
     } cases[] = {
-        { d.sldTop, 11, Top, "344.85" },
-        { d.sldLeft, 27, Left, "1350" },
-        { d.sldWidth, 100, Width, "5000" },
-        { d.sldTop, -100, Top, "-3135" },
-        { d.sldLeft, 100, Left, "5000" },
+        { d.sldTop, 11, Settings::DesktopTop, "344.85" },
+        { d.sldLeft, 27, Settings::DesktopLeft, "1350" },
+        { d.sldWidth, 100, Settings::DesktopWidth, "5000" },
+        { d.sldTop, -100, Settings::DesktopTop, "-3135" },
+        { d.sldLeft, 100, Settings::DesktopLeft, "5000" },
     };
     for (const auto &c : cases) {
         c.slider->setValue(c.value == c.slider->value() ? c.slider->minimum() : c.value);
         c.slider->setValue(c.value);
-        EXPECT_EQ(ini(c.key), QLatin1String(c.written)) << c.key.toStdString() << " " << c.value;
+        EXPECT_EQ(ini(c.key), QLatin1String(c.written)) << Settings::name(c.key).toStdString() << " " << c.value;
     }
     EXPECT_EQ(d.labelBox().top, -3135);
     EXPECT_EQ(d.labelBox().width, 5000);
@@ -233,12 +231,12 @@ TEST_F(DesktopDialogTest, SlidersStoreTheLabelAtOnce)
 
 TEST_F(DesktopDialogTest, DefaultsThenClosingStoreOnlyTheTwoSwitches)
 {
-    setIni(Font, QStringLiteral("1"));
-    setIni(Width, QStringLiteral("2000"));
-    setIni(Fontcolor, QStringLiteral("65280"));
-    setIni(Fontbold, QStringLiteral("0"));
-    setIni(ShowChinese, QStringLiteral("1"));
-    setIni(AutoChangeDesktopEnglish, QStringLiteral("0"), Options);
+    setIni(Settings::DesktopFont, QStringLiteral("1"));
+    setIni(Settings::DesktopWidth, QStringLiteral("2000"));
+    setIni(Settings::DesktopFontColor, QStringLiteral("65280"));
+    setIni(Settings::DesktopFontBold, QStringLiteral("0"));
+    setIni(Settings::DesktopShowChinese, QStringLiteral("1"));
+    setIni(Settings::AutoChangeDesktopEnglish, QStringLiteral("0"));
     frmDesktopEnglish &d = open();
     d.cmdDefaultSet->click();
     EXPECT_EQ(d.cmbFont->currentIndex(), 0);
@@ -250,38 +248,38 @@ TEST_F(DesktopDialogTest, DefaultsThenClosingStoreOnlyTheTwoSwitches)
     EXPECT_FALSE(d.chkShowChinese->isChecked());
     EXPECT_TRUE(d.chkAutoChangeDesktopEnglish->isChecked());
     close();
-    EXPECT_EQ(ini(Font), QStringLiteral("1"));
-    EXPECT_EQ(ini(Width), QStringLiteral("2000"));
-    EXPECT_EQ(ini(Fontcolor), QStringLiteral("65280"));
-    EXPECT_EQ(ini(Fontbold), QStringLiteral("0"));
-    EXPECT_EQ(ini(ShowChinese), QStringLiteral("0"));
-    EXPECT_EQ(ini(AutoChangeDesktopEnglish, Options), QStringLiteral("1"));
+    EXPECT_EQ(ini(Settings::DesktopFont), QStringLiteral("1"));
+    EXPECT_EQ(ini(Settings::DesktopWidth), QStringLiteral("2000"));
+    EXPECT_EQ(ini(Settings::DesktopFontColor), QStringLiteral("65280"));
+    EXPECT_EQ(ini(Settings::DesktopFontBold), QStringLiteral("0"));
+    EXPECT_EQ(ini(Settings::DesktopShowChinese), QStringLiteral("0"));
+    EXPECT_EQ(ini(Settings::AutoChangeDesktopEnglish), QStringLiteral("1"));
 }
 
 TEST_F(DesktopDialogTest, DefaultsThenWriteStoreTheDefaultLayout)
 {
-    setIni(LastDesktopScene, DesktopLibraries::Farewell);
-    setIni(LastDesktopEnglishDate, QStringLiteral("2026-03-09"));
+    setIni(Settings::LastDesktopScene, DesktopLibraries::Farewell);
+    setIni(Settings::LastDesktopEnglishDate, QStringLiteral("2026-03-09"));
     frmDesktopEnglish &d = open();
     d.cmdDefaultSet->click();
     d.cmdWrite2Desktop->click();
     const struct
     {
-        QString key;
+        Settings::Key key;
         const char *value;
-    } expected[] = { { Font, "0" },
-        { Fontsize, "0" },
-        { Fontstyle, "0" },
-        { Width, "3050" },
-        { Left, "1350" },
-        { Top, "344" },
-        { Fontcolor, "0" },
-        { Fontbold, "1" },
-        { Fontitalic, "0" },
-        { LastDesktopEnglishDate, "2026-03-09" } };
+    } expected[] = { { Settings::DesktopFont, "0" },
+        { Settings::DesktopFontSize, "0" },
+        { Settings::DesktopFontStyle, "0" },
+        { Settings::DesktopWidth, "3050" },
+        { Settings::DesktopLeft, "1350" },
+        { Settings::DesktopTop, "344" },
+        { Settings::DesktopFontColor, "0" },
+        { Settings::DesktopFontBold, "1" },
+        { Settings::DesktopFontItalic, "0" },
+        { Settings::LastDesktopEnglishDate, "2026-03-09" } };
     for (const auto &e : expected)
-        EXPECT_EQ(ini(e.key), QString::fromUtf8(e.value)) << e.key.toStdString();
-    EXPECT_EQ(ini(LastDesktopScene), DesktopLibraries::Farewell);
+        EXPECT_EQ(ini(e.key), QString::fromUtf8(e.value)) << Settings::name(e.key).toStdString();
+    EXPECT_EQ(ini(Settings::LastDesktopScene), DesktopLibraries::Farewell);
     EXPECT_EQ(wallpaper.shown.size(), 1);
     EXPECT_TRUE(prompt.shown().isEmpty());
 }
@@ -305,13 +303,13 @@ TEST_F(DesktopDialogTest, AWritePaintsTheLearnersPictureShowsOurBitmapAndStampsT
     green.fill(QColor(0, 160, 0));
     ASSERT_TRUE(green.save(picture));
     wallpaper.path = picture;
-    setIni(Fontcolor, QString::number(0xFF0000));
-    setIni(Fontsize, QStringLiteral("2"));
-    setIni(Fontstyle, QStringLiteral("1"));
-    setIni(WatermarkText, QStringLiteral("Mark"));
-    setIni(LastDesktopScene, DesktopLibraries::Farewell);
-    setIni(LastDesktopEnglishDate, QStringLiteral("2026-03-08"));
-    setIni(LastDesktopAdvanceDate, QStringLiteral("2026-03-09")); // no advance today
+    setIni(Settings::DesktopFontColor, QString::number(0xFF0000));
+    setIni(Settings::DesktopFontSize, QStringLiteral("2"));
+    setIni(Settings::DesktopFontStyle, QStringLiteral("1"));
+    setIni(Settings::WatermarkText, QStringLiteral("Mark"));
+    setIni(Settings::LastDesktopScene, DesktopLibraries::Farewell);
+    setIni(Settings::LastDesktopEnglishDate, QStringLiteral("2026-03-08"));
+    setIni(Settings::LastDesktopAdvanceDate, QStringLiteral("2026-03-09")); // no advance today
 
     frmDesktopEnglish &d = open();
     const TextRect rect = d.wallpaperText(wallpaper.screen).rect;
@@ -336,16 +334,16 @@ TEST_F(DesktopDialogTest, AWritePaintsTheLearnersPictureShowsOurBitmapAndStampsT
 
     const struct
     {
-        QString key;
+        Settings::Key key;
         const char *value;
-    } expected[] = { { Fontsize, "2" },
-        { Fontstyle, "1" },
-        { Fontcolor, "16711680" },
-        { Width, "3050" },
-        { LastDesktopScene, "英语九百句\\告别" },
-        { LastDesktopEnglishDate, "2026-03-09" } };
+    } expected[] = { { Settings::DesktopFontSize, "2" },
+        { Settings::DesktopFontStyle, "1" },
+        { Settings::DesktopFontColor, "16711680" },
+        { Settings::DesktopWidth, "3050" },
+        { Settings::LastDesktopScene, "英语九百句\\告别" },
+        { Settings::LastDesktopEnglishDate, "2026-03-09" } };
     for (const auto &e : expected)
-        EXPECT_EQ(ini(e.key), QString::fromUtf8(e.value)) << e.key.toStdString();
+        EXPECT_EQ(ini(e.key), QString::fromUtf8(e.value)) << Settings::name(e.key).toStdString();
 
     // The next write goes to the other file, so the desktop reads it again.
     d.cmdWrite2Desktop->click();
@@ -383,9 +381,9 @@ TEST_F(DesktopDialogTest, AFailedWriteKeepsTheLayoutButNotTheDayAndSaysWhyOnlyWh
         wallpaper.shown.clear();
         prompt.clear();
         c.arrange();
-        setIni(Fontsize, QStringLiteral("0"));
-        setIni(LastDesktopEnglishDate, QStringLiteral("2026-03-08"));
-        setIni(LastDesktopAdvanceDate, QStringLiteral("2026-03-09"));
+        setIni(Settings::DesktopFontSize, QStringLiteral("0"));
+        setIni(Settings::LastDesktopEnglishDate, QStringLiteral("2026-03-08"));
+        setIni(Settings::LastDesktopAdvanceDate, QStringLiteral("2026-03-09"));
         frmDesktopEnglish &d = open();
         d.cmbFontsize->setCurrentIndex(3);
 
@@ -403,8 +401,8 @@ TEST_F(DesktopDialogTest, AFailedWriteKeepsTheLayoutButNotTheDayAndSaysWhyOnlyWh
             EXPECT_EQ(prompt.shown()[0].text, NoWallpaperService::CannotSetText);
         }
         EXPECT_TRUE(wallpaper.shown.isEmpty());
-        EXPECT_EQ(ini(Fontsize), QStringLiteral("3")); // the layout is kept
-        EXPECT_EQ(ini(LastDesktopEnglishDate), QStringLiteral("2026-03-08")); // the day is not stamped
+        EXPECT_EQ(ini(Settings::DesktopFontSize), QStringLiteral("3")); // the layout is kept
+        EXPECT_EQ(ini(Settings::LastDesktopEnglishDate), QStringLiteral("2026-03-08")); // the day is not stamped
         close();
     }
 }
@@ -426,47 +424,47 @@ TEST_F(DesktopDialogTest, RestoreGivesTheDesktopItsPictureAndSaysWhenItCannot)
 
 TEST_F(DesktopDialogTest, SwitchesAreReadAgainWhenTheDialogIsShown)
 {
-    setIni(AutoChangeDesktopEnglish, QStringLiteral("1"), Options);
-    setIni(LastDesktopScene, DesktopLibraries::Greetings);
-    setIni(LastDesktopEnglishDate, QStringLiteral("2026-03-09"));
-    setIni(ShowChinese, QStringLiteral("1"));
+    setIni(Settings::AutoChangeDesktopEnglish, QStringLiteral("1"));
+    setIni(Settings::LastDesktopScene, DesktopLibraries::Greetings);
+    setIni(Settings::LastDesktopEnglishDate, QStringLiteral("2026-03-09"));
+    setIni(Settings::DesktopShowChinese, QStringLiteral("1"));
     frmDesktopEnglish &d = open(); // loaded hidden, as the start-up write leaves it
     EXPECT_TRUE(d.txtContent.contains(QStringLiteral("你好")));
     // The settings dialog changes both switches meanwhile.
-    setIni(AutoChangeDesktopEnglish, QStringLiteral("0"), Options);
-    setIni(ShowChinese, QStringLiteral("0"));
+    setIni(Settings::AutoChangeDesktopEnglish, QStringLiteral("0"));
+    setIni(Settings::DesktopShowChinese, QStringLiteral("0"));
     d.show();
     EXPECT_FALSE(d.chkAutoChangeDesktopEnglish->isChecked());
     EXPECT_FALSE(d.chkShowChinese->isChecked());
     EXPECT_FALSE(d.txtContent.contains(QStringLiteral("你好")));
     d.hide();
-    setIni(AutoChangeDesktopEnglish, QStringLiteral("1"), Options);
+    setIni(Settings::AutoChangeDesktopEnglish, QStringLiteral("1"));
     close(); // hidden: the unload writes back what the file holds, not the stale box
-    EXPECT_EQ(ini(AutoChangeDesktopEnglish, Options), QStringLiteral("1"));
+    EXPECT_EQ(ini(Settings::AutoChangeDesktopEnglish), QStringLiteral("1"));
 }
 
 TEST_F(DesktopDialogTest, TheRememberedTextMovesOnAtMostOnceADay)
 {
-    setIni(AutoChangeDesktopEnglish, QStringLiteral("1"), Options);
-    setIni(LastDesktopScene, DesktopLibraries::Greetings);
-    setIni(LastDesktopEnglishDate, QStringLiteral("2026-03-01"));
+    setIni(Settings::AutoChangeDesktopEnglish, QStringLiteral("1"));
+    setIni(Settings::LastDesktopScene, DesktopLibraries::Greetings);
+    setIni(Settings::LastDesktopEnglishDate, QStringLiteral("2026-03-01"));
     open();
-    EXPECT_EQ(ini(LastDesktopScene), DesktopLibraries::Farewell);
+    EXPECT_EQ(ini(Settings::LastDesktopScene), DesktopLibraries::Farewell);
     EXPECT_EQ(dialog->lblTreeViewTextFullPath->text(), DesktopLibraries::Farewell);
     EXPECT_TRUE(dialog->txtContent.startsWith(DesktopLibraries::Farewell + QStringLiteral("\r\n")));
     close();
     open(); // the same day: no second advance
-    EXPECT_EQ(ini(LastDesktopScene), DesktopLibraries::Farewell);
+    EXPECT_EQ(ini(Settings::LastDesktopScene), DesktopLibraries::Farewell);
     close();
     clock.advance(24 * 3600 * 1000);
     open();
-    EXPECT_EQ(ini(LastDesktopScene), DesktopLibraries::Lesson1);
-    EXPECT_EQ(ini(LastDesktopAdvanceDate), QStringLiteral("2026-03-10"));
+    EXPECT_EQ(ini(Settings::LastDesktopScene), DesktopLibraries::Lesson1);
+    EXPECT_EQ(ini(Settings::LastDesktopAdvanceDate), QStringLiteral("2026-03-10"));
 }
 
 TEST_F(DesktopDialogTest, TreeClicksToggleGroupsAndLoadLeaves)
 {
-    setIni(AutoChangeDesktopEnglish, QStringLiteral("0"), Options);
+    setIni(Settings::AutoChangeDesktopEnglish, QStringLiteral("0"));
     frmDesktopEnglish &d = open();
     QTreeWidgetItem *big = d.TreeViewText->topLevelItem(0);
     ASSERT_EQ(big->text(0), QStringLiteral("英语九百句"));
@@ -486,10 +484,10 @@ TEST_F(DesktopDialogTest, TreeClicksToggleGroupsAndLoadLeaves)
     // Ticking reloads the text with its Chinese; unticking strips it again. Each stores the switch.
     d.chkShowChinese->click();
     EXPECT_EQ(d.txtContent, DesktopLibraries::Farewell + QStringLiteral("\r\n Goodbye.　再见。\r\n"));
-    EXPECT_EQ(ini(ShowChinese), QStringLiteral("1"));
+    EXPECT_EQ(ini(Settings::DesktopShowChinese), QStringLiteral("1"));
     d.chkShowChinese->click();
     EXPECT_EQ(d.txtContent, DesktopLibraries::Farewell + QStringLiteral("\r\n Goodbye.\r\n"));
-    EXPECT_EQ(ini(ShowChinese), QStringLiteral("0"));
+    EXPECT_EQ(ini(Settings::DesktopShowChinese), QStringLiteral("0"));
 }
 
 TEST_F(DesktopDialogTest, ThePreviewWatchesThePictureAndItsTime)
@@ -566,7 +564,7 @@ TEST_F(DesktopDialogTest, TheColourDialogSetsTheColourUnlessCancelled)
     d.cmdFontColor->click();
     EXPECT_EQ(d.textColor(), QColor(0, 128, 255));
     d.saveDesktopKeys();
-    EXPECT_EQ(ini(Fontcolor), QString::number(255 << 16 | 128 << 8));
+    EXPECT_EQ(ini(Settings::DesktopFontColor), QString::number(255 << 16 | 128 << 8));
 }
 
 } // namespace

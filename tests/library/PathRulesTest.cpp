@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -157,6 +158,18 @@ TEST(PathRules, RecordingNumberTakesThePositionOnlyForOrderNoZero)
     EXPECT_NE(
         recordingFilePath(record, QStringLiteral("自定义\\我的"), QStringLiteral("对话"), recordingNumber(0, 1), same),
         recordingFilePath(record, QStringLiteral("自定义\\我的"), QStringLiteral("对话"), recordingNumber(0, 2), same));
+}
+
+TEST(PathRules, VoiceClipPathStaysInsideTheVoiceFolder)
+{
+    const QString voice = QStringLiteral("/data/voice");
+    const std::tuple<QString, QString, QString> cases[] = {
+        { QStringLiteral("真人语音\\Set A"), QStringLiteral("a.wav"), QStringLiteral("/Set A/a.wav") },
+        { QStringLiteral("真人语音\\..\\.."), QStringLiteral("..\\x.wav"), QStringLiteral("/_/_/_/x.wav") },
+        { QStringLiteral("真人语音\\Set"), QStringLiteral("../../x.wav"), QStringLiteral("/Set/.. .. x.wav") },
+    };
+    for (const auto &[big, file, expected] : cases)
+        EXPECT_EQ(voiceClipPath(voice, big, file), voice + expected) << qPrintable(file);
 }
 
 TEST(PathRules, Mp3OutputAndProposedNames)

@@ -76,9 +76,21 @@ TEST(GetWordTest, PicksTheEnglishWordAroundACharacter)
 
 TEST(GetWordTest, DelimitersAreTheThirteenOfTheFloatingWindow)
 {
-    const QByteArray delimiters(" (),.!:;-\"?\r\n");
+    // The blank, the brackets, the comma, the full stop, "!", ":", ";", "-", the double quote, "?" and the line ends.
+    for (const char c : { ' ', '(', ')', ',', '.', '!', ':', ';', '-', '"', '?', '\r', '\n' })
+        EXPECT_TRUE(WordAtCursor::IsDelimiter(static_cast<quint8>(c))) << int(c);
+    // Letters, digits, the apostrophe, the underscore, "<", ">", "/", the tab, the rest of the punctuation and every
+    // byte of a double-byte character belong to the word.
+    const int wordBytes[] {
+        'a', 'z', 'A', 'Z', '0', '9', '\'', '_', '<', '>', '/', '\t', '[', '*', '=', 0x80, 0xB9, 0xFF
+    };
+    for (const int c : wordBytes)
+        EXPECT_FALSE(WordAtCursor::IsDelimiter(static_cast<quint8>(c))) << c;
+    // And those thirteen are all: no other byte ends a word.
+    int delimiters = 0;
     for (int c = 0; c < 256; ++c)
-        EXPECT_EQ(WordAtCursor::IsDelimiter(static_cast<quint8>(c)), delimiters.contains(static_cast<char>(c))) << c;
+        delimiters += WordAtCursor::IsDelimiter(static_cast<quint8>(c)) ? 1 : 0;
+    EXPECT_EQ(delimiters, 13);
 }
 
 // A control laid out like the English line: no frame, one line, the line's font.

@@ -77,23 +77,30 @@ TEST_F(MainWindowFixture, WidensForTheExpandButtonAndSitsAtAFifthOfTheScreen)
     EXPECT_EQ(main.y(), 0);
 }
 
-TEST_F(MainWindowFixture, TipsWindowFollowsDispTipsReadAsANumber)
+// A stored DispTips (nullptr: missing) and whether the start-up shows the tips window.
+class TipsAtStartTest : public MainWindowFixture, public ::testing::WithParamInterface<std::pair<const char *, bool>>
+{ };
+
+TEST_P(TipsAtStartTest, TipsWindowFollowsDispTipsReadAsANumber)
 {
-    const std::pair<const char *, bool> cases[] = {
-        { nullptr, true }, { "", true }, { "1", true }, { "1.0", true }, { "0", false }, { "2", false }
-    };
-    for (const auto &[value, shown] : cases) {
-        std::map<QString, QString> keys { { QStringLiteral("Options/AutoSave"), QStringLiteral("0") } };
-        if (value)
-            keys[QStringLiteral("Options/DispTips")] = QString::fromLatin1(value);
-        writeConfig(keys);
-        steps.clear();
-        start();
-        EXPECT_EQ(steps.contains(QStringLiteral("tips")), shown) << (value ? value : "(missing)");
-        TearDown();
-        SetUp();
-    }
+    const auto &[value, shown] = GetParam();
+    std::map<QString, QString> keys { { QStringLiteral("Options/AutoSave"), QStringLiteral("0") } };
+    if (value)
+        keys[QStringLiteral("Options/DispTips")] = QString::fromLatin1(value);
+    writeConfig(keys);
+    steps.clear();
+    start();
+    EXPECT_EQ(steps.contains(QStringLiteral("tips")), shown) << (value ? value : "(missing)");
 }
+
+INSTANTIATE_TEST_SUITE_P(StoredValues,
+    TipsAtStartTest,
+    ::testing::Values(std::pair<const char *, bool> { nullptr, true },
+        std::pair<const char *, bool> { "", true },
+        std::pair<const char *, bool> { "1", true },
+        std::pair<const char *, bool> { "1.0", true },
+        std::pair<const char *, bool> { "0", false },
+        std::pair<const char *, bool> { "2", false }));
 
 TEST_F(MainWindowFixture, TheStartUpWritesTheWallpaperWhenAutoShowDesktopEnglishCountsAsOne)
 {

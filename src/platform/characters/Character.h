@@ -23,12 +23,17 @@ struct VoiceChannel;
 class CharacterBalloonProperties
 {
 public:
+    // The balloon the characters speak in on screen: on, hiding by itself and paced with the speech.
+    static constexpr quint32 ShownStyle = 0x0220000D;
+    // The same with the balloon off, for a character that speaks without showing the text.
+    static constexpr quint32 OffStyle = 0x021C000C;
+
     quint32 Style() const { return m_style; }
     void setStyle(quint32 style);
 
 private:
     friend class Character;
-    quint32 m_style = 0x0220000D;
+    quint32 m_style = ShownStyle;
     std::function<void()> m_changed;
 };
 

@@ -116,6 +116,78 @@ void drawEye(QPainter &p, QPointF c, double rx, double ry, const P &pose, const 
     p.drawEllipse(c + look + QPointF(-pr * 0.35, -pr * 0.4), pr * 0.32, pr * 0.32);
 }
 
+// Two cheeks either side of a face that deepen as the figure blushes: the blush is rest + the pose's blush × range,
+// the colour's alpha the deepest blush's.
+struct Cheeks
+{
+    double rest;
+    double range;
+    QColor colour;
+    QPointF offset; // the right cheek's from the face's centre; the left one's is its mirror image
+    QSizeF radii;
+};
+
+const Cheeks PersonCheeks { 0.35, 0.65, QColor(0xff, 0x8a, 0x8a, 110), QPointF(14, 6), QSizeF(5, 3.2) };
+const Cheeks BirdCheeks { 0.45, 0.55, QColor(0xff, 0x84, 0x9c, 120), QPointF(15, 6), QSizeF(4.5, 2.8) };
+
+void paintCheeks(QPainter &p, QPointF face, const P &pose, const Cheeks &cheeks)
+{
+    const double blush = std::clamp(cheeks.rest + pose[P::Blush] * cheeks.range, 0.0, 1.0);
+    const QColor &c = cheeks.colour;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(c.red(), c.green(), c.blue(), static_cast<int>(c.alpha() * blush)));
+    const QSizeF &r = cheeks.radii;
+    p.drawEllipse(face + QPointF(-cheeks.offset.x(), cheeks.offset.y()), r.width(), r.height());
+    p.drawEllipse(face + cheeks.offset, r.width(), r.height());
+}
+
+// Two eyes: where the right one sits from the face's centre (the left one mirrored) and their radii.
+struct Eyes
+{
+    QPointF offset;
+    QSizeF radii;
+};
+
+const Eyes PersonEyes { QPointF(9, -4), QSizeF(4.2, 5.4) };
+const Eyes BirdEyes { QPointF(9, -3), QSizeF(5.2, 6.4) };
+
+// A brow over each eye: a curve from the inner end over the arch to the outer end, given from the right eye for
+// brows at rest (the left one mirrored). The brows rise with the pose's brows and, as they fall (worried, sad),
+// slant: the inner end lower by the slant, the arch lower and the outer end higher by their shares of it.
+struct Brows
+{
+    double lift; // the rise for a pose's brows of 1
+    double slant; // the inner ends' drop for a pose's brows of -1
+    QPointF inner;
+    QPointF arch;
+    QPointF outer;
+    double archSlant;
+    double outerSlant;
+};
+
+// The person's outer ends rise as the brows slant; the bird's soft arches keep their inner ends a touch higher,
+// friendly rather than cross.
+const Brows PersonBrows { 2.6, 2.2, QPointF(4.5, -8.5), QPointF(0, -11), QPointF(4.5, -8.5), 0, 0.6 };
+const Brows BirdBrows { 2.4, 2.5, QPointF(4, -10.6), QPointF(0.5, -12.2), QPointF(3.5, -10.0), 0.5, 0 };
+
+void paintEyesAndBrows(
+    QPainter &p, QPointF face, const P &pose, const Ink &ink, const Eyes &eyes, const Brows &b, const QPen &browPen)
+{
+    for (int side : { -1, 1 }) {
+        const QPointF eye = face + QPointF(side * eyes.offset.x(), eyes.offset.y());
+        drawEye(p, eye, eyes.radii.width(), eyes.radii.height(), pose, ink, true);
+        const double lift = pose[P::Brows] * b.lift;
+        const double slant = pose[P::Brows] < 0 ? -pose[P::Brows] * b.slant : 0.0;
+        QPainterPath brow;
+        brow.moveTo(eye + QPointF(-side * b.inner.x(), b.inner.y() - lift - slant));
+        brow.quadTo(eye + QPointF(-side * b.arch.x(), b.arch.y() - lift - slant * b.archSlant),
+            eye + QPointF(side * b.outer.x(), b.outer.y() - lift + slant * b.outerSlant));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(browPen);
+        p.drawPath(brow);
+    }
+}
+
 // An open book held in both hands, centred on c.
 void drawBook(QPainter &p, QPointF c, const Ink &ink, const QColor &cover)
 {
@@ -412,26 +484,15 @@ void paintHeadShape(QPainter &p, QPointF head, double turn, const PersonColours 
 void paintPersonFeatures(
     QPainter &p, QPointF faceCentre, const CharacterDefinition &d, const PersonColours &c, const P &pose)
 {
-    // Cheeks.
-    const double blush = std::clamp(0.35 + pose[P::Blush] * 0.65, 0.0, 1.0);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xff, 0x8a, 0x8a, static_cast<int>(110 * blush)));
-    p.drawEllipse(faceCentre + QPointF(-14, 6), 5, 3.2);
-    p.drawEllipse(faceCentre + QPointF(14, 6), 5, 3.2);
-
-    // Eyes and brows.
-    for (int side : { -1, 1 }) {
-        const QPointF eye = faceCentre + QPointF(side * 9, -4);
-        drawEye(p, eye, 4.2, 5.4, pose, c.ink, true);
-        const double lift = pose[P::Brows] * 2.6;
-        const double slant = pose[P::Brows] < 0 ? -pose[P::Brows] * 2.2 : 0.0;
-        QPainterPath brow;
-        brow.moveTo(eye + QPointF(-side * 4.5, -8.5 - lift - slant));
-        brow.quadTo(eye + QPointF(0, -11 - lift), eye + QPointF(side * 4.5, -8.5 - lift + slant * 0.6));
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(c.hair.darker(120), 1.9, Qt::SolidLine, Qt::RoundCap));
-        p.drawPath(brow);
-    }
+    paintCheeks(p, faceCentre, pose, PersonCheeks);
+    // The brows in the colour of the hair.
+    paintEyesAndBrows(p,
+        faceCentre,
+        pose,
+        c.ink,
+        PersonEyes,
+        PersonBrows,
+        QPen(c.hair.darker(120), 1.9, Qt::SolidLine, Qt::RoundCap));
     // Round glasses make him the friendly tutor.
     if (d.palette.contains(QStringLiteral("glasses"))) {
         const QColor frame = d.colour(QStringLiteral("glasses"), QColor(0x4a, 0x3b, 0x30));
@@ -631,25 +692,8 @@ QPointF wingTip(QPointF body, int side, double raise)
 // Cheeks, eyes and brows of the bird's face.
 void paintBirdEyes(QPainter &p, QPointF face, const P &pose, const Ink &ink)
 {
-    const double blush = std::clamp(0.45 + pose[P::Blush] * 0.55, 0.0, 1.0);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xff, 0x84, 0x9c, static_cast<int>(120 * blush)));
-    p.drawEllipse(face + QPointF(-15, 6), 4.5, 2.8);
-    p.drawEllipse(face + QPointF(15, 6), 4.5, 2.8);
-
-    for (int side : { -1, 1 }) {
-        const QPointF eye = face + QPointF(side * 9, -3);
-        drawEye(p, eye, 5.2, 6.4, pose, ink, true);
-        const double raise = pose[P::Brows] * 2.4;
-        const double slant = pose[P::Brows] < 0 ? -pose[P::Brows] * 2.5 : 0.0;
-        // Soft arched brows, the inner ends a touch higher: friendly rather than cross.
-        QPainterPath brow;
-        brow.moveTo(eye + QPointF(-side * 4, -10.6 - raise - slant));
-        brow.quadTo(eye + QPointF(-side * 0.5, -12.2 - raise - slant * 0.5), eye + QPointF(side * 3.5, -10.0 - raise));
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(ink.outline, 1.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawPath(brow);
-    }
+    paintCheeks(p, face, pose, BirdCheeks);
+    paintEyesAndBrows(p, face, pose, ink, BirdEyes, BirdBrows, QPen(ink.outline, 1.5, Qt::SolidLine, Qt::RoundCap));
 }
 
 // Beak: the lower half drops as the bird talks.

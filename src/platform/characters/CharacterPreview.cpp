@@ -122,13 +122,13 @@ int main(int argc, char *argv[])
 
     CharacterService service(folder);
     QString error;
-    if (!service.Load(QStringLiteral("Character1"), QStringLiteral("Benoit.acs"), &error)
-        || !service.Load(QStringLiteral("Character2"), QStringLiteral("Birdie.acs"), &error)) {
+    if (!service.Load(CharacterIds::First, QStringLiteral("Benoit.acs"), &error)
+        || !service.Load(CharacterIds::Second, QStringLiteral("Birdie.acs"), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    Character *benoit = service.character(QStringLiteral("Character1"));
-    Character *birdie = service.character(QStringLiteral("Character2"));
+    Character *benoit = service.character(CharacterIds::First);
+    Character *birdie = service.character(CharacterIds::Second);
     const QRect screen = app.primaryScreen()->geometry();
     // The standard places: right and left of the screen's middle, a little below it.
     benoit->move(screen.width() / 2 + 133, screen.height() / 2 + 100);

@@ -13,6 +13,12 @@
 class Clock;
 class SpeechVoice;
 
+// The identifiers the program loads its two characters under.
+namespace CharacterIds {
+inline const QString First = QStringLiteral("Character1");
+inline const QString Second = QStringLiteral("Character2");
+} // namespace CharacterIds
+
 // The character service: loads characters from the character folder under identifiers ("Character1",
 // "Character2"), holds them, and reports their mouse and request events with the identifier in front.
 class CharacterService : public QObject

@@ -1,5 +1,7 @@
 #include "platform/wallpaper/WallpaperPainter.h"
 
+#include "platform/BgrColor.h"
+
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
@@ -99,12 +101,6 @@ QFont WallpaperFonts::font(const QString &name, int pointSize, bool bold, bool i
     return font;
 }
 
-QColor colorFromBgr(qint32 bgr)
-{
-    const auto value = quint32(bgr);
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
 QColor WallpaperPainter::outlineColor(qint32 bgr)
 {
     return bgr == 0 ? QColor(255, 255, 255) : QColor(0, 0, 0);
@@ -148,7 +144,7 @@ void WallpaperPainter::paint(WallpaperSurface &surface,
         for (const int offset : { 1, 2, 3, -1 })
             surface.drawWrapped(text.rect.translated(offset, offset), body);
     }
-    surface.setColor(colorFromBgr(text.color));
+    surface.setColor(colorFromBgr(quint32(text.color)));
     surface.drawWrapped(text.rect, body);
 }
 

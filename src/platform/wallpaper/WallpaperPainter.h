@@ -64,9 +64,6 @@ QFont font(const QString &name, int pointSize, bool bold, bool italic);
 
 } // namespace WallpaperFonts
 
-// A colour as the settings keep it, &HBBGGRR (the byte above blue is ignored).
-QColor colorFromBgr(qint32 bgr);
-
 // What one painted wallpaper holds.
 struct WallpaperText
 {
