@@ -27,19 +27,20 @@ void showMenu()
         about.addMusicItem(QString::fromLatin1(tune));
     about.mnuDynamic[0]->setVisible(false);
     about.mnuDynamic[2]->setChecked(true);
-    about.mnuSequencePlayMusic->setChecked(true);
-    about.mnuReadAloud->setChecked(true);
-    about.mnuDispYinBiao->setChecked(true);
-    about.mnuDispLocal->setChecked(true);
+    for (StudySwitches::Switch on : { StudySwitches::SequenceMusic,
+             StudySwitches::ReadAloud,
+             StudySwitches::ShowPhonetics,
+             StudySwitches::ShowTranslation })
+        about.switches().set(on, true);
     about.mnuPopUp->popup(QPoint(40, 40));
-    QTimer::singleShot(300, &about, [&about] {
-        about.mnuPopUp->setActiveAction(about.mnuMusic->menuAction());
-        about.mnuMusic->popup(
-            about.mnuPopUp->actionGeometry(about.mnuMusic->menuAction()).topRight() + about.mnuPopUp->pos());
-        QTimer::singleShot(300, &about, [&about] {
-            about.mnuMusic->setActiveAction(about.mnuSetMusic->menuAction());
-            about.mnuSetMusic->popup(
-                about.mnuMusic->actionGeometry(about.mnuSetMusic->menuAction()).topRight() + about.mnuMusic->pos());
+    QMenu *music = about.findChild<QMenu *>(QStringLiteral("mnuMusic"));
+    QMenu *tunes = about.findChild<QMenu *>(QStringLiteral("mnuSetMusic"));
+    QTimer::singleShot(300, &about, [&about, music, tunes] {
+        about.mnuPopUp->setActiveAction(music->menuAction());
+        music->popup(about.mnuPopUp->actionGeometry(music->menuAction()).topRight() + about.mnuPopUp->pos());
+        QTimer::singleShot(300, &about, [music, tunes] {
+            music->setActiveAction(tunes->menuAction());
+            tunes->popup(music->actionGeometry(tunes->menuAction()).topRight() + music->pos());
         });
     });
 }

@@ -583,21 +583,8 @@ void frmAbout::mnuDictation_Click()
     if (switches().isOn(StudySwitches::Pause))
         return;
     DictationServices services = DictationServices::ofMainWindow(form<frmMarvolen>());
-    StudySwitches *on = &switches();
-    services.menu.paused = [on] {
-        return on->isOn(StudySwitches::Pause);
-    };
-    services.menu.hideWindow = [on] {
-        return on->isOn(StudySwitches::HideWindow);
-    };
-    services.menu.musicOff = [on] {
-        return on->isOn(StudySwitches::MusicOff);
-    };
-    services.menu.toggleMusic = [this] {
+    services.toggleMusic = [this] {
         mnuCancelMusic_Click();
-    };
-    services.menu.dictionaryOn = [on] {
-        return on->isOn(StudySwitches::Dictionary);
     };
     frmDictation::Open(services);
 }
@@ -605,10 +592,6 @@ void frmAbout::mnuDictation_Click()
 void frmAbout::mnuReadText_Click()
 {
     ReaderServices services = ReaderServices::ofMainWindow(form<frmMarvolen>());
-    StudySwitches *on = &switches();
-    services.dictionaryMenuChecked = [on] {
-        return on->isOn(StudySwitches::Dictionary);
-    };
     frmReadText::open(services);
 }
 

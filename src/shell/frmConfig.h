@@ -183,6 +183,8 @@ protected:
 private:
     // The groups while their window is loaded; null otherwise.
     const Services *mainWindow() const;
+    // The run-time switches the dialog's "自动隐藏" box mirrors.
+    StudySwitches &switches();
     // The dialog's own connection to the main library once it is open, the floating window's before.
     Connection &sceneConnection(SceneAndSentences &sentences);
     void createDialogControls();
@@ -210,6 +212,7 @@ private:
     static void parkCharacters(CharactersAndVoices &characters);
 
     Services m_services;
+    QPointer<StudySwitches> m_switches;
     bool m_takesOverMainWindow = false;
     quint32 m_engFontColor = 0;
     quint32 m_chnFontColor = 0;

@@ -5,6 +5,7 @@
 
 #include "mainwindow/FloatingWindowHolds.h"
 #include "mainwindow/MainWindowFixture.h"
+#include "mainwindow/StudySwitches.h"
 #include "mainwindow/frmDictionary.h"
 #include "platform/DataFolder.h"
 #include "platform/RichTextBox.h"
@@ -91,9 +92,7 @@ struct ReaderTest : ReaderFixture
     frmReadText &openReader()
     {
         ReaderServices services = ReaderServices::ofMainWindow(*main);
-        services.dictionaryMenuChecked = [this] {
-            return dictionaryMenuChecked;
-        };
+        main->switches().set(StudySwitches::Dictionary, dictionaryMenuChecked);
         services.screenSize = Screen;
         frmReadText::open(services);
         return form<frmReadText>();
@@ -260,6 +259,8 @@ TEST_F(ReaderTest, DictionaryWindowGoesBesideTheTextAndFollowsTheMenuAtClose)
         EXPECT_FALSE(reader.chkDictionary->isChecked());
         reader.chkDictionary->setChecked(true);
 
+        // The close button unticked the menu's switch too; the learner ticks it again or leaves it.
+        main->switches().set(StudySwitches::Dictionary, menuChecked);
         closeReader();
         EXPECT_EQ(isFormLoaded<frmDictionary>() && form<frmDictionary>().isVisible(), menuChecked);
     }
