@@ -2,7 +2,7 @@
 // whole screen, for checking them by eye under a virtual display:
 //   shell_preview --show splash|version|tips|menu|config|config-colour --screenshot <file>
 #include "platform/QtChinese.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 #include "shell/frmConfig.h"
 #include "shell/frmSplash.h"
 #include "shell/frmTips.h"
@@ -22,7 +22,7 @@ namespace {
 // The menu as the learner sees it after a typical start, with the music submenu open.
 void showMenu()
 {
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     for (const char *tune : { "auld_lang_syne.mid", "ode_to_joy.mid", "twinkle_twinkle_little_star.mid" })
         about.addMusicItem(QString::fromLatin1(tune));
     about.mnuDynamic[0]->setVisible(false);

@@ -15,8 +15,8 @@
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
 #include "platform/characters/CharacterService.h"
+#include "shell/CommandMenuWindow.h"
 #include "shell/SoundVolume.h"
-#include "shell/frmAbout.h"
 #include "startup/ModPublic.h"
 #include "startup/Settings.h"
 
@@ -525,7 +525,7 @@ StudySwitches &frmConfig::switches()
         // The floating window's switches, or the menu's own while there is no floating window; "自动隐藏" mirrors
         // its switch from now on.
         const Services *main = mainWindow();
-        StudySwitches *on = main ? &main->playback->switches() : &form<frmAbout>().switches();
+        StudySwitches *on = main ? &main->playback->switches() : &form<CommandMenuWindow>().switches();
         m_switches = on;
         chkAutoHide->setChecked(on->isOn(StudySwitches::AutoHide));
         connect(chkAutoHide, &QCheckBox::toggled, on, [on](bool ticked) {
@@ -872,8 +872,8 @@ void frmConfig::Form_Unload(bool &)
         return;
     main->playback->resumeAfterDialog();
     // Closing the dialog always ends a pause: the cycle goes on with the show step of the current sentence.
-    if (isFormLoaded<frmAbout>())
-        form<frmAbout>().endPause();
+    if (isFormLoaded<CommandMenuWindow>())
+        form<CommandMenuWindow>().endPause();
 }
 
 void frmConfig::parkCharacters(CharactersAndVoices &characters)

@@ -14,7 +14,7 @@
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
 #include "platform/database/Connection.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 #include "shell/frmConfig.h"
 #include "startup/ModPublic.h"
 #include "support/FramingWindowSystem.h"
@@ -45,14 +45,14 @@ QString ini(const QString &key, const QString &section = QStringLiteral("Options
 
 struct DictationTest : DictationFixture
 {
-    frmAbout *about = nullptr;
+    CommandMenuWindow *about = nullptr;
 
     void SetUp() override
     {
         MainWindowFixture::SetUp();
         startMain({ { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") },
             { QStringLiteral("TTS/Speed"), QStringLiteral("100") } });
-        about = &form<frmAbout>();
+        about = &form<CommandMenuWindow>();
     }
 
     frmDictation *open()
@@ -355,8 +355,8 @@ TEST_F(DictationTest, TheHintMasksTheSentenceAsReadNotTheFloatingWindowsPaddedLi
     ASSERT_TRUE(words.execute(QStringLiteral("DELETE FROM mydict WHERE english = ?1"), { word.toLower() }));
     ASSERT_TRUE(words.execute(QStringLiteral("INSERT INTO mydict (english, chinese, engflag) VALUES (?1, '', ?2)"),
         { word.toLower(), QStringLiteral("ˈwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww") }));
-    about->mnuDispYinBiao->setEnabled(true);
-    about->mnuDispYinBiao->setChecked(true);
+    about->mnuShowPhonetics->setEnabled(true);
+    about->mnuShowPhonetics->setChecked(true);
 
     window->StartReading();
     clock.advance(10);

@@ -5,8 +5,8 @@
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
+#include "shell/CommandMenuWindow.h"
 #include "shell/UpdateCheck.h"
-#include "shell/frmAbout.h"
 #include "startup/ModPublic.h"
 
 #include <QAction>
@@ -62,7 +62,7 @@ std::ostream &operator<<(std::ostream &out, const WindowState &s)
 struct HoldTest : MainWindowFixture
 {
     frmMarvolen *main = nullptr;
-    frmAbout *about = nullptr;
+    CommandMenuWindow *about = nullptr;
 
     void SetUp() override
     {
@@ -75,7 +75,7 @@ struct HoldTest : MainWindowFixture
                                       { QStringLiteral("Options/MusicEnabled"), QStringLiteral("1") },
                                       { QStringLiteral("Options/AutoHide"), QStringLiteral("1") } },
             {});
-        about = &form<frmAbout>();
+        about = &form<CommandMenuWindow>();
     }
     void TearDown() override
     {

@@ -15,8 +15,8 @@
 #include "reader/ReaderFields.h"
 #include "reader/ReaderFixture.h"
 #include "reader/TextViews.h"
+#include "shell/CommandMenuWindow.h"
 #include "shell/UpdateCheck.h"
-#include "shell/frmAbout.h"
 #include "startup/ModPublic.h"
 #include "support/FramingWindowSystem.h"
 
@@ -72,7 +72,7 @@ std::ostream &operator<<(std::ostream &out, const MainState &s)
 
 struct ReaderTest : ReaderFixture
 {
-    frmAbout *about = nullptr;
+    CommandMenuWindow *about = nullptr;
     bool dictionaryMenuChecked = true;
     FloatingWindowHold outer; // another window's hold
 
@@ -84,7 +84,7 @@ struct ReaderTest : ReaderFixture
             { QStringLiteral("Options/AutoHide"), QStringLiteral("1") },
             { QStringLiteral("Options/RepeatTimes"), QStringLiteral("4") },
             { QStringLiteral("TTS/Speed"), QStringLiteral("150") } });
-        about = &form<frmAbout>();
+        about = &form<CommandMenuWindow>();
     }
 
     virtual void beforeStart() { }
@@ -214,7 +214,7 @@ TEST_F(ReaderTest, LoadTakesTheFloatingWindowAndUnloadGivesItBack)
 
 TEST_F(ReaderTest, MenuItemAndCtrlAOpenTheReaderModelessOnce)
 {
-    about->mnuReadText->trigger();
+    about->findChild<QAction *>(QStringLiteral("mnuReadText"))->trigger();
     ASSERT_TRUE(isFormLoaded<frmReadText>());
     frmReadText *reader = &form<frmReadText>();
     EXPECT_TRUE(reader->isVisible());

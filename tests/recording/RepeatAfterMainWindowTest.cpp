@@ -7,7 +7,7 @@
 #include "platform/database/RecordSet.h"
 #include "recording/frmRecord.h"
 #include "recording/frmRecordFile2MP3.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 #include "support/FakeFileChooser.h"
 
 #include <QLabel>
@@ -40,7 +40,7 @@ TEST_F(RepeatAfterOnMainWindow, TheMenuOpensItOnTheFirstSentenceAndClosingGivesT
     const quint32 balloon = inside(main).Character1->Balloon().Style();
     const int left = inside(main).Character1->Left();
 
-    form<frmAbout>().mnuRecord_Click();
+    form<CommandMenuWindow>().mnuRecord_Click();
     frmRecord *window = frmRecord::instance();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(main.isEnabled());
@@ -71,7 +71,7 @@ TEST_F(RepeatAfterOnMainWindow, HiddenCharactersGetTheirBalloonStyleBackAndStayH
 {
     frmMarvolen &main = start();
     clock.advance(5000);
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     about.mnuHideCartoon_Click();
     ASSERT_TRUE(about.mnuHideCartoon->isChecked());
     const quint32 balloon = inside(main).Character1->Balloon().Style();
@@ -88,7 +88,7 @@ TEST_F(RepeatAfterOnMainWindow, HiddenCharactersGetTheirBalloonStyleBackAndStayH
 TEST_F(RepeatAfterOnMainWindow, WhilePausedNothingOpensAndTheJoinerLeavesTheCycleRunning)
 {
     frmMarvolen &main = start();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     about.mnuPause_Click();
     about.mnuRecord_Click();
     EXPECT_FALSE(isFormLoaded<frmRecord>());
@@ -122,7 +122,7 @@ TEST_F(RepeatAfterOnMainWindow, TheJoinerClosingUnderTheRepeatAfterWindowLeavesT
 {
     frmMarvolen &main = start();
     clock.advance(5000);
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     about.mnuRecord_Click();
     frmRecord *window = frmRecord::instance();
     ASSERT_NE(window, nullptr);
@@ -148,7 +148,7 @@ TEST_F(RepeatAfterOnMainWindow, TheJoinerClosingUnderTheRepeatAfterWindowLeavesT
     frmRecordFile2MP3::Services services;
     services.holder = &main.holds();
     services.files = &chooser;
-    services.desktop = frmAbout::recordingDesktop();
+    services.desktop = CommandMenuWindow::recordingDesktop();
     services.desktop.openFolder = [&](const QString &path) {
         opened << path;
         return true;

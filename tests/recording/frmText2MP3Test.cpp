@@ -9,7 +9,7 @@
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
 #include "platform/sound/EspeakEngine.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 #include "startup/ModPublic.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFileChooser.h"
@@ -154,7 +154,7 @@ struct Text2Mp3WindowTest : MainWindowFixture
 TEST_F(Text2Mp3WindowTest, OpeningHoldsTheFloatingWindowAndClosingGivesItBackKeepingAPause)
 {
     for (const bool pausedBefore : { false, true }) {
-        frmAbout &about = form<frmAbout>();
+        CommandMenuWindow &about = form<CommandMenuWindow>();
         if (about.mnuPause->isChecked() != pausedBefore)
             about.mnuPause_Click();
         ASSERT_EQ(cycleRuns(), !pausedBefore);

@@ -8,8 +8,8 @@
 #include "platform/DataFolder.h"
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
+#include "shell/CommandMenuWindow.h"
 #include "shell/SoundVolume.h"
-#include "shell/frmAbout.h"
 #include "shell/frmConfig.h"
 #include "startup/ModPublic.h"
 
@@ -126,7 +126,7 @@ struct ConfigDialogTest : MainWindowFixture
 
     frmConfig &open()
     {
-        form<frmAbout>().mnuConfig_Click();
+        form<CommandMenuWindow>().mnuConfig_Click();
         return form<frmConfig>();
     }
 
@@ -173,7 +173,7 @@ TEST_F(ConfigDialogTest, OpeningTakesTheWindowOverAndClosingGivesItBack)
 TEST_F(ConfigDialogTest, ClosingEndsAPause)
 {
     frmMarvolen &main = startWith({});
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     for (const char *way : { "OK", "Cancel", "close box" }) {
         SCOPED_TRACE(way);
         // Paused while the end step of a sentence was counting down.
@@ -207,7 +207,7 @@ TEST_F(ConfigDialogTest, ClosingEndsAPause)
 TEST_F(ConfigDialogTest, ASceneChosenDuringAPauseStartsWithEveryRepeatOfItsFirstSentence)
 {
     frmMarvolen &main = startWith({ { QStringLiteral("Options/RepeatTimes"), QStringLiteral("3") } });
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     QStringList shown;
     QObject::connect(inside(main).tmrForeign, &Timer::timeout, &main, [&main, &shown] {
         shown.append(main.SentenceEnglish());
@@ -257,7 +257,7 @@ TEST_F(ConfigDialogTest, ANewSetWhilePausedResumesWithItsShowStep)
     frmMarvolen &main = startWith({});
     main.NextScene(); // loads the dialog unseen, as the scene lists' holder
     frmConfig &config = form<frmConfig>();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     inside(main).tmrForeign->setEnabled(false);
     inside(main).tmrForeignInterval->setInterval(3000);
     inside(main).tmrForeignInterval->setEnabled(true);
@@ -285,7 +285,7 @@ TEST_F(ConfigDialogTest, AHolderLoadedByTheSceneStepShowsTheCurrentSettingsWhenO
     main.NextScene();
     const QString small = inside(main).CurrentSmallScene;
 
-    form<frmAbout>().mnuConfig_Click();
+    form<CommandMenuWindow>().mnuConfig_Click();
     EXPECT_EQ(&form<frmConfig>(), &config);
     EXPECT_TRUE(config.isVisible());
     EXPECT_FALSE(config.chkReadEnglish->isChecked());
@@ -301,7 +301,7 @@ TEST_F(ConfigDialogTest, AHolderLoadedByTheSceneStepShowsTheCurrentSettingsWhenO
 TEST_F(ConfigDialogTest, GivingTheWindowBackLeavesWhatAnotherWindowsHoldDisabled)
 {
     frmMarvolen &main = startWith({});
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     const auto symbolEnabled = [&main] {
         return inside(main).PicSymbol->isEnabled();
     };
@@ -565,7 +565,7 @@ TEST_F(ConfigDialogTest, ShowingTheCharactersIsKeptAlsoWithAutoHide)
 {
     frmMarvolen &main = startWith({ { QStringLiteral("Options/DispCartoon"), QStringLiteral("0") },
         { QStringLiteral("Options/AutoHide"), QStringLiteral("1") } });
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     ASSERT_TRUE(about.mnuHideCartoon->isChecked());
     ASSERT_TRUE(inside(main).Character1);
     inside(main).Character1->setLeft(-3200);

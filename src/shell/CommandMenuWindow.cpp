@@ -1,4 +1,4 @@
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 
 #include "desktop/frmDesktopEnglish.h"
 #include "dictation/frmDictation.h"
@@ -35,22 +35,22 @@
 #include <optional>
 
 namespace {
-frmAbout::VoiceFactory floatingWindowVoiceMaker()
+CommandMenuWindow::VoiceFactory floatingWindowVoiceMaker()
 {
-    return isFormLoaded<frmMarvolen>() ? form<frmMarvolen>().services().newVoice : frmAbout::VoiceFactory {};
+    return isFormLoaded<frmMarvolen>() ? form<frmMarvolen>().services().newVoice : CommandMenuWindow::VoiceFactory {};
 }
 } // namespace
 
-frmAbout::frmAbout(QWidget *parent)
-    : frmAbout(frmMarvolen::loadedWindowServices(), floatingWindowVoiceMaker(), parent)
+CommandMenuWindow::CommandMenuWindow(QWidget *parent)
+    : CommandMenuWindow(frmMarvolen::loadedWindowServices(), floatingWindowVoiceMaker(), parent)
 { }
 
-frmAbout::frmAbout(const FloatingWindowServices &window, VoiceFactory newVoice, QWidget *parent)
+CommandMenuWindow::CommandMenuWindow(const FloatingWindowServices &window, VoiceFactory newVoice, QWidget *parent)
     : CommandMenu(window.playback ? &window.playback->switches() : nullptr, parent)
     , m_window(window)
     , m_newVoice(std::move(newVoice))
 {
-    setObjectName(QStringLiteral("frmAbout"));
+    setObjectName(QStringLiteral("CommandMenuWindow"));
     mnuPopUp = new QMenu(QStringLiteral("Menu"), this);
     mnuPopUp->setObjectName(QStringLiteral("mnuPopUp"));
     createStepAndHideItems();
@@ -61,14 +61,14 @@ frmAbout::frmAbout(const FloatingWindowServices &window, VoiceFactory newVoice, 
     connectHandlers();
 }
 
-QMenu *frmAbout::addSubmenu(QMenu *parentMenu, const QString &caption, const char *name)
+QMenu *CommandMenuWindow::addSubmenu(QMenu *parentMenu, const QString &caption, const char *name)
 {
     QMenu *menu = parentMenu->addMenu(caption);
     menu->setObjectName(QString::fromLatin1(name));
     return menu;
 }
 
-QAction *frmAbout::addNamedItem(QMenu *menu, const QString &caption, const char *name, bool checkable)
+QAction *CommandMenuWindow::addNamedItem(QMenu *menu, const QString &caption, const char *name, bool checkable)
 {
     QAction *action = addItem(menu, caption, checkable);
     action->setObjectName(QString::fromLatin1(name));
@@ -76,7 +76,7 @@ QAction *frmAbout::addNamedItem(QMenu *menu, const QString &caption, const char 
 }
 
 // Stepping through sentences and scenes, and the two hide switches.
-void frmAbout::createStepAndHideItems()
+void CommandMenuWindow::createStepAndHideItems()
 {
     mnuSelect = addSubmenu(mnuPopUp, QStringLiteral("上下句选择"), "mnuSelect");
     mnuPrevious = addNamedItem(mnuSelect, QStringLiteral("上一句　　　　　　　Up"), "mnuPrevious");
@@ -89,7 +89,7 @@ void frmAbout::createStepAndHideItems()
 }
 
 // The music switches and the list of tunes, which starts with an empty item and grows as the tunes load.
-void frmAbout::createMusicItems()
+void CommandMenuWindow::createMusicItems()
 {
     mnuMusic = addSubmenu(mnuPopUp, QStringLiteral("背景音乐"), "mnuMusic");
     mnuCancelMusic = addNamedItem(mnuMusic, QStringLiteral("取消背景音乐"), "mnuCancelMusic", true);
@@ -99,7 +99,7 @@ void frmAbout::createMusicItems()
 }
 
 // The dictionary and the wallpaper, then the settings and the switches of reading and showing.
-void frmAbout::createSwitchItems()
+void CommandMenuWindow::createSwitchItems()
 {
     mnuDictionary = addNamedItem(mnuPopUp, QStringLiteral("英汉小字典"), "mnuDictionary", true);
     mnuDesktopEnglish = addNamedItem(mnuPopUp, QStringLiteral("桌面英语"), "mnuDesktopEnglish");
@@ -107,13 +107,13 @@ void frmAbout::createSwitchItems()
     mnuConfig = addNamedItem(mnuPopUp, QStringLiteral("系统设置/选择情景  　Ctrl+S"), "mnuConfig");
     mnuReadAloud = addNamedItem(mnuPopUp, QStringLiteral("打开英语朗读　　　　Ctrl+R"), "mnuReadAloud", true);
     mnuReadChinese = addNamedItem(mnuPopUp, QStringLiteral("打开中文朗读"), "mnuReadChinese", true);
-    mnuDispYinBiao = addNamedItem(mnuPopUp, QStringLiteral("显示音标"), "mnuDispYinBiao", true);
+    mnuShowPhonetics = addNamedItem(mnuPopUp, QStringLiteral("显示音标"), "mnuShowPhonetics", true);
     mnuDispLocal = addNamedItem(mnuPopUp, QStringLiteral("显示中文　　　　　　Ctrl+Z"), "mnuDispLocal", true);
     mnuPause = addNamedItem(mnuPopUp, QStringLiteral("暂停显示　　　　　　空格"), "mnuPause", true);
 }
 
 // The feature windows: repeat-after, dictation, the reader, the MP3 conversions and the learner's own library.
-void frmAbout::createFeatureItems()
+void CommandMenuWindow::createFeatureItems()
 {
     mnuPopUp->addSeparator();
     mnuRecord1 = addSubmenu(mnuPopUp, QStringLiteral("复读跟读　　　　　　"), "mnuRecord1");
@@ -131,7 +131,7 @@ void frmAbout::createFeatureItems()
 }
 
 // About the program, help and outside programs, then exit and closing the menu.
-void frmAbout::createHelpAndExitItems()
+void CommandMenuWindow::createHelpAndExitItems()
 {
     mnuPopUp->addSeparator();
     mnuAbout1 = addSubmenu(mnuPopUp, QStringLiteral("关于本软件"), "mnuAbout1");
@@ -151,58 +151,58 @@ void frmAbout::createHelpAndExitItems()
     mnuCloseMnu = addNamedItem(mnuPopUp, QStringLiteral("关闭菜单"), "mnuCloseMnu");
 }
 
-void frmAbout::connectHandlers()
+void CommandMenuWindow::connectHandlers()
 {
     // The switches' items: a click has ticked or unticked the item, and so set its switch, when the handler runs.
-    connectSwitchItem(mnuPause, StudySwitches::Pause, &frmAbout::pauseSwitched);
-    connectSwitchItem(mnuHideWindow, StudySwitches::HideWindow, &frmAbout::hideWindowSwitched);
-    connectSwitchItem(mnuHideCartoon, StudySwitches::HideCharacters, &frmAbout::hideCharactersSwitched);
-    connectSwitchItem(mnuCancelMusic, StudySwitches::MusicOff, &frmAbout::musicOffSwitched);
-    connectSwitchItem(mnuSequencePlayMusic, StudySwitches::SequenceMusic, &frmAbout::sequenceMusicSwitched);
-    connectSwitchItem(mnuDictionary, StudySwitches::Dictionary, &frmAbout::dictionarySwitched);
-    connectSwitchItem(mnuDispYinBiao, StudySwitches::ShowPhonetics, nullptr);
+    connectSwitchItem(mnuPause, StudySwitches::Pause, &CommandMenuWindow::pauseSwitched);
+    connectSwitchItem(mnuHideWindow, StudySwitches::HideWindow, &CommandMenuWindow::hideWindowSwitched);
+    connectSwitchItem(mnuHideCartoon, StudySwitches::HideCharacters, &CommandMenuWindow::hideCharactersSwitched);
+    connectSwitchItem(mnuCancelMusic, StudySwitches::MusicOff, &CommandMenuWindow::musicOffSwitched);
+    connectSwitchItem(mnuSequencePlayMusic, StudySwitches::SequenceMusic, &CommandMenuWindow::sequenceMusicSwitched);
+    connectSwitchItem(mnuDictionary, StudySwitches::Dictionary, &CommandMenuWindow::dictionarySwitched);
+    connectSwitchItem(mnuShowPhonetics, StudySwitches::ShowPhonetics, nullptr);
     // These three decide the switch themselves: reading aloud and showing the translation follow the floating
     // window's reading choices, and reading Chinese needs reading aloud and a Chinese voice.
-    connectSwitchItem(mnuReadAloud, StudySwitches::ReadAloud, &frmAbout::mnuReadAloud_Click);
-    connectSwitchItem(mnuDispLocal, StudySwitches::ShowTranslation, &frmAbout::mnuDispLocal_Click);
-    connectSwitchItem(mnuReadChinese, StudySwitches::ReadChinese, &frmAbout::readChineseClicked);
+    connectSwitchItem(mnuReadAloud, StudySwitches::ReadAloud, &CommandMenuWindow::mnuReadAloud_Click);
+    connectSwitchItem(mnuDispLocal, StudySwitches::ShowTranslation, &CommandMenuWindow::mnuDispLocal_Click);
+    connectSwitchItem(mnuReadChinese, StudySwitches::ReadChinese, &CommandMenuWindow::readChineseClicked);
 
-    connectItem(mnuPrevious, &frmAbout::mnuPrevious_Click);
-    connectItem(mnuNext, &frmAbout::mnuNext_Click);
-    connectItem(mnuPreScene, &frmAbout::mnuPreScene_Click);
-    connectItem(mnuNextScene, &frmAbout::mnuNextScene_Click);
-    connectItem(mnuExit, &frmAbout::mnuExit_Click);
-    connectItem(mnuDesktopEnglish, &frmAbout::mnuDesktopEnglish_Click);
-    connectItem(mnuConfig, &frmAbout::mnuConfig_Click);
-    connectItem(mnuRecord, &frmAbout::mnuRecord_Click);
-    connectItem(mnuRecord2MP3, &frmAbout::mnuRecord2MP3_Click);
-    connectItem(mnuDictation, &frmAbout::mnuDictation_Click);
-    connectItem(mnuReadText, &frmAbout::mnuReadText_Click);
-    connectItem(mnuConvert2MP3, &frmAbout::mnuConvert2MP3_Click);
-    connectItem(mnuTextMP3, &frmAbout::mnuTextMP3_Click);
-    connectItem(mnuViewTrueVoiceMP3, &frmAbout::mnuViewTrueVoiceMP3_Click);
-    connectItem(mnuAddNew, &frmAbout::mnuAddNew_Click);
-    connectItem(mnuEditMyText, &frmAbout::mnuEditMyText_Click);
-    connectItem(mnuAbout, &frmAbout::mnuAbout_Click);
-    connectItem(mnuEmail, &frmAbout::mnuEmail_Click);
-    connectItem(mnuHome, &frmAbout::mnuHome_Click);
-    connectItem(mnuTTS, &frmAbout::mnuTTS_Click);
-    connectItem(mnuPhonetic, &frmAbout::mnuPhonetic_Click);
-    connectItem(mnuTips, &frmAbout::mnuTips_Click);
-    connectItem(mnuHelp, &frmAbout::mnuHelp_Click);
-    connectItem(mnuGrammar, &frmAbout::mnuGrammar_Click);
-    connectItem(mnuSonivex, &frmAbout::mnuSonivex_Click);
+    connectItem(mnuPrevious, &CommandMenuWindow::mnuPrevious_Click);
+    connectItem(mnuNext, &CommandMenuWindow::mnuNext_Click);
+    connectItem(mnuPreScene, &CommandMenuWindow::mnuPreScene_Click);
+    connectItem(mnuNextScene, &CommandMenuWindow::mnuNextScene_Click);
+    connectItem(mnuExit, &CommandMenuWindow::mnuExit_Click);
+    connectItem(mnuDesktopEnglish, &CommandMenuWindow::mnuDesktopEnglish_Click);
+    connectItem(mnuConfig, &CommandMenuWindow::mnuConfig_Click);
+    connectItem(mnuRecord, &CommandMenuWindow::mnuRecord_Click);
+    connectItem(mnuRecord2MP3, &CommandMenuWindow::mnuRecord2MP3_Click);
+    connectItem(mnuDictation, &CommandMenuWindow::mnuDictation_Click);
+    connectItem(mnuReadText, &CommandMenuWindow::mnuReadText_Click);
+    connectItem(mnuConvert2MP3, &CommandMenuWindow::mnuConvert2MP3_Click);
+    connectItem(mnuTextMP3, &CommandMenuWindow::mnuTextMP3_Click);
+    connectItem(mnuViewTrueVoiceMP3, &CommandMenuWindow::mnuViewTrueVoiceMP3_Click);
+    connectItem(mnuAddNew, &CommandMenuWindow::mnuAddNew_Click);
+    connectItem(mnuEditMyText, &CommandMenuWindow::mnuEditMyText_Click);
+    connectItem(mnuAbout, &CommandMenuWindow::mnuAbout_Click);
+    connectItem(mnuEmail, &CommandMenuWindow::mnuEmail_Click);
+    connectItem(mnuHome, &CommandMenuWindow::mnuHome_Click);
+    connectItem(mnuTTS, &CommandMenuWindow::mnuTTS_Click);
+    connectItem(mnuPhonetic, &CommandMenuWindow::mnuPhonetic_Click);
+    connectItem(mnuTips, &CommandMenuWindow::mnuTips_Click);
+    connectItem(mnuHelp, &CommandMenuWindow::mnuHelp_Click);
+    connectItem(mnuGrammar, &CommandMenuWindow::mnuGrammar_Click);
+    connectItem(mnuSonivex, &CommandMenuWindow::mnuSonivex_Click);
 }
 
-frmAbout::~frmAbout() = default;
+CommandMenuWindow::~CommandMenuWindow() = default;
 
-void frmAbout::mnuDictionary_Click()
+void CommandMenuWindow::mnuDictionary_Click()
 {
     switches().toggle(StudySwitches::Dictionary);
     dictionarySwitched();
 }
 
-void frmAbout::dictionarySwitched()
+void CommandMenuWindow::dictionarySwitched()
 {
     if (switches().isOn(StudySwitches::Dictionary))
         form<frmDictionary>().show();
@@ -210,28 +210,29 @@ void frmAbout::dictionarySwitched()
         form<frmDictionary>().hide();
 }
 
-QAction *frmAbout::addItem(QMenu *menu, const QString &caption, bool checkable)
+QAction *CommandMenuWindow::addItem(QMenu *menu, const QString &caption, bool checkable)
 {
     QAction *action = menu->addAction(caption);
     action->setCheckable(checkable);
     return action;
 }
 
-void frmAbout::connectItem(QAction *action, void (frmAbout::*handler)())
+void CommandMenuWindow::connectItem(QAction *action, void (CommandMenuWindow::*handler)())
 {
     connect(action, &QAction::triggered, this, [this, handler] {
         (this->*handler)();
     });
 }
 
-void frmAbout::connectSwitchItem(QAction *action, StudySwitches::Switch which, void (frmAbout::*handler)())
+void CommandMenuWindow::connectSwitchItem(
+    QAction *action, StudySwitches::Switch which, void (CommandMenuWindow::*handler)())
 {
     mirror(action, which);
     if (handler)
         connectItem(action, handler);
 }
 
-QAction *frmAbout::addMusicItem(const QString &caption)
+QAction *CommandMenuWindow::addMusicItem(const QString &caption)
 {
     QAction *action = addItem(mnuSetMusic, caption, true);
     const int index = static_cast<int>(mnuDynamic.size());
@@ -244,37 +245,37 @@ QAction *frmAbout::addMusicItem(const QString &caption)
     return action;
 }
 
-void frmAbout::mnuPrevious_Click()
+void CommandMenuWindow::mnuPrevious_Click()
 {
     if (!switches().isOn(StudySwitches::Pause))
         m_window.sentences->PreviousSentence();
 }
 
-void frmAbout::mnuNext_Click()
+void CommandMenuWindow::mnuNext_Click()
 {
     if (!switches().isOn(StudySwitches::Pause))
         m_window.sentences->NextSentence();
 }
 
-void frmAbout::mnuPreScene_Click()
+void CommandMenuWindow::mnuPreScene_Click()
 {
     if (!switches().isOn(StudySwitches::Pause))
         m_window.sentences->PreviousScene();
 }
 
-void frmAbout::mnuNextScene_Click()
+void CommandMenuWindow::mnuNextScene_Click()
 {
     if (!switches().isOn(StudySwitches::Pause))
         m_window.sentences->NextScene();
 }
 
-void frmAbout::mnuPause_Click()
+void CommandMenuWindow::mnuPause_Click()
 {
     switches().toggle(StudySwitches::Pause);
     pauseSwitched();
 }
 
-void frmAbout::pauseSwitched()
+void CommandMenuWindow::pauseSwitched()
 {
     if (switches().isOn(StudySwitches::Pause)) {
         m_window.playback->pauseCycle();
@@ -284,13 +285,13 @@ void frmAbout::pauseSwitched()
     }
 }
 
-void frmAbout::endPause()
+void CommandMenuWindow::endPause()
 {
     switches().set(StudySwitches::Pause, false);
     m_window.playback->showPauseEnded();
 }
 
-void frmAbout::mnuExit_Click()
+void CommandMenuWindow::mnuExit_Click()
 {
     if (MsgBox(QStringLiteral("确认退出Marvolen吗？"),
             MsgBoxStyle::OkCancel | MsgBoxStyle::Information,
@@ -302,7 +303,7 @@ void frmAbout::mnuExit_Click()
     unloadForm<frmMarvolen>();
 }
 
-void frmAbout::mnuReadAloud_Click()
+void CommandMenuWindow::mnuReadAloud_Click()
 {
     const bool readAloud = !m_window.playback->playbackOptions().readAloud;
     m_window.playback->setReadAloud(readAloud);
@@ -311,36 +312,36 @@ void frmAbout::mnuReadAloud_Click()
         switches().set(StudySwitches::ReadChinese, false);
 }
 
-void frmAbout::mnuDispLocal_Click()
+void CommandMenuWindow::mnuDispLocal_Click()
 {
     const bool showTranslation = !m_window.playback->playbackOptions().showTranslation;
     m_window.playback->setShowTranslation(showTranslation);
     switches().set(StudySwitches::ShowTranslation, showTranslation);
 }
 
-void frmAbout::mnuDispYinBiao_Click()
+void CommandMenuWindow::mnuShowPhonetics_Click()
 {
     switches().toggle(StudySwitches::ShowPhonetics);
 }
 
-void frmAbout::mnuSequencePlayMusic_Click()
+void CommandMenuWindow::mnuSequencePlayMusic_Click()
 {
     switches().toggle(StudySwitches::SequenceMusic);
     sequenceMusicSwitched();
 }
 
-void frmAbout::sequenceMusicSwitched()
+void CommandMenuWindow::sequenceMusicSwitched()
 {
     switches().writeStored(StudySwitches::SequenceMusic);
 }
 
-void frmAbout::mnuCancelMusic_Click()
+void CommandMenuWindow::mnuCancelMusic_Click()
 {
     switches().toggle(StudySwitches::MusicOff);
     musicOffSwitched();
 }
 
-void frmAbout::musicOffSwitched()
+void CommandMenuWindow::musicOffSwitched()
 {
     if (switches().isOn(StudySwitches::MusicOff))
         m_window.playback->music().StopMusic();
@@ -349,7 +350,7 @@ void frmAbout::musicOffSwitched()
     switches().writeStored(StudySwitches::MusicOff);
 }
 
-void frmAbout::mnuDynamic_Click(int index)
+void CommandMenuWindow::mnuDynamic_Click(int index)
 {
     if (index < 1 || index >= mnuDynamic.size())
         return;
@@ -363,7 +364,7 @@ void frmAbout::mnuDynamic_Click(int index)
     music.PlayMusic();
 }
 
-bool frmAbout::isChineseVoice(const VoiceInfo &voice)
+bool CommandMenuWindow::isChineseVoice(const VoiceInfo &voice)
 {
     const QString language = voice.language.toLower();
     const bool mandarin = language == QLatin1String("cmn") || language.startsWith(QLatin1String("cmn-"))
@@ -372,7 +373,7 @@ bool frmAbout::isChineseVoice(const VoiceInfo &voice)
     return mandarin || voice.description.toLower().contains(QLatin1String("chinese"));
 }
 
-void frmAbout::mnuReadChinese_Click()
+void CommandMenuWindow::mnuReadChinese_Click()
 {
     CharactersAndVoices &voices = *m_window.characters;
     const VoiceFactory &factory = m_newVoice;
@@ -415,14 +416,14 @@ void frmAbout::mnuReadChinese_Click()
         switches().toggle(StudySwitches::ReadChinese);
 }
 
-void frmAbout::readChineseClicked()
+void CommandMenuWindow::readChineseClicked()
 {
     // The click has flipped the switch already; the handler flips it by its own rule.
     switches().toggle(StudySwitches::ReadChinese);
     mnuReadChinese_Click();
 }
 
-double frmAbout::hiddenWindowTop() const
+double CommandMenuWindow::hiddenWindowTop() const
 {
     const WindowPlacement &window = *m_window.placement;
     const bool hideWindow = switches().isOn(StudySwitches::HideWindow);
@@ -434,7 +435,7 @@ double frmAbout::hiddenWindowTop() const
     return hideWindow ? std::max(-980.0, frmMarvolen::ParkedStrip - window.Height()) : 0;
 }
 
-void frmAbout::applyWindowPosition(bool slide)
+void CommandMenuWindow::applyWindowPosition(bool slide)
 {
     const double target = hiddenWindowTop();
     const StudySwitches &on = switches();
@@ -452,13 +453,13 @@ void frmAbout::applyWindowPosition(bool slide)
         m_window.placement->setTop(target);
 }
 
-void frmAbout::mnuHideWindow_Click()
+void CommandMenuWindow::mnuHideWindow_Click()
 {
     switches().toggle(StudySwitches::HideWindow);
     hideWindowSwitched();
 }
 
-void frmAbout::hideWindowSwitched()
+void CommandMenuWindow::hideWindowSwitched()
 {
     applyWindowPosition(true);
 }
@@ -485,13 +486,13 @@ QPoint defaultCharacterPosition(int which)
 }
 } // namespace
 
-void frmAbout::mnuHideCartoon_Click()
+void CommandMenuWindow::mnuHideCartoon_Click()
 {
     switches().toggle(StudySwitches::HideCharacters);
     hideCharactersSwitched();
 }
 
-void frmAbout::hideCharactersSwitched()
+void CommandMenuWindow::hideCharactersSwitched()
 {
     CharactersAndVoices &characters = *m_window.characters;
     applyWindowPosition(false);
@@ -536,7 +537,7 @@ void frmAbout::hideCharactersSwitched()
     Settings::write(Settings::DispCartoon, characters.charactersShown() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void frmAbout::mnuDesktopEnglish_Click()
+void CommandMenuWindow::mnuDesktopEnglish_Click()
 {
     frmDesktopEnglish &desktop = form<frmDesktopEnglish>();
     desktop.show();
@@ -544,41 +545,41 @@ void frmAbout::mnuDesktopEnglish_Click()
     desktop.activateWindow();
 }
 
-void frmAbout::mnuConfig_Click()
+void CommandMenuWindow::mnuConfig_Click()
 {
     frmConfig::showDialog();
 }
 
-RecordingDesktop frmAbout::recordingDesktop()
+RecordingDesktop CommandMenuWindow::recordingDesktop()
 {
     RecordingDesktop desktop;
     desktop.openFolder = &ShellOpen::openFolder;
     desktop.openFile = &ShellOpen::openLocalFile;
     desktop.pauseCycle = [] {
-        if (form<frmAbout>().switches().isOn(StudySwitches::Pause))
+        if (form<CommandMenuWindow>().switches().isOn(StudySwitches::Pause))
             return false;
-        form<frmAbout>().mnuPause_Click();
+        form<CommandMenuWindow>().mnuPause_Click();
         return true;
     };
     desktop.resumePausedCycle = [] {
-        if (form<frmAbout>().switches().isOn(StudySwitches::Pause))
-            form<frmAbout>().mnuPause_Click();
+        if (form<CommandMenuWindow>().switches().isOn(StudySwitches::Pause))
+            form<CommandMenuWindow>().mnuPause_Click();
     };
     return desktop;
 }
 
-void frmAbout::mnuRecord_Click()
+void CommandMenuWindow::mnuRecord_Click()
 {
     if (!switches().isOn(StudySwitches::Pause))
         RecordingWindows::openRepeatAfter(recordingDesktop());
 }
 
-void frmAbout::mnuRecord2MP3_Click()
+void CommandMenuWindow::mnuRecord2MP3_Click()
 {
     RecordingWindows::openJoiner(recordingDesktop());
 }
 
-void frmAbout::mnuDictation_Click()
+void CommandMenuWindow::mnuDictation_Click()
 {
     if (switches().isOn(StudySwitches::Pause))
         return;
@@ -589,13 +590,13 @@ void frmAbout::mnuDictation_Click()
     frmDictation::Open(services);
 }
 
-void frmAbout::mnuReadText_Click()
+void CommandMenuWindow::mnuReadText_Click()
 {
     ReaderServices services = ReaderServices::ofMainWindow(form<frmMarvolen>());
     frmReadText::open(services);
 }
 
-void frmAbout::mnuConvert2MP3_Click()
+void CommandMenuWindow::mnuConvert2MP3_Click()
 {
     const QString &code = ModPublic::OSVersionCode;
     if (code == QLatin1String("5") || code == QLatin1String("8")) {
@@ -609,7 +610,7 @@ void frmAbout::mnuConvert2MP3_Click()
     RecordingWindows::openSceneToMp3(recordingDesktop());
 }
 
-void frmAbout::mnuTextMP3_Click()
+void CommandMenuWindow::mnuTextMP3_Click()
 {
     const SpeechVoice *englishVoice = m_window.characters->EngVoice();
     if (!englishVoice || frmText2MP3::englishVoices(englishVoice->voices()).isEmpty()) {
@@ -623,37 +624,37 @@ void frmAbout::mnuTextMP3_Click()
     RecordingWindows::openTextToMp3(recordingDesktop());
 }
 
-void frmAbout::mnuViewTrueVoiceMP3_Click()
+void CommandMenuWindow::mnuViewTrueVoiceMP3_Click()
 {
     ShellOpen::openFolder(DataFolder::filePath(QStringLiteral("voice")));
 }
 
-void frmAbout::mnuAddNew_Click()
+void CommandMenuWindow::mnuAddNew_Click()
 {
     frmAddEdit::openFromMenu(frmAddEdit::Layout::Add);
 }
 
-void frmAbout::mnuEditMyText_Click()
+void CommandMenuWindow::mnuEditMyText_Click()
 {
     frmAddEdit::openFromMenu(frmAddEdit::Layout::Edit);
 }
 
-void frmAbout::mnuAbout_Click()
+void CommandMenuWindow::mnuAbout_Click()
 {
     form<frmSplash>().show();
 }
 
-void frmAbout::mnuEmail_Click()
+void CommandMenuWindow::mnuEmail_Click()
 {
     ShellOpen::openMail(WebAddresses::supportMail(), QStringLiteral("Marvolen"));
 }
 
-void frmAbout::mnuHome_Click()
+void CommandMenuWindow::mnuHome_Click()
 {
     ShellOpen::openHomePage();
 }
 
-void frmAbout::mnuTTS_Click()
+void CommandMenuWindow::mnuTTS_Click()
 {
     // The installer of the old speech engine is a Windows program; here the voices come from espeak-ng.
     MsgBox(QStringLiteral("Linux 版 Marvolen 用 espeak-ng 语音引擎朗读，不需要安装TTS语音引擎。\r\n\r\n"
@@ -663,7 +664,7 @@ void frmAbout::mnuTTS_Click()
         QStringLiteral("Marvolen--安装TTS语音引擎"));
 }
 
-void frmAbout::mnuPhonetic_Click()
+void CommandMenuWindow::mnuPhonetic_Click()
 {
     MsgBox(QStringLiteral("Linux 版 Marvolen 用系统自带的 Unicode 字体显示音标，不需要安装音标。\r\n\r\n"
                           "如果音标显示为方框，请用系统的软件包管理器安装 DejaVu 或 Noto 字体。"),
@@ -671,22 +672,22 @@ void frmAbout::mnuPhonetic_Click()
         QStringLiteral("Marvolen-提示"));
 }
 
-void frmAbout::mnuTips_Click()
+void CommandMenuWindow::mnuTips_Click()
 {
     form<frmTips>().show();
 }
 
-void frmAbout::mnuHelp_Click()
+void CommandMenuWindow::mnuHelp_Click()
 {
     ShellOpen::openLocalFile(ShellOpen::helpFilePath());
 }
 
-void frmAbout::mnuGrammar_Click()
+void CommandMenuWindow::mnuGrammar_Click()
 {
     ShellOpen::openLocalFile(DataFolder::filePath(QStringLiteral("engGrammar.html")));
 }
 
-void frmAbout::mnuSonivex_Click()
+void CommandMenuWindow::mnuSonivex_Click()
 {
     MsgBox(QStringLiteral("Marvolen-Sonivex 是 Windows 软件，没有 Linux 版本，Linux 版 Marvolen 不能启动它。"),
         MsgBoxStyle::OkOnly | MsgBoxStyle::Information,
