@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -188,6 +189,59 @@ TEST_F(MenuCommandsFixture, ClosingTheMenuChangesNothing)
 }
 
 // ---- Switches ----
+
+TEST_F(MenuCommandsFixture, EveryItemHasAnObjectNameToBeFoundBy)
+{
+    startDefault();
+    const CommandMenuWindow &about = form<CommandMenuWindow>();
+    QList<const QMenu *> menus { about.mnuPopUp };
+    for (qsizetype i = 0; i < menus.size(); ++i) {
+        EXPECT_FALSE(menus[i]->objectName().isEmpty()) << menus[i]->title().toStdString();
+        for (const QAction *action : menus[i]->actions()) {
+            if (action->menu()) {
+                menus.append(action->menu());
+            } else if (!action->isSeparator()) {
+                EXPECT_FALSE(action->objectName().isEmpty()) << action->text().toStdString();
+            }
+        }
+    }
+    EXPECT_GT(menus.size(), 5);
+}
+
+// A click changes its switch once, as a key or another window does; the switch set elsewhere moves the tick.
+TEST_F(MenuCommandsFixture, ClicksKeysAndOtherWindowsSetTheSameSwitchesOnce)
+{
+    frmMarvolen &main = startDefault();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
+    StudySwitches &switches = main.switches();
+    ASSERT_EQ(&about.switches(), &switches);
+    QSignalSpy changed(&switches, &StudySwitches::changed);
+
+    about.mnuPause->trigger();
+    EXPECT_TRUE(switches.isOn(StudySwitches::Pause));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<StudySwitches::Switch>(), StudySwitches::Pause);
+    about.mnuPause_Click(); // the space key
+    EXPECT_FALSE(switches.isOn(StudySwitches::Pause));
+    EXPECT_FALSE(about.mnuPause->isChecked());
+    EXPECT_EQ(changed.count(), 2);
+
+    const bool phonetics = switches.isOn(StudySwitches::ShowPhonetics);
+    about.mnuShowPhonetics->trigger();
+    EXPECT_EQ(switches.isOn(StudySwitches::ShowPhonetics), !phonetics);
+    EXPECT_EQ(changed.count(), 3);
+    switches.set(StudySwitches::ShowPhonetics, phonetics);
+    EXPECT_EQ(about.mnuShowPhonetics->isChecked(), phonetics);
+
+    // Reading aloud follows the window's reading choice, so a click that agrees with it changes the switch once.
+    const bool readAloud = switches.isOn(StudySwitches::ReadAloud);
+    ASSERT_EQ(readAloud, main.playbackOptions().readAloud);
+    changed.clear();
+    about.mnuReadAloud->trigger();
+    EXPECT_EQ(switches.isOn(StudySwitches::ReadAloud), !readAloud);
+    EXPECT_EQ(main.playbackOptions().readAloud, !readAloud);
+    EXPECT_EQ(changed.count(), 1);
+}
 
 TEST_F(MenuCommandsFixture, EachSwitchMirrorsItsStateAndIsSavedWhereItBelongs)
 {

@@ -561,6 +561,31 @@ TEST_F(ConfigDialogTest, NumbersOutsideTheControlsRangesAreKeptUntilTouched)
     config.cmdCancel_Click();
 }
 
+// "自动隐藏" shows the switch, ticked when the window and the characters are both hidden, and sets it.
+TEST_F(ConfigDialogTest, AutoHideBoxMirrorsItsSwitch)
+{
+    frmMarvolen &main = startWith({ { QStringLiteral("Options/AutoHide"), QStringLiteral("1") } });
+    StudySwitches &switches = main.switches();
+    ASSERT_TRUE(switches.isOn(StudySwitches::HideWindow) && switches.isOn(StudySwitches::HideCharacters));
+    frmConfig &config = open();
+    EXPECT_TRUE(config.chkAutoHide->isChecked());
+    EXPECT_TRUE(switches.isOn(StudySwitches::AutoHide));
+
+    config.chkAutoHide->setChecked(false);
+    EXPECT_FALSE(switches.isOn(StudySwitches::AutoHide));
+    EXPECT_FALSE(config.isAutoHideTicked());
+    switches.set(StudySwitches::AutoHide, true);
+    EXPECT_TRUE(config.chkAutoHide->isChecked());
+    config.cmdCancel_Click();
+
+    // With the window shown the box opens unticked.
+    form<CommandMenuWindow>().mnuHideWindow_Click();
+    frmConfig &again = open();
+    EXPECT_FALSE(again.chkAutoHide->isChecked());
+    EXPECT_FALSE(switches.isOn(StudySwitches::AutoHide));
+    again.cmdCancel_Click();
+}
+
 TEST_F(ConfigDialogTest, ShowingTheCharactersIsKeptAlsoWithAutoHide)
 {
     frmMarvolen &main = startWith({ { QStringLiteral("Options/DispCartoon"), QStringLiteral("0") },
