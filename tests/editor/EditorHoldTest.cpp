@@ -128,8 +128,8 @@ TEST_F(EditorHoldTest, OpenParksTheWindowAndTheCharactersAndCloseBringsBackWhatW
         EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
         EXPECT_TRUE(main->updateCheck()->tmrEnglish_Read().Enabled());
         EXPECT_EQ(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled(), c.expectCycle);
-        EXPECT_EQ(about->mnuPause->isChecked(), c.pausedBefore || c.pauseWhileOpen);
-        if (about->mnuPause->isChecked())
+        EXPECT_EQ(about->switches().isOn(StudySwitches::Pause), c.pausedBefore || c.pauseWhileOpen);
+        if (about->switches().isOn(StudySwitches::Pause))
             about->mnuPause_Click();
     }
 }

@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
     inside(main).tmrForeign->setEnabled(false);
     inside(main).tmrAutoHide->setEnabled(false);
     CommandMenuWindow &about = form<CommandMenuWindow>();
-    about.mnuShowPhonetics->setChecked(state != QLatin1String("english"));
+    about.switches().set(StudySwitches::ShowPhonetics, state != QLatin1String("english"));
     inside(main).DispTrans = state != QLatin1String("english");
     if (state == QLatin1String("toolbar"))
         inside(main).cmdExpand_Click();

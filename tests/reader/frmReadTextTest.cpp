@@ -112,7 +112,7 @@ struct ReaderTest : ReaderFixture
         s.interval = inside(main).tmrForeignInterval->Enabled();
         s.deferredWork = main->updateCheck()->tmrEnglish_Read().Enabled();
         s.autoHide = inside(main).tmrAutoHide->Enabled();
-        s.paused = about->mnuPause->isChecked();
+        s.paused = about->switches().isOn(StudySwitches::Pause);
         s.position = main->pos();
         s.height = main->height();
         s.visible = main->isVisible();
@@ -207,7 +207,7 @@ TEST_F(ReaderTest, LoadTakesTheFloatingWindowAndUnloadGivesItBack)
 
         // Back to the learner's state for the next case.
         outer.release();
-        if (about->mnuPause->isChecked())
+        if (about->switches().isOn(StudySwitches::Pause))
             about->mnuPause_Click();
     }
 }

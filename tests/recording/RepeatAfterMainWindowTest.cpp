@@ -73,7 +73,7 @@ TEST_F(RepeatAfterOnMainWindow, HiddenCharactersGetTheirBalloonStyleBackAndStayH
     clock.advance(5000);
     CommandMenuWindow &about = form<CommandMenuWindow>();
     about.mnuHideCartoon_Click();
-    ASSERT_TRUE(about.mnuHideCartoon->isChecked());
+    ASSERT_TRUE(about.switches().isOn(StudySwitches::HideCharacters));
     const quint32 balloon = inside(main).Character1->Balloon().Style();
     const bool visible = inside(main).Character1->Visible();
     about.mnuRecord_Click();
@@ -101,7 +101,7 @@ TEST_F(RepeatAfterOnMainWindow, WhilePausedNothingOpensAndTheJoinerLeavesTheCycl
     EXPECT_TRUE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
     frmRecordFile2MP3::instance()->Unload();
     EXPECT_TRUE(main.isEnabled());
-    EXPECT_FALSE(about.mnuPause->isChecked());
+    EXPECT_FALSE(about.switches().isOn(StudySwitches::Pause));
 }
 
 // A short 16-bit mono PCM WAV file, as the repeat-after window records them.
@@ -159,12 +159,12 @@ TEST_F(RepeatAfterOnMainWindow, TheJoinerClosingUnderTheRepeatAfterWindowLeavesT
     prompt.answerNext(MsgBoxResult::Ok);
     joiner.cmdRecordFile2MP3_Click();
     ASSERT_EQ(opened.size(), 2) << "the folder and the joined file";
-    EXPECT_TRUE(about.mnuPause->isChecked());
+    EXPECT_TRUE(about.switches().isOn(StudySwitches::Pause));
     joiner.Unload();
 
     // Its pause is over, but the repeat-after window still holds the cycle: nothing is shown or spoken and the
     // shared set stays on the repeat-after window's sentence.
-    EXPECT_FALSE(about.mnuPause->isChecked());
+    EXPECT_FALSE(about.switches().isOn(StudySwitches::Pause));
     EXPECT_TRUE(cycleStopped());
     clock.advance(20000);
     EXPECT_TRUE(cycleStopped());

@@ -155,7 +155,7 @@ TEST_F(Text2Mp3WindowTest, OpeningHoldsTheFloatingWindowAndClosingGivesItBackKee
 {
     for (const bool pausedBefore : { false, true }) {
         CommandMenuWindow &about = form<CommandMenuWindow>();
-        if (about.mnuPause->isChecked() != pausedBefore)
+        if (about.switches().isOn(StudySwitches::Pause) != pausedBefore)
             about.mnuPause_Click();
         ASSERT_EQ(cycleRuns(), !pausedBefore);
         const QPoint place1(inside(main).Character1->Left(), inside(main).Character1->Top());
@@ -175,7 +175,7 @@ TEST_F(Text2Mp3WindowTest, OpeningHoldsTheFloatingWindowAndClosingGivesItBackKee
         EXPECT_TRUE(main->isEnabled());
         EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
         EXPECT_EQ(cycleRuns(), !pausedBefore) << "paused before: " << pausedBefore;
-        EXPECT_EQ(about.mnuPause->isChecked(), pausedBefore);
+        EXPECT_EQ(about.switches().isOn(StudySwitches::Pause), pausedBefore);
         EXPECT_EQ(QPoint(inside(main).Character1->Left(), inside(main).Character1->Top()), place1);
         EXPECT_EQ(QPoint(inside(main).Character2->Left(), inside(main).Character2->Top()), place2);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -181,7 +181,7 @@ TEST_F(ConfigDialogTest, ClosingEndsAPause)
         inside(main).tmrForeignInterval->setInterval(3000);
         inside(main).tmrForeignInterval->setEnabled(true);
         about.mnuPause_Click();
-        ASSERT_TRUE(about.mnuPause->isChecked());
+        ASSERT_TRUE(about.switches().isOn(StudySwitches::Pause));
         frmConfig &config = open();
         if (way == std::string_view("OK"))
             config.cmdConfirm_Click();
@@ -189,7 +189,7 @@ TEST_F(ConfigDialogTest, ClosingEndsAPause)
             config.cmdCancel_Click();
         else
             config.close();
-        EXPECT_FALSE(about.mnuPause->isChecked());
+        EXPECT_FALSE(about.switches().isOn(StudySwitches::Pause));
         EXPECT_TRUE(inside(main).lblDispPause->isHidden());
         EXPECT_TRUE(inside(main).tmrForeign->isArmed());
         EXPECT_EQ(inside(main).tmrForeign->Interval(), 10);
@@ -198,7 +198,7 @@ TEST_F(ConfigDialogTest, ClosingEndsAPause)
     }
     // The pause command works on as before.
     about.mnuPause_Click();
-    EXPECT_TRUE(about.mnuPause->isChecked());
+    EXPECT_TRUE(about.switches().isOn(StudySwitches::Pause));
     EXPECT_FALSE(inside(main).tmrForeign->Enabled());
     about.mnuPause_Click();
     EXPECT_TRUE(inside(main).tmrForeign->isArmed());
@@ -229,7 +229,7 @@ TEST_F(ConfigDialogTest, ASceneChosenDuringAPauseStartsWithEveryRepeatOfItsFirst
     config.cmdConfirm_Click();
     ASSERT_EQ(inside(main).CurrentSmallScene, Thanks);
     const QString first = main.SentenceEnglish();
-    EXPECT_FALSE(about.mnuPause->isChecked());
+    EXPECT_FALSE(about.switches().isOn(StudySwitches::Pause));
 
     shown.clear();
     runUntilShown(4);
@@ -591,7 +591,7 @@ TEST_F(ConfigDialogTest, ShowingTheCharactersIsKeptAlsoWithAutoHide)
     frmMarvolen &main = startWith({ { QStringLiteral("Options/DispCartoon"), QStringLiteral("0") },
         { QStringLiteral("Options/AutoHide"), QStringLiteral("1") } });
     CommandMenuWindow &about = form<CommandMenuWindow>();
-    ASSERT_TRUE(about.mnuHideCartoon->isChecked());
+    ASSERT_TRUE(about.switches().isOn(StudySwitches::HideCharacters));
     ASSERT_TRUE(inside(main).Character1);
     inside(main).Character1->setLeft(-3200);
     inside(main).Character2->setLeft(-3200);
@@ -614,7 +614,7 @@ TEST_F(ConfigDialogTest, ShowingTheCharactersIsKeptAlsoWithAutoHide)
     again.chkCartoon->setChecked(false);
     again.cmdConfirm_Click();
     EXPECT_FALSE(inside(main).DispCartoon);
-    EXPECT_TRUE(about.mnuHideCartoon->isChecked());
+    EXPECT_TRUE(about.switches().isOn(StudySwitches::HideCharacters));
     EXPECT_EQ(ReadIni(Options, QStringLiteral("DispCartoon")), QStringLiteral("0"));
     EXPECT_LT(inside(main).Character1->Left(), 0);
     EXPECT_EQ(inside(main).Character2->Left(), inside(main).Character1->Left());
