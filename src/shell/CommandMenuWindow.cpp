@@ -375,6 +375,19 @@ bool CommandMenuWindow::isChineseVoice(const VoiceInfo &voice)
 
 void CommandMenuWindow::mnuReadChinese_Click()
 {
+    if (readingChineseMayChange())
+        switches().toggle(StudySwitches::ReadChinese);
+}
+
+void CommandMenuWindow::readChineseClicked()
+{
+    // The click has flipped the switch already; a click that may not change it puts it back.
+    if (!readingChineseMayChange())
+        switches().toggle(StudySwitches::ReadChinese);
+}
+
+bool CommandMenuWindow::readingChineseMayChange()
+{
     CharactersAndVoices &voices = *m_window.characters;
     const VoiceFactory &factory = m_newVoice;
 
@@ -395,7 +408,7 @@ void CommandMenuWindow::mnuReadChinese_Click()
                 QStringLiteral("Marvolen-提示"))
             == MsgBoxResult::Ok)
             ShellOpen::openWebPage(WebAddresses::chineseVoicePage());
-        return;
+        return false;
     }
 
     // Start-up found no Chinese voice: look for one again on every click, in a fresh voice object.
@@ -412,15 +425,7 @@ void CommandMenuWindow::mnuReadChinese_Click()
         }
     }
 
-    if (switches().isOn(StudySwitches::ReadAloud))
-        switches().toggle(StudySwitches::ReadChinese);
-}
-
-void CommandMenuWindow::readChineseClicked()
-{
-    // The click has flipped the switch already; the handler flips it by its own rule.
-    switches().toggle(StudySwitches::ReadChinese);
-    mnuReadChinese_Click();
+    return switches().isOn(StudySwitches::ReadAloud);
 }
 
 double CommandMenuWindow::hiddenWindowTop() const

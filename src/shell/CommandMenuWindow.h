@@ -12,8 +12,8 @@ class SpeechVoice;
 struct RecordingDesktop;
 struct VoiceInfo;
 
-// The hidden window that owns the command popup menu: it builds the items the floating window reads as its
-// switches (CommandMenu) and runs the commands on the floating window's operations.
+// The hidden window that owns the command popup menu: it builds the items (CommandMenu), whose check marks mirror
+// the run-time switches, and runs the commands on the floating window's operations.
 class CommandMenuWindow : public CommandMenu
 {
     Q_OBJECT
@@ -111,6 +111,9 @@ private:
     void sequenceMusicSwitched();
     void dictionarySwitched();
     void readChineseClicked();
+    // Reading Chinese changes only while reading aloud and with a Chinese voice installed; without one the learner
+    // is offered its download page. A Chinese voice that start-up did not find is looked for again.
+    bool readingChineseMayChange();
 
     FloatingWindowServices m_window;
     VoiceFactory m_newVoice;
