@@ -9,6 +9,7 @@
 #include "library/LibraryConnections.h"
 #include "mainwindow/LibraryTree.h"
 #include "mainwindow/SentenceSpeech.h"
+#include "mainwindow/StudySwitches.h"
 #include "mainwindow/frmDictionary.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/Prompt.h"
@@ -114,7 +115,7 @@ DictationFields &frmDictation::runFields()
 
 void frmDictation::Open(const DictationServices &services)
 {
-    if (services.menu.paused && services.menu.paused())
+    if (services.window.playback && services.window.playback->switches().isOn(StudySwitches::Pause))
         return;
     showForm<frmDictation>([&] {
         return new frmDictation(services, runFields());
@@ -445,7 +446,7 @@ void frmDictation::readOptions()
             chkTips_Click();
         }
     }
-    const bool musicOn = !(m_services.menu.musicOff && m_services.menu.musicOff());
+    const bool musicOn = !playback().switches().isOn(StudySwitches::MusicOff);
     if (chkMusic->isChecked() != musicOn) {
         chkMusic->setChecked(musicOn);
         chkMusic_Click();
@@ -486,14 +487,14 @@ void frmDictation::Form_Unload(bool &cancel)
     // The speed the main window had when dictation opened, not the one stored in the settings file.
     playback().setSpeed(m_fields.SavedSpeed);
     m_hold.release();
-    if (m_services.menu.hideWindow && m_services.menu.hideWindow() && placement().Top() >= 0)
+    if (playback().switches().isOn(StudySwitches::HideWindow) && placement().Top() >= 0)
         placement().HideWindow();
     scene().RandomNumberGenerate(scene().sentences().RecordCount());
     Settings::write(Settings::LastDictationScene, lbltext->text());
     if (isFormLoaded<frmDictionary>()) {
         frmDictionary &dictionary = form<frmDictionary>();
         dictionary.cmdClose->setVisible(true);
-        if (!(m_services.menu.dictionaryOn && m_services.menu.dictionaryOn()))
+        if (!playback().switches().isOn(StudySwitches::Dictionary))
             dictionary.hide();
     }
 }
@@ -511,11 +512,11 @@ void frmDictation::chkDictionary_Click()
 
 void frmDictation::chkMusic_Click()
 {
-    if (!m_services.menu.musicOff || !m_services.menu.toggleMusic)
+    if (!m_services.toggleMusic)
         return;
-    // Ticked means music on; the menu's check means music off.
-    if (chkMusic->isChecked() == m_services.menu.musicOff())
-        m_services.menu.toggleMusic();
+    // Ticked means music on; the switch means music off.
+    if (chkMusic->isChecked() == playback().switches().isOn(StudySwitches::MusicOff))
+        m_services.toggleMusic();
 }
 
 void frmDictation::chkTips_Click()

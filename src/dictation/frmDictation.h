@@ -31,30 +31,21 @@ class RichTextBox;
 class Timer;
 class frmMarvolen;
 
-// What dictation reads and sets of the command menu's switches.
-struct DictationMenu
-{
-    std::function<bool()> paused; // mnuPause
-    std::function<bool()> hideWindow; // mnuHideWindow
-    std::function<bool()> musicOff; // mnuCancelMusic
-    std::function<void()> toggleMusic; // mnuCancelMusic_Click
-    std::function<bool()> dictionaryOn; // mnuDictionary
-};
-
 // What the dictation window is given: the floating window's operations (its sentence set and libraries, its
-// reading choices and cycle, the first character, its place and its sentence lines), the hold on it, the menu's
-// switches and the clock of its timers.
+// reading choices, cycle and run-time switches, the first character, its place and its sentence lines), the hold
+// on it, the command menu's music command and the clock of its timers.
 struct DictationServices
 {
     // Every group is used: the window reads the floating window's set, speed and lines and sets them.
     FloatingWindowServices window;
     FloatingWindowHolder *holder = nullptr;
-    DictationMenu menu;
+    // The command menu's "取消背景音乐": flips the music-off switch and stops or starts the music.
+    std::function<void()> toggleMusic;
     Clock *clock = nullptr; // nullptr: the current clock
     // The seed of each shuffle of the reading order; a fine clock when empty.
     std::function<quint64()> seed;
 
-    // The floating window's operations and holds; the menu's switches, the clock and the seed are the caller's.
+    // The floating window's operations and holds; the music command, the clock and the seed are the caller's.
     static DictationServices ofMainWindow(frmMarvolen &main);
 };
 

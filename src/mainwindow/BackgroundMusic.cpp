@@ -1,6 +1,7 @@
 #include "mainwindow/BackgroundMusic.h"
 
 #include "mainwindow/CommandMenu.h"
+#include "mainwindow/StudySwitches.h"
 #include "platform/DataFolder.h"
 #include "platform/Prompt.h"
 #include "platform/sound/MusicPlayer.h"
@@ -78,8 +79,7 @@ void BackgroundMusic::StopMusic()
 void BackgroundMusic::MMControl1_Done()
 {
     // The device reports only a track that played to its end; the learner's stop reports nothing.
-    CommandMenu &about = m_menu();
-    if (about.mnuSequencePlayMusic->isChecked()) {
+    if (m_menu().switches().isOn(StudySwitches::SequenceMusic)) {
         ++m_index;
         if (m_index > m_count)
             m_index = 1;

@@ -1,9 +1,9 @@
 #include "mainwindow/FloatingWindowHolds.h"
 
 #include "mainwindow/BackgroundMusic.h"
-#include "mainwindow/CommandMenu.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/ShellHost.h"
+#include "mainwindow/StudySwitches.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/SpeechVoice.h"
 #include "platform/Timer.h"
@@ -197,7 +197,7 @@ void FloatingWindowHolds::save(Aspect aspect)
         break;
     case Music:
         // The learner's choice, not the device: a track that just ended plays again on release all the same.
-        m_saved.music = !w.commandMenu().mnuCancelMusic->isChecked();
+        m_saved.music = !w.switches().isOn(StudySwitches::MusicOff);
         break;
     case Placement:
         // The place the program gave the window, which its Left and Top read, not where a window manager put it.
@@ -309,7 +309,7 @@ void FloatingWindowHolds::restore(Aspect aspect)
     case Cycle: {
         // A pause (set before the hold or during it) keeps the cycle stopped; its own resume starts it again.
         // A cycle that the holder already started again is not started a second time.
-        const bool paused = w.commandMenu().mnuPause->isChecked();
+        const bool paused = w.switches().isOn(StudySwitches::Pause);
         const PlaybackControl::CycleSteps now = w.cycleSteps();
         if (paused || now.showStep || now.endStep)
             break;
@@ -329,7 +329,7 @@ void FloatingWindowHolds::restore(Aspect aspect)
         break;
     case Music: {
         MusicPlayer *music = w.services().music;
-        const bool stillOn = !w.commandMenu().mnuCancelMusic->isChecked();
+        const bool stillOn = !w.switches().isOn(StudySwitches::MusicOff);
         if (m_saved.music && stillOn && !(music && music->isPlaying()))
             w.music().PlayMusic();
         break;

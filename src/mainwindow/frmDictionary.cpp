@@ -3,6 +3,7 @@
 #include "mainwindow/CommandMenu.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/ShellHost.h"
+#include "mainwindow/StudySwitches.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/BgrColor.h"
 #include "platform/Prompt.h"
@@ -228,7 +229,7 @@ void frmDictionary::txtWord_KeyPress(int keyAscii)
 void frmDictionary::cmdClose_Click()
 {
     if (ShellHost *shell = MainServices::current().shell)
-        shell->commandMenu().mnuDictionary->setChecked(false);
+        shell->commandMenu().switches().set(StudySwitches::Dictionary, false);
     emit closeClicked();
     Unload();
 }

@@ -919,8 +919,8 @@ void frmMarvolen::Connect2Mvl2()
     if (VoiceTextDataOld()) {
         CommandMenu &about = commandMenu();
         about.mnuDictionary->setEnabled(false);
-        about.mnuDispYinBiao->setEnabled(false);
-        about.mnuDispYinBiao->setChecked(false);
+        about.mnuShowPhonetics->setEnabled(false);
+        about.mnuShowPhonetics->setChecked(false);
     }
 }
 
@@ -973,7 +973,7 @@ void frmMarvolen::ReadConfig()
     about.mnuDispLocal->setChecked(DispTrans);
     about.mnuSequencePlayMusic->setChecked(Settings::isOn(Settings::SequencePlayMusic));
     if (!VoiceTextDataOld())
-        about.mnuDispYinBiao->setChecked(Settings::isOn(Settings::DispPhonetic));
+        about.mnuShowPhonetics->setChecked(Settings::isOn(Settings::DispPhonetic));
 
     // Background music; music already playing the chosen file goes on undisturbed.
     if (!Settings::isOn(Settings::MusicEnabled)) {
@@ -1041,7 +1041,7 @@ void frmMarvolen::SaveConfig()
     Settings::write(Settings::Character2, Character2File);
     Settings::writeSwitch(Settings::ReadAloud, ReadAloud);
     Settings::writeSwitch(Settings::ReadRandom, ReadRandom);
-    Settings::writeSwitch(Settings::DispPhonetic, about.mnuDispYinBiao->isChecked());
+    Settings::writeSwitch(Settings::DispPhonetic, about.mnuShowPhonetics->isChecked());
     Settings::writeSwitch(Settings::ReadRecordFirst, ReadRecordFirst);
     Settings::writeSwitch(Settings::SequencePlayMusic, about.mnuSequencePlayMusic->isChecked());
     if (about.mnuSequencePlayMusic->isChecked()) {
@@ -1662,7 +1662,7 @@ void frmMarvolen::DisplaySentence(const QString &english, const QString &chinese
             lblsentence[0]->setText(text);
             lblsentence[1]->setText(nextChinese);
             // The phonetic line measures and lays the window out itself, once, with the English line padded to it.
-            if (commandMenu().mnuDispYinBiao->isChecked()) {
+            if (commandMenu().mnuShowPhonetics->isChecked()) {
                 buildPhoneticLine();
             } else {
                 lblEngSentence->setText(text);
@@ -1755,7 +1755,7 @@ void frmMarvolen::setWindowHeight(double twips)
 
 void frmMarvolen::layOutVertically()
 {
-    const bool phonetics = commandMenu().mnuDispYinBiao->isChecked();
+    const bool phonetics = commandMenu().mnuShowPhonetics->isChecked();
     const bool chinese = DispTrans;
     const double height = phonetics && chinese ? 1065 : (phonetics || chinese ? 690 : 375);
     setWindowHeight(height);
@@ -1918,7 +1918,7 @@ void frmMarvolen::KeepOnScreen()
 double frmMarvolen::ParkedTop() const
 {
     const bool chinese = DispTrans;
-    const bool phonetics = commandMenu().mnuDispYinBiao->isChecked();
+    const bool phonetics = commandMenu().mnuShowPhonetics->isChecked();
     const double top = chinese && phonetics ? -1000 : (chinese || phonetics ? -640 : -340);
     // The table fits a window laid out for the lines now switched on; one laid out before a switch changed (or
     // not laid out yet) is shorter, and still leaves its strip.

@@ -5,6 +5,7 @@
 #include "mainwindow/FloatingWindowServices.h"
 #include "mainwindow/SceneSets.h"
 #include "mainwindow/SentenceSpeech.h"
+#include "mainwindow/StudySwitches.h"
 #include "mainwindow/TextAdvances.h"
 #include "platform/BgrColor.h"
 #include "platform/Form.h"
@@ -139,6 +140,7 @@ public:
     // The background music: its tracks, the chosen one, playing and stopping it.
     BackgroundMusic &music() override { return *m_music; }
     void setReaderOpen(bool open) override { ReadTextOpen = open; }
+    StudySwitches &switches() override { return m_switches; }
     void ReadConfig() override;
     void SaveConfig() override;
 
@@ -383,6 +385,8 @@ private:
     BackgroundCheck *m_updateCheck = nullptr;
     CharacterReactions *m_characterReactions = nullptr;
     FloatingWindowHolds *m_holds = nullptr;
+    // The run-time switches the command menu mirrors; the other windows reach them through switches().
+    StudySwitches m_switches;
     std::unique_ptr<LibraryConnections> m_library;
     std::unique_ptr<PlayOrder> m_playOrder;
     BackgroundMusic *m_music;

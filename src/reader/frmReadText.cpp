@@ -1,6 +1,7 @@
 #include "reader/frmReadText.h"
 
 #include "mainwindow/LibraryTree.h"
+#include "mainwindow/StudySwitches.h"
 #include "mainwindow/frmDictionary.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/BgrColor.h"
@@ -635,7 +636,7 @@ void frmReadText::Form_Unload(bool &cancel)
     if (!hasWordList())
         return;
     // The dictionary window returns to the state the command menu's switch gives it.
-    if (m_services.dictionaryMenuChecked && m_services.dictionaryMenuChecked())
+    if (m_services.playback && m_services.playback->switches().isOn(StudySwitches::Dictionary))
         form<frmDictionary>().show();
     else if (isFormLoaded<frmDictionary>())
         form<frmDictionary>().hide();

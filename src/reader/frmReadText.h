@@ -39,20 +39,19 @@ struct Connections;
 }
 
 // What the reader gets from the program when it opens: the floating window's libraries, playback and characters,
-// the holds on it, the reading fields kept for the run, and the command menu's dictionary switch.
+// the holds on it and the reading fields kept for the run.
 struct ReaderServices
 {
     // The libraries the tree, the search and the recorded-voice clips come from.
     SceneAndSentences *sentences = nullptr;
-    // The reader-open switch, the recorded voice, and the speed and repeat count used when the reader has none.
+    // The reader-open switch, the recorded voice, the speed and repeat count used when the reader has none, and the
+    // run-time switches (the dictionary window follows "英汉小字典" when the reader closes).
     PlaybackControl *playback = nullptr;
     // The two characters that read the lines in turn, and whose turn it is.
     CharactersAndVoices *characters = nullptr;
     FloatingWindowHolder *holds = nullptr;
     // The reading fields that outlive the window; the window's own when not given.
     ReaderFields *fields = nullptr;
-    // Whether the command menu's "字典" is checked; the dictionary window follows it when the reader closes.
-    std::function<bool()> dictionaryMenuChecked;
     // The screen size in pixels the characters are placed on; empty: the primary screen's.
     QSize screenSize;
     // The file dialog, the clipboard and the printer; the system's when not given.
@@ -60,8 +59,8 @@ struct ReaderServices
     Clipboard *clipboard = nullptr;
     TextPrinter *printer = nullptr;
 
-    // The floating window's groups and holds, and the reading fields that live with it for the run; the
-    // dictionary switch, the screen and the system services are the caller's.
+    // The floating window's groups and holds, and the reading fields that live with it for the run; the screen
+    // and the system services are the caller's.
     static ReaderServices ofMainWindow(frmMarvolen &main);
 };
 

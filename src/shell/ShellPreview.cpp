@@ -2,7 +2,7 @@
 // whole screen, for checking them by eye under a virtual display:
 //   shell_preview --show splash|version|tips|menu|config|config-colour --screenshot <file>
 #include "platform/QtChinese.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 #include "shell/frmConfig.h"
 #include "shell/frmSplash.h"
 #include "shell/frmTips.h"
@@ -22,24 +22,25 @@ namespace {
 // The menu as the learner sees it after a typical start, with the music submenu open.
 void showMenu()
 {
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     for (const char *tune : { "auld_lang_syne.mid", "ode_to_joy.mid", "twinkle_twinkle_little_star.mid" })
         about.addMusicItem(QString::fromLatin1(tune));
     about.mnuDynamic[0]->setVisible(false);
     about.mnuDynamic[2]->setChecked(true);
-    about.mnuSequencePlayMusic->setChecked(true);
-    about.mnuReadAloud->setChecked(true);
-    about.mnuDispYinBiao->setChecked(true);
-    about.mnuDispLocal->setChecked(true);
+    for (StudySwitches::Switch on : { StudySwitches::SequenceMusic,
+             StudySwitches::ReadAloud,
+             StudySwitches::ShowPhonetics,
+             StudySwitches::ShowTranslation })
+        about.switches().set(on, true);
     about.mnuPopUp->popup(QPoint(40, 40));
-    QTimer::singleShot(300, &about, [&about] {
-        about.mnuPopUp->setActiveAction(about.mnuMusic->menuAction());
-        about.mnuMusic->popup(
-            about.mnuPopUp->actionGeometry(about.mnuMusic->menuAction()).topRight() + about.mnuPopUp->pos());
-        QTimer::singleShot(300, &about, [&about] {
-            about.mnuMusic->setActiveAction(about.mnuSetMusic->menuAction());
-            about.mnuSetMusic->popup(
-                about.mnuMusic->actionGeometry(about.mnuSetMusic->menuAction()).topRight() + about.mnuMusic->pos());
+    QMenu *music = about.findChild<QMenu *>(QStringLiteral("mnuMusic"));
+    QMenu *tunes = about.findChild<QMenu *>(QStringLiteral("mnuSetMusic"));
+    QTimer::singleShot(300, &about, [&about, music, tunes] {
+        about.mnuPopUp->setActiveAction(music->menuAction());
+        music->popup(about.mnuPopUp->actionGeometry(music->menuAction()).topRight() + about.mnuPopUp->pos());
+        QTimer::singleShot(300, &about, [music, tunes] {
+            music->setActiveAction(tunes->menuAction());
+            tunes->popup(music->actionGeometry(tunes->menuAction()).topRight() + music->pos());
         });
     });
 }

@@ -3,12 +3,12 @@
 #include "desktop/frmDesktopEnglish.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/frmMarvolen.h"
+#include "shell/CommandMenuWindow.h"
 #include "shell/PageOpener.h"
 #include "shell/ProgramVersion.h"
 #include "shell/SoundVolume.h"
 #include "shell/UpdateCheck.h"
 #include "shell/WebAddresses.h"
-#include "shell/frmAbout.h"
 #include "shell/frmConfig.h"
 #include "shell/frmSplash.h"
 #include "shell/frmTips.h"
@@ -16,15 +16,15 @@
 CommandMenu &ShellWindows::commandMenu()
 {
     // The floating window asks for its menu first while it starts up; the menu is made then, over its operations.
-    return loadForm<frmAbout>([] {
+    return loadForm<CommandMenuWindow>([] {
         frmMarvolen &main = form<frmMarvolen>();
-        return new frmAbout(main.windowServices(), main.services().newVoice);
+        return new CommandMenuWindow(main.windowServices(), main.services().newVoice);
     });
 }
 
 bool ShellWindows::isCommandMenuLoaded() const
 {
-    return isFormLoaded<frmAbout>();
+    return isFormLoaded<CommandMenuWindow>();
 }
 
 SceneLists *ShellWindows::loadedSceneLists()

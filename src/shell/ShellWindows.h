@@ -2,8 +2,8 @@
 
 #include "mainwindow/ShellHost.h"
 
-// The shell's side of ShellHost: the command menu (frmAbout), the settings dialog (frmConfig), the splash and tips
-// windows, the update check and the program's version and pages. main() makes one for the run.
+// The shell's side of ShellHost: the command menu (CommandMenuWindow), the settings dialog (frmConfig), the splash and
+// tips windows, the update check and the program's version and pages. main() makes one for the run.
 class ShellWindows final : public ShellHost
 {
 public:

@@ -7,6 +7,7 @@
 #include "mainwindow/CharacterReactions.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/SceneSets.h"
+#include "mainwindow/StudySwitches.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/AutoStart.h"
 #include "platform/BgrColor.h"
@@ -15,8 +16,8 @@
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
 #include "platform/characters/CharacterService.h"
+#include "shell/CommandMenuWindow.h"
 #include "shell/SoundVolume.h"
-#include "shell/frmAbout.h"
 #include "startup/ModPublic.h"
 #include "startup/Settings.h"
 
@@ -492,6 +493,26 @@ void frmConfig::showDialog()
 
 frmConfig::~frmConfig() = default;
 
+StudySwitches &frmConfig::switches()
+{
+    if (!m_switches) {
+        // The floating window's switches, or the menu's own while there is no floating window; "自动隐藏" mirrors
+        // its switch from now on.
+        const Services *main = mainWindow();
+        StudySwitches *on = main ? &main->playback->switches() : &form<CommandMenuWindow>().switches();
+        m_switches = on;
+        chkAutoHide->setChecked(on->isOn(StudySwitches::AutoHide));
+        connect(chkAutoHide, &QCheckBox::toggled, on, [on](bool ticked) {
+            on->set(StudySwitches::AutoHide, ticked);
+        });
+        connect(on, &StudySwitches::changed, chkAutoHide, [this](StudySwitches::Switch which, bool ticked) {
+            if (which == StudySwitches::AutoHide)
+                chkAutoHide->setChecked(ticked);
+        });
+    }
+    return *m_switches;
+}
+
 const frmConfig::Services *frmConfig::mainWindow() const
 {
     const Form *window = m_services.window.data();
@@ -536,8 +557,8 @@ void frmConfig::fillControls()
     chkDisplayLocal->setChecked(options.showTranslation);
     chkReadEnglish->setChecked(options.readAloud);
 
-    const frmAbout &about = form<frmAbout>();
-    chkAutoHide->setChecked(about.mnuHideWindow->isChecked() && about.mnuHideCartoon->isChecked());
+    StudySwitches &on = switches();
+    on.set(StudySwitches::AutoHide, on.isOn(StudySwitches::HideWindow) && on.isOn(StudySwitches::HideCharacters));
 
     const auto fromKey = [](QCheckBox *box, const Settings::Key &key) {
         box->setChecked(Settings::isOn(key));
@@ -703,7 +724,7 @@ void frmConfig::cmdConfirm_Click()
     PlaybackControl &playback = *main->playback;
     CharactersAndVoices &characters = *main->characters;
 
-    playback.setAutoHide(chkAutoHide->isChecked());
+    playback.setAutoHide(switches().isOn(StudySwitches::AutoHide));
 
     // Ticking "显示角色" shows the characters and keeps that choice, also while the auto-hide tucks them away
     // from time to time.
@@ -727,7 +748,7 @@ void frmConfig::cmdConfirm_Click()
     playback.SaveConfig();
     playback.ReadConfig();
     // Reading the settings back restores the check marks from the file; the auto-hide follows the box.
-    playback.setAutoHide(chkAutoHide->isChecked());
+    playback.setAutoHide(switches().isOn(StudySwitches::AutoHide));
 
     characters.switchSpeaker();
     cnConfig.close();
@@ -767,7 +788,7 @@ void frmConfig::storeSwitches()
     }
 
     Settings::writeSwitch(Settings::AutoStart, autoStart);
-    Settings::writeSwitch(Settings::AutoHide, chkAutoHide->isChecked());
+    switches().writeStored(StudySwitches::AutoHide);
     Settings::writeSwitch(Settings::AutoSave, chkSaveWhileExit->isChecked());
     Settings::writeSwitch(Settings::AutoVer, chkAutoDetectVersion->isChecked());
     Settings::write(Settings::WaveVol, QString::number(sldCartoon->value()));
@@ -810,7 +831,7 @@ void frmConfig::cmdCancel_Click()
             parkCharacters(characters);
         characters.turnOffCharacterMenus();
         characters.switchSpeaker();
-        if (chkAutoHide->isChecked())
+        if (switches().isOn(StudySwitches::AutoHide))
             main->playback->setAutoHide(true);
     }
     Unload();
@@ -825,8 +846,8 @@ void frmConfig::Form_Unload(bool &)
         return;
     main->playback->resumeAfterDialog();
     // Closing the dialog always ends a pause: the cycle goes on with the show step of the current sentence.
-    if (isFormLoaded<frmAbout>())
-        form<frmAbout>().endPause();
+    if (isFormLoaded<CommandMenuWindow>())
+        form<CommandMenuWindow>().endPause();
 }
 
 void frmConfig::parkCharacters(CharactersAndVoices &characters)

@@ -184,6 +184,8 @@ private:
 
     // The groups while their window is loaded; null otherwise.
     const Services *mainWindow() const;
+    // The run-time switches the dialog's "自动隐藏" box mirrors.
+    StudySwitches &switches();
     // The dialog's own connection to the main library once it is open, the floating window's before.
     Connection &sceneConnection(SceneAndSentences &sentences);
     // The scenes as the lists show them: the main library through sceneConnection.
@@ -213,6 +215,7 @@ private:
     static void parkCharacters(CharactersAndVoices &characters);
 
     Services m_services;
+    QPointer<StudySwitches> m_switches;
     bool m_takesOverMainWindow = false;
     quint32 m_engFontColor = 0;
     quint32 m_chnFontColor = 0;

@@ -9,7 +9,7 @@
 #include "mainwindow/frmDictionary.h"
 #include "platform/Timer.h"
 #include "platform/database/Connection.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 #include "support/ScreenshotProgram.h"
 
 #include <QApplication>
@@ -48,7 +48,7 @@ int main(int argc, char *argv[])
         }
     }
 
-    form<frmAbout>().mnuDictation_Click();
+    form<CommandMenuWindow>().mnuDictation_Click();
     if (isFormLoaded<frmDictation>()) {
         frmDictation &window = *FormRegistry::slot<frmDictation>();
         if (window.TreeViewText->topLevelItemCount() > 0)

@@ -14,7 +14,7 @@
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
 #include "platform/database/Connection.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -63,7 +63,7 @@ struct MarkingTest : DictationFixture
                 Seven,
                 QStringLiteral("Sentence number %1 here.").arg(QChar(u'a' + i)),
                 QStringLiteral("句子")));
-        form<frmAbout>().mnuDictation_Click();
+        form<CommandMenuWindow>().mnuDictation_Click();
         clock.advance(0);
         window = FormRegistry::slot<frmDictation>().data();
         ASSERT_NE(window, nullptr);

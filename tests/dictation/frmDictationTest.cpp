@@ -14,7 +14,7 @@
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
 #include "platform/database/Connection.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 #include "shell/frmConfig.h"
 #include "startup/ModPublic.h"
 #include "support/FramingWindowSystem.h"
@@ -45,14 +45,14 @@ QString ini(const QString &key, const QString &section = QStringLiteral("Options
 
 struct DictationTest : DictationFixture
 {
-    frmAbout *about = nullptr;
+    CommandMenuWindow *about = nullptr;
 
     void SetUp() override
     {
         MainWindowFixture::SetUp();
         startMain({ { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") },
             { QStringLiteral("TTS/Speed"), QStringLiteral("100") } });
-        about = &form<frmAbout>();
+        about = &form<CommandMenuWindow>();
     }
 
     frmDictation *open()
@@ -74,7 +74,7 @@ struct DictationTest : DictationFixture
 TEST_F(DictationTest, NothingOpensWhilePaused)
 {
     about->mnuPause_Click();
-    ASSERT_TRUE(about->mnuPause->isChecked());
+    ASSERT_TRUE(about->switches().isOn(StudySwitches::Pause));
     EXPECT_EQ(open(), nullptr);
     inside(main).Form_KeyPress(4); // Ctrl+D
     EXPECT_FALSE(isFormLoaded<frmDictation>());
@@ -165,7 +165,7 @@ TEST_F(DictationTest, SceneStepsAndTheSettingsDialogLeaveTheSymbolToTheHold)
 
 TEST_F(DictationTest, WithTheWindowHiddenFromTheMenuClosingTucksItAway)
 {
-    about->mnuHideWindow->setChecked(true);
+    about->switches().set(StudySwitches::HideWindow, true);
     ASSERT_NE(open(), nullptr);
     ASSERT_TRUE(close());
     clock.advance(1000);
@@ -179,7 +179,7 @@ TEST_F(DictationTest, APauseTakenWhileOpenIsKept)
     ASSERT_NE(open(), nullptr);
     about->mnuPause_Click();
     ASSERT_TRUE(close());
-    EXPECT_TRUE(about->mnuPause->isChecked());
+    EXPECT_TRUE(about->switches().isOn(StudySwitches::Pause));
     EXPECT_FALSE(inside(main).tmrForeign->Enabled());
     EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
 }
@@ -238,7 +238,7 @@ TEST_F(DictationTest, SwitchesFromTheSettings)
         EXPECT_EQ(window->chkTips->isChecked(), c.tipsTicked) << c.tips.toStdString();
         EXPECT_EQ(window->chkReadRandom->isChecked(), c.randomTicked) << c.random.toStdString();
         EXPECT_EQ(inside(main).ReadRandom, c.randomTicked);
-        EXPECT_EQ(window->chkMusic->isChecked(), !about->mnuCancelMusic->isChecked());
+        EXPECT_EQ(window->chkMusic->isChecked(), !about->switches().isOn(StudySwitches::MusicOff));
         ASSERT_TRUE(close());
     }
 }
@@ -355,8 +355,8 @@ TEST_F(DictationTest, TheHintMasksTheSentenceAsReadNotTheFloatingWindowsPaddedLi
     ASSERT_TRUE(words.execute(QStringLiteral("DELETE FROM mydict WHERE english = ?1"), { word.toLower() }));
     ASSERT_TRUE(words.execute(QStringLiteral("INSERT INTO mydict (english, chinese, engflag) VALUES (?1, '', ?2)"),
         { word.toLower(), QStringLiteral("ˈwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww") }));
-    about->mnuDispYinBiao->setEnabled(true);
-    about->mnuDispYinBiao->setChecked(true);
+    about->mnuShowPhonetics->setEnabled(true);
+    about->switches().set(StudySwitches::ShowPhonetics, true);
 
     window->StartReading();
     clock.advance(10);

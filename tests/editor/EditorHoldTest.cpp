@@ -10,8 +10,8 @@
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
+#include "shell/CommandMenuWindow.h"
 #include "shell/UpdateCheck.h"
-#include "shell/frmAbout.h"
 #include "startup/ModPublic.h"
 
 #include <QAction>
@@ -47,7 +47,7 @@ protected:
                                       { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") },
                                       { QStringLiteral("Options/AutoHide"), QStringLiteral("0") } },
             {});
-        about = &form<frmAbout>();
+        about = &form<CommandMenuWindow>();
         clock.advance(0);
         ASSERT_TRUE(inside(main).Character1 && inside(main).Character2);
         // The learner has put the characters somewhere of their own.
@@ -75,7 +75,7 @@ protected:
     static QString tts(const char *key) { return ModPublic::ReadIni(QStringLiteral("TTS"), QString::fromLatin1(key)); }
 
     frmMarvolen *main = nullptr;
-    frmAbout *about = nullptr;
+    CommandMenuWindow *about = nullptr;
 };
 
 TEST_F(EditorHoldTest, OpenParksTheWindowAndTheCharactersAndCloseBringsBackWhatWasThere)
@@ -128,8 +128,8 @@ TEST_F(EditorHoldTest, OpenParksTheWindowAndTheCharactersAndCloseBringsBackWhatW
         EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
         EXPECT_TRUE(main->updateCheck()->tmrEnglish_Read().Enabled());
         EXPECT_EQ(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled(), c.expectCycle);
-        EXPECT_EQ(about->mnuPause->isChecked(), c.pausedBefore || c.pauseWhileOpen);
-        if (about->mnuPause->isChecked())
+        EXPECT_EQ(about->switches().isOn(StudySwitches::Pause), c.pausedBefore || c.pauseWhileOpen);
+        if (about->switches().isOn(StudySwitches::Pause))
             about->mnuPause_Click();
     }
 }

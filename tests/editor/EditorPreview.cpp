@@ -7,7 +7,7 @@
 #include "mainwindow/LibraryTree.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/RichTextBox.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
@@ -69,7 +69,7 @@ int main(int argc, char *argv[])
     std::optional<ScriptedPrompt> prompt;
     if (layout == QLatin1String("mark"))
         prompt.emplace();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     if (layout == QLatin1String("mark")) {
         about.mnuAddNew_Click();
         frmAddEdit &editor = *FormRegistry::slot<frmAddEdit>();

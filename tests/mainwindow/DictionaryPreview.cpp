@@ -5,7 +5,7 @@
 #include "mainwindow/MainWindowFixture.h"
 #include "mainwindow/frmDictionary.h"
 #include "platform/Runtime.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 #include "support/ScreenshotProgram.h"
 
 #include <QAction>
@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
     const QFontMetricsF metrics(line->document()->defaultFont());
     const qreal x = metrics.horizontalAdvance(text.left(at)) + metrics.horizontalAdvance(text.mid(at, 1)) / 2;
     main.LookupWordAtCursor(x * Runtime::twipsPerPixelX(), 5 * Runtime::twipsPerPixelY());
-    form<frmAbout>().mnuDictionary->trigger();
+    form<CommandMenuWindow>().mnuDictionary->trigger();
 
     const int result = saveScreenThenQuit(app, file);
     unloadForm<frmDictionary>();

@@ -5,8 +5,8 @@
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
+#include "shell/CommandMenuWindow.h"
 #include "shell/UpdateCheck.h"
-#include "shell/frmAbout.h"
 #include "startup/ModPublic.h"
 
 #include <QAction>
@@ -62,7 +62,7 @@ std::ostream &operator<<(std::ostream &out, const WindowState &s)
 struct HoldTest : MainWindowFixture
 {
     frmMarvolen *main = nullptr;
-    frmAbout *about = nullptr;
+    CommandMenuWindow *about = nullptr;
 
     void SetUp() override
     {
@@ -75,7 +75,7 @@ struct HoldTest : MainWindowFixture
                                       { QStringLiteral("Options/MusicEnabled"), QStringLiteral("1") },
                                       { QStringLiteral("Options/AutoHide"), QStringLiteral("1") } },
             {});
-        about = &form<frmAbout>();
+        about = &form<CommandMenuWindow>();
     }
     void TearDown() override
     {
@@ -96,8 +96,8 @@ struct HoldTest : MainWindowFixture
         s.deferredWork = main->updateCheck()->tmrEnglish_Read().Enabled();
         s.autoHide = inside(main).tmrAutoHide->Enabled();
         s.flash = inside(main).tmrFlash->Enabled();
-        s.paused = about->mnuPause->isChecked();
-        s.musicOff = about->mnuCancelMusic->isChecked();
+        s.paused = about->switches().isOn(StudySwitches::Pause);
+        s.musicOff = about->switches().isOn(StudySwitches::MusicOff);
         s.musicPlaying = music.isPlaying();
         s.musicEnabledSetting = ModPublic::ReadIni(QStringLiteral("Options"), QStringLiteral("MusicEnabled"));
         s.position = main->pos();
@@ -313,9 +313,9 @@ TEST_F(HoldTest, EveryHoldPutsBackExactlyWhatWasThere)
         EXPECT_FALSE(after.foreign && after.interval);
 
         // Back to the plain state for the next case.
-        if (about->mnuPause->isChecked())
+        if (about->switches().isOn(StudySwitches::Pause))
             about->mnuPause_Click();
-        if (about->mnuCancelMusic->isChecked())
+        if (about->switches().isOn(StudySwitches::MusicOff))
             about->mnuCancelMusic_Click();
         for (Character *ch : { inside(main).Character1.data(), inside(main).Character2.data() })
             if (ch && !ch->Visible())
@@ -336,7 +336,7 @@ TEST_F(HoldTest, APauseBeforeIsNeverLiftedAndItsResumeStartsOneCycle)
         // The learner lifts the pause while the window is held: the pause ends, but the cycle stays stopped under
         // the window that holds it; the release starts it, once.
         about->mnuPause_Click();
-        ASSERT_FALSE(about->mnuPause->isChecked());
+        ASSERT_FALSE(about->switches().isOn(StudySwitches::Pause));
         ASSERT_FALSE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
     }
     EXPECT_TRUE(inside(main).tmrForeign->Enabled());
@@ -348,7 +348,7 @@ TEST_F(HoldTest, APauseBeforeIsNeverLiftedAndItsResumeStartsOneCycle)
         FloatingWindowHold hold = main->holds().take(joinerLike());
         about->mnuPause_Click();
     }
-    EXPECT_TRUE(about->mnuPause->isChecked());
+    EXPECT_TRUE(about->switches().isOn(StudySwitches::Pause));
     EXPECT_FALSE(inside(main).tmrForeign->Enabled());
     EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
     about->mnuPause_Click();
@@ -400,7 +400,7 @@ TEST_F(HoldTest, NothingStartsTheCycleUnderAHoldThatStopsIt)
         {
             FloatingWindowHold hold = main->holds().take(readerLike());
             c.during(*this);
-            EXPECT_FALSE(about->mnuPause->isChecked());
+            EXPECT_FALSE(about->switches().isOn(StudySwitches::Pause));
             EXPECT_FALSE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
             const int position = inside(main).rsSentence.AbsolutePosition();
             clock.advance(20000);

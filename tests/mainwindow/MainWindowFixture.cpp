@@ -3,7 +3,7 @@
 #include "desktop/frmDesktopEnglish.h"
 #include "platform/DataFolder.h"
 #include "platform/IniFile.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 #include "shell/frmConfig.h"
 #include "shell/frmSplash.h"
 #include "shell/frmTips.h"
@@ -43,7 +43,7 @@ void MainWindowFixture::TearDown()
     unloadForm<frmConfig>();
     unloadForm<frmTips>();
     unloadForm<frmSplash>();
-    unloadForm<frmAbout>();
+    unloadForm<CommandMenuWindow>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     MainServices::setCurrent(nullptr);
     agent.reset();

@@ -4,7 +4,7 @@
 //   window_preview --screenshot <file> [--state sentence|english|long|endless|toolbar|parked|paused] [--zoom <n>]
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/Timer.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,8 +40,8 @@ int main(int argc, char *argv[])
     frmMarvolen &main = preview.start();
     inside(main).tmrForeign->setEnabled(false);
     inside(main).tmrAutoHide->setEnabled(false);
-    frmAbout &about = form<frmAbout>();
-    about.mnuDispYinBiao->setChecked(state != QLatin1String("english"));
+    CommandMenuWindow &about = form<CommandMenuWindow>();
+    about.switches().set(StudySwitches::ShowPhonetics, state != QLatin1String("english"));
     inside(main).DispTrans = state != QLatin1String("english");
     if (state == QLatin1String("toolbar"))
         inside(main).cmdExpand_Click();

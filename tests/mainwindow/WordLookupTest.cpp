@@ -5,7 +5,7 @@
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -268,7 +268,7 @@ TEST_F(WordLookupTest, BlankWordEnterAndEscapeLeaveTheLabelsAlone)
 TEST_F(WordLookupTest, TheMenuShowsAndHidesTheWindowAndItsCloseButtonUnchecksIt)
 {
     frmMarvolen &main = start();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     ASSERT_TRUE(about.mnuDictionary->isEnabled());
     about.mnuDictionary->trigger();
     EXPECT_TRUE(about.mnuDictionary->isChecked());
@@ -339,7 +339,7 @@ TEST_F(WordLookupTest, WithoutTheVoiceAndTextDatabaseTheFeatureIsOff)
     ASSERT_TRUE(QFile::remove(DataFolder::filePath(QStringLiteral("Mvl2.mdb"))));
     frmMarvolen &main = start();
     ASSERT_TRUE(main.VoiceTextDataOld());
-    EXPECT_FALSE(form<frmAbout>().mnuDictionary->isEnabled());
+    EXPECT_FALSE(form<CommandMenuWindow>().mnuDictionary->isEnabled());
     const QString sentence = QStringLiteral("I don't know.");
     hover(main, sentence, at(sentence, QStringLiteral("know"), 1));
     EXPECT_FALSE(isFormLoaded<frmDictionary>()) << "no hover lookup";

@@ -10,7 +10,7 @@
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
 #include "platform/sound/WaveFile.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 #include "startup/ModPublic.h"
 
 #include <QAction>
@@ -67,7 +67,7 @@ struct CycleTest : MainWindowFixture
         inside(main).RepeatTimes = 1;
         inside(main).RepeatCount = 0;
         inside(main).CurrentSpeaker.clear();
-        frmAbout &about = form<frmAbout>();
+        CommandMenuWindow &about = form<CommandMenuWindow>();
         about.mnuReadChinese->setChecked(false);
         about.mnuHideCartoon->setChecked(false);
         for (Character *c : { inside(main).Character1.data(), inside(main).Character2.data() }) {
@@ -321,9 +321,9 @@ TEST_F(CycleTest, EnglishVoiceSpeaksForNamedCharactersAndFallsSilentOnPause)
     EXPECT_EQ(englishVoice()->spoken(), QStringList { QStringLiteral(" Hello there everyone") });
     EXPECT_TRUE(englishVoice()->isSpeaking());
 
-    form<frmAbout>().mnuPause_Click();
+    form<CommandMenuWindow>().mnuPause_Click();
     EXPECT_FALSE(englishVoice()->isSpeaking());
-    form<frmAbout>().mnuPause_Click();
+    form<CommandMenuWindow>().mnuPause_Click();
 
     // Reading aloud off: the English voice stays silent, and so does the character.
     inside(main).ReadAloud = false;
@@ -354,7 +354,7 @@ TEST_F(CycleTest, PauseAndResumeMidSentenceLoseAndDoubleNoRepeat)
     inside(main).RepeatTimes = 2;
     useSet({ { QStringLiteral("One."), QStringLiteral("一。") }, { QStringLiteral("Two."), QStringLiteral("二。") } });
     run(10); // One, speaking
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     about.mnuPause_Click();
     advance(60000);
     EXPECT_EQ(shown.size(), 1);
@@ -375,7 +375,7 @@ TEST_F(CycleTest, PauseHandledWhileASentenceIsShownHoldsTheCycle)
     startStopped();
     useSet({ { QStringLiteral("One."), QStringLiteral("一。") }, { QStringLiteral("Two."), QStringLiteral("二。") } });
     // The click arrives while the show step lets pending events run.
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     QMetaObject::invokeMethod(
         &about,
         [&about] {
@@ -397,7 +397,7 @@ TEST_F(CycleTest, ChineseReadingAddsItsPauseAndReadsTheLine)
 {
     startStopped();
     inside(main).ReadInterval = 1;
-    form<frmAbout>().mnuReadChinese->setChecked(true);
+    form<CommandMenuWindow>().mnuReadChinese->setChecked(true);
     useSet({ { QStringLiteral("Hello, Tom."), QStringLiteral("你好，Tom。") },
         { QStringLiteral("Bye."), QStringLiteral("再见（回头-见）(好)") } });
     run(10 + 2500);
@@ -408,7 +408,7 @@ TEST_F(CycleTest, ChineseReadingAddsItsPauseAndReadsTheLine)
     EXPECT_EQ(chineseVoice()->spoken().last(), QStringLiteral("再见,回头见,好"));
 
     // Reading off: only the read interval, and nothing is read.
-    form<frmAbout>().mnuReadChinese->setChecked(false);
+    form<CommandMenuWindow>().mnuReadChinese->setChecked(false);
     const qsizetype read = chineseVoice()->spoken().size();
     advance(inside(main).tmrForeign->Interval() + 2500);
     EXPECT_EQ(inside(main).tmrForeign->Interval(), 1000);
@@ -418,7 +418,7 @@ TEST_F(CycleTest, ChineseReadingAddsItsPauseAndReadsTheLine)
 TEST_F(CycleTest, LessonSentencesShowNoChineseAndReadNone)
 {
     startStopped();
-    form<frmAbout>().mnuReadChinese->setChecked(true);
+    form<CommandMenuWindow>().mnuReadChinese->setChecked(true);
     useSet({ { QStringLiteral("This is a book."), QStringLiteral("这是一本书。") } },
         QStringLiteral("课文\\Book 1"),
         QStringLiteral("Lesson 1"));
@@ -442,7 +442,7 @@ TEST_F(CycleTest, RandomOrderPlaysEveryRecordOncePerOrder)
     startStopped();
     inside(main).ReadRandom = true;
     inside(main).RepeatTimes = 2;
-    form<frmAbout>().mnuReadChinese->setChecked(true);
+    form<CommandMenuWindow>().mnuReadChinese->setChecked(true);
     const QStringList lines { QStringLiteral("A."), QStringLiteral("B."), QStringLiteral("C."), QStringLiteral("D.") };
     QList<Sentence> set;
     for (const QString &line : lines)
@@ -501,7 +501,7 @@ TEST_F(CycleTest, HiddenCharactersAreParkedOffScreen)
 {
     startStopped();
     ASSERT_TRUE(inside(main).Character1 && inside(main).Character2);
-    form<frmAbout>().mnuHideCartoon->setChecked(true);
+    form<CommandMenuWindow>().mnuHideCartoon->setChecked(true);
     inside(main).Character1->setLeft(200);
     inside(main).Character2->setLeft(400);
     useSet({ { QStringLiteral("Hi."), QStringLiteral("嗨") } });
@@ -685,7 +685,7 @@ TEST_F(CycleTest, LineThatFitsNeedsNoMarqueeAndTheMarqueeStepScrolls)
 TEST_F(CycleTest, MusicRepeatsOrMovesToTheNextTrackAndStops)
 {
     frmMarvolen &m = startStopped();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     ASSERT_GE(m.music().MusicCount(), 2);
     about.mnuSequencePlayMusic->setChecked(true);
     m.music().setMusicIndex(m.music().MusicCount() - 1);

@@ -11,7 +11,7 @@
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
 #include "platform/database/Connection.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 #include "shell/frmConfig.h"
 #include "shell/frmConfigControls.h"
 #include "startup/ModPublic.h"
@@ -432,7 +432,7 @@ TEST_F(ScenesTest, SentenceStepsInRandomMode)
 TEST_F(ScenesTest, AReadingOfTheChineseLineIsCutShort)
 {
     frmMarvolen &main = startAt(Nine, Greet);
-    form<frmAbout>().mnuReadChinese->setChecked(true);
+    form<CommandMenuWindow>().mnuReadChinese->setChecked(true);
     auto *voice = createdVoices.value(0);
     ASSERT_TRUE(voice);
     voice->speak(QStringLiteral("你好"));
@@ -892,7 +892,7 @@ TEST_F(ScenesTest, TheArrowAndPageKeysStepSentencesAndScenes)
     QTest::keyClick(&main, Qt::Key_PageUp);
     EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
     // Paused, the keys step nothing.
-    form<frmAbout>().mnuPause->setChecked(true);
+    form<CommandMenuWindow>().mnuPause->setChecked(true);
     QTest::keyClick(&main, Qt::Key_PageDown);
     QTest::keyClick(&main, Qt::Key_Down);
     EXPECT_EQ(inside(main).CurrentSmallScene, Greet);

@@ -7,7 +7,7 @@
 #include "platform/Timer.h"
 #include "platform/database/Connection.h"
 #include "platform/sound/MusicPlayer.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 #include "shell/frmConfig.h"
 #include "shell/frmSplash.h"
 #include "shell/frmTips.h"
@@ -283,7 +283,7 @@ TEST_F(MainWindowFixture, ReadConfigOverMissingAndOddValues)
 TEST_F(MainWindowFixture, ReadConfigSetsTheMenuSwitches)
 {
     frmMarvolen &main = start();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
 
     writeConfig({ { QStringLiteral("Options/AutoHide"), QStringLiteral("1") },
         { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") } });
@@ -302,7 +302,7 @@ TEST_F(MainWindowFixture, ReadConfigSetsTheMenuSwitches)
     EXPECT_FALSE(about.mnuHideWindow->isChecked());
     EXPECT_TRUE(about.mnuHideCartoon->isChecked());
     EXPECT_TRUE(about.mnuReadAloud->isChecked());
-    EXPECT_TRUE(about.mnuDispYinBiao->isChecked());
+    EXPECT_TRUE(about.mnuShowPhonetics->isChecked());
     EXPECT_FALSE(about.mnuReadChinese->isChecked());
 }
 
@@ -330,8 +330,8 @@ TEST_F(MainWindowFixture, SaveConfigWritesTheSettingsWithoutLoadingTheSettingsDi
     inside(main).ReadRecordFirst = true;
     inside(main).CurrentBigScene = QStringLiteral("O'Brien's 情景");
     inside(main).CurrentSmallScene = QStringLiteral("全部");
-    frmAbout &about = form<frmAbout>();
-    about.mnuDispYinBiao->setChecked(true);
+    CommandMenuWindow &about = form<CommandMenuWindow>();
+    about.mnuShowPhonetics->setChecked(true);
     about.mnuSequencePlayMusic->setChecked(true);
     about.mnuHideWindow->setChecked(true);
     about.mnuHideCartoon->setChecked(true);
@@ -424,7 +424,7 @@ TEST_F(MainWindowFixture, MusicListHoldsTheMusicFolderAndChecksTheChosenFile)
 {
     writeConfig({ { QStringLiteral("Options/Music"), QStringLiteral("ode_to_joy.mid") } });
     frmMarvolen &main = start();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     EXPECT_EQ(main.music().MusicCount(), 5);
     EXPECT_FALSE(about.mnuDynamic[0]->isVisible());
     ASSERT_GT(main.music().MusicIndex(), 0);
@@ -564,7 +564,7 @@ using MenuFixture = MainWindowFixture;
 TEST_F(MenuFixture, PauseStopsTheCycleAndResumesTheStepThatWasCounting)
 {
     frmMarvolen &main = start();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     inside(main).tmrForeign->setEnabled(false);
     inside(main).tmrForeignInterval->setInterval(3000);
     inside(main).tmrForeignInterval->setEnabled(true);
@@ -587,7 +587,7 @@ TEST_F(MenuFixture, PauseStopsTheCycleAndResumesTheStepThatWasCounting)
 TEST_F(MenuFixture, ExitAsksAndCancelKeepsEverything)
 {
     frmMarvolen &main = start();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     inside(main).RepeatTimes = 7;
     prompt.answerNext(MsgBoxResult::Cancel);
     about.mnuExit_Click();
@@ -607,7 +607,7 @@ TEST_F(MenuFixture, ExitAsksAndCancelKeepsEverything)
 TEST_F(MenuFixture, SwitchesMirrorTheMainWindowAndTheSettingsFile)
 {
     frmMarvolen &main = start();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     inside(main).ReadAloud = true;
     about.mnuReadAloud->setChecked(true);
     about.mnuReadChinese->setChecked(true);
@@ -645,7 +645,7 @@ TEST_F(MenuFixture, SwitchesMirrorTheMainWindowAndTheSettingsFile)
 TEST_F(MenuFixture, MenuTriggerFlipsACheckMarkOnceLikeAKey)
 {
     frmMarvolen &main = start();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     const bool before = inside(main).DispTrans;
     about.mnuDispLocal->trigger();
     EXPECT_EQ(inside(main).DispTrans, !before);
@@ -665,7 +665,7 @@ TEST_F(MainWindowFixture, MusicMenuListsTheMidiFilesOfTheFolder)
     for (const char *name : { "b.MID", "a.mid", "notes.txt", "c.midi", ".hidden.mid" })
         ASSERT_TRUE(TempDataFolder::writeFile(music.filePath(QString::fromLatin1(name)), "tune"));
     frmMarvolen &main = start();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     ASSERT_EQ(main.music().MusicCount(), 2);
     EXPECT_EQ(about.mnuDynamic[1]->text(), QStringLiteral("a.mid"));
     EXPECT_EQ(about.mnuDynamic[2]->text(), QStringLiteral("b.MID"));

@@ -8,7 +8,7 @@
 #include "platform/WindowSystem.h"
 #include "platform/characters/Character.h"
 #include "platform/database/Connection.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -37,14 +37,14 @@ namespace {
 struct FloatingWindow : MainWindowFixture
 {
     frmMarvolen *main = nullptr;
-    frmAbout *about = nullptr;
+    CommandMenuWindow *about = nullptr;
 
     void SetUp() override
     {
         MainWindowFixture::SetUp();
         Runtime::setLogicalDpiOverride(96);
         main = &start();
-        about = &form<frmAbout>();
+        about = &form<CommandMenuWindow>();
         // The sentence cycle stays out of the way: these tests show sentences themselves.
         inside(main).tmrForeign->setEnabled(false);
         inside(main).tmrForeignInterval->setEnabled(false);
@@ -59,8 +59,8 @@ struct FloatingWindow : MainWindowFixture
 
     void setLines(bool phonetics, bool chinese)
     {
-        about->mnuDispYinBiao->setEnabled(true);
-        about->mnuDispYinBiao->setChecked(phonetics);
+        about->mnuShowPhonetics->setEnabled(true);
+        about->mnuShowPhonetics->setChecked(phonetics);
         inside(main).DispTrans = chinese;
     }
     static double left(const QWidget *w) { return pixelsToTwipsX(w->x()); }

@@ -58,9 +58,6 @@ struct ReaderMaterialTest : ReaderFixture
     frmReadText &openReader()
     {
         ReaderServices services = ReaderServices::ofMainWindow(*main);
-        services.dictionaryMenuChecked = [] {
-            return false;
-        };
         services.screenSize = QSize(1280, 800);
         services.files = &files;
         services.clipboard = &clipboard;

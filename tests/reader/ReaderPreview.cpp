@@ -14,7 +14,7 @@
 #include "platform/database/Connection.h"
 #include "reader/ReaderFields.h"
 #include "reader/frmReadText.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 #include "startup/ModPublic.h"
 #include "support/ScreenshotProgram.h"
 
@@ -100,7 +100,7 @@ int main(int argc, char *argv[])
                                   { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") } },
         {});
     preview.clock.advance(3000);
-    form<frmAbout>().mnuReadText->trigger();
+    form<CommandMenuWindow>().findChild<QAction *>(QStringLiteral("mnuReadText"))->trigger();
     frmReadText &reader = form<frmReadText>();
     if (args.contains(QStringLiteral("--scene"))) {
         frmMarvolen &main = form<frmMarvolen>();

@@ -56,9 +56,6 @@ struct ReadingTest : ReaderFixture
             { QStringLiteral("TTS/TextRepeatTimes"), QStringLiteral("1") } });
         clock.advance(3000);
         ReaderServices services = ReaderServices::ofMainWindow(*main);
-        services.dictionaryMenuChecked = [] {
-            return false;
-        };
         services.screenSize = QSize(1280, 800);
         frmReadText::open(services);
         reader = &form<frmReadText>();

@@ -5,6 +5,7 @@
 
 #include "mainwindow/FloatingWindowHolds.h"
 #include "mainwindow/MainWindowFixture.h"
+#include "mainwindow/StudySwitches.h"
 #include "mainwindow/frmDictionary.h"
 #include "platform/DataFolder.h"
 #include "platform/RichTextBox.h"
@@ -14,8 +15,8 @@
 #include "reader/ReaderFields.h"
 #include "reader/ReaderFixture.h"
 #include "reader/TextViews.h"
+#include "shell/CommandMenuWindow.h"
 #include "shell/UpdateCheck.h"
-#include "shell/frmAbout.h"
 #include "startup/ModPublic.h"
 #include "support/FramingWindowSystem.h"
 
@@ -71,7 +72,7 @@ std::ostream &operator<<(std::ostream &out, const MainState &s)
 
 struct ReaderTest : ReaderFixture
 {
-    frmAbout *about = nullptr;
+    CommandMenuWindow *about = nullptr;
     bool dictionaryMenuChecked = true;
     FloatingWindowHold outer; // another window's hold
 
@@ -83,7 +84,7 @@ struct ReaderTest : ReaderFixture
             { QStringLiteral("Options/AutoHide"), QStringLiteral("1") },
             { QStringLiteral("Options/RepeatTimes"), QStringLiteral("4") },
             { QStringLiteral("TTS/Speed"), QStringLiteral("150") } });
-        about = &form<frmAbout>();
+        about = &form<CommandMenuWindow>();
     }
 
     virtual void beforeStart() { }
@@ -91,9 +92,7 @@ struct ReaderTest : ReaderFixture
     frmReadText &openReader()
     {
         ReaderServices services = ReaderServices::ofMainWindow(*main);
-        services.dictionaryMenuChecked = [this] {
-            return dictionaryMenuChecked;
-        };
+        main->switches().set(StudySwitches::Dictionary, dictionaryMenuChecked);
         services.screenSize = Screen;
         frmReadText::open(services);
         return form<frmReadText>();
@@ -113,7 +112,7 @@ struct ReaderTest : ReaderFixture
         s.interval = inside(main).tmrForeignInterval->Enabled();
         s.deferredWork = main->updateCheck()->tmrEnglish_Read().Enabled();
         s.autoHide = inside(main).tmrAutoHide->Enabled();
-        s.paused = about->mnuPause->isChecked();
+        s.paused = about->switches().isOn(StudySwitches::Pause);
         s.position = main->pos();
         s.height = main->height();
         s.visible = main->isVisible();
@@ -208,14 +207,14 @@ TEST_F(ReaderTest, LoadTakesTheFloatingWindowAndUnloadGivesItBack)
 
         // Back to the learner's state for the next case.
         outer.release();
-        if (about->mnuPause->isChecked())
+        if (about->switches().isOn(StudySwitches::Pause))
             about->mnuPause_Click();
     }
 }
 
 TEST_F(ReaderTest, MenuItemAndCtrlAOpenTheReaderModelessOnce)
 {
-    about->mnuReadText->trigger();
+    about->findChild<QAction *>(QStringLiteral("mnuReadText"))->trigger();
     ASSERT_TRUE(isFormLoaded<frmReadText>());
     frmReadText *reader = &form<frmReadText>();
     EXPECT_TRUE(reader->isVisible());
@@ -260,6 +259,8 @@ TEST_F(ReaderTest, DictionaryWindowGoesBesideTheTextAndFollowsTheMenuAtClose)
         EXPECT_FALSE(reader.chkDictionary->isChecked());
         reader.chkDictionary->setChecked(true);
 
+        // The close button unticked the menu's switch too; the learner ticks it again or leaves it.
+        main->switches().set(StudySwitches::Dictionary, menuChecked);
         closeReader();
         EXPECT_EQ(isFormLoaded<frmDictionary>() && form<frmDictionary>().isVisible(), menuChecked);
     }

@@ -9,7 +9,7 @@
 #include "recording/RecordingJoin.h"
 #include "recording/frmRecord.h"
 #include "recording/frmRecordFile2MP3.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 #include "support/ScreenshotProgram.h"
 
 #include <QApplication>
@@ -31,7 +31,7 @@ int main(int argc, char *argv[])
     preview.startShowingASentence();
 
     if (joiner) {
-        form<frmAbout>().mnuRecord2MP3_Click();
+        form<CommandMenuWindow>().mnuRecord2MP3_Click();
         frmRecordFile2MP3 *window = frmRecordFile2MP3::instance();
         const QString folder = DataFolder::filePath(QStringLiteral("Record/英语九百句/问候语"));
         window->lblCurDir->setText(folder);
@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
             window->lstRecordFiles->addItem(folder + u'/' + name);
         window->txtSaveto->setText(RecordingJoin::proposedName(folder));
     } else {
-        form<frmAbout>().mnuRecord_Click();
+        form<CommandMenuWindow>().mnuRecord_Click();
         preview.clock.advance(10); // the model starts: the status line shows it
         if (noMicrophone) {
             frmRecord::instance()->cmdRecord_Click();

@@ -7,7 +7,7 @@
 #include "platform/database/RecordSet.h"
 #include "recording/frmRecord.h"
 #include "recording/frmRecordFile2MP3.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 #include "support/FakeFileChooser.h"
 
 #include <QLabel>
@@ -40,7 +40,7 @@ TEST_F(RepeatAfterOnMainWindow, TheMenuOpensItOnTheFirstSentenceAndClosingGivesT
     const quint32 balloon = inside(main).Character1->Balloon().Style();
     const int left = inside(main).Character1->Left();
 
-    form<frmAbout>().mnuRecord_Click();
+    form<CommandMenuWindow>().mnuRecord_Click();
     frmRecord *window = frmRecord::instance();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(main.isEnabled());
@@ -71,9 +71,9 @@ TEST_F(RepeatAfterOnMainWindow, HiddenCharactersGetTheirBalloonStyleBackAndStayH
 {
     frmMarvolen &main = start();
     clock.advance(5000);
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     about.mnuHideCartoon_Click();
-    ASSERT_TRUE(about.mnuHideCartoon->isChecked());
+    ASSERT_TRUE(about.switches().isOn(StudySwitches::HideCharacters));
     const quint32 balloon = inside(main).Character1->Balloon().Style();
     const bool visible = inside(main).Character1->Visible();
     about.mnuRecord_Click();
@@ -88,7 +88,7 @@ TEST_F(RepeatAfterOnMainWindow, HiddenCharactersGetTheirBalloonStyleBackAndStayH
 TEST_F(RepeatAfterOnMainWindow, WhilePausedNothingOpensAndTheJoinerLeavesTheCycleRunning)
 {
     frmMarvolen &main = start();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     about.mnuPause_Click();
     about.mnuRecord_Click();
     EXPECT_FALSE(isFormLoaded<frmRecord>());
@@ -101,7 +101,7 @@ TEST_F(RepeatAfterOnMainWindow, WhilePausedNothingOpensAndTheJoinerLeavesTheCycl
     EXPECT_TRUE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
     frmRecordFile2MP3::instance()->Unload();
     EXPECT_TRUE(main.isEnabled());
-    EXPECT_FALSE(about.mnuPause->isChecked());
+    EXPECT_FALSE(about.switches().isOn(StudySwitches::Pause));
 }
 
 // A short 16-bit mono PCM WAV file, as the repeat-after window records them.
@@ -122,7 +122,7 @@ TEST_F(RepeatAfterOnMainWindow, TheJoinerClosingUnderTheRepeatAfterWindowLeavesT
 {
     frmMarvolen &main = start();
     clock.advance(5000);
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     about.mnuRecord_Click();
     frmRecord *window = frmRecord::instance();
     ASSERT_NE(window, nullptr);
@@ -148,7 +148,7 @@ TEST_F(RepeatAfterOnMainWindow, TheJoinerClosingUnderTheRepeatAfterWindowLeavesT
     frmRecordFile2MP3::Services services;
     services.holder = &main.holds();
     services.files = &chooser;
-    services.desktop = frmAbout::recordingDesktop();
+    services.desktop = CommandMenuWindow::recordingDesktop();
     services.desktop.openFolder = [&](const QString &path) {
         opened << path;
         return true;
@@ -159,12 +159,12 @@ TEST_F(RepeatAfterOnMainWindow, TheJoinerClosingUnderTheRepeatAfterWindowLeavesT
     prompt.answerNext(MsgBoxResult::Ok);
     joiner.cmdRecordFile2MP3_Click();
     ASSERT_EQ(opened.size(), 2) << "the folder and the joined file";
-    EXPECT_TRUE(about.mnuPause->isChecked());
+    EXPECT_TRUE(about.switches().isOn(StudySwitches::Pause));
     joiner.Unload();
 
     // Its pause is over, but the repeat-after window still holds the cycle: nothing is shown or spoken and the
     // shared set stays on the repeat-after window's sentence.
-    EXPECT_FALSE(about.mnuPause->isChecked());
+    EXPECT_FALSE(about.switches().isOn(StudySwitches::Pause));
     EXPECT_TRUE(cycleStopped());
     clock.advance(20000);
     EXPECT_TRUE(cycleStopped());

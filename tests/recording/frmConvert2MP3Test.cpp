@@ -15,7 +15,7 @@
 #include "platform/database/Connection.h"
 #include "platform/sound/PullAudioSink.h"
 #include "platform/sound/WaveFile.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 #include "startup/ModPublic.h"
 #include "startup/Settings.h"
 #include "support/FakeFileChooser.h"
@@ -176,11 +176,11 @@ TEST_F(Convert2Mp3WindowTest, OpensOutOfTheWayAndGivesEverythingBack)
     EXPECT_TRUE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
 
     // A pause the learner set before is still there after closing.
-    form<frmAbout>().mnuPause_Click();
+    form<CommandMenuWindow>().mnuPause_Click();
     open().Unload();
     EXPECT_FALSE(inside(main).tmrForeign->Enabled());
     EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
-    form<frmAbout>().mnuPause_Click();
+    form<CommandMenuWindow>().mnuPause_Click();
 }
 
 TEST_F(Convert2Mp3WindowTest, TreeClicksLoadOneSceneAtATime)

@@ -9,7 +9,7 @@
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
 #include "platform/sound/EspeakEngine.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 #include "startup/ModPublic.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFileChooser.h"
@@ -154,8 +154,8 @@ struct Text2Mp3WindowTest : MainWindowFixture
 TEST_F(Text2Mp3WindowTest, OpeningHoldsTheFloatingWindowAndClosingGivesItBackKeepingAPause)
 {
     for (const bool pausedBefore : { false, true }) {
-        frmAbout &about = form<frmAbout>();
-        if (about.mnuPause->isChecked() != pausedBefore)
+        CommandMenuWindow &about = form<CommandMenuWindow>();
+        if (about.switches().isOn(StudySwitches::Pause) != pausedBefore)
             about.mnuPause_Click();
         ASSERT_EQ(cycleRuns(), !pausedBefore);
         const QPoint place1(inside(main).Character1->Left(), inside(main).Character1->Top());
@@ -175,7 +175,7 @@ TEST_F(Text2Mp3WindowTest, OpeningHoldsTheFloatingWindowAndClosingGivesItBackKee
         EXPECT_TRUE(main->isEnabled());
         EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
         EXPECT_EQ(cycleRuns(), !pausedBefore) << "paused before: " << pausedBefore;
-        EXPECT_EQ(about.mnuPause->isChecked(), pausedBefore);
+        EXPECT_EQ(about.switches().isOn(StudySwitches::Pause), pausedBefore);
         EXPECT_EQ(QPoint(inside(main).Character1->Left(), inside(main).Character1->Top()), place1);
         EXPECT_EQ(QPoint(inside(main).Character2->Left(), inside(main).Character2->Top()), place2);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

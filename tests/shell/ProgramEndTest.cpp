@@ -6,7 +6,7 @@
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/QuitSignals.h"
 #include "platform/database/Connection.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 #include "shell/frmTips.h"
 #include "startup/ModPublic.h"
 #include "support/FullDisk.h"
@@ -128,7 +128,7 @@ TEST_F(ProgramEndTest, TheMenusExitOnAFullDiskSaysOnceThatTheSettingsWereNotSave
     form<frmTips>().show();
     FullDisk disk(FullDisk::Kind::FileSizeLimit);
     ASSERT_TRUE(disk.fill());
-    form<frmAbout>().mnuExit_Click();
+    form<CommandMenuWindow>().mnuExit_Click();
     // The floating window's end quits the loop, which closes the windows left open.
     unloadForm<frmTips>();
     disk.release();

@@ -8,8 +8,8 @@
 #include "platform/DataFolder.h"
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
+#include "shell/CommandMenuWindow.h"
 #include "shell/SoundVolume.h"
-#include "shell/frmAbout.h"
 #include "shell/frmConfig.h"
 #include "shell/frmConfigControls.h"
 #include "startup/ModPublic.h"
@@ -127,7 +127,7 @@ struct ConfigDialogTest : MainWindowFixture
 
     frmConfig &open()
     {
-        form<frmAbout>().mnuConfig_Click();
+        form<CommandMenuWindow>().mnuConfig_Click();
         return form<frmConfig>();
     }
 
@@ -174,7 +174,7 @@ TEST_F(ConfigDialogTest, OpeningTakesTheWindowOverAndClosingGivesItBack)
 TEST_F(ConfigDialogTest, ClosingEndsAPause)
 {
     frmMarvolen &main = startWith({});
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     for (const char *way : { "OK", "Cancel", "close box" }) {
         SCOPED_TRACE(way);
         // Paused while the end step of a sentence was counting down.
@@ -182,7 +182,7 @@ TEST_F(ConfigDialogTest, ClosingEndsAPause)
         inside(main).tmrForeignInterval->setInterval(3000);
         inside(main).tmrForeignInterval->setEnabled(true);
         about.mnuPause_Click();
-        ASSERT_TRUE(about.mnuPause->isChecked());
+        ASSERT_TRUE(about.switches().isOn(StudySwitches::Pause));
         frmConfig &config = open();
         if (way == std::string_view("OK"))
             config.cmdConfirm_Click();
@@ -190,7 +190,7 @@ TEST_F(ConfigDialogTest, ClosingEndsAPause)
             config.cmdCancel_Click();
         else
             config.close();
-        EXPECT_FALSE(about.mnuPause->isChecked());
+        EXPECT_FALSE(about.switches().isOn(StudySwitches::Pause));
         EXPECT_TRUE(inside(main).lblDispPause->isHidden());
         EXPECT_TRUE(inside(main).tmrForeign->isArmed());
         EXPECT_EQ(inside(main).tmrForeign->Interval(), 10);
@@ -199,7 +199,7 @@ TEST_F(ConfigDialogTest, ClosingEndsAPause)
     }
     // The pause command works on as before.
     about.mnuPause_Click();
-    EXPECT_TRUE(about.mnuPause->isChecked());
+    EXPECT_TRUE(about.switches().isOn(StudySwitches::Pause));
     EXPECT_FALSE(inside(main).tmrForeign->Enabled());
     about.mnuPause_Click();
     EXPECT_TRUE(inside(main).tmrForeign->isArmed());
@@ -208,7 +208,7 @@ TEST_F(ConfigDialogTest, ClosingEndsAPause)
 TEST_F(ConfigDialogTest, ASceneChosenDuringAPauseStartsWithEveryRepeatOfItsFirstSentence)
 {
     frmMarvolen &main = startWith({ { QStringLiteral("Options/RepeatTimes"), QStringLiteral("3") } });
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     QStringList shown;
     QObject::connect(inside(main).tmrForeign, &Timer::timeout, &main, [&main, &shown] {
         shown.append(main.SentenceEnglish());
@@ -230,7 +230,7 @@ TEST_F(ConfigDialogTest, ASceneChosenDuringAPauseStartsWithEveryRepeatOfItsFirst
     config.cmdConfirm_Click();
     ASSERT_EQ(inside(main).CurrentSmallScene, Thanks);
     const QString first = main.SentenceEnglish();
-    EXPECT_FALSE(about.mnuPause->isChecked());
+    EXPECT_FALSE(about.switches().isOn(StudySwitches::Pause));
 
     shown.clear();
     runUntilShown(4);
@@ -258,7 +258,7 @@ TEST_F(ConfigDialogTest, ANewSetWhilePausedResumesWithItsShowStep)
     frmMarvolen &main = startWith({});
     main.NextScene();
     frmConfig &config = form<frmConfig>();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     inside(main).tmrForeign->setEnabled(false);
     inside(main).tmrForeignInterval->setInterval(3000);
     inside(main).tmrForeignInterval->setEnabled(true);
@@ -284,7 +284,7 @@ TEST_F(ConfigDialogTest, TheDialogOpenedAfterSceneStepsShowsTheCurrentSettings)
     main.NextScene();
     const QString small = inside(main).CurrentSmallScene;
 
-    form<frmAbout>().mnuConfig_Click();
+    form<CommandMenuWindow>().mnuConfig_Click();
     frmConfig &config = form<frmConfig>();
     EXPECT_TRUE(config.isVisible());
     EXPECT_FALSE(controls(config).chkReadEnglish->isChecked());
@@ -300,7 +300,7 @@ TEST_F(ConfigDialogTest, TheDialogOpenedAfterSceneStepsShowsTheCurrentSettings)
 TEST_F(ConfigDialogTest, GivingTheWindowBackLeavesWhatAnotherWindowsHoldDisabled)
 {
     frmMarvolen &main = startWith({});
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     const auto symbolEnabled = [&main] {
         return inside(main).PicSymbol->isEnabled();
     };
@@ -562,12 +562,37 @@ TEST_F(ConfigDialogTest, NumbersOutsideTheControlsRangesAreKeptUntilTouched)
     config.cmdCancel_Click();
 }
 
+// "自动隐藏" shows the switch, ticked when the window and the characters are both hidden, and sets it.
+TEST_F(ConfigDialogTest, AutoHideBoxMirrorsItsSwitch)
+{
+    frmMarvolen &main = startWith({ { QStringLiteral("Options/AutoHide"), QStringLiteral("1") } });
+    StudySwitches &switches = main.switches();
+    ASSERT_TRUE(switches.isOn(StudySwitches::HideWindow) && switches.isOn(StudySwitches::HideCharacters));
+    frmConfig &config = open();
+    EXPECT_TRUE(config.chkAutoHide->isChecked());
+    EXPECT_TRUE(switches.isOn(StudySwitches::AutoHide));
+
+    config.chkAutoHide->setChecked(false);
+    EXPECT_FALSE(switches.isOn(StudySwitches::AutoHide));
+    EXPECT_FALSE(config.isAutoHideTicked());
+    switches.set(StudySwitches::AutoHide, true);
+    EXPECT_TRUE(config.chkAutoHide->isChecked());
+    config.cmdCancel_Click();
+
+    // With the window shown the box opens unticked.
+    form<CommandMenuWindow>().mnuHideWindow_Click();
+    frmConfig &again = open();
+    EXPECT_FALSE(again.chkAutoHide->isChecked());
+    EXPECT_FALSE(switches.isOn(StudySwitches::AutoHide));
+    again.cmdCancel_Click();
+}
+
 TEST_F(ConfigDialogTest, ShowingTheCharactersIsKeptAlsoWithAutoHide)
 {
     frmMarvolen &main = startWith({ { QStringLiteral("Options/DispCartoon"), QStringLiteral("0") },
         { QStringLiteral("Options/AutoHide"), QStringLiteral("1") } });
-    frmAbout &about = form<frmAbout>();
-    ASSERT_TRUE(about.mnuHideCartoon->isChecked());
+    CommandMenuWindow &about = form<CommandMenuWindow>();
+    ASSERT_TRUE(about.switches().isOn(StudySwitches::HideCharacters));
     ASSERT_TRUE(inside(main).Character1);
     inside(main).Character1->setLeft(-3200);
     inside(main).Character2->setLeft(-3200);
@@ -590,7 +615,7 @@ TEST_F(ConfigDialogTest, ShowingTheCharactersIsKeptAlsoWithAutoHide)
     controls(again).chkCartoon->setChecked(false);
     again.cmdConfirm_Click();
     EXPECT_FALSE(inside(main).DispCartoon);
-    EXPECT_TRUE(about.mnuHideCartoon->isChecked());
+    EXPECT_TRUE(about.switches().isOn(StudySwitches::HideCharacters));
     EXPECT_EQ(ReadIni(Options, QStringLiteral("DispCartoon")), QStringLiteral("0"));
     EXPECT_LT(inside(main).Character1->Left(), 0);
     EXPECT_EQ(inside(main).Character2->Left(), inside(main).Character1->Left());

@@ -12,9 +12,9 @@ class SpeechVoice;
 struct RecordingDesktop;
 struct VoiceInfo;
 
-// The hidden window that owns the command popup menu: it builds the items the floating window reads as its
-// switches (CommandMenu) and runs the commands on the floating window's operations.
-class frmAbout : public CommandMenu
+// The hidden window that owns the command popup menu: it builds the items (CommandMenu), whose check marks mirror
+// the run-time switches, and runs the commands on the floating window's operations.
+class CommandMenuWindow : public CommandMenu
 {
     Q_OBJECT
 
@@ -24,11 +24,11 @@ public:
     // The floating window's groups, and the maker of a speech voice the Chinese-reading switch asks the installed
     // voices of when the window has none.
     using VoiceFactory = std::function<std::unique_ptr<SpeechVoice>()>;
-    frmAbout(const FloatingWindowServices &window, VoiceFactory newVoice, QWidget *parent = nullptr);
+    CommandMenuWindow(const FloatingWindowServices &window, VoiceFactory newVoice, QWidget *parent = nullptr);
     // Made on first use elsewhere: over the floating window when it is loaded, else without it (the menu then only
     // shows its items and runs no command).
-    explicit frmAbout(QWidget *parent = nullptr);
-    ~frmAbout() override;
+    explicit CommandMenuWindow(QWidget *parent = nullptr);
+    ~CommandMenuWindow() override;
 
     QAction *addMusicItem(const QString &caption) override;
 
@@ -41,7 +41,7 @@ public slots:
     void mnuExit_Click();
     void mnuReadAloud_Click();
     void mnuDispLocal_Click();
-    void mnuDispYinBiao_Click();
+    void mnuShowPhonetics_Click();
     void mnuSequencePlayMusic_Click();
     void mnuCancelMusic_Click();
     void mnuDynamic_Click(int index);
@@ -98,8 +98,57 @@ private:
     void applyWindowPosition(bool slide);
 
     QAction *addItem(QMenu *menu, const QString &caption, bool checkable = false);
-    void connectItem(QAction *action, void (frmAbout::*handler)());
+    void connectItem(QAction *action, void (CommandMenuWindow::*handler)());
+    // The item mirrors the switch; a click runs the handler (none: the switch is all the item does).
+    void connectSwitchItem(QAction *action, StudySwitches::Switch which, void (CommandMenuWindow::*handler)());
+
+    // What follows a switch that has changed: the menu's clicks run these after their tick has set the switch,
+    // the key and toolbar handlers after they have flipped it.
+    void pauseSwitched();
+    void hideWindowSwitched();
+    void hideCharactersSwitched();
+    void musicOffSwitched();
+    void sequenceMusicSwitched();
+    void dictionarySwitched();
+    void readChineseClicked();
+    // Reading Chinese changes only while reading aloud and with a Chinese voice installed; without one the learner
+    // is offered its download page. A Chinese voice that start-up did not find is looked for again.
+    bool readingChineseMayChange();
 
     FloatingWindowServices m_window;
     VoiceFactory m_newVoice;
+
+    // The items only the menu itself uses; tests find them by their object names, which are these names.
+    QMenu *mnuSelect = nullptr;
+    QAction *mnuPrevious = nullptr;
+    QAction *mnuNext = nullptr;
+    QMenu *mnuHide = nullptr;
+    QMenu *mnuMusic = nullptr;
+    QMenu *mnuSetMusic = nullptr;
+    QAction *mnuDesktopEnglish = nullptr;
+    QAction *mnuConfig = nullptr;
+    QMenu *mnuRecord1 = nullptr;
+    QAction *mnuRecord = nullptr;
+    QAction *mnuRecord2MP3 = nullptr;
+    QAction *mnuDictation = nullptr;
+    QAction *mnuReadText = nullptr;
+    QMenu *mnuConvert2MP3_1 = nullptr;
+    QAction *mnuConvert2MP3 = nullptr;
+    QAction *mnuTextMP3 = nullptr;
+    QAction *mnuViewTrueVoiceMP3 = nullptr;
+    QMenu *mnuAddEdit = nullptr;
+    QAction *mnuAddNew = nullptr;
+    QAction *mnuEditMyText = nullptr;
+    QMenu *mnuAbout1 = nullptr;
+    QAction *mnuAbout = nullptr;
+    QAction *mnuEmail = nullptr;
+    QAction *mnuHome = nullptr;
+    QAction *mnuTTS = nullptr;
+    QAction *mnuPhonetic = nullptr;
+    QMenu *mnuHelp1 = nullptr;
+    QAction *mnuTips = nullptr;
+    QAction *mnuHelp = nullptr;
+    QAction *mnuSonivex = nullptr;
+    QAction *mnuExit = nullptr;
+    QAction *mnuCloseMnu = nullptr;
 };

@@ -1,7 +1,7 @@
 // The command menu: its tree, its switches, hiding the window and the characters, reading Chinese aloud, and
 // the commands that open windows, pages, help and folders.
 
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 
 #include "desktop/frmDesktopEnglish.h"
 #include "mainwindow/BackgroundMusic.h"
@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -35,6 +36,14 @@ using ModPublic::ReadIni;
 namespace {
 
 const QString Options = QStringLiteral("Options");
+
+// A menu item by its object name, as a learner's click reaches it.
+QAction *item(const QObject &menu, const char *name)
+{
+    QAction *action = menu.findChild<QAction *>(QString::fromLatin1(name));
+    EXPECT_NE(action, nullptr) << name;
+    return action;
+}
 const QString TTS = QStringLiteral("TTS");
 
 struct MenuCommandsFixture : MainWindowFixture
@@ -84,7 +93,7 @@ void collect(const QMenu *menu, int depth, QList<TreeEntry> &out)
 TEST_F(MenuCommandsFixture, MenuTreeHasEveryItemInOrderWithItsCaption)
 {
     frmMarvolen &main = startDefault();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     QList<TreeEntry> tree;
     collect(about.mnuPopUp, 0, tree);
 
@@ -111,7 +120,7 @@ TEST_F(MenuCommandsFixture, MenuTreeHasEveryItemInOrderWithItsCaption)
         { 0, "mnuConfig", "系统设置/选择情景  　Ctrl+S", false },
         { 0, "mnuReadAloud", "打开英语朗读　　　　Ctrl+R", true },
         { 0, "mnuReadChinese", "打开中文朗读", true },
-        { 0, "mnuDispYinBiao", "显示音标", true },
+        { 0, "mnuShowPhonetics", "显示音标", true },
         { 0, "mnuDispLocal", "显示中文　　　　　　Ctrl+Z", true },
         { 0, "mnuPause", "暂停显示　　　　　　空格", true },
         { 0, "", "", false },
@@ -161,7 +170,7 @@ TEST_F(MenuCommandsFixture, MenuTreeHasEveryItemInOrderWithItsCaption)
             EXPECT_TRUE(action ? action->isEnabled() : menu && menu->isEnabled()) << entry.name.toStdString();
         }
     }
-    EXPECT_FALSE(about.mnuHide->menuAction()->isChecked());
+    EXPECT_FALSE(about.findChild<QMenu *>(QStringLiteral("mnuHide"))->menuAction()->isChecked());
     EXPECT_FALSE(about.mnuPause->isChecked());
     EXPECT_FALSE(about.mnuReadChinese->isChecked());
     EXPECT_FALSE(about.mnuDictionary->isChecked());
@@ -170,9 +179,9 @@ TEST_F(MenuCommandsFixture, MenuTreeHasEveryItemInOrderWithItsCaption)
 TEST_F(MenuCommandsFixture, ClosingTheMenuChangesNothing)
 {
     frmMarvolen &main = startDefault();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     const double top = main.Top();
-    about.mnuCloseMnu->trigger();
+    item(about, "mnuCloseMnu")->trigger();
     EXPECT_TRUE(prompt.shown().isEmpty());
     EXPECT_TRUE(opener.opened().isEmpty());
     EXPECT_EQ(main.Top(), top);
@@ -180,6 +189,59 @@ TEST_F(MenuCommandsFixture, ClosingTheMenuChangesNothing)
 }
 
 // ---- Switches ----
+
+TEST_F(MenuCommandsFixture, EveryItemHasAnObjectNameToBeFoundBy)
+{
+    startDefault();
+    const CommandMenuWindow &about = form<CommandMenuWindow>();
+    QList<const QMenu *> menus { about.mnuPopUp };
+    for (qsizetype i = 0; i < menus.size(); ++i) {
+        EXPECT_FALSE(menus[i]->objectName().isEmpty()) << menus[i]->title().toStdString();
+        for (const QAction *action : menus[i]->actions()) {
+            if (action->menu()) {
+                menus.append(action->menu());
+            } else if (!action->isSeparator()) {
+                EXPECT_FALSE(action->objectName().isEmpty()) << action->text().toStdString();
+            }
+        }
+    }
+    EXPECT_GT(menus.size(), 5);
+}
+
+// A click changes its switch once, as a key or another window does; the switch set elsewhere moves the tick.
+TEST_F(MenuCommandsFixture, ClicksKeysAndOtherWindowsSetTheSameSwitchesOnce)
+{
+    frmMarvolen &main = startDefault();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
+    StudySwitches &switches = main.switches();
+    ASSERT_EQ(&about.switches(), &switches);
+    QSignalSpy changed(&switches, &StudySwitches::changed);
+
+    about.mnuPause->trigger();
+    EXPECT_TRUE(switches.isOn(StudySwitches::Pause));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<StudySwitches::Switch>(), StudySwitches::Pause);
+    about.mnuPause_Click(); // the space key
+    EXPECT_FALSE(switches.isOn(StudySwitches::Pause));
+    EXPECT_FALSE(about.mnuPause->isChecked());
+    EXPECT_EQ(changed.count(), 2);
+
+    const bool phonetics = switches.isOn(StudySwitches::ShowPhonetics);
+    about.mnuShowPhonetics->trigger();
+    EXPECT_EQ(switches.isOn(StudySwitches::ShowPhonetics), !phonetics);
+    EXPECT_EQ(changed.count(), 3);
+    switches.set(StudySwitches::ShowPhonetics, phonetics);
+    EXPECT_EQ(about.mnuShowPhonetics->isChecked(), phonetics);
+
+    // Reading aloud follows the window's reading choice, so a click that agrees with it changes the switch once.
+    const bool readAloud = switches.isOn(StudySwitches::ReadAloud);
+    ASSERT_EQ(readAloud, main.playbackOptions().readAloud);
+    changed.clear();
+    about.mnuReadAloud->trigger();
+    EXPECT_EQ(switches.isOn(StudySwitches::ReadAloud), !readAloud);
+    EXPECT_EQ(main.playbackOptions().readAloud, !readAloud);
+    EXPECT_EQ(changed.count(), 1);
+}
 
 TEST_F(MenuCommandsFixture, EachSwitchMirrorsItsStateAndIsSavedWhereItBelongs)
 {
@@ -192,14 +254,14 @@ TEST_F(MenuCommandsFixture, EachSwitchMirrorsItsStateAndIsSavedWhereItBelongs)
     const Case cases[] = {
         { "mnuReadAloud", "ReadAloud", false },
         { "mnuDispLocal", "DispTrans", false },
-        { "mnuDispYinBiao", "DispPhonetic", false },
+        { "mnuShowPhonetics", "DispPhonetic", false },
         { "mnuSequencePlayMusic", "SequencePlayMusic", true },
         { "mnuCancelMusic", "MusicEnabled", true },
         { "mnuHideCartoon", "DispCartoon", true },
         { "mnuHideWindow", nullptr, false },
     };
     frmMarvolen &main = startDefault();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.item);
         QAction *action = about.findChild<QAction *>(QString::fromLatin1(c.item));
@@ -244,14 +306,14 @@ TEST(ChineseVoice, MandarinByLanguageOrDescription)
         { { "x", "", "" }, false },
     };
     for (const auto &[voice, chinese] : cases)
-        EXPECT_EQ(frmAbout::isChineseVoice(voice), chinese) << voice.description.toStdString();
+        EXPECT_EQ(CommandMenuWindow::isChineseVoice(voice), chinese) << voice.description.toStdString();
 }
 
 TEST_F(MenuCommandsFixture, ReadChineseWithoutAChineseVoiceOffersTheDownloadPageAndStaysOff)
 {
     installedVoices = { English };
     startDefault();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     ASSERT_TRUE(about.mnuReadAloud->isChecked());
 
     prompt.answerNext(MsgBoxResult::Cancel);
@@ -283,7 +345,7 @@ TEST_F(MenuCommandsFixture, ReadChineseTogglesOnlyWhileReadingAloud)
 {
     installedVoices = { English, Mandarin };
     frmMarvolen &main = startDefault();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     ASSERT_FALSE(inside(main).NoChineseVoice);
     SpeechVoice *voice = main.Voice();
 
@@ -313,7 +375,7 @@ TEST_F(MenuCommandsFixture, ReadChineseLooksForTheChineseVoiceAgainWhenStartUpFo
     // Named only by its language, so the start-up's look for "chinese" in the description misses it.
     installedVoices = { English, { QStringLiteral("zh-voice"), QStringLiteral("Putonghua"), QStringLiteral("cmn") } };
     frmMarvolen &main = startDefault();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     ASSERT_TRUE(inside(main).NoChineseVoice);
     const qsizetype made = createdVoices.size();
 
@@ -359,12 +421,12 @@ TEST_F(MenuCommandsFixture, WindowPositionRuleFollowsBothHideSwitchesAndTheLines
         { false, false, false, false, 0, false },
     };
     frmMarvolen &main = startDefault();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.hideWindow << c.hideCartoon << c.chinese << c.phonetic);
         inside(main).DispTrans = c.chinese;
-        about.mnuDispYinBiao->setChecked(c.phonetic);
+        about.mnuShowPhonetics->setChecked(c.phonetic);
         // A sentence laid out for the lines now switched on.
         ++n;
         main.DisplaySentence(QStringLiteral("Sentence number %1 is here.").arg(n), QStringLiteral("第%1句。").arg(n));
@@ -389,9 +451,9 @@ TEST_F(MenuCommandsFixture, WindowPositionRuleFollowsBothHideSwitchesAndTheLines
 TEST_F(MenuCommandsFixture, HidingTheWindowSlidesInTenStepsWithoutFreezing)
 {
     frmMarvolen &main = startDefault();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     inside(main).DispTrans = false;
-    about.mnuDispYinBiao->setChecked(false);
+    about.mnuShowPhonetics->setChecked(false);
     about.mnuHideCartoon->setChecked(true);
     ASSERT_EQ(main.y(), 0);
 
@@ -428,10 +490,10 @@ TEST_F(MenuCommandsFixture, HidingTheWindowSlidesInTenStepsWithoutFreezing)
 TEST_F(MenuCommandsFixture, PhoneticLineOnlyHidesTheWindowAtOnceAndAShowStopsASlide)
 {
     frmMarvolen &main = startDefault();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     about.mnuHideCartoon->setChecked(true);
     inside(main).DispTrans = false;
-    about.mnuDispYinBiao->setChecked(true);
+    about.mnuShowPhonetics->setChecked(true);
     const qint64 before = clock.msecs();
     about.mnuHideWindow_Click();
     EXPECT_EQ(clock.msecs(), before);
@@ -455,7 +517,7 @@ TEST_F(MenuCommandsFixture, PhoneticLineOnlyHidesTheWindowAtOnceAndAShowStopsASl
 TEST_F(MenuCommandsFixture, HidingAndShowingTheCharactersKeepsTheirPlaces)
 {
     frmMarvolen &main = startDefault();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     Character *first = inside(main).Character1.data();
     Character *second = inside(main).Character2.data();
     ASSERT_TRUE(first && second);
@@ -467,7 +529,7 @@ TEST_F(MenuCommandsFixture, HidingAndShowingTheCharactersKeepsTheirPlaces)
 
     // The window hidden while the characters are shown: Top -980 (never past its last strip), no blinking.
     inside(main).DispTrans = true;
-    about.mnuDispYinBiao->setChecked(true);
+    about.mnuShowPhonetics->setChecked(true);
     about.mnuHideWindow_Click();
     const double tucked = std::max(-980.0, frmMarvolen::ParkedStrip - main.Height());
     EXPECT_EQ(main.y(), pixelsY(tucked));
@@ -481,8 +543,8 @@ TEST_F(MenuCommandsFixture, HidingAndShowingTheCharactersKeepsTheirPlaces)
     EXPECT_FALSE(inside(main).tmrAutoHide->Enabled());
     EXPECT_EQ(first->Left(), -3200);
     EXPECT_EQ(second->Left(), -3200);
-    EXPECT_EQ(first->Balloon().Style(), frmAbout::BalloonStyleHidden);
-    EXPECT_EQ(second->Balloon().Style(), frmAbout::BalloonStyleHidden);
+    EXPECT_EQ(first->Balloon().Style(), CommandMenuWindow::BalloonStyleHidden);
+    EXPECT_EQ(second->Balloon().Style(), CommandMenuWindow::BalloonStyleHidden);
     EXPECT_FALSE(inside(main).DispCartoon);
     EXPECT_EQ(ReadIni(Options, QStringLiteral("DispCartoon")), QStringLiteral("0"));
     EXPECT_EQ(ReadIni(TTS, QStringLiteral("Character1x")), QStringLiteral("300"));
@@ -516,7 +578,7 @@ TEST_F(MenuCommandsFixture, CharactersComeBackOnScreenWhenTheirSavedPlaceIsLostO
 {
     // Hidden at start: the characters were parked without a place of their own.
     frmMarvolen &main = startWith({ { QStringLiteral("Options/DispCartoon"), QStringLiteral("0") } });
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     Character *first = inside(main).Character1.data();
     Character *second = inside(main).Character2.data();
     ASSERT_TRUE(first && second);
@@ -550,11 +612,11 @@ TEST_F(MenuCommandsFixture, CharactersComeBackOnScreenWhenTheirSavedPlaceIsLostO
 TEST_F(MenuCommandsFixture, PagesMailAndHelpOpenThroughTheDesktop)
 {
     startDefault();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
 
-    about.mnuHome->trigger();
-    about.mnuEmail->trigger();
-    about.mnuHelp->trigger();
+    item(about, "mnuHome")->trigger();
+    item(about, "mnuEmail")->trigger();
+    item(about, "mnuHelp")->trigger();
     ASSERT_EQ(opener.opened().size(), 3);
     EXPECT_EQ(opener.opened()[0], QUrl(QString::fromLatin1(WebAddresses::DefaultHomePage)));
     EXPECT_EQ(opener.opened()[1].toString(), QStringLiteral("mailto:support@marvolen.example?subject=Marvolen"));
@@ -583,7 +645,7 @@ TEST_F(MenuCommandsFixture, PagesMailAndHelpOpenThroughTheDesktop)
 TEST_F(MenuCommandsFixture, GrammarAndVoiceFolderOpenWhenPresentAndAreReportedWhenMissing)
 {
     startDefault();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     const QString grammar = DataFolder::filePath(QStringLiteral("engGrammar.html"));
     const QString voice = DataFolder::filePath(QStringLiteral("voice"));
 
@@ -601,7 +663,7 @@ TEST_F(MenuCommandsFixture, GrammarAndVoiceFolderOpenWhenPresentAndAreReportedWh
     file.close();
     ASSERT_TRUE(QDir().mkpath(voice));
     about.mnuGrammar_Click();
-    about.mnuViewTrueVoiceMP3->trigger();
+    item(about, "mnuViewTrueVoiceMP3")->trigger();
     ASSERT_EQ(opener.opened().size(), 2);
     EXPECT_EQ(opener.opened()[0], QUrl::fromLocalFile(QFileInfo(grammar).absoluteFilePath()));
     EXPECT_EQ(opener.opened()[1], QUrl::fromLocalFile(QFileInfo(voice).absoluteFilePath()));
@@ -612,17 +674,17 @@ TEST_F(MenuCommandsFixture, WindowsProgramsExplainThemselvesAndStartNothing)
 {
     struct Case
     {
-        void (frmAbout::*handler)();
+        void (CommandMenuWindow::*handler)();
         const char *title;
         const char *mentions;
     };
     const Case cases[] = {
-        { &frmAbout::mnuTTS_Click, "Marvolen--安装TTS语音引擎", "espeak-ng" },
-        { &frmAbout::mnuPhonetic_Click, "Marvolen-提示", "音标" },
-        { &frmAbout::mnuSonivex_Click, "Marvolen提示", "Marvolen-Sonivex" },
+        { &CommandMenuWindow::mnuTTS_Click, "Marvolen--安装TTS语音引擎", "espeak-ng" },
+        { &CommandMenuWindow::mnuPhonetic_Click, "Marvolen-提示", "音标" },
+        { &CommandMenuWindow::mnuSonivex_Click, "Marvolen提示", "Marvolen-Sonivex" },
     };
     frmMarvolen &main = startDefault();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     for (const Case &c : cases) {
         prompt.clear();
         (about.*c.handler)();
@@ -639,13 +701,13 @@ TEST_F(MenuCommandsFixture, WindowsProgramsExplainThemselvesAndStartNothing)
 TEST_F(MenuCommandsFixture, VersionAndTipsWindowsOpenModeless)
 {
     startDefault();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     ASSERT_FALSE(isFormLoaded<frmSplash>());
-    about.mnuAbout->trigger();
+    item(about, "mnuAbout")->trigger();
     ASSERT_TRUE(isFormLoaded<frmSplash>());
     EXPECT_TRUE(form<frmSplash>().isVisible());
     EXPECT_FALSE(form<frmSplash>().isModal());
-    about.mnuTips->trigger();
+    item(about, "mnuTips")->trigger();
     ASSERT_TRUE(isFormLoaded<frmTips>());
     EXPECT_TRUE(form<frmTips>().isVisible());
     EXPECT_FALSE(form<frmTips>().isModal());
@@ -655,8 +717,8 @@ TEST_F(MenuCommandsFixture, VersionAndTipsWindowsOpenModeless)
 TEST_F(MenuCommandsFixture, SceneToMp3OpensItsWindowAndPausedCommandsOpenNothing)
 {
     startDefault();
-    frmAbout &about = form<frmAbout>();
-    about.mnuConvert2MP3->trigger();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
+    item(about, "mnuConvert2MP3")->trigger();
     ASSERT_TRUE(isFormLoaded<frmConvert2MP3>());
     EXPECT_TRUE(FormRegistry::slot<frmConvert2MP3>()->isVisible());
     EXPECT_FALSE(FormRegistry::slot<frmConvert2MP3>()->isModal());
@@ -678,8 +740,8 @@ TEST_F(MenuCommandsFixture, TextToMp3OpensItsWindowOnlyWithAnEnglishVoice)
 {
     installedVoices = { { QStringLiteral("cmn"), QStringLiteral("Chinese (Mandarin)"), QStringLiteral("cmn") } };
     startDefault();
-    frmAbout &about = form<frmAbout>();
-    about.mnuTextMP3->trigger();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
+    item(about, "mnuTextMP3")->trigger();
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_TRUE(prompt.shown()[0].text.contains(QStringLiteral("espeak-ng")));
     EXPECT_FALSE(isFormLoaded<frmText2MP3>());
@@ -687,7 +749,7 @@ TEST_F(MenuCommandsFixture, TextToMp3OpensItsWindowOnlyWithAnEnglishVoice)
     installedVoices = { { QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("en") } };
     static_cast<FakeSpeechVoice *>(form<frmMarvolen>().EngVoice())->setVoices(installedVoices);
     prompt.clear();
-    about.mnuTextMP3->trigger();
+    item(about, "mnuTextMP3")->trigger();
     EXPECT_TRUE(prompt.shown().isEmpty());
     ASSERT_TRUE(isFormLoaded<frmText2MP3>());
     EXPECT_TRUE(FormRegistry::slot<frmText2MP3>()->isVisible());
@@ -700,14 +762,14 @@ TEST_F(MenuCommandsFixture, TextToMp3OpensItsWindowOnlyWithAnEnglishVoice)
 TEST_F(MenuCommandsFixture, DesktopEnglishOpensTheWallpaperDialogOverADisabledWindow)
 {
     frmMarvolen &main = startDefault();
-    form<frmAbout>().mnuDesktopEnglish->trigger();
+    item(form<CommandMenuWindow>(), "mnuDesktopEnglish")->trigger();
     ASSERT_TRUE(isFormLoaded<frmDesktopEnglish>());
     EXPECT_TRUE(form<frmDesktopEnglish>().isVisible());
     EXPECT_GT(form<frmDesktopEnglish>().TreeViewText->topLevelItemCount(), 0);
     EXPECT_EQ(main.holds().holdCount(), 1);
     EXPECT_TRUE(prompt.shown().isEmpty());
     // A second command shows the same dialog; closing it gives the floating window back.
-    form<frmAbout>().mnuDesktopEnglish->trigger();
+    item(form<CommandMenuWindow>(), "mnuDesktopEnglish")->trigger();
     EXPECT_EQ(main.holds().holdCount(), 1);
     unloadForm<frmDesktopEnglish>();
     EXPECT_EQ(main.holds().holdCount(), 0);
@@ -719,7 +781,7 @@ TEST_F(MenuCommandsFixture, DesktopEnglishOpensTheWallpaperDialogOverADisabledWi
     frmMarvolen &written = startWith({ { QStringLiteral("Options/AutoShowDesktopEnglish"), QStringLiteral("1") } });
     ASSERT_TRUE(isFormLoaded<frmDesktopEnglish>());
     EXPECT_FALSE(form<frmDesktopEnglish>().isVisible());
-    form<frmAbout>().mnuDesktopEnglish->trigger();
+    item(form<CommandMenuWindow>(), "mnuDesktopEnglish")->trigger();
     EXPECT_TRUE(form<frmDesktopEnglish>().isVisible());
     EXPECT_EQ(written.holds().holdCount(), 0);
     EXPECT_TRUE(written.isEnabled());
@@ -728,7 +790,7 @@ TEST_F(MenuCommandsFixture, DesktopEnglishOpensTheWallpaperDialogOverADisabledWi
 TEST_F(MenuCommandsFixture, VoiceToMp3IsRefusedOnTheOldSystems)
 {
     startDefault();
-    frmAbout &about = form<frmAbout>();
+    CommandMenuWindow &about = form<CommandMenuWindow>();
     const QString saved = ModPublic::OSVersionCode;
     ModPublic::OSVersionCode = QStringLiteral("8");
     about.mnuConvert2MP3_Click();

@@ -1,4 +1,4 @@
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 
 #include "desktop/frmDesktopEnglish.h"
 #include "dictation/frmDictation.h"
@@ -35,22 +35,22 @@
 #include <optional>
 
 namespace {
-frmAbout::VoiceFactory floatingWindowVoiceMaker()
+CommandMenuWindow::VoiceFactory floatingWindowVoiceMaker()
 {
-    return isFormLoaded<frmMarvolen>() ? form<frmMarvolen>().services().newVoice : frmAbout::VoiceFactory {};
+    return isFormLoaded<frmMarvolen>() ? form<frmMarvolen>().services().newVoice : CommandMenuWindow::VoiceFactory {};
 }
 } // namespace
 
-frmAbout::frmAbout(QWidget *parent)
-    : frmAbout(frmMarvolen::loadedWindowServices(), floatingWindowVoiceMaker(), parent)
+CommandMenuWindow::CommandMenuWindow(QWidget *parent)
+    : CommandMenuWindow(frmMarvolen::loadedWindowServices(), floatingWindowVoiceMaker(), parent)
 { }
 
-frmAbout::frmAbout(const FloatingWindowServices &window, VoiceFactory newVoice, QWidget *parent)
-    : CommandMenu(parent)
+CommandMenuWindow::CommandMenuWindow(const FloatingWindowServices &window, VoiceFactory newVoice, QWidget *parent)
+    : CommandMenu(window.playback ? &window.playback->switches() : nullptr, parent)
     , m_window(window)
     , m_newVoice(std::move(newVoice))
 {
-    setObjectName(QStringLiteral("frmAbout"));
+    setObjectName(QStringLiteral("CommandMenuWindow"));
     mnuPopUp = new QMenu(QStringLiteral("Menu"), this);
     mnuPopUp->setObjectName(QStringLiteral("mnuPopUp"));
     createStepAndHideItems();
@@ -61,14 +61,14 @@ frmAbout::frmAbout(const FloatingWindowServices &window, VoiceFactory newVoice, 
     connectHandlers();
 }
 
-QMenu *frmAbout::addSubmenu(QMenu *parentMenu, const QString &caption, const char *name)
+QMenu *CommandMenuWindow::addSubmenu(QMenu *parentMenu, const QString &caption, const char *name)
 {
     QMenu *menu = parentMenu->addMenu(caption);
     menu->setObjectName(QString::fromLatin1(name));
     return menu;
 }
 
-QAction *frmAbout::addNamedItem(QMenu *menu, const QString &caption, const char *name, bool checkable)
+QAction *CommandMenuWindow::addNamedItem(QMenu *menu, const QString &caption, const char *name, bool checkable)
 {
     QAction *action = addItem(menu, caption, checkable);
     action->setObjectName(QString::fromLatin1(name));
@@ -76,7 +76,7 @@ QAction *frmAbout::addNamedItem(QMenu *menu, const QString &caption, const char 
 }
 
 // Stepping through sentences and scenes, and the two hide switches.
-void frmAbout::createStepAndHideItems()
+void CommandMenuWindow::createStepAndHideItems()
 {
     mnuSelect = addSubmenu(mnuPopUp, QStringLiteral("上下句选择"), "mnuSelect");
     mnuPrevious = addNamedItem(mnuSelect, QStringLiteral("上一句　　　　　　　Up"), "mnuPrevious");
@@ -89,7 +89,7 @@ void frmAbout::createStepAndHideItems()
 }
 
 // The music switches and the list of tunes, which starts with an empty item and grows as the tunes load.
-void frmAbout::createMusicItems()
+void CommandMenuWindow::createMusicItems()
 {
     mnuMusic = addSubmenu(mnuPopUp, QStringLiteral("背景音乐"), "mnuMusic");
     mnuCancelMusic = addNamedItem(mnuMusic, QStringLiteral("取消背景音乐"), "mnuCancelMusic", true);
@@ -99,7 +99,7 @@ void frmAbout::createMusicItems()
 }
 
 // The dictionary and the wallpaper, then the settings and the switches of reading and showing.
-void frmAbout::createSwitchItems()
+void CommandMenuWindow::createSwitchItems()
 {
     mnuDictionary = addNamedItem(mnuPopUp, QStringLiteral("英汉小字典"), "mnuDictionary", true);
     mnuDesktopEnglish = addNamedItem(mnuPopUp, QStringLiteral("桌面英语"), "mnuDesktopEnglish");
@@ -107,13 +107,13 @@ void frmAbout::createSwitchItems()
     mnuConfig = addNamedItem(mnuPopUp, QStringLiteral("系统设置/选择情景  　Ctrl+S"), "mnuConfig");
     mnuReadAloud = addNamedItem(mnuPopUp, QStringLiteral("打开英语朗读　　　　Ctrl+R"), "mnuReadAloud", true);
     mnuReadChinese = addNamedItem(mnuPopUp, QStringLiteral("打开中文朗读"), "mnuReadChinese", true);
-    mnuDispYinBiao = addNamedItem(mnuPopUp, QStringLiteral("显示音标"), "mnuDispYinBiao", true);
+    mnuShowPhonetics = addNamedItem(mnuPopUp, QStringLiteral("显示音标"), "mnuShowPhonetics", true);
     mnuDispLocal = addNamedItem(mnuPopUp, QStringLiteral("显示中文　　　　　　Ctrl+Z"), "mnuDispLocal", true);
     mnuPause = addNamedItem(mnuPopUp, QStringLiteral("暂停显示　　　　　　空格"), "mnuPause", true);
 }
 
 // The feature windows: repeat-after, dictation, the reader, the MP3 conversions and the learner's own library.
-void frmAbout::createFeatureItems()
+void CommandMenuWindow::createFeatureItems()
 {
     mnuPopUp->addSeparator();
     mnuRecord1 = addSubmenu(mnuPopUp, QStringLiteral("复读跟读　　　　　　"), "mnuRecord1");
@@ -131,7 +131,7 @@ void frmAbout::createFeatureItems()
 }
 
 // About the program, help and outside programs, then exit and closing the menu.
-void frmAbout::createHelpAndExitItems()
+void CommandMenuWindow::createHelpAndExitItems()
 {
     mnuPopUp->addSeparator();
     mnuAbout1 = addSubmenu(mnuPopUp, QStringLiteral("关于本软件"), "mnuAbout1");
@@ -151,76 +151,88 @@ void frmAbout::createHelpAndExitItems()
     mnuCloseMnu = addNamedItem(mnuPopUp, QStringLiteral("关闭菜单"), "mnuCloseMnu");
 }
 
-void frmAbout::connectHandlers()
+void CommandMenuWindow::connectHandlers()
 {
-    connectItem(mnuPrevious, &frmAbout::mnuPrevious_Click);
-    connectItem(mnuNext, &frmAbout::mnuNext_Click);
-    connectItem(mnuPreScene, &frmAbout::mnuPreScene_Click);
-    connectItem(mnuNextScene, &frmAbout::mnuNextScene_Click);
-    connectItem(mnuPause, &frmAbout::mnuPause_Click);
-    connectItem(mnuExit, &frmAbout::mnuExit_Click);
-    connectItem(mnuReadAloud, &frmAbout::mnuReadAloud_Click);
-    connectItem(mnuDispLocal, &frmAbout::mnuDispLocal_Click);
-    connectItem(mnuDispYinBiao, &frmAbout::mnuDispYinBiao_Click);
-    connectItem(mnuSequencePlayMusic, &frmAbout::mnuSequencePlayMusic_Click);
-    connectItem(mnuCancelMusic, &frmAbout::mnuCancelMusic_Click);
+    // The switches' items: a click has ticked or unticked the item, and so set its switch, when the handler runs.
+    connectSwitchItem(mnuPause, StudySwitches::Pause, &CommandMenuWindow::pauseSwitched);
+    connectSwitchItem(mnuHideWindow, StudySwitches::HideWindow, &CommandMenuWindow::hideWindowSwitched);
+    connectSwitchItem(mnuHideCartoon, StudySwitches::HideCharacters, &CommandMenuWindow::hideCharactersSwitched);
+    connectSwitchItem(mnuCancelMusic, StudySwitches::MusicOff, &CommandMenuWindow::musicOffSwitched);
+    connectSwitchItem(mnuSequencePlayMusic, StudySwitches::SequenceMusic, &CommandMenuWindow::sequenceMusicSwitched);
+    connectSwitchItem(mnuDictionary, StudySwitches::Dictionary, &CommandMenuWindow::dictionarySwitched);
+    connectSwitchItem(mnuShowPhonetics, StudySwitches::ShowPhonetics, nullptr);
+    // These three decide the switch themselves: reading aloud and showing the translation follow the floating
+    // window's reading choices, and reading Chinese needs reading aloud and a Chinese voice.
+    connectSwitchItem(mnuReadAloud, StudySwitches::ReadAloud, &CommandMenuWindow::mnuReadAloud_Click);
+    connectSwitchItem(mnuDispLocal, StudySwitches::ShowTranslation, &CommandMenuWindow::mnuDispLocal_Click);
+    connectSwitchItem(mnuReadChinese, StudySwitches::ReadChinese, &CommandMenuWindow::readChineseClicked);
 
-    connectItem(mnuReadChinese, &frmAbout::mnuReadChinese_Click);
-    connectItem(mnuHideWindow, &frmAbout::mnuHideWindow_Click);
-    connectItem(mnuHideCartoon, &frmAbout::mnuHideCartoon_Click);
-    connectItem(mnuDesktopEnglish, &frmAbout::mnuDesktopEnglish_Click);
-    connectItem(mnuConfig, &frmAbout::mnuConfig_Click);
-    connectItem(mnuRecord, &frmAbout::mnuRecord_Click);
-    connectItem(mnuRecord2MP3, &frmAbout::mnuRecord2MP3_Click);
-    connectItem(mnuDictation, &frmAbout::mnuDictation_Click);
-    connectItem(mnuReadText, &frmAbout::mnuReadText_Click);
-    connectItem(mnuConvert2MP3, &frmAbout::mnuConvert2MP3_Click);
-    connectItem(mnuTextMP3, &frmAbout::mnuTextMP3_Click);
-    connectItem(mnuViewTrueVoiceMP3, &frmAbout::mnuViewTrueVoiceMP3_Click);
-    connectItem(mnuAddNew, &frmAbout::mnuAddNew_Click);
-    connectItem(mnuEditMyText, &frmAbout::mnuEditMyText_Click);
-    connectItem(mnuAbout, &frmAbout::mnuAbout_Click);
-    connectItem(mnuEmail, &frmAbout::mnuEmail_Click);
-    connectItem(mnuHome, &frmAbout::mnuHome_Click);
-    connectItem(mnuTTS, &frmAbout::mnuTTS_Click);
-    connectItem(mnuPhonetic, &frmAbout::mnuPhonetic_Click);
-    connectItem(mnuTips, &frmAbout::mnuTips_Click);
-    connectItem(mnuHelp, &frmAbout::mnuHelp_Click);
-    connectItem(mnuGrammar, &frmAbout::mnuGrammar_Click);
-    connectItem(mnuSonivex, &frmAbout::mnuSonivex_Click);
-
-    connectItem(mnuDictionary, &frmAbout::mnuDictionary_Click);
+    connectItem(mnuPrevious, &CommandMenuWindow::mnuPrevious_Click);
+    connectItem(mnuNext, &CommandMenuWindow::mnuNext_Click);
+    connectItem(mnuPreScene, &CommandMenuWindow::mnuPreScene_Click);
+    connectItem(mnuNextScene, &CommandMenuWindow::mnuNextScene_Click);
+    connectItem(mnuExit, &CommandMenuWindow::mnuExit_Click);
+    connectItem(mnuDesktopEnglish, &CommandMenuWindow::mnuDesktopEnglish_Click);
+    connectItem(mnuConfig, &CommandMenuWindow::mnuConfig_Click);
+    connectItem(mnuRecord, &CommandMenuWindow::mnuRecord_Click);
+    connectItem(mnuRecord2MP3, &CommandMenuWindow::mnuRecord2MP3_Click);
+    connectItem(mnuDictation, &CommandMenuWindow::mnuDictation_Click);
+    connectItem(mnuReadText, &CommandMenuWindow::mnuReadText_Click);
+    connectItem(mnuConvert2MP3, &CommandMenuWindow::mnuConvert2MP3_Click);
+    connectItem(mnuTextMP3, &CommandMenuWindow::mnuTextMP3_Click);
+    connectItem(mnuViewTrueVoiceMP3, &CommandMenuWindow::mnuViewTrueVoiceMP3_Click);
+    connectItem(mnuAddNew, &CommandMenuWindow::mnuAddNew_Click);
+    connectItem(mnuEditMyText, &CommandMenuWindow::mnuEditMyText_Click);
+    connectItem(mnuAbout, &CommandMenuWindow::mnuAbout_Click);
+    connectItem(mnuEmail, &CommandMenuWindow::mnuEmail_Click);
+    connectItem(mnuHome, &CommandMenuWindow::mnuHome_Click);
+    connectItem(mnuTTS, &CommandMenuWindow::mnuTTS_Click);
+    connectItem(mnuPhonetic, &CommandMenuWindow::mnuPhonetic_Click);
+    connectItem(mnuTips, &CommandMenuWindow::mnuTips_Click);
+    connectItem(mnuHelp, &CommandMenuWindow::mnuHelp_Click);
+    connectItem(mnuGrammar, &CommandMenuWindow::mnuGrammar_Click);
+    connectItem(mnuSonivex, &CommandMenuWindow::mnuSonivex_Click);
 }
 
-frmAbout::~frmAbout() = default;
+CommandMenuWindow::~CommandMenuWindow() = default;
 
-void frmAbout::mnuDictionary_Click()
+void CommandMenuWindow::mnuDictionary_Click()
 {
-    mnuDictionary->setChecked(!mnuDictionary->isChecked());
-    if (mnuDictionary->isChecked())
+    switches().toggle(StudySwitches::Dictionary);
+    dictionarySwitched();
+}
+
+void CommandMenuWindow::dictionarySwitched()
+{
+    if (switches().isOn(StudySwitches::Dictionary))
         form<frmDictionary>().show();
     else if (isFormLoaded<frmDictionary>())
         form<frmDictionary>().hide();
 }
 
-QAction *frmAbout::addItem(QMenu *menu, const QString &caption, bool checkable)
+QAction *CommandMenuWindow::addItem(QMenu *menu, const QString &caption, bool checkable)
 {
     QAction *action = menu->addAction(caption);
     action->setCheckable(checkable);
     return action;
 }
 
-void frmAbout::connectItem(QAction *action, void (frmAbout::*handler)())
+void CommandMenuWindow::connectItem(QAction *action, void (CommandMenuWindow::*handler)())
 {
-    connect(action, &QAction::triggered, this, [this, action, handler] {
-        // The menu flips a check mark by itself; the handlers flip their own, as they do for keys and toolbar.
-        if (action->isCheckable())
-            action->setChecked(!action->isChecked());
+    connect(action, &QAction::triggered, this, [this, handler] {
         (this->*handler)();
     });
 }
 
-QAction *frmAbout::addMusicItem(const QString &caption)
+void CommandMenuWindow::connectSwitchItem(
+    QAction *action, StudySwitches::Switch which, void (CommandMenuWindow::*handler)())
+{
+    mirror(action, which);
+    if (handler)
+        connectItem(action, handler);
+}
+
+QAction *CommandMenuWindow::addMusicItem(const QString &caption)
 {
     QAction *action = addItem(mnuSetMusic, caption, true);
     const int index = static_cast<int>(mnuDynamic.size());
@@ -233,34 +245,39 @@ QAction *frmAbout::addMusicItem(const QString &caption)
     return action;
 }
 
-void frmAbout::mnuPrevious_Click()
+void CommandMenuWindow::mnuPrevious_Click()
 {
-    if (!mnuPause->isChecked())
+    if (!switches().isOn(StudySwitches::Pause))
         m_window.sentences->PreviousSentence();
 }
 
-void frmAbout::mnuNext_Click()
+void CommandMenuWindow::mnuNext_Click()
 {
-    if (!mnuPause->isChecked())
+    if (!switches().isOn(StudySwitches::Pause))
         m_window.sentences->NextSentence();
 }
 
-void frmAbout::mnuPreScene_Click()
+void CommandMenuWindow::mnuPreScene_Click()
 {
-    if (!mnuPause->isChecked())
+    if (!switches().isOn(StudySwitches::Pause))
         m_window.sentences->PreviousScene();
 }
 
-void frmAbout::mnuNextScene_Click()
+void CommandMenuWindow::mnuNextScene_Click()
 {
-    if (!mnuPause->isChecked())
+    if (!switches().isOn(StudySwitches::Pause))
         m_window.sentences->NextScene();
 }
 
-void frmAbout::mnuPause_Click()
+void CommandMenuWindow::mnuPause_Click()
 {
-    mnuPause->setChecked(!mnuPause->isChecked());
-    if (mnuPause->isChecked()) {
+    switches().toggle(StudySwitches::Pause);
+    pauseSwitched();
+}
+
+void CommandMenuWindow::pauseSwitched()
+{
+    if (switches().isOn(StudySwitches::Pause)) {
         m_window.playback->pauseCycle();
     } else {
         m_window.playback->resumeCycle();
@@ -268,13 +285,13 @@ void frmAbout::mnuPause_Click()
     }
 }
 
-void frmAbout::endPause()
+void CommandMenuWindow::endPause()
 {
-    mnuPause->setChecked(false);
+    switches().set(StudySwitches::Pause, false);
     m_window.playback->showPauseEnded();
 }
 
-void frmAbout::mnuExit_Click()
+void CommandMenuWindow::mnuExit_Click()
 {
     if (MsgBox(QStringLiteral("确认退出Marvolen吗？"),
             MsgBoxStyle::OkCancel | MsgBoxStyle::Information,
@@ -286,45 +303,54 @@ void frmAbout::mnuExit_Click()
     unloadForm<frmMarvolen>();
 }
 
-void frmAbout::mnuReadAloud_Click()
+void CommandMenuWindow::mnuReadAloud_Click()
 {
     const bool readAloud = !m_window.playback->playbackOptions().readAloud;
     m_window.playback->setReadAloud(readAloud);
-    mnuReadAloud->setChecked(readAloud);
+    switches().set(StudySwitches::ReadAloud, readAloud);
     if (!readAloud)
-        mnuReadChinese->setChecked(false);
+        switches().set(StudySwitches::ReadChinese, false);
 }
 
-void frmAbout::mnuDispLocal_Click()
+void CommandMenuWindow::mnuDispLocal_Click()
 {
     const bool showTranslation = !m_window.playback->playbackOptions().showTranslation;
     m_window.playback->setShowTranslation(showTranslation);
-    mnuDispLocal->setChecked(showTranslation);
+    switches().set(StudySwitches::ShowTranslation, showTranslation);
 }
 
-void frmAbout::mnuDispYinBiao_Click()
+void CommandMenuWindow::mnuShowPhonetics_Click()
 {
-    mnuDispYinBiao->setChecked(!mnuDispYinBiao->isChecked());
+    switches().toggle(StudySwitches::ShowPhonetics);
 }
 
-void frmAbout::mnuSequencePlayMusic_Click()
+void CommandMenuWindow::mnuSequencePlayMusic_Click()
 {
-    mnuSequencePlayMusic->setChecked(!mnuSequencePlayMusic->isChecked());
-    Settings::write(
-        Settings::SequencePlayMusic, mnuSequencePlayMusic->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    switches().toggle(StudySwitches::SequenceMusic);
+    sequenceMusicSwitched();
 }
 
-void frmAbout::mnuCancelMusic_Click()
+void CommandMenuWindow::sequenceMusicSwitched()
 {
-    mnuCancelMusic->setChecked(!mnuCancelMusic->isChecked());
-    if (mnuCancelMusic->isChecked())
+    switches().writeStored(StudySwitches::SequenceMusic);
+}
+
+void CommandMenuWindow::mnuCancelMusic_Click()
+{
+    switches().toggle(StudySwitches::MusicOff);
+    musicOffSwitched();
+}
+
+void CommandMenuWindow::musicOffSwitched()
+{
+    if (switches().isOn(StudySwitches::MusicOff))
         m_window.playback->music().StopMusic();
     else
         m_window.playback->music().PlayMusic();
-    Settings::write(Settings::MusicEnabled, mnuCancelMusic->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+    switches().writeStored(StudySwitches::MusicOff);
 }
 
-void frmAbout::mnuDynamic_Click(int index)
+void CommandMenuWindow::mnuDynamic_Click(int index)
 {
     if (index < 1 || index >= mnuDynamic.size())
         return;
@@ -333,12 +359,12 @@ void frmAbout::mnuDynamic_Click(int index)
         mnuDynamic[i]->setChecked(i == index);
     BackgroundMusic &music = m_window.playback->music();
     music.setMusicIndex(index);
-    if (mnuCancelMusic->isChecked())
+    if (switches().isOn(StudySwitches::MusicOff))
         mnuCancelMusic_Click();
     music.PlayMusic();
 }
 
-bool frmAbout::isChineseVoice(const VoiceInfo &voice)
+bool CommandMenuWindow::isChineseVoice(const VoiceInfo &voice)
 {
     const QString language = voice.language.toLower();
     const bool mandarin = language == QLatin1String("cmn") || language.startsWith(QLatin1String("cmn-"))
@@ -347,7 +373,20 @@ bool frmAbout::isChineseVoice(const VoiceInfo &voice)
     return mandarin || voice.description.toLower().contains(QLatin1String("chinese"));
 }
 
-void frmAbout::mnuReadChinese_Click()
+void CommandMenuWindow::mnuReadChinese_Click()
+{
+    if (readingChineseMayChange())
+        switches().toggle(StudySwitches::ReadChinese);
+}
+
+void CommandMenuWindow::readChineseClicked()
+{
+    // The click has flipped the switch already; a click that may not change it puts it back.
+    if (!readingChineseMayChange())
+        switches().toggle(StudySwitches::ReadChinese);
+}
+
+bool CommandMenuWindow::readingChineseMayChange()
 {
     CharactersAndVoices &voices = *m_window.characters;
     const VoiceFactory &factory = m_newVoice;
@@ -369,7 +408,7 @@ void frmAbout::mnuReadChinese_Click()
                 QStringLiteral("Marvolen-提示"))
             == MsgBoxResult::Ok)
             ShellOpen::openWebPage(WebAddresses::chineseVoicePage());
-        return;
+        return false;
     }
 
     // Start-up found no Chinese voice: look for one again on every click, in a fresh voice object.
@@ -386,30 +425,31 @@ void frmAbout::mnuReadChinese_Click()
         }
     }
 
-    if (mnuReadAloud->isChecked())
-        mnuReadChinese->setChecked(!mnuReadChinese->isChecked());
+    return switches().isOn(StudySwitches::ReadAloud);
 }
 
-double frmAbout::hiddenWindowTop() const
+double CommandMenuWindow::hiddenWindowTop() const
 {
     const WindowPlacement &window = *m_window.placement;
+    const bool hideWindow = switches().isOn(StudySwitches::HideWindow);
     // Both hidden: the window's own parking place, which always leaves its blinking strip on the screen.
-    if (mnuHideCartoon->isChecked() && mnuHideWindow->isChecked())
+    if (switches().isOn(StudySwitches::HideCharacters) && hideWindow)
         return window.ParkedTop();
     // With the characters still shown the window goes to -980, but never so far that no strip is left to bring
     // it back (a window laid out for the English line only is shorter than that).
-    return mnuHideWindow->isChecked() ? std::max(-980.0, frmMarvolen::ParkedStrip - window.Height()) : 0;
+    return hideWindow ? std::max(-980.0, frmMarvolen::ParkedStrip - window.Height()) : 0;
 }
 
-void frmAbout::applyWindowPosition(bool slide)
+void CommandMenuWindow::applyWindowPosition(bool slide)
 {
     const double target = hiddenWindowTop();
-    if (mnuHideCartoon->isChecked() && mnuHideWindow->isChecked())
+    const StudySwitches &on = switches();
+    if (on.isOn(StudySwitches::HideCharacters) && on.isOn(StudySwitches::HideWindow))
         m_window.playback->startFlashing();
-    else if (!mnuHideWindow->isChecked())
+    else if (!on.isOn(StudySwitches::HideWindow))
         m_window.playback->stopFlashing();
     const bool atOnce = target == 0
-        || (mnuHideCartoon->isChecked() && mnuDispYinBiao->isChecked()
+        || (on.isOn(StudySwitches::HideCharacters) && on.isOn(StudySwitches::ShowPhonetics)
             && !m_window.playback->playbackOptions().showTranslation);
     // The slide lets events run between its steps; a move that comes in meanwhile (the other switch, the pointer
     // bringing the window back) stops it where that move put the window. The steps are rounded, so a slide that
@@ -418,9 +458,14 @@ void frmAbout::applyWindowPosition(bool slide)
         m_window.placement->setTop(target);
 }
 
-void frmAbout::mnuHideWindow_Click()
+void CommandMenuWindow::mnuHideWindow_Click()
 {
-    mnuHideWindow->setChecked(!mnuHideWindow->isChecked());
+    switches().toggle(StudySwitches::HideWindow);
+    hideWindowSwitched();
+}
+
+void CommandMenuWindow::hideWindowSwitched()
+{
     applyWindowPosition(true);
 }
 
@@ -446,15 +491,20 @@ QPoint defaultCharacterPosition(int which)
 }
 } // namespace
 
-void frmAbout::mnuHideCartoon_Click()
+void CommandMenuWindow::mnuHideCartoon_Click()
+{
+    switches().toggle(StudySwitches::HideCharacters);
+    hideCharactersSwitched();
+}
+
+void CommandMenuWindow::hideCharactersSwitched()
 {
     CharactersAndVoices &characters = *m_window.characters;
-    mnuHideCartoon->setChecked(!mnuHideCartoon->isChecked());
     applyWindowPosition(false);
 
     Character *first = characters.character1();
     Character *second = characters.character2();
-    if (mnuHideCartoon->isChecked()) {
+    if (switches().isOn(StudySwitches::HideCharacters)) {
         // A character that is already parked (the auto-hide put it away) keeps the place saved before, so that
         // showing it again brings it back on screen.
         if (first && first->Left() >= 0) {
@@ -492,7 +542,7 @@ void frmAbout::mnuHideCartoon_Click()
     Settings::write(Settings::DispCartoon, characters.charactersShown() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void frmAbout::mnuDesktopEnglish_Click()
+void CommandMenuWindow::mnuDesktopEnglish_Click()
 {
     frmDesktopEnglish &desktop = form<frmDesktopEnglish>();
     desktop.show();
@@ -500,73 +550,58 @@ void frmAbout::mnuDesktopEnglish_Click()
     desktop.activateWindow();
 }
 
-void frmAbout::mnuConfig_Click()
+void CommandMenuWindow::mnuConfig_Click()
 {
     frmConfig::showDialog();
 }
 
-RecordingDesktop frmAbout::recordingDesktop()
+RecordingDesktop CommandMenuWindow::recordingDesktop()
 {
     RecordingDesktop desktop;
     desktop.openFolder = &ShellOpen::openFolder;
     desktop.openFile = &ShellOpen::openLocalFile;
     desktop.pauseCycle = [] {
-        if (form<frmAbout>().mnuPause->isChecked())
+        if (form<CommandMenuWindow>().switches().isOn(StudySwitches::Pause))
             return false;
-        form<frmAbout>().mnuPause_Click();
+        form<CommandMenuWindow>().mnuPause_Click();
         return true;
     };
     desktop.resumePausedCycle = [] {
-        if (form<frmAbout>().mnuPause->isChecked())
-            form<frmAbout>().mnuPause_Click();
+        if (form<CommandMenuWindow>().switches().isOn(StudySwitches::Pause))
+            form<CommandMenuWindow>().mnuPause_Click();
     };
     return desktop;
 }
 
-void frmAbout::mnuRecord_Click()
+void CommandMenuWindow::mnuRecord_Click()
 {
-    if (!mnuPause->isChecked())
+    if (!switches().isOn(StudySwitches::Pause))
         RecordingWindows::openRepeatAfter(recordingDesktop());
 }
 
-void frmAbout::mnuRecord2MP3_Click()
+void CommandMenuWindow::mnuRecord2MP3_Click()
 {
     RecordingWindows::openJoiner(recordingDesktop());
 }
 
-void frmAbout::mnuDictation_Click()
+void CommandMenuWindow::mnuDictation_Click()
 {
-    if (mnuPause->isChecked())
+    if (switches().isOn(StudySwitches::Pause))
         return;
     DictationServices services = DictationServices::ofMainWindow(form<frmMarvolen>());
-    services.menu.paused = [this] {
-        return mnuPause->isChecked();
-    };
-    services.menu.hideWindow = [this] {
-        return mnuHideWindow->isChecked();
-    };
-    services.menu.musicOff = [this] {
-        return mnuCancelMusic->isChecked();
-    };
-    services.menu.toggleMusic = [this] {
+    services.toggleMusic = [this] {
         mnuCancelMusic_Click();
-    };
-    services.menu.dictionaryOn = [this] {
-        return mnuDictionary->isChecked();
     };
     frmDictation::Open(services);
 }
 
-void frmAbout::mnuReadText_Click()
+void CommandMenuWindow::mnuReadText_Click()
 {
     ReaderServices services = ReaderServices::ofMainWindow(form<frmMarvolen>());
-    services.dictionaryMenuChecked = [this] {
-        return mnuDictionary->isChecked();
-    };
     frmReadText::open(services);
 }
 
-void frmAbout::mnuConvert2MP3_Click()
+void CommandMenuWindow::mnuConvert2MP3_Click()
 {
     const QString &code = ModPublic::OSVersionCode;
     if (code == QLatin1String("5") || code == QLatin1String("8")) {
@@ -580,7 +615,7 @@ void frmAbout::mnuConvert2MP3_Click()
     RecordingWindows::openSceneToMp3(recordingDesktop());
 }
 
-void frmAbout::mnuTextMP3_Click()
+void CommandMenuWindow::mnuTextMP3_Click()
 {
     const SpeechVoice *englishVoice = m_window.characters->EngVoice();
     if (!englishVoice || frmText2MP3::englishVoices(englishVoice->voices()).isEmpty()) {
@@ -594,37 +629,37 @@ void frmAbout::mnuTextMP3_Click()
     RecordingWindows::openTextToMp3(recordingDesktop());
 }
 
-void frmAbout::mnuViewTrueVoiceMP3_Click()
+void CommandMenuWindow::mnuViewTrueVoiceMP3_Click()
 {
     ShellOpen::openFolder(DataFolder::filePath(QStringLiteral("voice")));
 }
 
-void frmAbout::mnuAddNew_Click()
+void CommandMenuWindow::mnuAddNew_Click()
 {
     frmAddEdit::openFromMenu(frmAddEdit::Layout::Add);
 }
 
-void frmAbout::mnuEditMyText_Click()
+void CommandMenuWindow::mnuEditMyText_Click()
 {
     frmAddEdit::openFromMenu(frmAddEdit::Layout::Edit);
 }
 
-void frmAbout::mnuAbout_Click()
+void CommandMenuWindow::mnuAbout_Click()
 {
     form<frmSplash>().show();
 }
 
-void frmAbout::mnuEmail_Click()
+void CommandMenuWindow::mnuEmail_Click()
 {
     ShellOpen::openMail(WebAddresses::supportMail(), QStringLiteral("Marvolen"));
 }
 
-void frmAbout::mnuHome_Click()
+void CommandMenuWindow::mnuHome_Click()
 {
     ShellOpen::openHomePage();
 }
 
-void frmAbout::mnuTTS_Click()
+void CommandMenuWindow::mnuTTS_Click()
 {
     // The installer of the old speech engine is a Windows program; here the voices come from espeak-ng.
     MsgBox(QStringLiteral("Linux 版 Marvolen 用 espeak-ng 语音引擎朗读，不需要安装TTS语音引擎。\r\n\r\n"
@@ -634,7 +669,7 @@ void frmAbout::mnuTTS_Click()
         QStringLiteral("Marvolen--安装TTS语音引擎"));
 }
 
-void frmAbout::mnuPhonetic_Click()
+void CommandMenuWindow::mnuPhonetic_Click()
 {
     MsgBox(QStringLiteral("Linux 版 Marvolen 用系统自带的 Unicode 字体显示音标，不需要安装音标。\r\n\r\n"
                           "如果音标显示为方框，请用系统的软件包管理器安装 DejaVu 或 Noto 字体。"),
@@ -642,22 +677,22 @@ void frmAbout::mnuPhonetic_Click()
         QStringLiteral("Marvolen-提示"));
 }
 
-void frmAbout::mnuTips_Click()
+void CommandMenuWindow::mnuTips_Click()
 {
     form<frmTips>().show();
 }
 
-void frmAbout::mnuHelp_Click()
+void CommandMenuWindow::mnuHelp_Click()
 {
     ShellOpen::openLocalFile(ShellOpen::helpFilePath());
 }
 
-void frmAbout::mnuGrammar_Click()
+void CommandMenuWindow::mnuGrammar_Click()
 {
     ShellOpen::openLocalFile(DataFolder::filePath(QStringLiteral("engGrammar.html")));
 }
 
-void frmAbout::mnuSonivex_Click()
+void CommandMenuWindow::mnuSonivex_Click()
 {
     MsgBox(QStringLiteral("Marvolen-Sonivex 是 Windows 软件，没有 Linux 版本，Linux 版 Marvolen 不能启动它。"),
         MsgBoxStyle::OkOnly | MsgBoxStyle::Information,
