@@ -6,7 +6,7 @@
 #include "ProgramWindow.h"
 #include "mainwindow/frmMarvolen.h"
 #include "platform/database/Connection.h"
-#include "shell/frmAbout.h"
+#include "shell/CommandMenuWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,8 +82,8 @@ int main(int argc, char **argv)
     return runBenchmarksOnProgramWindow(argc, argv, [](frmMarvolen &main) {
         if (!fillWordList(main.cnVoiceText()))
             std::fprintf(stderr, "cannot fill the word list\n");
-        form<frmAbout>().mnuDispYinBiao->setEnabled(true);
-        form<frmAbout>().mnuDispYinBiao->setChecked(true);
+        form<CommandMenuWindow>().mnuShowPhonetics->setEnabled(true);
+        form<CommandMenuWindow>().mnuShowPhonetics->setChecked(true);
         main.setShowTranslation(true);
     });
 }

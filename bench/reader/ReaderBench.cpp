@@ -37,9 +37,6 @@ frmReadText *reader()
         return nullptr;
     if (!isFormLoaded<frmReadText>()) {
         ReaderServices services = ReaderServices::ofMainWindow(*main);
-        services.dictionaryMenuChecked = [] {
-            return false;
-        };
         frmReadText::open(services);
     }
     return &form<frmReadText>();

@@ -517,7 +517,7 @@ TEST_F(ScenesTest, AStepPlaysTheNeighbouringSceneWithoutTheSettingsDialog)
     EXPECT_EQ(inside(main).rsSentence.RecordCount(), 2);
 
     // With the dialog open, its lists follow the steps, to the default scene too.
-    form<frmAbout>().mnuConfig_Click();
+    form<CommandMenuWindow>().mnuConfig_Click();
     frmConfig &config = form<frmConfig>();
     ASSERT_TRUE(config.isVisible());
     main.NextScene();

@@ -569,20 +569,20 @@ TEST_F(ConfigDialogTest, AutoHideBoxMirrorsItsSwitch)
     StudySwitches &switches = main.switches();
     ASSERT_TRUE(switches.isOn(StudySwitches::HideWindow) && switches.isOn(StudySwitches::HideCharacters));
     frmConfig &config = open();
-    EXPECT_TRUE(config.chkAutoHide->isChecked());
+    EXPECT_TRUE(controls(config).chkAutoHide->isChecked());
     EXPECT_TRUE(switches.isOn(StudySwitches::AutoHide));
 
-    config.chkAutoHide->setChecked(false);
+    controls(config).chkAutoHide->setChecked(false);
     EXPECT_FALSE(switches.isOn(StudySwitches::AutoHide));
     EXPECT_FALSE(config.isAutoHideTicked());
     switches.set(StudySwitches::AutoHide, true);
-    EXPECT_TRUE(config.chkAutoHide->isChecked());
+    EXPECT_TRUE(controls(config).chkAutoHide->isChecked());
     config.cmdCancel_Click();
 
     // With the window shown the box opens unticked.
     form<CommandMenuWindow>().mnuHideWindow_Click();
     frmConfig &again = open();
-    EXPECT_FALSE(again.chkAutoHide->isChecked());
+    EXPECT_FALSE(controls(again).chkAutoHide->isChecked());
     EXPECT_FALSE(switches.isOn(StudySwitches::AutoHide));
     again.cmdCancel_Click();
 }
