@@ -17,7 +17,7 @@ template <class T> T *child(const QObject &window, const QString &name)
         return found.first();
     const std::string problem = (found.isEmpty() ? "no " : "more than one ")
         + std::string(T::staticMetaObject.className()) + " named \"" + name.toStdString() + "\" in "
-        + window.objectName().toStdString();
+        + window.metaObject()->className();
     ADD_FAILURE() << problem;
     throw std::logic_error(problem);
 }
