@@ -823,13 +823,11 @@ void frmReadText::rtbtext_MouseMove(qsizetype pos, const QPoint &point)
         return;
     }
     frmDictionary &dictionary = dictionaryWindow();
-    dictionary.txtWord->setText(m_mouseWord);
     QString error;
-    const bool found = dictionary.cmdFind_Click(&error);
+    const bool found = dictionary.lookUp(m_mouseWord, &error);
     if (!found)
         qCWarning(lcReader) << "word lookup failed:" << error;
-    const QString tip =
-        dictionary.txtWord->text() + QStringLiteral(" - ") + (found ? dictionary.lblChsWord->text() : error);
+    const QString tip = dictionary.word() + QStringLiteral(" - ") + (found ? dictionary.meaning() : error);
     rtbtext->setToolTip(tip);
     // A tooltip already up follows the mouse to the new word.
     if (QToolTip::isVisible())

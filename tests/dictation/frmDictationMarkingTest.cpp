@@ -15,6 +15,7 @@
 #include "platform/Timer.h"
 #include "platform/database/Connection.h"
 #include "shell/frmAbout.h"
+#include "support/Controls.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -500,23 +501,23 @@ TEST_F(MarkingTest, TheWordUnderTheMouseIsLookedUp)
     }
     ASSERT_GE(over.x(), 0);
     window->lblsentence_MouseMove(over);
-    EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("don't"));
+    EXPECT_EQ(child<QLineEdit>(dictionary, "txtWord")->text(), QStringLiteral("don't"));
 
     // Nothing while the letter mask is shown.
-    dictionary.txtWord->clear();
+    child<QLineEdit>(dictionary, "txtWord")->clear();
     line->setText(DictationReading::LetterMask(QStringLiteral("I don't know.")));
     window->lblsentence_MouseMove(over);
-    EXPECT_TRUE(dictionary.txtWord->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(dictionary, "txtWord")->text().isEmpty());
 
     // The input box: by character, Chinese before the word counting one each; the same point looks up once.
     window->rtbDictation->setText(QStringLiteral("中文 hello"));
     window->rtbDictation_MouseMove(4, QPoint(40, 5));
-    EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("hello"));
-    dictionary.txtWord->clear();
+    EXPECT_EQ(child<QLineEdit>(dictionary, "txtWord")->text(), QStringLiteral("hello"));
+    child<QLineEdit>(dictionary, "txtWord")->clear();
     window->rtbDictation_MouseMove(4, QPoint(40, 5));
-    EXPECT_TRUE(dictionary.txtWord->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(dictionary, "txtWord")->text().isEmpty());
     window->rtbDictation_MouseMove(5, QPoint(41, 5));
-    EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("hello"));
+    EXPECT_EQ(child<QLineEdit>(dictionary, "txtWord")->text(), QStringLiteral("hello"));
 }
 
 TEST_F(MarkingTest, AClickWhileALessonIsCutIsIgnored)

@@ -17,6 +17,7 @@
 #include "shell/frmAbout.h"
 #include "shell/frmConfig.h"
 #include "startup/ModPublic.h"
+#include "support/Controls.h"
 #include "support/FramingWindowSystem.h"
 
 #include <QAction>
@@ -375,7 +376,7 @@ TEST_F(DictationTest, DictionaryWindowGoesLeftOfTheCountersFromTheOuterFrameOnce
     ASSERT_TRUE(isFormLoaded<frmDictionary>());
     frmDictionary &dictionary = form<frmDictionary>();
     EXPECT_TRUE(dictionary.isVisible());
-    EXPECT_FALSE(dictionary.cmdClose->isVisible());
+    EXPECT_FALSE(child<QPushButton>(dictionary, "cmdClose")->isVisible());
     // Left of the counters frame, its lower edge at the outer top plus the first counter's top in the frame.
     const auto beside = [&] {
         const QRect frame = windowManager.frame(window);

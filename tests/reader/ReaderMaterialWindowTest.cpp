@@ -16,6 +16,7 @@
 #include "reader/ReaderSearch.h"
 #include "reader/TextViews.h"
 #include "reader/frmReadText.h"
+#include "support/Controls.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFileChooser.h"
 #include "support/FakeTextPrinter.h"
@@ -249,18 +250,18 @@ TEST_F(ReaderMaterialTest, TheWordUnderTheMouseIsLookedUpByCharacter)
 
     moveOver(box, shown.indexOf(QStringLiteral("hello")) + 2);
     frmDictionary &dictionary = form<frmDictionary>();
-    EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("hello"));
-    EXPECT_EQ(box.toolTip(), QStringLiteral("hello - ") + dictionary.lblChsWord->text());
-    EXPECT_TRUE(dictionary.lblChsWord->text().contains(QStringLiteral("喂")))
-        << dictionary.lblChsWord->text().toStdString();
+    EXPECT_EQ(child<QLineEdit>(dictionary, "txtWord")->text(), QStringLiteral("hello"));
+    EXPECT_EQ(box.toolTip(), QStringLiteral("hello - ") + child<QLabel>(dictionary, "lblChsWord")->text());
+    EXPECT_TRUE(child<QLabel>(dictionary, "lblChsWord")->text().contains(QStringLiteral("喂")))
+        << child<QLabel>(dictionary, "lblChsWord")->text().toStdString();
 
     // The same point again looks nothing up.
-    dictionary.txtWord->setText(QStringLiteral("unchanged"));
+    child<QLineEdit>(dictionary, "txtWord")->setText(QStringLiteral("unchanged"));
     moveOver(box, shown.indexOf(QStringLiteral("hello")) + 2);
-    EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("unchanged"));
+    EXPECT_EQ(child<QLineEdit>(dictionary, "txtWord")->text(), QStringLiteral("unchanged"));
 
     moveOver(box, shown.indexOf(QStringLiteral("there")));
-    EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("there"));
+    EXPECT_EQ(child<QLineEdit>(dictionary, "txtWord")->text(), QStringLiteral("there"));
     // A word the list does not hold still gets its tooltip.
     moveOver(box, shown.indexOf(QStringLiteral("Qwxyz")) + 1);
     EXPECT_EQ(box.toolTip(), QStringLiteral("Qwxyz - ") + frmDictionary::NotFoundText);
