@@ -49,13 +49,6 @@ Q_LOGGING_CATEGORY(lcReader, "marvolen.reader")
 
 namespace {
 
-// The services the next reader made by form<frmReadText>() gets.
-ReaderServices &pendingServices()
-{
-    static ReaderServices services;
-    return services;
-}
-
 // Design places in twips.
 constexpr double Margin = 60;
 constexpr double Gap = 90;
@@ -169,17 +162,24 @@ struct RowPlacer
 
 // ---- Opening ----
 
-void frmReadText::open(const ReaderServices &services)
+frmReadText &frmReadText::open(const ReaderServices &services)
 {
-    if (isFormLoaded<frmReadText>()) {
-        frmReadText &reader = form<frmReadText>();
-        reader.show();
-        reader.raise();
-        reader.activateWindow();
-        return;
+    if (frmReadText *reader = instance()) {
+        reader->show();
+        reader->raise();
+        reader->activateWindow();
+        return *reader;
     }
-    pendingServices() = services;
-    form<frmReadText>().activateWindow();
+    frmReadText &reader = loadForm<frmReadText>([&services] {
+        return new frmReadText(services);
+    });
+    reader.activateWindow();
+    return reader;
+}
+
+frmReadText *frmReadText::instance()
+{
+    return isFormLoaded<frmReadText>() ? FormRegistry::slot<frmReadText>().data() : nullptr;
 }
 
 ReaderServices ReaderServices::ofMainWindow(frmMarvolen &main)
@@ -194,10 +194,6 @@ ReaderServices ReaderServices::ofMainWindow(frmMarvolen &main)
     services.fields = &ReaderFields::of(main);
     return services;
 }
-
-frmReadText::frmReadText(QWidget *parent)
-    : frmReadText(pendingServices(), parent)
-{ }
 
 frmReadText::frmReadText(const ReaderServices &services, QWidget *parent)
     : Form(parent)
