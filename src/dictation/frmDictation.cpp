@@ -253,9 +253,11 @@ void frmDictation::createOptions()
     fraWait->hide();
 
     tmrRead = new Timer(this, m_services.clock);
+    tmrRead->setObjectName(QStringLiteral("tmrRead"));
     tmrRead->setEnabled(false);
     tmrRead->setInterval(10);
     tmrKeek = new Timer(this, m_services.clock);
+    tmrKeek->setObjectName(QStringLiteral("tmrKeek"));
     tmrKeek->setEnabled(false);
     tmrKeek->setInterval(2000);
 }
