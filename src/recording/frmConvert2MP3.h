@@ -88,6 +88,7 @@ protected:
     void Form_Unload(bool &cancel) override;
 
 private:
+    // ---- Controls ----
     QWidget *fraConfig = nullptr;
     QTreeWidget *TreeViewText = nullptr;
     QLabel *lbltext = nullptr;

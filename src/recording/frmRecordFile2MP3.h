@@ -48,6 +48,7 @@ protected:
     void Form_Unload(bool &cancel) override;
 
 private:
+    // ---- Controls ----
     QLabel *lblCurDir = nullptr;
     QListWidget *lstRecordFiles = nullptr;
     QLineEdit *txtSaveto = nullptr;

@@ -82,6 +82,7 @@ protected:
     void Form_Unload(bool &cancel) override;
 
 private:
+    // ---- Controls ----
     QMenuBar *menuBar = nullptr;
     QMenu *mnuMenu = nullptr;
     QAction *mnuTexts = nullptr;
