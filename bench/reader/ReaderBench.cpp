@@ -39,7 +39,13 @@ frmReadText *reader()
         ReaderServices services = ReaderServices::ofMainWindow(*main);
         frmReadText::open(services);
     }
-    return &form<frmReadText>();
+    return frmReadText::instance();
+}
+
+// The length of the text the reader shows, from its English box (found by its name).
+qsizetype shownTextLength(const frmReadText &reader)
+{
+    return reader.findChild<RichTextBox *>(QStringLiteral("rtbtext"))->textLength();
 }
 
 // The main library's big scene with the most sentences, and its small scenes.
@@ -88,7 +94,7 @@ void BM_LoadLargestBigScene(benchmark::State &state)
             }
             r->fields().material = material;
             r->showText(*text, big.name + u'\\' + small);
-            characters += r->rtbtext->textLength();
+            characters += shownTextLength(*r);
         }
     }
     state.counters["smallScenes"] = static_cast<double>(big.smallScenes.size());
@@ -149,7 +155,7 @@ void BM_ShowLargeText(benchmark::State &state)
     const QString text = largeText();
     for (auto _ : state)
         r->showText(text, QStringLiteral("4 MB"));
-    state.counters["characters"] = static_cast<double>(r->rtbtext->textLength());
+    state.counters["characters"] = static_cast<double>(shownTextLength(*r));
 }
 BENCHMARK(BM_ShowLargeText)->Unit(benchmark::kMillisecond);
 

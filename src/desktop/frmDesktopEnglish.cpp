@@ -196,6 +196,7 @@ void frmDesktopEnglish::createControls()
     cmdFontColor = placeAt(button(this, QString(), "cmdFontColor", QStringLiteral("字体颜色")), 8880, 3915, 375, 355);
 
     tmrFreshSmallScreen = new Timer(this, m_clock);
+    tmrFreshSmallScreen->setObjectName(QStringLiteral("tmrFreshSmallScreen"));
     tmrFreshSmallScreen->setEnabled(false);
     tmrFreshSmallScreen->setInterval(2000);
 }

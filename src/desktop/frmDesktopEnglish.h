@@ -114,6 +114,13 @@ public:
     static inline const QString NoPathText = QStringLiteral("显示所选择的课文情景的标题");
     static inline const QString ReadFailedText = QStringLiteral("读取情景库失败：");
 
+protected:
+    void Form_Load() override;
+    void Form_Unload(bool &cancel) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
     // ---- Controls ----
     QTreeWidget *TreeViewText = nullptr;
     QLabel *lblTreeViewTextFullPath = nullptr;
@@ -143,13 +150,6 @@ public:
     QPushButton *cmdFontColor = nullptr;
     Timer *tmrFreshSmallScreen = nullptr;
 
-protected:
-    void Form_Load() override;
-    void Form_Unload(bool &cancel) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
     void createControls();
     void connectControls();
     void applySettings(const DesktopSettings &settings);

@@ -254,9 +254,11 @@ void frmDictation::createOptions()
     fraWait->hide();
 
     tmrRead = new Timer(this, m_services.clock);
+    tmrRead->setObjectName(QStringLiteral("tmrRead"));
     tmrRead->setEnabled(false);
     tmrRead->setInterval(10);
     tmrKeek = new Timer(this, m_services.clock);
+    tmrKeek->setObjectName(QStringLiteral("tmrKeek"));
     tmrKeek->setEnabled(false);
     tmrKeek->setInterval(2000);
 }
@@ -362,7 +364,7 @@ void frmDictation::showDictionary()
     if (scene().VoiceTextDataOld())
         return;
     frmDictionary &dictionary = form<frmDictionary>();
-    dictionary.cmdClose->setVisible(false);
+    dictionary.setCloseButtonShown(false);
     // Left of the counters frame, its lower edge level with the first counter (whose top counts within the frame),
     // from this window's outer frame once the window manager has placed it; kept on the screen.
     const QPoint inside(Frame1->x(), lblTotal->y());
@@ -375,7 +377,7 @@ void frmDictation::showDictionary()
         }
         return place;
     });
-    dictionary.lblChsWord->setText(DictionaryHint);
+    dictionary.showHint(DictionaryHint);
     chkDictionary->setEnabled(true);
 }
 
@@ -493,7 +495,7 @@ void frmDictation::Form_Unload(bool &cancel)
     Settings::write(Settings::LastDictationScene, lbltext->text());
     if (isFormLoaded<frmDictionary>()) {
         frmDictionary &dictionary = form<frmDictionary>();
-        dictionary.cmdClose->setVisible(true);
+        dictionary.setCloseButtonShown(true);
         if (!playback().switches().isOn(StudySwitches::Dictionary))
             dictionary.hide();
     }
@@ -504,7 +506,7 @@ void frmDictation::chkDictionary_Click()
     if (chkDictionary->isChecked()) {
         frmDictionary &dictionary = form<frmDictionary>();
         dictionary.show();
-        dictionary.cmdClose->setVisible(false);
+        dictionary.setCloseButtonShown(false);
     } else if (isFormLoaded<frmDictionary>()) {
         form<frmDictionary>().hide();
     }
@@ -1052,9 +1054,8 @@ void frmDictation::loadMaterial(const QString &path, const Material &material)
 void frmDictation::lookUp(const QString &word)
 {
     frmDictionary &dictionary = form<frmDictionary>();
-    dictionary.txtWord->setText(word);
     QString error;
-    if (!dictionary.cmdFind_Click(&error))
+    if (!dictionary.lookUp(word, &error))
         qCWarning(lcDictationWords, "%s", qUtf8Printable(error));
 }
 

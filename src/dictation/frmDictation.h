@@ -96,48 +96,6 @@ public:
     static constexpr quint32 BalloonStyleOff = CharacterBalloonProperties::OffStyle;
     static constexpr double ParkTop = -1500;
 
-    // ---- Controls ----
-    QTreeWidget *TreeViewText = nullptr;
-    QLabel *lbltext = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *lblsentence = nullptr;
-    QLabel *lblSentenceChinese = nullptr;
-    RichTextBox *rtbDictation = nullptr;
-    RichTextBox *rtbtext = nullptr;
-    QLabel *lblTips = nullptr;
-    QLabel *Label5 = nullptr;
-    QGroupBox *Frame1 = nullptr;
-    QLabel *lblTotal = nullptr;
-    QLabel *lblDictationTimes = nullptr;
-    QLabel *lblRight = nullptr;
-    QLabel *lblWrong = nullptr;
-    QLabel *lblLook = nullptr;
-    QLabel *lblRightPercent = nullptr;
-    QLabel *lblWrongPercent = nullptr;
-    QLabel *lblMarks = nullptr;
-    QLabel *lblAvgMarks = nullptr;
-    QLabel *lblMaxMarks = nullptr;
-    QLabel *lblMinMarks = nullptr;
-    QPushButton *cmdCompare = nullptr;
-    QPushButton *cmdNext = nullptr;
-    QPushButton *cmdIgnore = nullptr;
-    QPushButton *cmdLookEnglish = nullptr;
-    QPushButton *cmdLookChinese = nullptr;
-    QPushButton *cmdRestart = nullptr;
-    QGroupBox *Frame2 = nullptr;
-    QCheckBox *chkDictionary = nullptr;
-    QCheckBox *chkMusic = nullptr;
-    QCheckBox *chkTips = nullptr;
-    QCheckBox *chkReadRandom = nullptr;
-    QLabel *Label4 = nullptr;
-    QSlider *RateSldr = nullptr;
-    QFrame *fraWait = nullptr;
-    QLabel *Label6 = nullptr;
-    Timer *tmrRead = nullptr;
-    Timer *tmrKeek = nullptr;
-
     DictationFields &fields() { return m_fields; }
     // Whether the floating window is held by this window.
     bool holdsMainWindow() const { return m_hold.isHeld(); }
@@ -187,6 +145,48 @@ protected:
     void Form_Unload(bool &cancel) override;
 
 private:
+    // ---- Controls ----
+    QTreeWidget *TreeViewText = nullptr;
+    QLabel *lbltext = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *lblsentence = nullptr;
+    QLabel *lblSentenceChinese = nullptr;
+    RichTextBox *rtbDictation = nullptr;
+    RichTextBox *rtbtext = nullptr;
+    QLabel *lblTips = nullptr;
+    QLabel *Label5 = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QLabel *lblTotal = nullptr;
+    QLabel *lblDictationTimes = nullptr;
+    QLabel *lblRight = nullptr;
+    QLabel *lblWrong = nullptr;
+    QLabel *lblLook = nullptr;
+    QLabel *lblRightPercent = nullptr;
+    QLabel *lblWrongPercent = nullptr;
+    QLabel *lblMarks = nullptr;
+    QLabel *lblAvgMarks = nullptr;
+    QLabel *lblMaxMarks = nullptr;
+    QLabel *lblMinMarks = nullptr;
+    QPushButton *cmdCompare = nullptr;
+    QPushButton *cmdNext = nullptr;
+    QPushButton *cmdIgnore = nullptr;
+    QPushButton *cmdLookEnglish = nullptr;
+    QPushButton *cmdLookChinese = nullptr;
+    QPushButton *cmdRestart = nullptr;
+    QGroupBox *Frame2 = nullptr;
+    QCheckBox *chkDictionary = nullptr;
+    QCheckBox *chkMusic = nullptr;
+    QCheckBox *chkTips = nullptr;
+    QCheckBox *chkReadRandom = nullptr;
+    QLabel *Label4 = nullptr;
+    QSlider *RateSldr = nullptr;
+    QFrame *fraWait = nullptr;
+    QLabel *Label6 = nullptr;
+    Timer *tmrRead = nullptr;
+    Timer *tmrKeek = nullptr;
+
     void createControls();
     void createLines();
     void createCounters();

@@ -79,52 +79,6 @@ public:
     static constexpr int EditHeight = 6450;
     static constexpr int DesignWidth = 10605;
 
-    // Controls, named as the rest of the editor knows them.
-    QMenuBar *menuBar = nullptr;
-    QMenu *mnuOperation = nullptr;
-    QAction *mnuNew = nullptr;
-    QAction *mnuEditMyMdb = nullptr;
-    QMenu *mnuEdit = nullptr; // popup over the box
-    QAction *mnuEditCurrent = nullptr;
-    QAction *mnuSave = nullptr;
-    QAction *mnuDeleteCurrent = nullptr;
-    QMenu *mnuEditTreeView = nullptr; // popup over the tree
-    QAction *mnuDeleteNode = nullptr;
-
-    QWidget *client = nullptr; // the client area below the menu bar
-    QTreeWidget *TreeViewText = nullptr;
-    QGroupBox *fraBtnText = nullptr;
-    RichTextBox *rtbtext = nullptr;
-    QLabel *Label7 = nullptr;
-    QFrame *fraButtons = nullptr;
-    QPushButton *cmdClear = nullptr;
-    QPushButton *cmdOpen = nullptr;
-    QPushButton *cmdSaveClose = nullptr;
-    QPushButton *cmdDelete = nullptr;
-    QPushButton *cmdSaveNew = nullptr;
-    QPushButton *cmdClose = nullptr;
-    QPushButton *cmdPaste = nullptr;
-    QPushButton *cmdEditCurrent = nullptr;
-    QGroupBox *Frame1 = nullptr;
-    QRadioButton *optDialogue = nullptr;
-    QLabel *lblDialogue = nullptr;
-    QRadioButton *optDocument = nullptr;
-    QLabel *lblDocument = nullptr;
-    QFrame *fraDialogue = nullptr;
-    QComboBox *cmbBigScene = nullptr;
-    QComboBox *cmbSmallScene = nullptr;
-    QFrame *fraDocument = nullptr;
-    QComboBox *cmbBookType = nullptr;
-    QLineEdit *txtTopic = nullptr;
-    QFrame *Frame2 = nullptr;
-    QRadioButton *optAddNew = nullptr;
-    QRadioButton *optEdit = nullptr;
-    QGroupBox *fraEditSentence = nullptr; // the sentence editor
-    QLineEdit *txtEnglish = nullptr;
-    QLineEdit *txtChinese = nullptr;
-    QPushButton *cmdEdit = nullptr;
-    QPushButton *cmdCancel = nullptr;
-
     // What the box shows: the last node shown and the line last clicked.
     bool DialogueShown = false;
     // The big scene and small scene of a shown dialogue, or the type and title of a shown article, as stored.
@@ -178,6 +132,52 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Controls, named as the rest of the editor knows them.
+    QMenuBar *menuBar = nullptr;
+    QMenu *mnuOperation = nullptr;
+    QAction *mnuNew = nullptr;
+    QAction *mnuEditMyMdb = nullptr;
+    QMenu *mnuEdit = nullptr; // popup over the box
+    QAction *mnuEditCurrent = nullptr;
+    QAction *mnuSave = nullptr;
+    QAction *mnuDeleteCurrent = nullptr;
+    QMenu *mnuEditTreeView = nullptr; // popup over the tree
+    QAction *mnuDeleteNode = nullptr;
+
+    QWidget *client = nullptr; // the client area below the menu bar
+    QTreeWidget *TreeViewText = nullptr;
+    QGroupBox *fraBtnText = nullptr;
+    RichTextBox *rtbtext = nullptr;
+    QLabel *Label7 = nullptr;
+    QFrame *fraButtons = nullptr;
+    QPushButton *cmdClear = nullptr;
+    QPushButton *cmdOpen = nullptr;
+    QPushButton *cmdSaveClose = nullptr;
+    QPushButton *cmdDelete = nullptr;
+    QPushButton *cmdSaveNew = nullptr;
+    QPushButton *cmdClose = nullptr;
+    QPushButton *cmdPaste = nullptr;
+    QPushButton *cmdEditCurrent = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QRadioButton *optDialogue = nullptr;
+    QLabel *lblDialogue = nullptr;
+    QRadioButton *optDocument = nullptr;
+    QLabel *lblDocument = nullptr;
+    QFrame *fraDialogue = nullptr;
+    QComboBox *cmbBigScene = nullptr;
+    QComboBox *cmbSmallScene = nullptr;
+    QFrame *fraDocument = nullptr;
+    QComboBox *cmbBookType = nullptr;
+    QLineEdit *txtTopic = nullptr;
+    QFrame *Frame2 = nullptr;
+    QRadioButton *optAddNew = nullptr;
+    QRadioButton *optEdit = nullptr;
+    QGroupBox *fraEditSentence = nullptr; // the sentence editor
+    QLineEdit *txtEnglish = nullptr;
+    QLineEdit *txtChinese = nullptr;
+    QPushButton *cmdEdit = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
     void buildControls();
     void buildEntryFrame();
     void buildSentenceEditor();

@@ -175,6 +175,32 @@ QString frmDictionary::phoneticText(const QString &engflag)
         + QLatin1Char(']');
 }
 
+bool frmDictionary::lookUp(const QString &word, QString *errorMessage)
+{
+    txtWord->setText(word);
+    return cmdFind_Click(errorMessage);
+}
+
+QString frmDictionary::word() const
+{
+    return txtWord->text();
+}
+
+QString frmDictionary::meaning() const
+{
+    return lblChsWord->text();
+}
+
+void frmDictionary::showHint(const QString &hint)
+{
+    lblChsWord->setText(hint);
+}
+
+void frmDictionary::setCloseButtonShown(bool shown)
+{
+    cmdClose->setVisible(shown);
+}
+
 bool frmDictionary::cmdFind_Click(QString *errorMessage)
 {
     const QString w = Runtime::trimBlanks(txtWord->text());

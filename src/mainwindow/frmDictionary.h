@@ -29,6 +29,16 @@ public:
     // cannot be read (errorMessage says why; the labels are unchanged); a word that is not in the list is no
     // failure.
     bool cmdFind_Click(QString *errorMessage = nullptr);
+    // Puts word into the word box and looks it up as the find button does; false, with errorMessage, when the word
+    // list cannot be read.
+    bool lookUp(const QString &word, QString *errorMessage = nullptr);
+    // The word in the word box and the meaning on display.
+    QString word() const;
+    QString meaning() const;
+    // Shows a hint in the meaning line, in place of a meaning.
+    void showHint(const QString &hint);
+    // A window that keeps the dictionary inside its own place hides the close button while it does.
+    void setCloseButtonShown(bool shown);
     // The close button: clears the menu's check mark and unloads the window.
     void cmdClose_Click();
     // Has a character speak the word on display.
@@ -49,16 +59,8 @@ public:
     // symbols; an apostrophe (the old transcriptions' stress mark) shows as the IPA stress mark.
     static QString phoneticText(const QString &engflag);
 
-    // ---- Controls ----
-    QFrame *fraDict = nullptr;
-    QLabel *Label1 = nullptr;
-    QPushButton *cmdClose = nullptr;
-    QLabel *imgRead = nullptr;
+    // The word box, set by the floating window when it looks up the word under the mouse.
     QLineEdit *txtWord = nullptr;
-    QPushButton *cmdFind = nullptr;
-    QLabel *lblEngWord = nullptr;
-    QLabel *lblEngFlag = nullptr;
-    QLabel *lblChsWord = nullptr;
 
 signals:
     // The close button was pressed; the reader unticks its dictionary switch on it.
@@ -73,6 +75,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // ---- Controls ----
+    QFrame *fraDict = nullptr;
+    QLabel *Label1 = nullptr;
+    QPushButton *cmdClose = nullptr;
+    QLabel *imgRead = nullptr;
+    QPushButton *cmdFind = nullptr;
+    QLabel *lblEngWord = nullptr;
+    QLabel *lblEngFlag = nullptr;
+    QLabel *lblChsWord = nullptr;
+
     void createControls();
     void createFrameAndTitle();
     void createWordControls();

@@ -133,6 +133,12 @@ Form::Form(QWidget *parent, Qt::WindowFlags flags)
         FrontWindows::keep(this);
 }
 
+void Form::nameControls(std::initializer_list<std::pair<QObject *, const char *>> controls)
+{
+    for (const auto &[control, name] : controls)
+        control->setObjectName(QString::fromLatin1(name));
+}
+
 void Form::setPlace(const QPoint &topLeft)
 {
     m_place = topLeft;

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <initializer_list>
 #include <utility>
 
 // A window of the program. Each window class exists once, reached through form<T>(): the first touch creates it
@@ -43,6 +44,9 @@ public:
     void setPlace(const QPoint &topLeft);
 
 protected:
+    // Gives each control the object name it is known by, the name tests find it by.
+    static void nameControls(std::initializer_list<std::pair<QObject *, const char *>> controls);
+
     // The floating window calls this: it stays in the always-on-top layer with the characters, below the windows
     // the learner opens, instead of coming to the front itself.
     void stayBehindOpenedWindows();

@@ -52,13 +52,6 @@ Q_LOGGING_CATEGORY(lcReader, "marvolen.reader")
 
 namespace {
 
-// The services the next reader made by form<frmReadText>() gets.
-ReaderServices &pendingServices()
-{
-    static ReaderServices services;
-    return services;
-}
-
 // Design places in twips.
 constexpr double Margin = 60;
 constexpr double Gap = 90;
@@ -165,17 +158,24 @@ struct RowPlacer
 
 // ---- Opening ----
 
-void frmReadText::open(const ReaderServices &services)
+frmReadText &frmReadText::open(const ReaderServices &services)
 {
-    if (isFormLoaded<frmReadText>()) {
-        frmReadText &reader = form<frmReadText>();
-        reader.show();
-        reader.raise();
-        reader.activateWindow();
-        return;
+    if (frmReadText *reader = instance()) {
+        reader->show();
+        reader->raise();
+        reader->activateWindow();
+        return *reader;
     }
-    pendingServices() = services;
-    form<frmReadText>().activateWindow();
+    frmReadText &reader = loadForm<frmReadText>([&services] {
+        return new frmReadText(services);
+    });
+    reader.activateWindow();
+    return reader;
+}
+
+frmReadText *frmReadText::instance()
+{
+    return isFormLoaded<frmReadText>() ? FormRegistry::slot<frmReadText>().data() : nullptr;
 }
 
 ReaderServices ReaderServices::ofMainWindow(frmMarvolen &main)
@@ -190,10 +190,6 @@ ReaderServices ReaderServices::ofMainWindow(frmMarvolen &main)
     services.fields = &ReaderFields::of(main);
     return services;
 }
-
-frmReadText::frmReadText(QWidget *parent)
-    : frmReadText(pendingServices(), parent)
-{ }
 
 frmReadText::frmReadText(const ReaderServices &services, QWidget *parent)
     : Form(parent)
@@ -817,13 +813,11 @@ void frmReadText::rtbtext_MouseMove(qsizetype pos, const QPoint &point)
         return;
     }
     frmDictionary &dictionary = dictionaryWindow();
-    dictionary.txtWord->setText(m_mouseWord);
     QString error;
-    const bool found = dictionary.cmdFind_Click(&error);
+    const bool found = dictionary.lookUp(m_mouseWord, &error);
     if (!found)
         qCWarning(lcReader) << "word lookup failed:" << error;
-    const QString tip =
-        dictionary.txtWord->text() + QStringLiteral(" - ") + (found ? dictionary.lblChsWord->text() : error);
+    const QString tip = dictionary.word() + QStringLiteral(" - ") + (found ? dictionary.meaning() : error);
     rtbtext->setToolTip(tip);
     // A tooltip already up follows the mouse to the new word.
     if (QToolTip::isVisible())

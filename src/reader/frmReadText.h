@@ -76,11 +76,11 @@ class frmReadText : public Form
 public:
     // Opens the reader for the learner (the menu's "整篇朗读" and Ctrl+A): loads it with these services when it is
     // not loaded, else only brings it up.
-    static void open(const ReaderServices &services);
+    static frmReadText &open(const ReaderServices &services);
+    // The reader while it is loaded, else nullptr.
+    static frmReadText *instance();
 
-    // Takes the services given to the last open().
-    explicit frmReadText(QWidget *parent = nullptr);
-    frmReadText(const ReaderServices &services, QWidget *parent = nullptr);
+    explicit frmReadText(const ReaderServices &services, QWidget *parent = nullptr);
     ~frmReadText() override;
 
     // Shows a text the way every loader does: the full text into rtbHidden and rtbtext, where it came from into
@@ -97,41 +97,6 @@ public:
     void RecolourText(RichTextBox &rtb, const QString &keyword, quint32 colour);
 
     ReaderFields &fields() { return *m_fields; }
-
-    // ---- Controls ----
-    QTreeWidget *TreeViewText = nullptr;
-    RichTextBox *rtbtext = nullptr;
-    RichTextBox *rtbChinese = nullptr;
-    RichTextBox *rtbDictation = nullptr;
-    RichTextBox *rtbHidden = nullptr;
-    RichTextBox *rtbPrint = nullptr;
-    QLabel *lbltext = nullptr;
-    QPushButton *cmdOpen = nullptr;
-    QPushButton *cmdPaste = nullptr;
-    QPushButton *cmdPrint = nullptr;
-    QPushButton *cmdRead = nullptr;
-    QPushButton *cmdStop = nullptr;
-    std::array<QToolButton *, 2> picDirection {};
-    QCheckBox *chkAuto = nullptr;
-    QLabel *Label2 = nullptr;
-    QComboBox *cmbRptTimes = nullptr;
-    QLabel *lblSpeed = nullptr;
-    QListWidget *lstSpeed = nullptr;
-    QScrollBar *VScrollSpeed = nullptr;
-    QCheckBox *chkDispBalloon = nullptr;
-    QLineEdit *txtSearch = nullptr;
-    QPushButton *cmdSearch = nullptr;
-    QCheckBox *chkChinese = nullptr;
-    QCheckBox *chkEnglish = nullptr;
-    QCheckBox *chkFont = nullptr;
-    std::array<QRadioButton *, 3> OptFontSize {};
-    QCheckBox *chkDictionary = nullptr;
-    // Never shown; kept for the controls that name them.
-    QCheckBox *chkDictation = nullptr;
-    QLabel *Label1 = nullptr;
-    QFrame *fraDict = nullptr;
-    Timer *tmrForeign = nullptr;
-    Timer *tmrForeignInterval = nullptr;
 
     // The whole box's font sizes chosen by OptFontSize 0, 1, 2 ("小", "中", "大").
     static constexpr std::array<int, 3> FontSizes { 11, 15, 20 };
@@ -181,6 +146,41 @@ private slots:
     void dictionaryClosed();
 
 private:
+    // ---- Controls ----
+    QTreeWidget *TreeViewText = nullptr;
+    RichTextBox *rtbtext = nullptr;
+    RichTextBox *rtbChinese = nullptr;
+    RichTextBox *rtbDictation = nullptr;
+    RichTextBox *rtbHidden = nullptr;
+    RichTextBox *rtbPrint = nullptr;
+    QLabel *lbltext = nullptr;
+    QPushButton *cmdOpen = nullptr;
+    QPushButton *cmdPaste = nullptr;
+    QPushButton *cmdPrint = nullptr;
+    QPushButton *cmdRead = nullptr;
+    QPushButton *cmdStop = nullptr;
+    std::array<QToolButton *, 2> picDirection {};
+    QCheckBox *chkAuto = nullptr;
+    QLabel *Label2 = nullptr;
+    QComboBox *cmbRptTimes = nullptr;
+    QLabel *lblSpeed = nullptr;
+    QListWidget *lstSpeed = nullptr;
+    QScrollBar *VScrollSpeed = nullptr;
+    QCheckBox *chkDispBalloon = nullptr;
+    QLineEdit *txtSearch = nullptr;
+    QPushButton *cmdSearch = nullptr;
+    QCheckBox *chkChinese = nullptr;
+    QCheckBox *chkEnglish = nullptr;
+    QCheckBox *chkFont = nullptr;
+    std::array<QRadioButton *, 3> OptFontSize {};
+    QCheckBox *chkDictionary = nullptr;
+    // Never shown; kept for the controls that name them.
+    QCheckBox *chkDictation = nullptr;
+    QLabel *Label1 = nullptr;
+    QFrame *fraDict = nullptr;
+    Timer *tmrForeign = nullptr;
+    Timer *tmrForeignInterval = nullptr;
+
     void createControls();
     void createTopControls();
     void createFileAndReadingButtons();

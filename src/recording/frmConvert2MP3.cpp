@@ -91,6 +91,36 @@ frmConvert2MP3::frmConvert2MP3(Services services, QWidget *parent)
     tmrTimeCount = new Timer(this);
     tmrTimeCount->setEnabled(false);
     tmrTimeCount->setInterval(1000);
+    nameControls({ { fraConfig, "fraConfig" },
+        { TreeViewText, "TreeViewText" },
+        { lbltext, "lbltext" },
+        { txtForeign, "txtForeign" },
+        { txtLocal, "txtLocal" },
+        { cmbMP3Channels, "cmbMP3Channels" },
+        { cmbSampling, "cmbSampling" },
+        { cmbBitRate, "cmbBitRate" },
+        { UpDownReadCount, "UpDownReadCount" },
+        { UpDownInterval, "UpDownInterval" },
+        { chkSongWords, "chkSongWords" },
+        { chkChineseTTS, "chkChineseTTS" },
+        { cmdDefault, "cmdDefault" },
+        { DeviceCombo, "DeviceCombo" },
+        { lblDeviceNote, "lblDeviceNote" },
+        { txtFileName, "txtFileName" },
+        { cmdFile, "cmdFile" },
+        { cmdViewMP3, "cmdViewMP3" },
+        { Meter[0], "Meter0" },
+        { Meter[1], "Meter1" },
+        { lblRecordSamples, "lblRecordSamples" },
+        { lblRecordTime, "lblRecordTime" },
+        { lblRecordSize, "lblRecordSize" },
+        { ProgressBar1, "ProgressBar1" },
+        { lblOutputPercent, "lblOutputPercent" },
+        { cmdStart, "cmdStart" },
+        { cmdStop, "cmdStop" },
+        { tmrForeign, "tmrForeign" },
+        { tmrForeignInterval, "tmrForeignInterval" },
+        { tmrTimeCount, "tmrTimeCount" } });
 
     connect(TreeViewText, &QTreeWidget::itemClicked, this, &frmConvert2MP3::TreeViewText_NodeClick);
     connect(cmdStart, &QPushButton::clicked, this, &frmConvert2MP3::cmdStart_Click);

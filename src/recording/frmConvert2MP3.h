@@ -59,6 +59,36 @@ public:
     // Shows the one window, making and loading it first when it is not open.
     static frmConvert2MP3 &open(const std::function<Services()> &makeServices);
 
+    bool isConverting() const { return m_converting; }
+    const Material &scene() const { return m_scene; }
+    const RecordSet &sentences() const { return rsSentence; }
+    QString voiceFile() const { return VoiceFile; }
+    Mp3Settings mp3Settings() const { return m_mp3; }
+    SceneRecorder &recorder() const { return *m_services.recorder; }
+    const QList<RecordingInput> &inputs() const { return m_inputs; }
+
+public slots:
+    void TreeViewText_NodeClick(QTreeWidgetItem *node);
+    void cmdStart_Click();
+    void cmdStop_Click();
+    void cmdDefault_Click();
+    void cmdFile_Click();
+    void cmdViewMP3_Click();
+    void cmbBitRate_Click(int index);
+    void cmbSampling_Click(int index);
+    void cmbMP3Channels_Click(int index);
+    void tmrForeign_Timer();
+    void tmrForeignInterval_Timer();
+    void tmrTimeCount_Timer();
+    void AudioRecord_Timer(int left, int right, qint64 frames);
+
+protected:
+    void Form_Load() override;
+    void Form_QueryUnload(bool &cancel) override;
+    void Form_Unload(bool &cancel) override;
+
+private:
+    // ---- Controls ----
     QWidget *fraConfig = nullptr;
     QTreeWidget *TreeViewText = nullptr;
     QLabel *lbltext = nullptr;
@@ -89,35 +119,6 @@ public:
     Timer *tmrForeignInterval = nullptr;
     Timer *tmrTimeCount = nullptr;
 
-    bool isConverting() const { return m_converting; }
-    const Material &scene() const { return m_scene; }
-    const RecordSet &sentences() const { return rsSentence; }
-    QString voiceFile() const { return VoiceFile; }
-    Mp3Settings mp3Settings() const { return m_mp3; }
-    SceneRecorder &recorder() const { return *m_services.recorder; }
-    const QList<RecordingInput> &inputs() const { return m_inputs; }
-
-public slots:
-    void TreeViewText_NodeClick(QTreeWidgetItem *node);
-    void cmdStart_Click();
-    void cmdStop_Click();
-    void cmdDefault_Click();
-    void cmdFile_Click();
-    void cmdViewMP3_Click();
-    void cmbBitRate_Click(int index);
-    void cmbSampling_Click(int index);
-    void cmbMP3Channels_Click(int index);
-    void tmrForeign_Timer();
-    void tmrForeignInterval_Timer();
-    void tmrTimeCount_Timer();
-    void AudioRecord_Timer(int left, int right, qint64 frames);
-
-protected:
-    void Form_Load() override;
-    void Form_QueryUnload(bool &cancel) override;
-    void Form_Unload(bool &cancel) override;
-
-private:
     void buildControls();
     void buildSettings(QWidget *parent);
     void buildRecording(QWidget *parent);

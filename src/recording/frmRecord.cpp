@@ -173,6 +173,27 @@ void frmRecord::createControls()
     tmrPlayOrgnVoice = new Timer(this); // on, but idle at interval 0
     tmrRecord = new Timer(this);
     tmrRecord->setEnabled(false);
+    nameControls({ { lblsentence, "lblsentence" },
+        { lblDispScene, "lblDispScene" },
+        { lblCurRecordFile, "lblCurRecordFile" },
+        { lblDisplay, "lblDisplay" },
+        { Label1, "Label1" },
+        { Frame1, "Frame1" },
+        { cmdOrgnVoice, "cmdOrgnVoice" },
+        { cmdRecord, "cmdRecord" },
+        { cmdStop, "cmdStop" },
+        { cmdPlay, "cmdPlay" },
+        { cmdCompare, "cmdCompare" },
+        { cmdPrevious, "cmdPrevious" },
+        { cmdNext, "cmdNext" },
+        { cmdViewRecordFile, "cmdViewRecordFile" },
+        { cmdRecordFile2MP3, "cmdRecordFile2MP3" },
+        { tmrDispSentence, "tmrDispSentence" },
+        { tmrDispFlash, "tmrDispFlash" },
+        { tmrSpeak, "tmrSpeak" },
+        { tmrPlayRecord, "tmrPlayRecord" },
+        { tmrPlayOrgnVoice, "tmrPlayOrgnVoice" },
+        { tmrRecord, "tmrRecord" } });
 
     connect(cmdOrgnVoice, &QPushButton::clicked, this, &frmRecord::cmdOrgnVoice_Click);
     connect(cmdRecord, &QPushButton::clicked, this, &frmRecord::cmdRecord_Click);

@@ -45,29 +45,6 @@ public:
     static frmRecord *open(const Services &services);
     static QString emptySetText();
 
-    // ---- Controls ----
-    QLabel *lblsentence = nullptr;
-    QLabel *lblDispScene = nullptr;
-    QLabel *lblCurRecordFile = nullptr;
-    QLabel *lblDisplay = nullptr;
-    QLabel *Label1 = nullptr;
-    QGroupBox *Frame1 = nullptr;
-    QPushButton *cmdOrgnVoice = nullptr;
-    QPushButton *cmdRecord = nullptr;
-    QPushButton *cmdStop = nullptr;
-    QPushButton *cmdPlay = nullptr;
-    QPushButton *cmdCompare = nullptr;
-    QPushButton *cmdPrevious = nullptr;
-    QPushButton *cmdNext = nullptr;
-    QPushButton *cmdViewRecordFile = nullptr;
-    QPushButton *cmdRecordFile2MP3 = nullptr;
-    Timer *tmrDispSentence = nullptr;
-    Timer *tmrDispFlash = nullptr;
-    Timer *tmrSpeak = nullptr;
-    Timer *tmrPlayRecord = nullptr;
-    Timer *tmrPlayOrgnVoice = nullptr;
-    Timer *tmrRecord = nullptr;
-
     // ---- State the cycle shares ----
     bool CompareMode() const { return m_compareMode; }
     qint64 RecordTime() const { return m_recordTime; }
@@ -103,6 +80,29 @@ protected:
     void Form_Unload(bool &cancel) override;
 
 private:
+    // ---- Controls ----
+    QLabel *lblsentence = nullptr;
+    QLabel *lblDispScene = nullptr;
+    QLabel *lblCurRecordFile = nullptr;
+    QLabel *lblDisplay = nullptr;
+    QLabel *Label1 = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QPushButton *cmdOrgnVoice = nullptr;
+    QPushButton *cmdRecord = nullptr;
+    QPushButton *cmdStop = nullptr;
+    QPushButton *cmdPlay = nullptr;
+    QPushButton *cmdCompare = nullptr;
+    QPushButton *cmdPrevious = nullptr;
+    QPushButton *cmdNext = nullptr;
+    QPushButton *cmdViewRecordFile = nullptr;
+    QPushButton *cmdRecordFile2MP3 = nullptr;
+    Timer *tmrDispSentence = nullptr;
+    Timer *tmrDispFlash = nullptr;
+    Timer *tmrSpeak = nullptr;
+    Timer *tmrPlayRecord = nullptr;
+    Timer *tmrPlayOrgnVoice = nullptr;
+    Timer *tmrRecord = nullptr;
+
     void createControls();
     void showSentenceAndStart();
     void showCurrentRecord();

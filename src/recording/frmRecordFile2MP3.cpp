@@ -87,6 +87,13 @@ void frmRecordFile2MP3::createControls()
     cmdRecordFile2MP3 = new QPushButton(QStringLiteral("合并录音"), this);
     cmdRecordFile2MP3->setToolTip(QStringLiteral("将录音文件合并成一个音频文件"));
     placeTwips(cmdRecordFile2MP3, 7560, 3120, 1335, 375);
+    nameControls({ { lblCurDir, "lblCurDir" },
+        { lstRecordFiles, "lstRecordFiles" },
+        { txtSaveto, "txtSaveto" },
+        { cmdSaveto, "cmdSaveto" },
+        { Label1, "Label1" },
+        { cmdOpenRecordFiles, "cmdOpenRecordFiles" },
+        { cmdRecordFile2MP3, "cmdRecordFile2MP3" } });
 
     connect(cmdOpenRecordFiles, &QPushButton::clicked, this, &frmRecordFile2MP3::cmdOpenRecordFiles_Click);
     connect(cmdSaveto, &QPushButton::clicked, this, &frmRecordFile2MP3::cmdSaveto_Click);

@@ -36,14 +36,6 @@ public:
     QString initialFolder() const { return m_initialFolder; }
     void setInitialFolder(const QString &folder) { m_initialFolder = folder; }
 
-    QLabel *lblCurDir = nullptr;
-    QListWidget *lstRecordFiles = nullptr;
-    QLineEdit *txtSaveto = nullptr;
-    QPushButton *cmdSaveto = nullptr;
-    QLabel *Label1 = nullptr;
-    QPushButton *cmdOpenRecordFiles = nullptr;
-    QPushButton *cmdRecordFile2MP3 = nullptr;
-
     void cmdOpenRecordFiles_Click();
     void cmdSaveto_Click();
     void cmdRecordFile2MP3_Click();
@@ -56,6 +48,15 @@ protected:
     void Form_Unload(bool &cancel) override;
 
 private:
+    // ---- Controls ----
+    QLabel *lblCurDir = nullptr;
+    QListWidget *lstRecordFiles = nullptr;
+    QLineEdit *txtSaveto = nullptr;
+    QPushButton *cmdSaveto = nullptr;
+    QLabel *Label1 = nullptr;
+    QPushButton *cmdOpenRecordFiles = nullptr;
+    QPushButton *cmdRecordFile2MP3 = nullptr;
+
     void createControls();
     QStringList listedFiles() const;
     void setBusy(bool busy);

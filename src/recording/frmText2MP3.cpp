@@ -55,6 +55,27 @@ frmText2MP3::frmText2MP3(Text2Mp3Services services, QWidget *parent)
         m_services.clipboard = &systemClipboard;
     buildMenu();
     buildControls();
+    nameControls({ { menuBar, "menuBar" },
+        { mnuMenu, "mnuMenu" },
+        { mnuTexts, "mnuTexts" },
+        { mnuOpen, "mnuOpen" },
+        { mnuPaste, "mnuPaste" },
+        { mnuExit, "mnuExit" },
+        { TreeViewText, "TreeViewText" },
+        { Frame2, "Frame2" },
+        { lbltext, "lbltext" },
+        { rtbtext, "rtbtext" },
+        { Frame1, "Frame1" },
+        { VoiceCB, "VoiceCB" },
+        { cmdSpeak, "cmdSpeak" },
+        { cmdStopSpeak, "cmdStopSpeak" },
+        { RateSldr, "RateSldr" },
+        { cmdStart, "cmdStart" },
+        { txtFileName, "txtFileName" },
+        { cmdFile, "cmdFile" },
+        { cmdStop, "cmdStop" },
+        { ProgressBar1, "ProgressBar1" },
+        { lblOutputPercent, "lblOutputPercent" } });
 
     connect(mnuTexts, &QAction::triggered, this, &frmText2MP3::mnuTexts_Click);
     connect(mnuOpen, &QAction::triggered, this, &frmText2MP3::mnuOpen_Click);

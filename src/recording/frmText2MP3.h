@@ -58,28 +58,6 @@ public:
     // The voices the window offers: the English ones, never one whose description says "chinese".
     static QList<VoiceInfo> englishVoices(const QList<VoiceInfo> &installed);
 
-    QMenuBar *menuBar = nullptr;
-    QMenu *mnuMenu = nullptr;
-    QAction *mnuTexts = nullptr;
-    QAction *mnuOpen = nullptr;
-    QAction *mnuPaste = nullptr;
-    QAction *mnuExit = nullptr;
-    QTreeWidget *TreeViewText = nullptr;
-    QGroupBox *Frame2 = nullptr;
-    QLabel *lbltext = nullptr;
-    RichTextBox *rtbtext = nullptr;
-    QGroupBox *Frame1 = nullptr;
-    QComboBox *VoiceCB = nullptr;
-    QPushButton *cmdSpeak = nullptr;
-    QPushButton *cmdStopSpeak = nullptr;
-    QSlider *RateSldr = nullptr;
-    QPushButton *cmdStart = nullptr;
-    QLineEdit *txtFileName = nullptr;
-    QPushButton *cmdFile = nullptr;
-    QPushButton *cmdStop = nullptr;
-    QProgressBar *ProgressBar1 = nullptr;
-    QLabel *lblOutputPercent = nullptr;
-
     bool Speaking() const { return m_speaking; }
     const Material &material() const { return m_material; }
     SpeechVoice &voice() const { return *m_services.voice; }
@@ -104,6 +82,29 @@ protected:
     void Form_Unload(bool &cancel) override;
 
 private:
+    // ---- Controls ----
+    QMenuBar *menuBar = nullptr;
+    QMenu *mnuMenu = nullptr;
+    QAction *mnuTexts = nullptr;
+    QAction *mnuOpen = nullptr;
+    QAction *mnuPaste = nullptr;
+    QAction *mnuExit = nullptr;
+    QTreeWidget *TreeViewText = nullptr;
+    QGroupBox *Frame2 = nullptr;
+    QLabel *lbltext = nullptr;
+    RichTextBox *rtbtext = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QComboBox *VoiceCB = nullptr;
+    QPushButton *cmdSpeak = nullptr;
+    QPushButton *cmdStopSpeak = nullptr;
+    QSlider *RateSldr = nullptr;
+    QPushButton *cmdStart = nullptr;
+    QLineEdit *txtFileName = nullptr;
+    QPushButton *cmdFile = nullptr;
+    QPushButton *cmdStop = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QLabel *lblOutputPercent = nullptr;
+
     void buildControls();
     void buildMenu();
     void placeCharacters();

@@ -36,17 +36,6 @@ public:
     void lblEmail_MouseMove(double X, double Y);
     void lblHttp_MouseMove(double X, double Y);
 
-    QLabel *lblProductName(int index) const { return m_lblProductName.at(static_cast<std::size_t>(index)); }
-    QLabel *lblCompanyProduct(int index) const { return m_lblCompanyProduct.at(static_cast<std::size_t>(index)); }
-    QLabel *Label1() const { return m_Label1; }
-    QLabel *Label4() const { return m_Label4; }
-    QLabel *lblVersion() const { return m_lblVersion; }
-    QLabel *lblPlatform() const { return m_lblPlatform; }
-    QLabel *lblEmail() const { return m_lblEmail; }
-    QLabel *lblHttp() const { return m_lblHttp; }
-    QWidget *Image4() const { return m_Image4; }
-    QFrame *Frame2() const { return m_Frame2; }
-
     // The rule of the link labels: underlined while the pointer is well inside the label.
     static bool isWellInside(double x, double y, double widthTwips, double heightTwips);
 

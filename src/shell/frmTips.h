@@ -22,13 +22,6 @@ public:
     void Label2_Click();
     void Label3_Click();
 
-    QLabel *lblTips() const { return m_lblTips; }
-    QPushButton *cmdPrevious() const { return m_cmdPrevious; }
-    QPushButton *cmdNext() const { return m_cmdNext; }
-    QPushButton *cmdExit() const { return m_cmdExit; }
-    QCheckBox *Check1() const { return m_Check1; }
-    QLabel *Label2() const { return m_Label2; }
-    QLabel *Label3() const { return m_Label3; }
     // The store of all tips: one a line, each ending in CR LF.
     const QString &txtTips() const { return m_txtTips; }
     // Where the tip after the one on display begins, 1-based in txtTips; 1 means the next tip is the first.

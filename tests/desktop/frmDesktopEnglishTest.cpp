@@ -7,6 +7,7 @@
 #include "platform/Timer.h"
 #include "platform/wallpaper/DesktopWallpaper.h"
 #include "startup/ModPublic.h"
+#include "support/Controls.h"
 #include "support/FakeWallpaperService.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDataFolder.h"
@@ -114,9 +115,9 @@ TEST_F(DesktopDialogTest, LoadDisablesTheFloatingWindowAfterwardsAndUnloadGivesI
     EXPECT_EQ(d.labelBox().left, 1350);
     EXPECT_EQ(d.labelBox().top, 344);
     EXPECT_EQ(d.labelBox().width, 3050);
-    EXPECT_EQ(d.sldLeft->value(), 27);
-    EXPECT_EQ(d.sldTop->value(), 11);
-    EXPECT_EQ(d.sldWidth->value(), 61);
+    EXPECT_EQ(child<QSlider>(d, "sldLeft")->value(), 27);
+    EXPECT_EQ(child<QSlider>(d, "sldTop")->value(), 11);
+    EXPECT_EQ(child<QSlider>(d, "sldWidth")->value(), 61);
     close();
     EXPECT_EQ(holder.open, 0);
     EXPECT_EQ(ini(Settings::AutoChangeDesktopEnglish), QStringLiteral("1"));
@@ -153,15 +154,16 @@ TEST_F(DesktopDialogTest, OddKeysLoadWithFallbacksAndTheWindowComesBack)
     wallpaper.path = data.filePath(QStringLiteral("gone.png")); // a picture that no longer exists
     setIni(Settings::AutoChangeDesktopEnglish, QStringLiteral("0"));
     frmDesktopEnglish &d = open();
-    EXPECT_EQ(d.cmbFont->currentIndex(), 3);
-    EXPECT_EQ(d.cmbFontsize->currentIndex(), 0);
-    EXPECT_EQ(d.cmbFontStyle->currentIndex(), 0);
+    EXPECT_EQ(child<QComboBox>(d, "cmbFont")->currentIndex(), 3);
+    EXPECT_EQ(child<QComboBox>(d, "cmbFontsize")->currentIndex(), 0);
+    EXPECT_EQ(child<QComboBox>(d, "cmbFontStyle")->currentIndex(), 0);
     EXPECT_EQ(d.labelBox().width, 3050);
     EXPECT_EQ(d.labelBox().left, 1350);
     EXPECT_EQ(d.labelBox().top, 344);
     EXPECT_EQ(d.textColor(), QColor(0, 0, 0));
-    EXPECT_FALSE(d.chkShowChinese->isChecked());
-    EXPECT_EQ(d.TreeViewText->currentItem(), nullptr); // the remembered text is gone: nothing selected
+    EXPECT_FALSE(child<QCheckBox>(d, "chkShowChinese")->isChecked());
+    EXPECT_EQ(
+        child<QTreeWidget>(d, "TreeViewText")->currentItem(), nullptr); // the remembered text is gone: nothing selected
     EXPECT_EQ(d.desktopCopy().pixelColor(5, 5), wallpaper.background);
     EXPECT_EQ(holder.open, 1);
     close();
@@ -180,28 +182,28 @@ TEST_F(DesktopDialogTest, StoredLayoutLoadsAndBoldItalicFollowTheirKeys)
     setIni(Settings::DesktopFontBold, QStringLiteral("0"));
     setIni(Settings::DesktopFontItalic, QStringLiteral("yes"));
     frmDesktopEnglish &d = open();
-    EXPECT_EQ(d.cmbFont->currentText(), QStringLiteral("宋体"));
-    EXPECT_EQ(d.cmbFontsize->currentText(), QStringLiteral("35"));
-    EXPECT_EQ(d.cmbFontStyle->currentText(), QStringLiteral("阴影字"));
-    EXPECT_EQ(d.sldLeft->value(), 28); // 27.5 rounds to the even 28
-    EXPECT_EQ(d.sldTop->value(), -100);
-    EXPECT_EQ(d.sldWidth->value(), 50);
+    EXPECT_EQ(child<QComboBox>(d, "cmbFont")->currentText(), QStringLiteral("宋体"));
+    EXPECT_EQ(child<QComboBox>(d, "cmbFontsize")->currentText(), QStringLiteral("35"));
+    EXPECT_EQ(child<QComboBox>(d, "cmbFontStyle")->currentText(), QStringLiteral("阴影字"));
+    EXPECT_EQ(child<QSlider>(d, "sldLeft")->value(), 28); // 27.5 rounds to the even 28
+    EXPECT_EQ(child<QSlider>(d, "sldTop")->value(), -100);
+    EXPECT_EQ(child<QSlider>(d, "sldWidth")->value(), 50);
     EXPECT_EQ(d.textColor(), QColor(255, 0, 0)); // 255 is &H0000FF: red
     EXPECT_FALSE(d.boldOn());
     EXPECT_TRUE(d.italicOn());
-    EXPECT_FALSE(d.lblcontent->font().bold());
-    EXPECT_TRUE(d.lblcontent->font().italic());
+    EXPECT_FALSE(child<QLabel>(d, "lblcontent")->font().bold());
+    EXPECT_TRUE(child<QLabel>(d, "lblcontent")->font().italic());
     // The preview font is the chosen size reduced as the desktop is: 1024 pixels wide, 15360 twips.
     EXPECT_NEAR(d.previewScale(), 3.072, 1e-9);
-    EXPECT_NEAR(d.lblcontent->font().pointSizeF(), 35 / 3.072, 0.01);
+    EXPECT_NEAR(child<QLabel>(d, "lblcontent")->font().pointSizeF(), 35 / 3.072, 0.01);
     // "B" twice brings back the state and the button's colour.
-    const QString before = d.cmdFontBold->styleSheet();
-    d.cmdFontBold->click();
+    const QString before = child<QPushButton>(d, "cmdFontBold")->styleSheet();
+    child<QPushButton>(d, "cmdFontBold")->click();
     EXPECT_TRUE(d.boldOn());
-    EXPECT_NE(d.cmdFontBold->styleSheet(), before);
-    d.cmdFontBold->click();
+    EXPECT_NE(child<QPushButton>(d, "cmdFontBold")->styleSheet(), before);
+    child<QPushButton>(d, "cmdFontBold")->click();
     EXPECT_FALSE(d.boldOn());
-    EXPECT_EQ(d.cmdFontBold->styleSheet(), before);
+    EXPECT_EQ(child<QPushButton>(d, "cmdFontBold")->styleSheet(), before);
 }
 
 TEST_F(DesktopDialogTest, SlidersStoreTheLabelAtOnce)
@@ -214,11 +216,11 @@ TEST_F(DesktopDialogTest, SlidersStoreTheLabelAtOnce)
         Settings::Key key;
         const char *written;
     } cases[] = {
-        { d.sldTop, 11, Settings::DesktopTop, "344.85" },
-        { d.sldLeft, 27, Settings::DesktopLeft, "1350" },
-        { d.sldWidth, 100, Settings::DesktopWidth, "5000" },
-        { d.sldTop, -100, Settings::DesktopTop, "-3135" },
-        { d.sldLeft, 100, Settings::DesktopLeft, "5000" },
+        { child<QSlider>(d, "sldTop"), 11, Settings::DesktopTop, "344.85" },
+        { child<QSlider>(d, "sldLeft"), 27, Settings::DesktopLeft, "1350" },
+        { child<QSlider>(d, "sldWidth"), 100, Settings::DesktopWidth, "5000" },
+        { child<QSlider>(d, "sldTop"), -100, Settings::DesktopTop, "-3135" },
+        { child<QSlider>(d, "sldLeft"), 100, Settings::DesktopLeft, "5000" },
     };
     for (const auto &c : cases) {
         c.slider->setValue(c.value == c.slider->value() ? c.slider->minimum() : c.value);
@@ -238,15 +240,15 @@ TEST_F(DesktopDialogTest, DefaultsThenClosingStoreOnlyTheTwoSwitches)
     setIni(Settings::DesktopShowChinese, QStringLiteral("1"));
     setIni(Settings::AutoChangeDesktopEnglish, QStringLiteral("0"));
     frmDesktopEnglish &d = open();
-    d.cmdDefaultSet->click();
-    EXPECT_EQ(d.cmbFont->currentIndex(), 0);
+    child<QPushButton>(d, "cmdDefaultSet")->click();
+    EXPECT_EQ(child<QComboBox>(d, "cmbFont")->currentIndex(), 0);
     EXPECT_EQ(d.labelBox().width, 3050);
-    EXPECT_EQ(d.sldWidth->value(), 61);
+    EXPECT_EQ(child<QSlider>(d, "sldWidth")->value(), 61);
     EXPECT_TRUE(d.boldOn());
     EXPECT_FALSE(d.italicOn());
     EXPECT_EQ(d.textColor(), QColor(0, 0, 0));
-    EXPECT_FALSE(d.chkShowChinese->isChecked());
-    EXPECT_TRUE(d.chkAutoChangeDesktopEnglish->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(d, "chkShowChinese")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(d, "chkAutoChangeDesktopEnglish")->isChecked());
     close();
     EXPECT_EQ(ini(Settings::DesktopFont), QStringLiteral("1"));
     EXPECT_EQ(ini(Settings::DesktopWidth), QStringLiteral("2000"));
@@ -261,8 +263,8 @@ TEST_F(DesktopDialogTest, DefaultsThenWriteStoreTheDefaultLayout)
     setIni(Settings::LastDesktopScene, DesktopLibraries::Farewell);
     setIni(Settings::LastDesktopEnglishDate, QStringLiteral("2026-03-09"));
     frmDesktopEnglish &d = open();
-    d.cmdDefaultSet->click();
-    d.cmdWrite2Desktop->click();
+    child<QPushButton>(d, "cmdDefaultSet")->click();
+    child<QPushButton>(d, "cmdWrite2Desktop")->click();
     const struct
     {
         Settings::Key key;
@@ -318,7 +320,7 @@ TEST_F(DesktopDialogTest, AWritePaintsTheLearnersPictureShowsOurBitmapAndStampsT
     EXPECT_EQ(rect.right, 901);
     EXPECT_EQ(d.wallpaperText(wallpaper.screen).pointSize, 17);
     EXPECT_EQ(d.wallpaperText(wallpaper.screen).style, WallpaperPainter::ShadowStyle);
-    d.cmdWrite2Desktop->click();
+    child<QPushButton>(d, "cmdWrite2Desktop")->click();
 
     EXPECT_TRUE(prompt.shown().isEmpty());
     ASSERT_EQ(wallpaper.shown.size(), 1);
@@ -346,7 +348,7 @@ TEST_F(DesktopDialogTest, AWritePaintsTheLearnersPictureShowsOurBitmapAndStampsT
         EXPECT_EQ(ini(e.key), QString::fromUtf8(e.value)) << Settings::name(e.key).toStdString();
 
     // The next write goes to the other file, so the desktop reads it again.
-    d.cmdWrite2Desktop->click();
+    child<QPushButton>(d, "cmdWrite2Desktop")->click();
     ASSERT_EQ(wallpaper.shown.size(), 2);
     EXPECT_NE(wallpaper.shown[1], wallpaper.shown[0]);
     EXPECT_TRUE(WallpaperBitmap::isOurs(wallpaper.shown[1]));
@@ -385,7 +387,7 @@ TEST_F(DesktopDialogTest, AFailedWriteKeepsTheLayoutButNotTheDayAndSaysWhyOnlyWh
         setIni(Settings::LastDesktopEnglishDate, QStringLiteral("2026-03-08"));
         setIni(Settings::LastDesktopAdvanceDate, QStringLiteral("2026-03-09"));
         frmDesktopEnglish &d = open();
-        d.cmbFontsize->setCurrentIndex(3);
+        child<QComboBox>(d, "cmbFontsize")->setCurrentIndex(3);
 
         // The start-up's write says nothing.
         QString error;
@@ -393,7 +395,7 @@ TEST_F(DesktopDialogTest, AFailedWriteKeepsTheLayoutButNotTheDayAndSaysWhyOnlyWh
         EXPECT_FALSE(error.isEmpty());
         EXPECT_TRUE(prompt.shown().isEmpty());
         // The button's write says why.
-        d.cmdWrite2Desktop->click();
+        child<QPushButton>(d, "cmdWrite2Desktop")->click();
         ASSERT_EQ(prompt.shown().size(), 1);
         EXPECT_TRUE(prompt.shown()[0].text.startsWith(QStringLiteral("无法")));
         EXPECT_EQ(prompt.shown()[0].title, QStringLiteral("Marvolen-提示"));
@@ -411,12 +413,12 @@ TEST_F(DesktopDialogTest, RestoreGivesTheDesktopItsPictureAndSaysWhenItCannot)
 {
     frmDesktopEnglish &d = open();
     const int refreshes = d.previewRefreshCount();
-    d.cmdRestoreDesktop->click();
+    child<QPushButton>(d, "cmdRestoreDesktop")->click();
     EXPECT_EQ(wallpaper.restores, 1);
     EXPECT_TRUE(prompt.shown().isEmpty());
     EXPECT_GT(d.previewRefreshCount(), refreshes);
     wallpaper.canSet = false;
-    d.cmdRestoreDesktop->click();
+    child<QPushButton>(d, "cmdRestoreDesktop")->click();
     EXPECT_EQ(wallpaper.restores, 2);
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_EQ(prompt.shown()[0].text, NoWallpaperService::CannotSetText);
@@ -434,8 +436,8 @@ TEST_F(DesktopDialogTest, SwitchesAreReadAgainWhenTheDialogIsShown)
     setIni(Settings::AutoChangeDesktopEnglish, QStringLiteral("0"));
     setIni(Settings::DesktopShowChinese, QStringLiteral("0"));
     d.show();
-    EXPECT_FALSE(d.chkAutoChangeDesktopEnglish->isChecked());
-    EXPECT_FALSE(d.chkShowChinese->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(d, "chkAutoChangeDesktopEnglish")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(d, "chkShowChinese")->isChecked());
     EXPECT_FALSE(d.txtContent.contains(QStringLiteral("你好")));
     d.hide();
     setIni(Settings::AutoChangeDesktopEnglish, QStringLiteral("1"));
@@ -450,7 +452,7 @@ TEST_F(DesktopDialogTest, TheRememberedTextMovesOnAtMostOnceADay)
     setIni(Settings::LastDesktopEnglishDate, QStringLiteral("2026-03-01"));
     open();
     EXPECT_EQ(ini(Settings::LastDesktopScene), DesktopLibraries::Farewell);
-    EXPECT_EQ(dialog->lblTreeViewTextFullPath->text(), DesktopLibraries::Farewell);
+    EXPECT_EQ(child<QLabel>(*dialog, "lblTreeViewTextFullPath")->text(), DesktopLibraries::Farewell);
     EXPECT_TRUE(dialog->txtContent.startsWith(DesktopLibraries::Farewell + QStringLiteral("\r\n")));
     close();
     open(); // the same day: no second advance
@@ -466,26 +468,26 @@ TEST_F(DesktopDialogTest, TreeClicksToggleGroupsAndLoadLeaves)
 {
     setIni(Settings::AutoChangeDesktopEnglish, QStringLiteral("0"));
     frmDesktopEnglish &d = open();
-    QTreeWidgetItem *big = d.TreeViewText->topLevelItem(0);
+    QTreeWidgetItem *big = child<QTreeWidget>(d, "TreeViewText")->topLevelItem(0);
     ASSERT_EQ(big->text(0), QStringLiteral("英语九百句"));
     const bool expanded = big->isExpanded();
-    d.TreeViewText->setCurrentItem(big);
+    child<QTreeWidget>(d, "TreeViewText")->setCurrentItem(big);
     d.TreeViewText_NodeClick();
     EXPECT_NE(big->isExpanded(), expanded);
     EXPECT_TRUE(d.txtContent.isEmpty()); // a group loads nothing
-    d.TreeViewText->setCurrentItem(big->child(1));
+    child<QTreeWidget>(d, "TreeViewText")->setCurrentItem(big->child(1));
     d.TreeViewText_NodeClick();
     // "显示中文" is off by default: the Chinese is stripped under the title line.
     EXPECT_EQ(d.txtContent, DesktopLibraries::Farewell + QStringLiteral("\r\n Goodbye.\r\n"));
-    EXPECT_FALSE(d.lblmsg->isVisibleTo(&d));
-    EXPECT_EQ(d.lblcontent->text(), DesktopLibraries::Farewell + QStringLiteral("\n Goodbye.\n"));
-    EXPECT_EQ(d.lblTreeViewTextFullPath->text(), DesktopLibraries::Farewell);
+    EXPECT_FALSE(child<QLabel>(d, "lblmsg")->isVisibleTo(&d));
+    EXPECT_EQ(child<QLabel>(d, "lblcontent")->text(), DesktopLibraries::Farewell + QStringLiteral("\n Goodbye.\n"));
+    EXPECT_EQ(child<QLabel>(d, "lblTreeViewTextFullPath")->text(), DesktopLibraries::Farewell);
 
     // Ticking reloads the text with its Chinese; unticking strips it again. Each stores the switch.
-    d.chkShowChinese->click();
+    child<QCheckBox>(d, "chkShowChinese")->click();
     EXPECT_EQ(d.txtContent, DesktopLibraries::Farewell + QStringLiteral("\r\n Goodbye.　再见。\r\n"));
     EXPECT_EQ(ini(Settings::DesktopShowChinese), QStringLiteral("1"));
-    d.chkShowChinese->click();
+    child<QCheckBox>(d, "chkShowChinese")->click();
     EXPECT_EQ(d.txtContent, DesktopLibraries::Farewell + QStringLiteral("\r\n Goodbye.\r\n"));
     EXPECT_EQ(ini(Settings::DesktopShowChinese), QStringLiteral("0"));
 }
@@ -502,7 +504,7 @@ TEST_F(DesktopDialogTest, ThePreviewWatchesThePictureAndItsTime)
     frmDesktopEnglish &d = open();
     EXPECT_EQ(d.desktopCopy().pixelColor(10, 10), QColor(200, 30, 30));
     // Loaded hidden, as the start-up write leaves it, the dialog does not watch the desktop.
-    EXPECT_FALSE(d.tmrFreshSmallScreen->Enabled());
+    EXPECT_FALSE(child<Timer>(d, "tmrFreshSmallScreen")->Enabled());
     d.show();
     const int base = d.previewRefreshCount();
 
@@ -542,11 +544,11 @@ TEST_F(DesktopDialogTest, ThePreviewWatchesThePictureAndItsTime)
     wallpaper.path = broken;
     clock.advance(2000);
     EXPECT_EQ(d.desktopCopy().pixelColor(10, 10), wallpaper.background);
-    EXPECT_TRUE(d.tmrFreshSmallScreen->Enabled());
+    EXPECT_TRUE(child<Timer>(d, "tmrFreshSmallScreen")->Enabled());
 
     // Hidden again, it stops watching: a changed picture waits for the next show.
     d.hide();
-    EXPECT_FALSE(d.tmrFreshSmallScreen->Enabled());
+    EXPECT_FALSE(child<Timer>(d, "tmrFreshSmallScreen")->Enabled());
     const int hidden = d.previewRefreshCount();
     wallpaper.path = picture;
     clock.advance(4000);
@@ -557,11 +559,11 @@ TEST_F(DesktopDialogTest, TheColourDialogSetsTheColourUnlessCancelled)
 {
     frmDesktopEnglish &d = open();
     chosenColour = QColor(0, 128, 255);
-    d.cmdFontColor->click();
+    child<QPushButton>(d, "cmdFontColor")->click();
     EXPECT_EQ(d.textColor(), QColor(0, 128, 255));
-    EXPECT_EQ(d.lblcontent->palette().color(QPalette::WindowText), QColor(0, 128, 255));
+    EXPECT_EQ(child<QLabel>(d, "lblcontent")->palette().color(QPalette::WindowText), QColor(0, 128, 255));
     chosenColour.reset();
-    d.cmdFontColor->click();
+    child<QPushButton>(d, "cmdFontColor")->click();
     EXPECT_EQ(d.textColor(), QColor(0, 128, 255));
     d.saveDesktopKeys();
     EXPECT_EQ(ini(Settings::DesktopFontColor), QString::number(255 << 16 | 128 << 8));

@@ -10,6 +10,7 @@
 #include "platform/Timer.h"
 #include "platform/database/Connection.h"
 #include "shell/CommandMenuWindow.h"
+#include "support/Controls.h"
 #include "support/ScreenshotProgram.h"
 
 #include <QApplication>
@@ -51,11 +52,11 @@ int main(int argc, char *argv[])
     form<CommandMenuWindow>().mnuDictation_Click();
     if (isFormLoaded<frmDictation>()) {
         frmDictation &window = *FormRegistry::slot<frmDictation>();
-        if (window.TreeViewText->topLevelItemCount() > 0)
-            window.TreeViewText->topLevelItem(0)->setExpanded(true);
+        if (child<QTreeWidget>(window, "TreeViewText")->topLevelItemCount() > 0)
+            child<QTreeWidget>(window, "TreeViewText")->topLevelItem(0)->setExpanded(true);
         window.StartReading();
         preview.clock.advance(10);
-        window.tmrRead->setEnabled(false);
+        child<Timer>(window, "tmrRead")->setEnabled(false);
     }
 
     const int result = saveScreenThenQuit(app, file);

@@ -15,6 +15,7 @@
 #include "platform/Timer.h"
 #include "platform/database/Connection.h"
 #include "shell/CommandMenuWindow.h"
+#include "support/Controls.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -72,7 +73,7 @@ struct MarkingTest : DictationFixture
 
     QTreeWidgetItem *node(const QString &path) const
     {
-        for (QTreeWidgetItemIterator it(window->TreeViewText); *it; ++it) {
+        for (QTreeWidgetItemIterator it(child<QTreeWidget>(*window, "TreeViewText")); *it; ++it) {
             if (LibraryTree::fullPath(*it) == path)
                 return *it;
         }
@@ -80,7 +81,7 @@ struct MarkingTest : DictationFixture
     }
     QTreeWidgetItem *firstLeaf(Material::Kind kind) const
     {
-        for (QTreeWidgetItemIterator it(window->TreeViewText); *it; ++it) {
+        for (QTreeWidgetItemIterator it(child<QTreeWidget>(*window, "TreeViewText")); *it; ++it) {
             if (DictationTree::materialOf(*it).kind == kind)
                 return *it;
         }
@@ -89,7 +90,7 @@ struct MarkingTest : DictationFixture
     void click(QTreeWidgetItem *item)
     {
         ASSERT_NE(item, nullptr);
-        window->TreeViewText->setCurrentItem(item);
+        child<QTreeWidget>(*window, "TreeViewText")->setCurrentItem(item);
         window->TreeViewText_NodeClick(item);
         clock.advance(10); // the first reading
     }
@@ -98,9 +99,10 @@ struct MarkingTest : DictationFixture
     // Types text into the empty input box and presses a key.
     void answer(const QString &text, Qt::Key key = Qt::Key_Return, Qt::KeyboardModifiers modifiers = {})
     {
-        window->rtbDictation->setText(text);
-        window->rtbDictation->setCaretPosition(window->rtbDictation->textLength());
-        QTest::keyClick(window->rtbDictation, key, modifiers);
+        child<RichTextBox>(*window, "rtbDictation")->setText(text);
+        child<RichTextBox>(*window, "rtbDictation")
+            ->setCaretPosition(child<RichTextBox>(*window, "rtbDictation")->textLength());
+        QTest::keyClick(child<RichTextBox>(*window, "rtbDictation"), key, modifiers);
     }
     std::optional<DictationMarks::Row> stored(Connection &db, const QString &big, const QString &small) const
     {
@@ -123,15 +125,15 @@ TEST_F(MarkingTest, LoadingShowsTheStoredMarksAndStartsAtTheFirstSentence)
     window->fields().RightCount = 2;
     load(Three);
     const QString path = Big + QStringLiteral("\\") + Three;
-    EXPECT_EQ(window->lbltext->text(), path);
-    EXPECT_EQ(window->lbltext->toolTip(), path);
-    EXPECT_EQ(window->lblTotal->text(), QStringLiteral("第 1/3 题"));
-    EXPECT_EQ(window->lblMaxMarks->text(), QStringLiteral("最高分 80"));
-    EXPECT_EQ(window->lblMinMarks->text(), QStringLiteral("最低分 80"));
-    EXPECT_EQ(window->lblMarks->text(), QStringLiteral("75分"));
-    EXPECT_EQ(window->lblDictationTimes->text(), QStringLiteral("第 3 次"));
-    EXPECT_EQ(window->lblRight->text(), QStringLiteral("答对 0 题"));
-    EXPECT_EQ(window->lblRightPercent->text(), QStringLiteral("正确率 0%"));
+    EXPECT_EQ(child<QLabel>(*window, "lbltext")->text(), path);
+    EXPECT_EQ(child<QLabel>(*window, "lbltext")->toolTip(), path);
+    EXPECT_EQ(child<QLabel>(*window, "lblTotal")->text(), QStringLiteral("第 1/3 题"));
+    EXPECT_EQ(child<QLabel>(*window, "lblMaxMarks")->text(), QStringLiteral("最高分 80"));
+    EXPECT_EQ(child<QLabel>(*window, "lblMinMarks")->text(), QStringLiteral("最低分 80"));
+    EXPECT_EQ(child<QLabel>(*window, "lblMarks")->text(), QStringLiteral("75分"));
+    EXPECT_EQ(child<QLabel>(*window, "lblDictationTimes")->text(), QStringLiteral("第 3 次"));
+    EXPECT_EQ(child<QLabel>(*window, "lblRight")->text(), QStringLiteral("答对 0 题"));
+    EXPECT_EQ(child<QLabel>(*window, "lblRightPercent")->text(), QStringLiteral("正确率 0%"));
     EXPECT_EQ(window->fields().RightCount, 0);
     EXPECT_EQ(window->fields().TotalSentences, 3);
     EXPECT_EQ(inside(main).CurrentBigScene, Big);
@@ -139,9 +141,9 @@ TEST_F(MarkingTest, LoadingShowsTheStoredMarksAndStartsAtTheFirstSentence)
     EXPECT_EQ(inside(main).lblsentence[0]->toolTip(), Big + QStringLiteral("-") + Three);
     EXPECT_EQ(inside(main).lblsentence[1]->toolTip(), Big + QStringLiteral("-") + Three);
     EXPECT_EQ(shown(), ThreeSentences.at(0)); // whatever position was stored
-    EXPECT_TRUE(window->tmrRead->Enabled());
+    EXPECT_TRUE(child<Timer>(*window, "tmrRead")->Enabled());
     EXPECT_TRUE(window->compareInFront());
-    EXPECT_TRUE(window->chkReadRandom->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>(*window, "chkReadRandom")->isEnabled());
     EXPECT_TRUE(prompt.shown().isEmpty());
 }
 
@@ -165,12 +167,13 @@ TEST_F(MarkingTest, LoadingEachKindNamesTheMainWindowsScene)
         inside(main).lblsentence[0]->setToolTip(QStringLiteral("x"));
         click(leaf);
         ASSERT_TRUE(prompt.shown().isEmpty()) << prompt.shown().value(0).text.toStdString();
-        EXPECT_EQ(window->lbltext->text(), LibraryTree::fullPath(leaf));
+        EXPECT_EQ(child<QLabel>(*window, "lbltext")->text(), LibraryTree::fullPath(leaf));
         EXPECT_EQ(inside(main).CurrentBigScene, c.prefix + material.bigScene);
         EXPECT_EQ(inside(main).CurrentSmallScene, material.smallScene);
         EXPECT_EQ(inside(main).lblsentence[0]->toolTip(),
             c.hints ? inside(main).CurrentBigScene + QStringLiteral("-") + material.smallScene : QStringLiteral("x"));
-        EXPECT_EQ(window->lblTotal->text(), QStringLiteral("第 1/%1 题").arg(inside(main).rsSentence.RecordCount()));
+        EXPECT_EQ(child<QLabel>(*window, "lblTotal")->text(),
+            QStringLiteral("第 1/%1 题").arg(inside(main).rsSentence.RecordCount()));
         EXPECT_GT(inside(main).rsSentence.RecordCount(), 0);
         EXPECT_FALSE(shown().isEmpty());
     }
@@ -181,12 +184,12 @@ TEST_F(MarkingTest, ClicksThatLoadNothing)
     load(Three);
     window->cmdIgnore_Click(); // on to the second sentence
     clock.advance(10);
-    ASSERT_EQ(window->lblTotal->text(), QStringLiteral("第 2/3 题"));
+    ASSERT_EQ(child<QLabel>(*window, "lblTotal")->text(), QStringLiteral("第 2/3 题"));
 
     // The loaded leaf: no question, no reload.
     load(Three);
     EXPECT_TRUE(prompt.shown().isEmpty());
-    EXPECT_EQ(window->lblTotal->text(), QStringLiteral("第 2/3 题"));
+    EXPECT_EQ(child<QLabel>(*window, "lblTotal")->text(), QStringLiteral("第 2/3 题"));
     EXPECT_EQ(window->fields().RightCount, 1);
 
     // A node with children opens and closes; nothing loads.
@@ -197,39 +200,39 @@ TEST_F(MarkingTest, ClicksThatLoadNothing)
     EXPECT_NE(big->isExpanded(), open);
     click(big);
     EXPECT_EQ(big->isExpanded(), open);
-    EXPECT_EQ(window->lbltext->text(), Big + QStringLiteral("\\") + Three);
+    EXPECT_EQ(child<QLabel>(*window, "lbltext")->text(), Big + QStringLiteral("\\") + Three);
 
     // Inside a pass another leaf asks first: Cancel keeps the material and the reading.
     prompt.answerNext(MsgBoxResult::Cancel);
     load(Seven);
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_EQ(prompt.shown().at(0).text, frmDictation::QuitQuestion);
-    EXPECT_EQ(window->lbltext->text(), Big + QStringLiteral("\\") + Three);
-    EXPECT_TRUE(window->tmrRead->Enabled());
+    EXPECT_EQ(child<QLabel>(*window, "lbltext")->text(), Big + QStringLiteral("\\") + Three);
+    EXPECT_TRUE(child<Timer>(*window, "tmrRead")->Enabled());
     prompt.answerNext(MsgBoxResult::Ok);
     load(Seven);
-    EXPECT_EQ(window->lbltext->text(), Big + QStringLiteral("\\") + Seven);
-    EXPECT_EQ(window->lblTotal->text(), QStringLiteral("第 1/7 题"));
+    EXPECT_EQ(child<QLabel>(*window, "lbltext")->text(), Big + QStringLiteral("\\") + Seven);
+    EXPECT_EQ(child<QLabel>(*window, "lblTotal")->text(), QStringLiteral("第 1/7 题"));
 
     // At the first sentence nothing is asked.
     prompt.clear();
     load(Three);
     EXPECT_TRUE(prompt.shown().isEmpty());
-    EXPECT_EQ(window->lbltext->text(), Big + QStringLiteral("\\") + Three);
+    EXPECT_EQ(child<QLabel>(*window, "lbltext")->text(), Big + QStringLiteral("\\") + Three);
 }
 
 TEST_F(MarkingTest, ADoubleClickFoldsAwayEveryUnselectedNode)
 {
     load(Three);
     QList<QTreeWidgetItem *> parents;
-    for (QTreeWidgetItemIterator it(window->TreeViewText); *it; ++it) {
+    for (QTreeWidgetItemIterator it(child<QTreeWidget>(*window, "TreeViewText")); *it; ++it) {
         if ((*it)->childCount() > 0) {
             (*it)->setExpanded(true);
             parents << *it;
         }
     }
     QTreeWidgetItem *selected = node(Big);
-    window->TreeViewText->setCurrentItem(selected);
+    child<QTreeWidget>(*window, "TreeViewText")->setCurrentItem(selected);
     window->TreeViewText_DblClick();
     for (QTreeWidgetItem *p : std::as_const(parents))
         EXPECT_EQ(p->isExpanded(), p == selected) << LibraryTree::fullPath(p).toStdString();
@@ -241,13 +244,13 @@ TEST_F(MarkingTest, EnterMarksThenGoesOn)
     ASSERT_EQ(shown(), ThreeSentences.at(0));
     answer(QStringLiteral("Hello, WORLD"));
     EXPECT_TRUE(window->fields().Answered);
-    EXPECT_EQ(window->lblTips->text(), frmDictation::RightText);
-    EXPECT_EQ(window->lblsentence->text().trimmed(), ThreeSentences.at(0));
-    EXPECT_EQ(window->lblSentenceChinese->text().trimmed(), QStringLiteral("中文1"));
-    EXPECT_EQ(window->lblMarks->text(), QStringLiteral("33分"));
-    EXPECT_EQ(window->lblRightPercent->text(), QStringLiteral("正确率 33%"));
-    EXPECT_EQ(window->lblRight->text(), QStringLiteral("答对 1 题"));
-    EXPECT_EQ(window->lblDictationTimes->text(), QStringLiteral("第 1 次"));
+    EXPECT_EQ(child<QLabel>(*window, "lblTips")->text(), frmDictation::RightText);
+    EXPECT_EQ(child<QLabel>(*window, "lblsentence")->text().trimmed(), ThreeSentences.at(0));
+    EXPECT_EQ(child<QLabel>(*window, "lblSentenceChinese")->text().trimmed(), QStringLiteral("中文1"));
+    EXPECT_EQ(child<QLabel>(*window, "lblMarks")->text(), QStringLiteral("33分"));
+    EXPECT_EQ(child<QLabel>(*window, "lblRightPercent")->text(), QStringLiteral("正确率 33%"));
+    EXPECT_EQ(child<QLabel>(*window, "lblRight")->text(), QStringLiteral("答对 1 题"));
+    EXPECT_EQ(child<QLabel>(*window, "lblDictationTimes")->text(), QStringLiteral("第 1 次"));
     EXPECT_FALSE(window->compareInFront());
     EXPECT_EQ(leafColour(Three), DictationTree::failedColour());
     auto row = stored(main->cnMain(), Big, Three);
@@ -257,13 +260,13 @@ TEST_F(MarkingTest, EnterMarksThenGoesOn)
     // A second marking does nothing; Enter goes on.
     window->cmdCompare_Click();
     EXPECT_EQ(window->fields().RightCount, 1);
-    QTest::keyClick(window->rtbDictation, Qt::Key_Return);
+    QTest::keyClick(child<RichTextBox>(*window, "rtbDictation"), Qt::Key_Return);
     EXPECT_FALSE(window->fields().Answered);
     EXPECT_TRUE(window->compareInFront());
-    EXPECT_TRUE(window->rtbDictation->text().isEmpty());
-    EXPECT_FALSE(window->chkReadRandom->isEnabled());
-    EXPECT_EQ(window->lblTotal->text(), QStringLiteral("第 2/3 题"));
-    EXPECT_EQ(window->lblTips->text(), frmDictation::TipsText);
+    EXPECT_TRUE(child<RichTextBox>(*window, "rtbDictation")->text().isEmpty());
+    EXPECT_FALSE(child<QCheckBox>(*window, "chkReadRandom")->isEnabled());
+    EXPECT_EQ(child<QLabel>(*window, "lblTotal")->text(), QStringLiteral("第 2/3 题"));
+    EXPECT_EQ(child<QLabel>(*window, "lblTips")->text(), frmDictation::TipsText);
     clock.advance(10);
     EXPECT_EQ(shown(), ThreeSentences.at(1));
 
@@ -271,11 +274,11 @@ TEST_F(MarkingTest, EnterMarksThenGoesOn)
     answer(QStringLiteral("the cat sat"), Qt::Key_Period);
     EXPECT_TRUE(window->fields().Answered);
     EXPECT_EQ(window->fields().RightCount, 2);
-    EXPECT_EQ(window->rtbDictation->text(), QStringLiteral("the cat sat."));
-    QTest::keyClick(window->rtbDictation, Qt::Key_Space);
+    EXPECT_EQ(child<RichTextBox>(*window, "rtbDictation")->text(), QStringLiteral("the cat sat."));
+    QTest::keyClick(child<RichTextBox>(*window, "rtbDictation"), Qt::Key_Space);
     EXPECT_EQ(window->fields().RightCount, 2);
     // Ctrl+Enter goes on after marking.
-    QTest::keyClick(window->rtbDictation, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(child<RichTextBox>(*window, "rtbDictation"), Qt::Key_Return, Qt::ControlModifier);
     clock.advance(10);
     EXPECT_EQ(shown(), ThreeSentences.at(2));
     // Ctrl+Enter before marking does nothing.
@@ -296,21 +299,21 @@ TEST_F(MarkingTest, AWrongAnswerIsCorrectedAndThePassEndsStored)
 
     answer(QStringLiteral("Room is 3 flours up"));
     EXPECT_EQ(window->fields().WrongCount, 1);
-    EXPECT_EQ(window->lblTips->text(), frmDictation::WrongText);
-    EXPECT_EQ(window->lblWrong->text(), QStringLiteral("答错 1 题"));
-    EXPECT_EQ(window->lblWrongPercent->text(), QStringLiteral("错误率 33%"));
+    EXPECT_EQ(child<QLabel>(*window, "lblTips")->text(), frmDictation::WrongText);
+    EXPECT_EQ(child<QLabel>(*window, "lblWrong")->text(), QStringLiteral("答错 1 题"));
+    EXPECT_EQ(child<QLabel>(*window, "lblWrongPercent")->text(), QStringLiteral("错误率 33%"));
     // Red from the first wrong letter on, the caret where it begins.
-    EXPECT_EQ(window->rtbDictation->formatAt(13).foreground().color(), QColor(255, 0, 0));
-    EXPECT_NE(window->rtbDictation->formatAt(12).foreground().color(), QColor(255, 0, 0));
-    EXPECT_EQ(window->rtbDictation->caretPosition(), 13);
+    EXPECT_EQ(child<RichTextBox>(*window, "rtbDictation")->formatAt(13).foreground().color(), QColor(255, 0, 0));
+    EXPECT_NE(child<RichTextBox>(*window, "rtbDictation")->formatAt(12).foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(child<RichTextBox>(*window, "rtbDictation")->caretPosition(), 13);
     // The pass is over: the mark of the right ones, told, stored as finished; the leaf is blue.
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_EQ(
         prompt.shown().at(0).text, Big + QStringLiteral("\\") + Three + QStringLiteral("\r\n听写完毕，您的得分是66分"));
     EXPECT_EQ(prompt.shown().at(0).title, QStringLiteral("Marvolen-听写"));
-    EXPECT_FALSE(window->tmrRead->Enabled());
-    EXPECT_FALSE(window->cmdNext->isEnabled());
-    EXPECT_FALSE(window->cmdIgnore->isEnabled());
+    EXPECT_FALSE(child<Timer>(*window, "tmrRead")->Enabled());
+    EXPECT_FALSE(child<QPushButton>(*window, "cmdNext")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(*window, "cmdIgnore")->isEnabled());
     EXPECT_EQ(leafColour(Three), DictationTree::passedColour());
     auto row = stored(main->cnMain(), Big, Three);
     ASSERT_TRUE(row);
@@ -318,36 +321,39 @@ TEST_F(MarkingTest, AWrongAnswerIsCorrectedAndThePassEndsStored)
 
     // Going on needs the letters right first; the reading stays off either way.
     prompt.clear();
-    QTest::keyClick(window->rtbDictation, Qt::Key_Return);
+    QTest::keyClick(child<RichTextBox>(*window, "rtbDictation"), Qt::Key_Return);
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_EQ(prompt.shown().at(0).text, frmDictation::CorrectFirstText);
-    EXPECT_FALSE(window->tmrRead->Enabled());
-    window->rtbDictation->setText(QStringLiteral("Room is 3 floors up"));
-    window->rtbDictation->setRangeColor(0, 4, QColor(255, 0, 0));
-    QTest::keyClick(window->rtbDictation, Qt::Key_Return);
+    EXPECT_FALSE(child<Timer>(*window, "tmrRead")->Enabled());
+    child<RichTextBox>(*window, "rtbDictation")->setText(QStringLiteral("Room is 3 floors up"));
+    child<RichTextBox>(*window, "rtbDictation")->setRangeColor(0, 4, QColor(255, 0, 0));
+    QTest::keyClick(child<RichTextBox>(*window, "rtbDictation"), Qt::Key_Return);
     ASSERT_EQ(prompt.shown().size(), 2);
     EXPECT_TRUE(prompt.shown().at(1).text.endsWith(QStringLiteral("听写完毕，您的得分是66分")));
-    EXPECT_EQ(window->rtbDictation->formatAt(0).foreground().color(), QColor(0, 0, 0));
-    EXPECT_FALSE(window->tmrRead->Enabled());
+    EXPECT_EQ(child<RichTextBox>(*window, "rtbDictation")->formatAt(0).foreground().color(), QColor(0, 0, 0));
+    EXPECT_FALSE(child<Timer>(*window, "tmrRead")->Enabled());
 }
 
 TEST_F(MarkingTest, EveryEmptiedInputBoxTypesBlackInItsOwnFont)
 {
     const auto typesPlain = [this](const char *after) {
         SCOPED_TRACE(after);
-        ASSERT_TRUE(window->rtbDictation->text().isEmpty());
-        QTest::keyClicks(window->rtbDictation, QStringLiteral("Sen"));
-        const QTextCharFormat typed = window->rtbDictation->formatAt(1);
+        ASSERT_TRUE(child<RichTextBox>(*window, "rtbDictation")->text().isEmpty());
+        QTest::keyClicks(child<RichTextBox>(*window, "rtbDictation"), QStringLiteral("Sen"));
+        const QTextCharFormat typed = child<RichTextBox>(*window, "rtbDictation")->formatAt(1);
         EXPECT_EQ(typed.foreground().color(), QColor(0, 0, 0));
         EXPECT_EQ(typed.font().family(), QStringLiteral("Arial"));
-        EXPECT_EQ(typed.font().pointSizeF(), window->rtbDictation->font().pointSizeF());
+        EXPECT_EQ(typed.font().pointSizeF(), child<RichTextBox>(*window, "rtbDictation")->font().pointSizeF());
     };
     // Wrong from the first letter: all of it red, the caret at its start.
     const auto markWrong = [this] {
-        QTest::keyClicks(window->rtbDictation, QStringLiteral("Jello world"));
-        QTest::keyClick(window->rtbDictation, Qt::Key_Return);
-        ASSERT_EQ(window->lblTips->text(), frmDictation::WrongText);
-        ASSERT_EQ(window->rtbDictation->formatAt(window->rtbDictation->caretPosition()).foreground().color(),
+        QTest::keyClicks(child<RichTextBox>(*window, "rtbDictation"), QStringLiteral("Jello world"));
+        QTest::keyClick(child<RichTextBox>(*window, "rtbDictation"), Qt::Key_Return);
+        ASSERT_EQ(child<QLabel>(*window, "lblTips")->text(), frmDictation::WrongText);
+        ASSERT_EQ(child<RichTextBox>(*window, "rtbDictation")
+                      ->formatAt(child<RichTextBox>(*window, "rtbDictation")->caretPosition())
+                      .foreground()
+                      .color(),
             QColor(255, 0, 0));
     };
 
@@ -356,7 +362,7 @@ TEST_F(MarkingTest, EveryEmptiedInputBoxTypesBlackInItsOwnFont)
     window->cmdRestart_Click();
     typesPlain("starting over");
 
-    window->rtbDictation->setText(QString());
+    child<RichTextBox>(*window, "rtbDictation")->setText(QString());
     markWrong();
     load(Seven);
     typesPlain("other material");
@@ -364,9 +370,10 @@ TEST_F(MarkingTest, EveryEmptiedInputBoxTypesBlackInItsOwnFont)
     // The learner deleting the whole red answer.
     load(Three);
     markWrong();
-    window->rtbDictation->setCaretPosition(window->rtbDictation->textLength());
+    child<RichTextBox>(*window, "rtbDictation")
+        ->setCaretPosition(child<RichTextBox>(*window, "rtbDictation")->textLength());
     for (int i = 0; i < 20; ++i)
-        QTest::keyClick(window->rtbDictation, Qt::Key_Backspace);
+        QTest::keyClick(child<RichTextBox>(*window, "rtbDictation"), Qt::Key_Backspace);
     typesPlain("deleting it all");
 }
 
@@ -376,7 +383,7 @@ TEST_F(MarkingTest, SkippingCountsAPeekAndARightAnswerOnce)
     window->cmdIgnore_Click();
     EXPECT_EQ(window->fields().LookCount, 1);
     EXPECT_EQ(window->fields().RightCount, 1);
-    EXPECT_EQ(window->lblLook->text(), QStringLiteral("偷看 1 题"));
+    EXPECT_EQ(child<QLabel>(*window, "lblLook")->text(), QStringLiteral("偷看 1 题"));
     clock.advance(10);
     ASSERT_EQ(shown(), ThreeSentences.at(1));
 
@@ -395,33 +402,33 @@ TEST_F(MarkingTest, SkippingCountsAPeekAndARightAnswerOnce)
 TEST_F(MarkingTest, EmptyInputAndPeeks)
 {
     load(Three);
-    ASSERT_TRUE(window->tmrRead->Enabled());
+    ASSERT_TRUE(child<Timer>(*window, "tmrRead")->Enabled());
     answer(QStringLiteral("   "));
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_EQ(prompt.shown().at(0).text, frmDictation::EmptyInputText);
     EXPECT_EQ(prompt.shown().at(0).title, QStringLiteral("Marvolen-听写提示"));
-    EXPECT_TRUE(window->tmrRead->Enabled());
+    EXPECT_TRUE(child<Timer>(*window, "tmrRead")->Enabled());
     EXPECT_FALSE(window->fields().Answered);
     EXPECT_EQ(window->fields().DictationTimes, 0);
 
     // An English peek counts once and lasts one interval of tmrKeek.
     window->cmdLookEnglish_Click();
     window->cmdLookEnglish_Click();
-    EXPECT_EQ(window->lblsentence->text().trimmed(), ThreeSentences.at(0));
+    EXPECT_EQ(child<QLabel>(*window, "lblsentence")->text().trimmed(), ThreeSentences.at(0));
     EXPECT_EQ(window->fields().LookCount, 1);
     clock.advance(1999);
-    EXPECT_FALSE(window->lblsentence->text().isEmpty());
+    EXPECT_FALSE(child<QLabel>(*window, "lblsentence")->text().isEmpty());
     clock.advance(1);
-    EXPECT_TRUE(window->lblsentence->text().isEmpty());
-    EXPECT_FALSE(window->tmrKeek->Enabled());
+    EXPECT_TRUE(child<QLabel>(*window, "lblsentence")->text().isEmpty());
+    EXPECT_FALSE(child<Timer>(*window, "tmrKeek")->Enabled());
 
     // A Chinese peek after marking clears the English line marking showed, and counts nothing.
     answer(QStringLiteral("hello world"));
     window->cmdLookChinese_Click();
-    EXPECT_EQ(window->lblSentenceChinese->text().trimmed(), QStringLiteral("中文1"));
+    EXPECT_EQ(child<QLabel>(*window, "lblSentenceChinese")->text().trimmed(), QStringLiteral("中文1"));
     clock.advance(2000);
-    EXPECT_TRUE(window->lblsentence->text().isEmpty());
-    EXPECT_TRUE(window->lblSentenceChinese->text().isEmpty());
+    EXPECT_TRUE(child<QLabel>(*window, "lblsentence")->text().isEmpty());
+    EXPECT_TRUE(child<QLabel>(*window, "lblSentenceChinese")->text().isEmpty());
     EXPECT_EQ(window->fields().LookCount, 1);
 }
 
@@ -434,20 +441,20 @@ TEST_F(MarkingTest, RestartKeepsTheScenesMarks)
     answer(QStringLiteral("The cat sat"));
     ASSERT_EQ(window->fields().Marks, 66);
     window->cmdRestart_Click();
-    EXPECT_EQ(window->lblMarks->text(), QStringLiteral("0分"));
-    EXPECT_EQ(window->lblRight->text(), QStringLiteral("答对 0 题"));
-    EXPECT_EQ(window->lblTotal->text(), QStringLiteral("第 1/3 题"));
-    EXPECT_EQ(window->lblMaxMarks->text(), QStringLiteral("最高分 66"));
-    EXPECT_EQ(window->lblAvgMarks->text(), QStringLiteral("平均分 66"));
-    EXPECT_EQ(window->lblDictationTimes->text(), QStringLiteral("第 1 次"));
+    EXPECT_EQ(child<QLabel>(*window, "lblMarks")->text(), QStringLiteral("0分"));
+    EXPECT_EQ(child<QLabel>(*window, "lblRight")->text(), QStringLiteral("答对 0 题"));
+    EXPECT_EQ(child<QLabel>(*window, "lblTotal")->text(), QStringLiteral("第 1/3 题"));
+    EXPECT_EQ(child<QLabel>(*window, "lblMaxMarks")->text(), QStringLiteral("最高分 66"));
+    EXPECT_EQ(child<QLabel>(*window, "lblAvgMarks")->text(), QStringLiteral("平均分 66"));
+    EXPECT_EQ(child<QLabel>(*window, "lblDictationTimes")->text(), QStringLiteral("第 1 次"));
     EXPECT_TRUE(window->compareInFront());
-    EXPECT_TRUE(window->rtbDictation->text().isEmpty());
+    EXPECT_TRUE(child<RichTextBox>(*window, "rtbDictation")->text().isEmpty());
     clock.advance(10);
     EXPECT_EQ(shown(), ThreeSentences.at(0));
     // The next marking is a new pass.
     answer(QStringLiteral("Hello world"));
-    EXPECT_EQ(window->lblDictationTimes->text(), QStringLiteral("第 2 次"));
-    EXPECT_EQ(window->lblAvgMarks->text(), QStringLiteral("平均分 50")); // (66 + 33) / 2 = 49.5
+    EXPECT_EQ(child<QLabel>(*window, "lblDictationTimes")->text(), QStringLiteral("第 2 次"));
+    EXPECT_EQ(child<QLabel>(*window, "lblAvgMarks")->text(), QStringLiteral("平均分 50")); // (66 + 33) / 2 = 49.5
 }
 
 TEST_F(MarkingTest, EachKindStoresItsMarksInItsOwnLibrary)
@@ -476,7 +483,7 @@ TEST_F(MarkingTest, EachKindStoresItsMarksInItsOwnLibrary)
             clock.advance(10);
         }
         const auto row = stored(*c.db, route.bigScene, route.smallScene);
-        ASSERT_TRUE(row) << window->lbltext->text().toStdString();
+        ASSERT_TRUE(row) << child<QLabel>(*window, "lbltext")->text().toStdString();
         EXPECT_EQ(row->marks, 100);
         EXPECT_EQ(row->times, 1);
         EXPECT_EQ(row->dictationFinished, true);
@@ -490,7 +497,7 @@ TEST_F(MarkingTest, EachKindStoresItsMarksInItsOwnLibrary)
 TEST_F(MarkingTest, TheWordUnderTheMouseIsLookedUp)
 {
     frmDictionary &dictionary = form<frmDictionary>();
-    QLabel *line = window->lblsentence;
+    QLabel *line = child<QLabel>(*window, "lblsentence");
     line->setText(QStringLiteral("I don't know."));
     // A point over the "o" of "don't", as the label lays its text out.
     QPointF over(-1, -1);
@@ -500,23 +507,23 @@ TEST_F(MarkingTest, TheWordUnderTheMouseIsLookedUp)
     }
     ASSERT_GE(over.x(), 0);
     window->lblsentence_MouseMove(over);
-    EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("don't"));
+    EXPECT_EQ(child<QLineEdit>(dictionary, "txtWord")->text(), QStringLiteral("don't"));
 
     // Nothing while the letter mask is shown.
-    dictionary.txtWord->clear();
+    child<QLineEdit>(dictionary, "txtWord")->clear();
     line->setText(DictationReading::LetterMask(QStringLiteral("I don't know.")));
     window->lblsentence_MouseMove(over);
-    EXPECT_TRUE(dictionary.txtWord->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(dictionary, "txtWord")->text().isEmpty());
 
     // The input box: by character, Chinese before the word counting one each; the same point looks up once.
-    window->rtbDictation->setText(QStringLiteral("中文 hello"));
+    child<RichTextBox>(*window, "rtbDictation")->setText(QStringLiteral("中文 hello"));
     window->rtbDictation_MouseMove(4, QPoint(40, 5));
-    EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("hello"));
-    dictionary.txtWord->clear();
+    EXPECT_EQ(child<QLineEdit>(dictionary, "txtWord")->text(), QStringLiteral("hello"));
+    child<QLineEdit>(dictionary, "txtWord")->clear();
     window->rtbDictation_MouseMove(4, QPoint(40, 5));
-    EXPECT_TRUE(dictionary.txtWord->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(dictionary, "txtWord")->text().isEmpty());
     window->rtbDictation_MouseMove(5, QPoint(41, 5));
-    EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("hello"));
+    EXPECT_EQ(child<QLineEdit>(dictionary, "txtWord")->text(), QStringLiteral("hello"));
 }
 
 TEST_F(MarkingTest, AClickWhileALessonIsCutIsIgnored)
@@ -528,14 +535,14 @@ TEST_F(MarkingTest, AClickWhileALessonIsCutIsIgnored)
     QString captionDuringLoad;
     bool waitShown = false;
     QTimer::singleShot(0, window, [&] {
-        waitShown = window->fraWait->isVisible();
+        waitShown = child<QFrame>(*window, "fraWait")->isVisible();
         window->TreeViewText_NodeClick(other);
-        captionDuringLoad = window->lbltext->text();
+        captionDuringLoad = child<QLabel>(*window, "lbltext")->text();
     });
     click(lesson);
     EXPECT_TRUE(waitShown);
     EXPECT_TRUE(captionDuringLoad.isEmpty());
-    EXPECT_FALSE(window->fraWait->isVisible());
-    EXPECT_EQ(window->lbltext->text(), LibraryTree::fullPath(lesson));
+    EXPECT_FALSE(child<QFrame>(*window, "fraWait")->isVisible());
+    EXPECT_EQ(child<QLabel>(*window, "lbltext")->text(), LibraryTree::fullPath(lesson));
     EXPECT_EQ(window->fields().material.kind, Material::Kind::Lesson);
 }

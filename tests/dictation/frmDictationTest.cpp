@@ -17,6 +17,7 @@
 #include "shell/CommandMenuWindow.h"
 #include "shell/frmConfig.h"
 #include "startup/ModPublic.h"
+#include "support/Controls.h"
 #include "support/FramingWindowSystem.h"
 
 #include <QAction>
@@ -86,7 +87,7 @@ TEST_F(DictationTest, NothingOpensWhilePaused)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Marvolen——听写"));
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->holdsMainWindow());
-    EXPECT_FALSE(window->tmrRead->Enabled());
+    EXPECT_FALSE(child<Timer>(*window, "tmrRead")->Enabled());
     EXPECT_TRUE(prompt.shown().isEmpty());
 
     // Ctrl+D again brings the same window to the front.
@@ -207,7 +208,7 @@ TEST_F(DictationTest, SpeedSliderFromTheSettings)
         EXPECT_EQ(inside(main).Speed, c.speed) << c.written.toStdString();
         EXPECT_EQ(ini(QStringLiteral("DictationSpeed")), c.written);
         // Moving the slider changes the speed and the setting at once.
-        window->RateSldr->setValue(-5);
+        child<QSlider>(*window, "RateSldr")->setValue(-5);
         EXPECT_EQ(inside(main).Speed, 100);
         EXPECT_EQ(ini(QStringLiteral("DictationSpeed")), QStringLiteral("-5"));
         ASSERT_TRUE(close());
@@ -235,10 +236,10 @@ TEST_F(DictationTest, SwitchesFromTheSettings)
         ModPublic::WriteIni(QStringLiteral("Options"), QStringLiteral("ReadRandom"), c.random);
         frmDictation *window = open();
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->chkTips->isChecked(), c.tipsTicked) << c.tips.toStdString();
-        EXPECT_EQ(window->chkReadRandom->isChecked(), c.randomTicked) << c.random.toStdString();
+        EXPECT_EQ(child<QCheckBox>(*window, "chkTips")->isChecked(), c.tipsTicked) << c.tips.toStdString();
+        EXPECT_EQ(child<QCheckBox>(*window, "chkReadRandom")->isChecked(), c.randomTicked) << c.random.toStdString();
         EXPECT_EQ(inside(main).ReadRandom, c.randomTicked);
-        EXPECT_EQ(window->chkMusic->isChecked(), !about->switches().isOn(StudySwitches::MusicOff));
+        EXPECT_EQ(child<QCheckBox>(*window, "chkMusic")->isChecked(), !about->switches().isOn(StudySwitches::MusicOff));
         ASSERT_TRUE(close());
     }
 }
@@ -265,7 +266,7 @@ TEST_F(DictationTest, TheCloseQuestionOnlyInsideAPass)
             EXPECT_EQ(prompt.shown().at(0).text, frmDictation::QuitQuestion);
             EXPECT_EQ(prompt.shown().at(0).title, QStringLiteral("Marvolen-提示"));
             EXPECT_EQ(prompt.shown().at(0).style, MsgBoxStyle::OkCancel | MsgBoxStyle::Information);
-            EXPECT_TRUE(window->tmrRead->Enabled());
+            EXPECT_TRUE(child<Timer>(*window, "tmrRead")->Enabled());
             prompt.answerNext(MsgBoxResult::Ok);
         }
         EXPECT_TRUE(close()) << c.position;
@@ -280,8 +281,8 @@ TEST_F(DictationTest, TheSceneDictatedLastIsSelectedWithoutLoading)
     {
         frmDictation *window = open();
         ASSERT_NE(window, nullptr);
-        ASSERT_GT(window->TreeViewText->topLevelItemCount(), 0);
-        leaf = window->TreeViewText->topLevelItem(0)->child(1);
+        ASSERT_GT(child<QTreeWidget>(*window, "TreeViewText")->topLevelItemCount(), 0);
+        leaf = child<QTreeWidget>(*window, "TreeViewText")->topLevelItem(0)->child(1);
         ASSERT_NE(leaf, nullptr);
         const QString path = LibraryTree::fullPath(leaf);
         ASSERT_TRUE(close());
@@ -290,11 +291,11 @@ TEST_F(DictationTest, TheSceneDictatedLastIsSelectedWithoutLoading)
     const QString path = ini(QStringLiteral("LastDictationScene"));
     frmDictation *window = open();
     ASSERT_NE(window, nullptr);
-    ASSERT_NE(window->TreeViewText->currentItem(), nullptr);
-    EXPECT_EQ(LibraryTree::fullPath(window->TreeViewText->currentItem()), path);
-    EXPECT_TRUE(window->lbltext->text().isEmpty());
+    ASSERT_NE(child<QTreeWidget>(*window, "TreeViewText")->currentItem(), nullptr);
+    EXPECT_EQ(LibraryTree::fullPath(child<QTreeWidget>(*window, "TreeViewText")->currentItem()), path);
+    EXPECT_TRUE(child<QLabel>(*window, "lbltext")->text().isEmpty());
     EXPECT_EQ(window->fields().material.kind, Material::Kind::None);
-    EXPECT_FALSE(window->tmrRead->Enabled());
+    EXPECT_FALSE(child<Timer>(*window, "tmrRead")->Enabled());
 }
 
 TEST_F(DictationTest, FieldsOutliveTheControls)
@@ -304,11 +305,12 @@ TEST_F(DictationTest, FieldsOutliveTheControls)
     frmDictation::runFields().RightCount = 4;
     frmDictation *window = open();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->lblMaxMarks->text(), QStringLiteral("最高分 90"));
-    EXPECT_EQ(window->lblMinMarks->text(), QStringLiteral("最低分 90"));
-    EXPECT_EQ(window->lblAvgMarks->text(), QStringLiteral("平均分 70"));
+    EXPECT_EQ(child<QLabel>(*window, "lblMaxMarks")->text(), QStringLiteral("最高分 90"));
+    EXPECT_EQ(child<QLabel>(*window, "lblMinMarks")->text(), QStringLiteral("最低分 90"));
+    EXPECT_EQ(child<QLabel>(*window, "lblAvgMarks")->text(), QStringLiteral("平均分 70"));
     EXPECT_EQ(window->fields().RightCount, 0);
-    EXPECT_EQ(window->lblTotal->text(), QStringLiteral("第 1/%1 题").arg(inside(main).rsSentence.RecordCount()));
+    EXPECT_EQ(child<QLabel>(*window, "lblTotal")->text(),
+        QStringLiteral("第 1/%1 题").arg(inside(main).rsSentence.RecordCount()));
 }
 
 TEST_F(DictationTest, EachReadingShowsSpeaksAndArmsTheNext)
@@ -324,22 +326,22 @@ TEST_F(DictationTest, EachReadingShowsSpeaksAndArmsTheNext)
     EXPECT_EQ(inside(main).lblsentence[0]->text().trimmed(), english);
     EXPECT_EQ(window->fields().SpeedTag, QStringLiteral("\\Spd=140\\"));
     EXPECT_EQ(window->fields().VoiceLength, DictationReading::SpeakingEstimate(english.size(), 140));
-    EXPECT_EQ(window->tmrRead->Interval(), 3000 + window->fields().VoiceLength);
-    EXPECT_TRUE(window->tmrRead->Enabled());
-    EXPECT_EQ(window->lblsentence->text(), DictationReading::LetterMask(english));
+    EXPECT_EQ(child<Timer>(*window, "tmrRead")->Interval(), 3000 + window->fields().VoiceLength);
+    EXPECT_TRUE(child<Timer>(*window, "tmrRead")->Enabled());
+    EXPECT_EQ(child<QLabel>(*window, "lblsentence")->text(), DictationReading::LetterMask(english));
 
     // Unticking the hint removes the mask; ticking it again rebuilds it.
-    window->chkTips->click();
-    EXPECT_TRUE(window->lblsentence->text().isEmpty());
+    child<QCheckBox>(*window, "chkTips")->click();
+    EXPECT_TRUE(child<QLabel>(*window, "lblsentence")->text().isEmpty());
     EXPECT_EQ(ini(QStringLiteral("DictationTips")), QStringLiteral("0"));
-    window->chkTips->click();
-    EXPECT_EQ(window->lblsentence->text(), DictationReading::LetterMask(english));
+    child<QCheckBox>(*window, "chkTips")->click();
+    EXPECT_EQ(child<QLabel>(*window, "lblsentence")->text(), DictationReading::LetterMask(english));
 
     // Without a current record the reading stops quietly.
     inside(main).rsSentence.MoveLast();
     inside(main).rsSentence.MoveNext();
-    clock.advance(window->tmrRead->Interval());
-    EXPECT_FALSE(window->tmrRead->Enabled());
+    clock.advance(child<Timer>(*window, "tmrRead")->Interval());
+    EXPECT_FALSE(child<Timer>(*window, "tmrRead")->Enabled());
 }
 
 TEST_F(DictationTest, TheHintMasksTheSentenceAsReadNotTheFloatingWindowsPaddedLine)
@@ -361,10 +363,10 @@ TEST_F(DictationTest, TheHintMasksTheSentenceAsReadNotTheFloatingWindowsPaddedLi
     window->StartReading();
     clock.advance(10);
     ASSERT_NE(inside(main).lblsentence[0]->text(), english); // padded
-    EXPECT_EQ(window->lblsentence->text(), DictationReading::LetterMask(english));
-    window->chkTips->click();
-    window->chkTips->click();
-    EXPECT_EQ(window->lblsentence->text(), DictationReading::LetterMask(english));
+    EXPECT_EQ(child<QLabel>(*window, "lblsentence")->text(), DictationReading::LetterMask(english));
+    child<QCheckBox>(*window, "chkTips")->click();
+    child<QCheckBox>(*window, "chkTips")->click();
+    EXPECT_EQ(child<QLabel>(*window, "lblsentence")->text(), DictationReading::LetterMask(english));
 }
 
 TEST_F(DictationTest, DictionaryWindowGoesLeftOfTheCountersFromTheOuterFrameOnceTheWindowHasItsPlace)
@@ -375,12 +377,13 @@ TEST_F(DictationTest, DictionaryWindowGoesLeftOfTheCountersFromTheOuterFrameOnce
     ASSERT_TRUE(isFormLoaded<frmDictionary>());
     frmDictionary &dictionary = form<frmDictionary>();
     EXPECT_TRUE(dictionary.isVisible());
-    EXPECT_FALSE(dictionary.cmdClose->isVisible());
+    EXPECT_FALSE(child<QPushButton>(dictionary, "cmdClose")->isVisible());
     // Left of the counters frame, its lower edge at the outer top plus the first counter's top in the frame.
     const auto beside = [&] {
         const QRect frame = windowManager.frame(window);
         const QSize own = windowManager.frame(&dictionary).size();
-        return QPoint(frame.x() + window->Frame1->x() - own.width(), frame.y() + window->lblTotal->y() - own.height());
+        return QPoint(frame.x() + child<QGroupBox>(*window, "Frame1")->x() - own.width(),
+            frame.y() + child<QLabel>(*window, "lblTotal")->y() - own.height());
     };
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     ASSERT_TRUE(screen.contains(QRect(beside(), windowManager.frame(&dictionary).size())));
@@ -441,14 +444,14 @@ TEST_F(DictationTest, EachKindOfMaterialIsShownItsWay)
         inside(main).rsSentence = RecordSet(columns, { c.row });
         inside(main).rsSentence.MoveFirst();
         window->fields().material = Material::scene(c.kind, QStringLiteral("真人语音\\没有"), QStringLiteral("没有"));
-        window->rtbDictation->setText(QString());
-        window->lblsentence->clear();
+        child<RichTextBox>(*window, "rtbDictation")->setText(QString());
+        child<QLabel>(*window, "lblsentence")->clear();
         window->StartReading();
         clock.advance(10);
         EXPECT_EQ(inside(main).lblsentence[0]->text().trimmed(), c.english) << c.english.toStdString();
         EXPECT_EQ(inside(main).lblsentence[1]->text().trimmed(), c.chinese) << c.english.toStdString();
-        EXPECT_EQ(window->rtbDictation->toPlainText(), c.typed) << c.english.toStdString();
-        window->tmrRead->setEnabled(false);
+        EXPECT_EQ(child<RichTextBox>(*window, "rtbDictation")->toPlainText(), c.typed) << c.english.toStdString();
+        child<Timer>(*window, "tmrRead")->setEnabled(false);
     }
 }
 
@@ -485,7 +488,7 @@ TEST_F(DictationTest, ARecordedVoiceSentenceWithItsClipPlaysIt)
         clock.advance(10);
         EXPECT_EQ(inside(main).VoiceFile, QStringLiteral("clip.wav"));
         EXPECT_EQ(window->fields().VoiceLength, present ? 4000 : estimate) << present;
-        EXPECT_EQ(window->tmrRead->Interval(), 3000 + window->fields().VoiceLength) << present;
-        window->tmrRead->setEnabled(false);
+        EXPECT_EQ(child<Timer>(*window, "tmrRead")->Interval(), 3000 + window->fields().VoiceLength) << present;
+        child<Timer>(*window, "tmrRead")->setEnabled(false);
     }
 }

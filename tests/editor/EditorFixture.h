@@ -9,6 +9,7 @@
 #include "mainwindow/LibraryTree.h"
 #include "platform/Runtime.h"
 #include "platform/database/Connection.h"
+#include "support/Controls.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFileChooser.h"
 #include "support/ScriptedPrompt.h"
@@ -102,7 +103,7 @@ protected:
 
     static QTreeWidgetItem *node(frmAddEdit &w, const QString &path)
     {
-        QTreeWidgetItem *item = LibraryTree::findByPath(*w.TreeViewText, path);
+        QTreeWidgetItem *item = LibraryTree::findByPath(*child<QTreeWidget>(w, "TreeViewText"), path);
         EXPECT_TRUE(item) << path.toStdString();
         return item;
     }
@@ -110,21 +111,21 @@ protected:
     static QStringList nodes(frmAddEdit &w)
     {
         QStringList result;
-        for (QTreeWidgetItemIterator it(w.TreeViewText); *it; ++it)
+        for (QTreeWidgetItemIterator it(child<QTreeWidget>(w, "TreeViewText")); *it; ++it)
             result << LibraryTree::fullPath(*it) + QStringLiteral(" | ") + LibraryTree::key(*it);
         return result;
     }
     static QList<bool> buttons(frmAddEdit &w)
     {
         QList<bool> enabled;
-        for (QPushButton *b : { w.cmdClear,
-                 w.cmdOpen,
-                 w.cmdSaveClose,
-                 w.cmdDelete,
-                 w.cmdSaveNew,
-                 w.cmdClose,
-                 w.cmdPaste,
-                 w.cmdEditCurrent })
+        for (QPushButton *b : { child<QPushButton>(w, "cmdClear"),
+                 child<QPushButton>(w, "cmdOpen"),
+                 child<QPushButton>(w, "cmdSaveClose"),
+                 child<QPushButton>(w, "cmdDelete"),
+                 child<QPushButton>(w, "cmdSaveNew"),
+                 child<QPushButton>(w, "cmdClose"),
+                 child<QPushButton>(w, "cmdPaste"),
+                 child<QPushButton>(w, "cmdEditCurrent") })
             enabled << b->isEnabled();
         return enabled;
     }

@@ -13,6 +13,7 @@
 #include "shell/CommandMenuWindow.h"
 #include "shell/UpdateCheck.h"
 #include "startup/ModPublic.h"
+#include "support/Controls.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -121,7 +122,7 @@ TEST_F(EditorHoldTest, OpenParksTheWindowAndTheCharactersAndCloseBringsBackWhatW
         if (c.pauseWhileOpen)
             about->mnuPause_Click();
 
-        editor().cmdClose->click();
+        child<QPushButton>(editor(), "cmdClose")->click();
         clock.advance(0);
         EXPECT_FALSE(isFormLoaded<frmAddEdit>());
         EXPECT_EQ(places(), before);
@@ -140,7 +141,7 @@ TEST_F(EditorHoldTest, AHiddenWindowGoesBackToItsHiddenPlace)
     const Places before = places();
     about->mnuEditMyText_Click();
     EXPECT_LT(main->Top(), -1000);
-    editor().cmdClose->click();
+    child<QPushButton>(editor(), "cmdClose")->click();
     EXPECT_EQ(places(), before);
     EXPECT_DOUBLE_EQ(main->Top(), Runtime::pixelsToTwipsY(Runtime::twipsToPixelsY(-640)));
 }
@@ -154,7 +155,7 @@ TEST_F(EditorHoldTest, TheMainWindowClosingWhileTheEditorIsOpenLeavesThePlacesFr
     EXPECT_EQ(tts("Character2x"), QStringLiteral("420"));
     EXPECT_EQ(tts("Character2y"), QStringLiteral("330"));
     // The editor closes after its floating window without touching it.
-    editor().cmdClose->click();
+    child<QPushButton>(editor(), "cmdClose")->click();
     EXPECT_FALSE(isFormLoaded<frmAddEdit>());
 }
 
@@ -166,12 +167,12 @@ TEST_F(EditorHoldTest, TheCommandMenuOpensEitherLayoutOverTheStarterLibrary)
     EXPECT_TRUE(w.isVisible());
     const QString scene = QStringLiteral("情景对话\\") + LibrarySchema::SampleBigScene + QStringLiteral("\\")
         + LibrarySchema::SampleSmallScene;
-    QTreeWidgetItem *leaf = LibraryTree::findByPath(*w.TreeViewText, scene);
+    QTreeWidgetItem *leaf = LibraryTree::findByPath(*child<QTreeWidget>(w, "TreeViewText"), scene);
     ASSERT_TRUE(leaf);
     w.TreeViewText_NodeClick(leaf);
-    EXPECT_FALSE(w.rtbtext->text().isEmpty());
+    EXPECT_FALSE(child<RichTextBox>(w, "rtbtext")->text().isEmpty());
     EXPECT_EQ(w.shown(), frmAddEdit::Shown::Dialogue);
-    QTreeWidgetItem *article = LibraryTree::findByPath(*w.TreeViewText,
+    QTreeWidgetItem *article = LibraryTree::findByPath(*child<QTreeWidget>(w, "TreeViewText"),
         QStringLiteral("文章集锦\\") + LibrarySchema::SampleBookType + QStringLiteral(" \\")
             + LibrarySchema::SampleTopic);
     ASSERT_TRUE(article);
@@ -181,7 +182,7 @@ TEST_F(EditorHoldTest, TheCommandMenuOpensEitherLayoutOverTheStarterLibrary)
     EXPECT_EQ(&editor(), &w);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("新增自定义情景库"));
     EXPECT_EQ(main->holds().holdCount(), 1);
-    w.cmdClose->click();
+    child<QPushButton>(w, "cmdClose")->click();
     EXPECT_EQ(main->holds().holdCount(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/RichTextBox.h"
 #include "shell/CommandMenuWindow.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
@@ -33,7 +34,7 @@ QString argument(const QStringList &args, const QString &name, const QString &fa
 void showEntries(frmAddEdit &editor, const QString &layout)
 {
     using namespace LibrarySchema;
-    QTreeWidget &tree = *editor.TreeViewText;
+    QTreeWidget &tree = *child<QTreeWidget>(editor, "TreeViewText");
     const QString scene = QStringLiteral("情景对话\\") + SampleBigScene;
     const QString type = QStringLiteral("文章集锦\\") + SampleBookType + QLatin1Char(' ');
     for (const QString &path : { QStringLiteral("情景对话"), scene, QStringLiteral("文章集锦"), type }) {
@@ -48,7 +49,7 @@ void showEntries(frmAddEdit &editor, const QString &layout)
     }
     if (layout != QLatin1String("article")) {
         // A click on the first line, as the learner selects a sentence.
-        editor.rtbtext->setCaretPosition(0);
+        child<RichTextBox>(editor, "rtbtext")->setCaretPosition(0);
         editor.rtbtext_Click();
     }
 }
@@ -73,19 +74,20 @@ int main(int argc, char *argv[])
     if (layout == QLatin1String("mark")) {
         about.mnuAddNew_Click();
         frmAddEdit &editor = *FormRegistry::slot<frmAddEdit>();
-        editor.cmbBigScene->setEditText(QStringLiteral("旅行"));
-        editor.cmbSmallScene->setEditText(QStringLiteral("在机场"));
-        editor.rtbtext->setText(QStringLiteral("Where is gate 12?\r\n12号登机口在哪里？\r\nIt's over there.\r\n"
-                                               "It's over there.\r\nThank you.\r\n谢谢你。"));
+        child<QComboBox>(editor, "cmbBigScene")->setEditText(QStringLiteral("旅行"));
+        child<QComboBox>(editor, "cmbSmallScene")->setEditText(QStringLiteral("在机场"));
+        child<RichTextBox>(editor, "rtbtext")
+            ->setText(QStringLiteral("Where is gate 12?\r\n12号登机口在哪里？\r\nIt's over there.\r\n"
+                                     "It's over there.\r\nThank you.\r\n谢谢你。"));
         editor.cmdSaveNew_Click();
     } else if (layout == QLatin1String("add")) {
         about.mnuAddNew_Click();
         frmAddEdit &editor = *FormRegistry::slot<frmAddEdit>();
         // The starter scene's text, as the learner would paste a dialogue to import.
         showEntries(editor, QStringLiteral("edit"));
-        const QString text = editor.rtbtext->text();
+        const QString text = child<RichTextBox>(editor, "rtbtext")->text();
         editor.mnuNew_Click();
-        editor.rtbtext->setText(text);
+        child<RichTextBox>(editor, "rtbtext")->setText(text);
     } else {
         about.mnuEditMyText_Click();
         frmAddEdit &editor = *FormRegistry::slot<frmAddEdit>();

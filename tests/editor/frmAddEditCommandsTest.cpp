@@ -3,6 +3,7 @@
 
 #include "EditorFixture.h"
 #include "platform/RichTextBox.h"
+#include "support/Controls.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -29,19 +30,19 @@ protected:
     }
     void saveDialogue(frmAddEdit &w, const QString &big, const QString &small, const QString &text)
     {
-        w.optDialogue->setChecked(true);
-        w.cmbBigScene->setEditText(big);
-        w.cmbSmallScene->setEditText(small);
-        w.rtbtext->setText(text);
-        w.cmdSaveNew->click();
+        child<QRadioButton>(w, "optDialogue")->setChecked(true);
+        child<QComboBox>(w, "cmbBigScene")->setEditText(big);
+        child<QComboBox>(w, "cmbSmallScene")->setEditText(small);
+        child<RichTextBox>(w, "rtbtext")->setText(text);
+        child<QPushButton>(w, "cmdSaveNew")->click();
     }
     void saveArticle(frmAddEdit &w, const QString &type, const QString &title, const QString &text)
     {
-        w.optDocument->setChecked(true);
-        w.cmbBookType->setEditText(type);
-        w.txtTopic->setText(title);
-        w.rtbtext->setText(text);
-        w.cmdSaveNew->click();
+        child<QRadioButton>(w, "optDocument")->setChecked(true);
+        child<QComboBox>(w, "cmbBookType")->setEditText(type);
+        child<QLineEdit>(w, "txtTopic")->setText(title);
+        child<RichTextBox>(w, "rtbtext")->setText(text);
+        child<QPushButton>(w, "cmdSaveNew")->click();
     }
     // The texts of the message boxes shown since the last call.
     QStringList messages()
@@ -85,7 +86,8 @@ protected:
     }
     void clickLine(frmAddEdit &w, qsizetype k)
     {
-        w.rtbtext->setCaretPosition(DialogueLines::lineSpan(w.rtbtext->text(), k).start + 1);
+        child<RichTextBox>(w, "rtbtext")
+            ->setCaretPosition(DialogueLines::lineSpan(child<RichTextBox>(w, "rtbtext")->text(), k).start + 1);
         w.rtbtext_Click();
     }
 };
@@ -108,20 +110,22 @@ TEST_F(EditorCommandsTest, ANewDialogueAsksOnceWritesItsRowsAndJoinsTheLists)
     EXPECT_EQ(prompt.shown()[1].text, QStringLiteral("新情景对话内容已经添加完成"));
     prompt.clear();
     // Trailing line breaks left the box; the pairs went in with their apostrophes, numbered 0.
-    EXPECT_EQ(w.rtbtext->text(), QStringLiteral("It's Tom's.\r\n是汤姆的。\r\n\r\nGood 'night'.\r\n晚安。"));
+    EXPECT_EQ(child<RichTextBox>(w, "rtbtext")->text(),
+        QStringLiteral("It's Tom's.\r\n是汤姆的。\r\n\r\nGood 'night'.\r\n晚安。"));
     const QString big = QStringLiteral("Tom's 日常");
     EXPECT_EQ(sentences(big, QStringLiteral("It's 第一课")),
         (QStringList { QStringLiteral("0|It's Tom's.|是汤姆的。"), QStringLiteral("0|Good 'night'.|晚安。") }));
     EXPECT_EQ(bigScenes(big), 1);
     EXPECT_EQ(smallScenes(big), 1);
     // The names are in the lists now, the boxes show what they showed, and the tree has the scene.
-    EXPECT_GE(w.cmbBigScene->findText(big), 0);
-    EXPECT_GE(w.cmbSmallScene->findText(QStringLiteral("It's 第一课")), 0);
-    EXPECT_EQ(w.cmbBigScene->currentText(), QStringLiteral(" Tom's 日常 "));
-    EXPECT_TRUE(LibraryTree::findByPath(*w.TreeViewText, QStringLiteral("情景对话\\Tom's 日常\\It's 第一课")));
+    EXPECT_GE(child<QComboBox>(w, "cmbBigScene")->findText(big), 0);
+    EXPECT_GE(child<QComboBox>(w, "cmbSmallScene")->findText(QStringLiteral("It's 第一课")), 0);
+    EXPECT_EQ(child<QComboBox>(w, "cmbBigScene")->currentText(), QStringLiteral(" Tom's 日常 "));
+    EXPECT_TRUE(LibraryTree::findByPath(
+        *child<QTreeWidget>(w, "TreeViewText"), QStringLiteral("情景对话\\Tom's 日常\\It's 第一课")));
 
     // Saving again appends the same pairs to the scene that now exists, without a question.
-    w.cmdSaveNew->click();
+    child<QPushButton>(w, "cmdSaveNew")->click();
     EXPECT_EQ(messages(), QStringList { QStringLiteral("新情景对话内容已经添加完成") });
     EXPECT_EQ(sentences(big, QStringLiteral("It's 第一课")).size(), 4);
 
@@ -142,9 +146,9 @@ TEST_F(EditorCommandsTest, CancellingTheQuestionWritesNothingAndTheNextSaveAsksA
     EXPECT_EQ(rows(QStringLiteral("select 1 from Sentences")) + smallScenes(QStringLiteral("新的"))
             + bigScenes(QStringLiteral("新的")),
         0);
-    EXPECT_EQ(w.cmbBigScene->findText(QStringLiteral("新的")), -1);
+    EXPECT_EQ(child<QComboBox>(w, "cmbBigScene")->findText(QStringLiteral("新的")), -1);
     // Saved again: still new, asked again, and written whole, so the scene is reachable.
-    w.cmdSaveNew->click();
+    child<QPushButton>(w, "cmdSaveNew")->click();
     EXPECT_EQ(messages().size(), 2);
     EXPECT_EQ(bigScenes(QStringLiteral("新的")), 1);
     EXPECT_EQ(smallScenes(QStringLiteral("新的")), 1);
@@ -195,19 +199,19 @@ TEST_F(EditorCommandsTest, RefusalsOfADialogueShowOneMessageAndWriteNothing)
         prompt.clear();
         EXPECT_EQ(rows(QStringLiteral("select 1 from Sentences")), 0);
         EXPECT_EQ(rows(QStringLiteral("select 1 from BigScene")), 1);
-        EXPECT_EQ(w.rtbtext->selectedText(), c.marked);
+        EXPECT_EQ(child<RichTextBox>(w, "rtbtext")->selectedText(), c.marked);
         if (!c.marked.isEmpty()) {
-            const qsizetype start = w.rtbtext->selectionStart();
+            const qsizetype start = child<RichTextBox>(w, "rtbtext")->selectionStart();
             // The offending line itself is red, not an identical line before it.
             EXPECT_EQ(start, c.text.lastIndexOf(c.marked));
-            EXPECT_EQ(w.rtbtext->formatAt(start + 1).foreground().color(), QColor(255, 0, 0));
-            EXPECT_NE(w.rtbtext->formatAt(1).foreground().color(), QColor(255, 0, 0));
+            EXPECT_EQ(child<RichTextBox>(w, "rtbtext")->formatAt(start + 1).foreground().color(), QColor(255, 0, 0));
+            EXPECT_NE(child<RichTextBox>(w, "rtbtext")->formatAt(1).foreground().color(), QColor(255, 0, 0));
         }
     }
     // The next attempt starts black again.
-    w.rtbtext->setRangeColor(0, 3, Qt::red);
+    child<RichTextBox>(w, "rtbtext")->setRangeColor(0, 3, Qt::red);
     saveDialogue(w, QStringLiteral("已有"), QStringLiteral("小"), QStringLiteral("Hi.\r\n嗨。"));
-    EXPECT_EQ(w.rtbtext->formatAt(1).foreground().color(), QColor(Qt::black));
+    EXPECT_EQ(child<RichTextBox>(w, "rtbtext")->formatAt(1).foreground().color(), QColor(Qt::black));
 }
 
 // ---- Saving a new article ----
@@ -220,10 +224,10 @@ TEST_F(EditorCommandsTest, AnArticlesChecksComeInOrderAroundTheSpaceReplacement)
     // A long title is refused while the box is still untouched; an empty title after the spaces were replaced.
     saveArticle(w, QStringLiteral("杂文"), QString(51, QChar(u'题')), text);
     EXPECT_EQ(messages(), QStringList { QStringLiteral("标题字符不能超过50个") });
-    EXPECT_EQ(w.rtbtext->text(), text);
+    EXPECT_EQ(child<RichTextBox>(w, "rtbtext")->text(), text);
     saveArticle(w, QStringLiteral("杂文"), QStringLiteral("  "), text);
     EXPECT_EQ(messages(), QStringList { QStringLiteral("请填写文档的标题") });
-    EXPECT_EQ(w.rtbtext->text(), stored);
+    EXPECT_EQ(child<RichTextBox>(w, "rtbtext")->text(), stored);
     // The type's prompt is no type.
     saveArticle(w, QStringLiteral("请输入或选择文档类型"), QStringLiteral("A Story"), text);
     EXPECT_EQ(messages(), QStringList { QStringLiteral("请填写文档的类型") });
@@ -236,9 +240,9 @@ TEST_F(EditorCommandsTest, AnArticlesChecksComeInOrderAroundTheSpaceReplacement)
                   { QStringLiteral("O'Neil 杂文"), QStringLiteral("A Story"), stored }),
         1);
     EXPECT_EQ(rows(QStringLiteral("select 1 from BookType where Book = ?"), { QStringLiteral("O'Neil 杂文") }), 1);
-    EXPECT_EQ(w.cmbBookType->currentText(), QStringLiteral("请输入或选择文档类型"));
-    EXPECT_GE(w.cmbBookType->findText(QStringLiteral("O'Neil 杂文")), 0);
-    EXPECT_EQ(w.txtTopic->text(), QStringLiteral(" A Story "));
+    EXPECT_EQ(child<QComboBox>(w, "cmbBookType")->currentText(), QStringLiteral("请输入或选择文档类型"));
+    EXPECT_GE(child<QComboBox>(w, "cmbBookType")->findText(QStringLiteral("O'Neil 杂文")), 0);
+    EXPECT_EQ(child<QLineEdit>(w, "txtTopic")->text(), QStringLiteral(" A Story "));
 
     // The same title under the same type is refused, under another known type accepted without a question.
     saveArticle(w, QStringLiteral("O'Neil 杂文"), QStringLiteral("A Story"), text);
@@ -264,44 +268,45 @@ TEST_F(EditorCommandsTest, EditingOneOfTwoIdenticalLinesChangesOnlyThatRow)
     showScene(w, Mine, MineSmall);
     // Nothing is taken while no line is selected.
     w.cmdEditCurrent_Click();
-    EXPECT_TRUE(w.fraBtnText->isEnabled());
+    EXPECT_TRUE(child<QGroupBox>(w, "fraBtnText")->isEnabled());
 
     clickLine(w, 2);
-    w.cmdEditCurrent->click();
-    EXPECT_EQ(w.txtEnglish->text(), QStringLiteral("Hi."));
-    EXPECT_EQ(w.txtChinese->text(), QStringLiteral("嗨。"));
-    EXPECT_FALSE(w.fraBtnText->isEnabled());
-    EXPECT_FALSE(w.TreeViewText->isEnabled());
-    EXPECT_FALSE(w.mnuOperation->isEnabled());
+    child<QPushButton>(w, "cmdEditCurrent")->click();
+    EXPECT_EQ(child<QLineEdit>(w, "txtEnglish")->text(), QStringLiteral("Hi."));
+    EXPECT_EQ(child<QLineEdit>(w, "txtChinese")->text(), QStringLiteral("嗨。"));
+    EXPECT_FALSE(child<QGroupBox>(w, "fraBtnText")->isEnabled());
+    EXPECT_FALSE(child<QTreeWidget>(w, "TreeViewText")->isEnabled());
+    EXPECT_FALSE(child<QMenu>(w, "mnuOperation")->isEnabled());
 
     // English with a double-byte character is refused; the editor stays with both texts.
-    w.txtEnglish->setText(QStringLiteral("It's “me”."));
-    w.txtChinese->setText(QStringLiteral("是'我'。"));
-    w.cmdEdit->click();
+    child<QLineEdit>(w, "txtEnglish")->setText(QStringLiteral("It's “me”."));
+    child<QLineEdit>(w, "txtChinese")->setText(QStringLiteral("是'我'。"));
+    child<QPushButton>(w, "cmdEdit")->click();
     EXPECT_EQ(messages(), QStringList { QStringLiteral("英文句子中不能含有中文") });
-    EXPECT_FALSE(w.fraBtnText->isEnabled());
-    EXPECT_EQ(w.txtEnglish->text(), QStringLiteral("It's “me”."));
+    EXPECT_FALSE(child<QGroupBox>(w, "fraBtnText")->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(w, "txtEnglish")->text(), QStringLiteral("It's “me”."));
 
-    w.txtEnglish->setText(QStringLiteral("It's me."));
-    w.cmdEdit->click();
+    child<QLineEdit>(w, "txtEnglish")->setText(QStringLiteral("It's me."));
+    child<QPushButton>(w, "cmdEdit")->click();
     EXPECT_TRUE(messages().isEmpty());
-    EXPECT_TRUE(w.fraBtnText->isEnabled());
-    EXPECT_TRUE(w.TreeViewText->isEnabled());
-    EXPECT_TRUE(w.mnuOperation->isEnabled());
+    EXPECT_TRUE(child<QGroupBox>(w, "fraBtnText")->isEnabled());
+    EXPECT_TRUE(child<QTreeWidget>(w, "TreeViewText")->isEnabled());
+    EXPECT_TRUE(child<QMenu>(w, "mnuOperation")->isEnabled());
     EXPECT_EQ(sentences(Mine, MineSmall),
         (QStringList {
             QStringLiteral("0|Hi.|嗨。"), QStringLiteral("0|Mid.|中。"), QStringLiteral("0|It's me.|是'我'。") }));
-    EXPECT_EQ(w.rtbtext->text(), QStringLiteral("Hi.\u3000嗨。\r\nMid.\u3000中。\r\nIt's me.\u3000是'我'。\r\n"));
-    EXPECT_EQ(w.rtbtext->selectedText(), QStringLiteral("It's me.\u3000是'我'。"));
+    EXPECT_EQ(child<RichTextBox>(w, "rtbtext")->text(),
+        QStringLiteral("Hi.\u3000嗨。\r\nMid.\u3000中。\r\nIt's me.\u3000是'我'。\r\n"));
+    EXPECT_EQ(child<RichTextBox>(w, "rtbtext")->selectedText(), QStringLiteral("It's me.\u3000是'我'。"));
 
     // Cancel writes nothing and selects the line again.
     clickLine(w, 0);
-    w.mnuEditCurrent->trigger();
-    w.txtEnglish->setText(QStringLiteral("Changed."));
-    w.cmdCancel->click();
-    EXPECT_TRUE(w.fraBtnText->isEnabled());
+    child<QAction>(w, "mnuEditCurrent")->trigger();
+    child<QLineEdit>(w, "txtEnglish")->setText(QStringLiteral("Changed."));
+    child<QPushButton>(w, "cmdCancel")->click();
+    EXPECT_TRUE(child<QGroupBox>(w, "fraBtnText")->isEnabled());
     EXPECT_EQ(sentences(Mine, MineSmall).first(), QStringLiteral("0|Hi.|嗨。"));
-    EXPECT_EQ(w.rtbtext->selectedText(), QStringLiteral("Hi.\u3000嗨。"));
+    EXPECT_EQ(child<RichTextBox>(w, "rtbtext")->selectedText(), QStringLiteral("Hi.\u3000嗨。"));
 }
 
 TEST_F(EditorCommandsTest, ALineWithoutChineseIsAllEnglish)
@@ -310,12 +315,12 @@ TEST_F(EditorCommandsTest, ALineWithoutChineseIsAllEnglish)
     frmAddEdit &w = openEdit();
     showScene(w, Mine, MineSmall);
     clickLine(w, 0);
-    w.cmdEditCurrent->click();
-    EXPECT_EQ(w.txtEnglish->text(), QStringLiteral("Only English."));
-    EXPECT_TRUE(w.txtChinese->text().isEmpty());
-    w.txtChinese->setText(QStringLiteral("只有英文。"));
+    child<QPushButton>(w, "cmdEditCurrent")->click();
+    EXPECT_EQ(child<QLineEdit>(w, "txtEnglish")->text(), QStringLiteral("Only English."));
+    EXPECT_TRUE(child<QLineEdit>(w, "txtChinese")->text().isEmpty());
+    child<QLineEdit>(w, "txtChinese")->setText(QStringLiteral("只有英文。"));
     // Enter in a sentence box confirms.
-    QTest::keyClick(w.txtChinese, Qt::Key_Return);
+    QTest::keyClick(child<QLineEdit>(w, "txtChinese"), Qt::Key_Return);
     EXPECT_EQ(sentences(Mine, MineSmall), QStringList { QStringLiteral("0|Only English.|只有英文。") });
 }
 
@@ -327,18 +332,18 @@ TEST_F(EditorCommandsTest, StoringAnArticleAsksForTheShownOneAndTurnsIdeographic
     addArticle(QStringLiteral("O'Neil 杂文"), QStringLiteral("Other"), QStringLiteral("Other."));
     frmAddEdit &w = openEdit();
     w.TreeViewText_NodeClick(node(w, QStringLiteral("文章集锦\\O'Neil 杂文 \\It's me")));
-    w.rtbtext->setText(QStringLiteral("\u3000New text.\r\n"));
+    child<RichTextBox>(w, "rtbtext")->setText(QStringLiteral("\u3000New text.\r\n"));
     // The name boxes changed meanwhile: the question still names the article that is written.
-    w.txtTopic->setText(QStringLiteral("Other"));
+    child<QLineEdit>(w, "txtTopic")->setText(QStringLiteral("Other"));
     prompt.answerNext(MsgBoxResult::Cancel);
-    w.cmdSaveClose->click();
+    child<QPushButton>(w, "cmdSaveClose")->click();
     EXPECT_EQ(messages(), QStringList { QStringLiteral("保存到 'O'Neil 杂文\\It's me'") });
-    EXPECT_EQ(w.rtbtext->text(), QStringLiteral("\u3000New text.\r\n"));
+    EXPECT_EQ(child<RichTextBox>(w, "rtbtext")->text(), QStringLiteral("\u3000New text.\r\n"));
     EXPECT_EQ(rows(QStringLiteral("select 1 from Document where Text = 'Old.'")), 1);
 
-    w.cmdSaveClose->click();
+    child<QPushButton>(w, "cmdSaveClose")->click();
     EXPECT_EQ(messages().size(), 1);
-    EXPECT_EQ(w.rtbtext->text(), QStringLiteral("  New text.\r\n"));
+    EXPECT_EQ(child<RichTextBox>(w, "rtbtext")->text(), QStringLiteral("  New text.\r\n"));
     // The line break the box shows after the article is no part of it.
     EXPECT_EQ(rows(QStringLiteral("select 1 from Document where Topic = ? and Text = ?"),
                   { QStringLiteral("It's me"), QStringLiteral("  New text.") }),
@@ -360,16 +365,16 @@ TEST_F(EditorCommandsTest, DeletingALineRemovesThatRowAndSelectsTheNextOrTheNewL
     // The second of two identical lines: only it goes, no question, and the line after it is selected.
     clickLine(w, 1);
     const qsizetype start = w.CurrentLineStart;
-    w.cmdDelete->click();
+    child<QPushButton>(w, "cmdDelete")->click();
     EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(
         sentences(Mine, MineSmall), (QStringList { QStringLiteral("0|Hi.|嗨。"), QStringLiteral("0|Three.|三。") }));
-    EXPECT_EQ(w.rtbtext->selectedText(), QStringLiteral("Three.\u3000三。"));
+    EXPECT_EQ(child<RichTextBox>(w, "rtbtext")->selectedText(), QStringLiteral("Three.\u3000三。"));
     EXPECT_EQ(w.CurrentLineStart, start);
     // The last line: the new last line is selected.
-    w.mnuDeleteCurrent->trigger();
+    child<QAction>(w, "mnuDeleteCurrent")->trigger();
     EXPECT_EQ(sentences(Mine, MineSmall), QStringList { QStringLiteral("0|Hi.|嗨。") });
-    EXPECT_EQ(w.rtbtext->selectedText(), QStringLiteral("Hi.\u3000嗨。"));
+    EXPECT_EQ(child<RichTextBox>(w, "rtbtext")->selectedText(), QStringLiteral("Hi.\u3000嗨。"));
     EXPECT_EQ(w.CurrentLineStart, 1);
 }
 
@@ -382,18 +387,18 @@ TEST_F(EditorCommandsTest, TheLastLineOfASceneTakesItsEmptyScenesAlong)
     // The only line of a small scene beside another: the SmallScene row goes, the BigScene row stays.
     showScene(w, Mine, MineSmall);
     clickLine(w, 0);
-    w.cmdDelete->click();
+    child<QPushButton>(w, "cmdDelete")->click();
     EXPECT_EQ(bigScenes(Mine), 1);
     EXPECT_EQ(smallScenes(Mine), 1);
-    EXPECT_TRUE(w.rtbtext->text().isEmpty());
-    EXPECT_FALSE(LibraryTree::findByPath(
-        *w.TreeViewText, QStringLiteral("情景对话\\") + Mine + QStringLiteral("\\") + MineSmall));
+    EXPECT_TRUE(child<RichTextBox>(w, "rtbtext")->text().isEmpty());
+    EXPECT_FALSE(LibraryTree::findByPath(*child<QTreeWidget>(w, "TreeViewText"),
+        QStringLiteral("情景对话\\") + Mine + QStringLiteral("\\") + MineSmall));
     // The only line of the only small scene: both rows go.
     showScene(w, Mine, QStringLiteral("第二课"));
     clickLine(w, 0);
-    w.cmdDelete->click();
+    child<QPushButton>(w, "cmdDelete")->click();
     EXPECT_EQ(bigScenes(Mine) + smallScenes(Mine), 0);
-    EXPECT_FALSE(LibraryTree::findByPath(*w.TreeViewText, QStringLiteral("情景对话\\") + Mine));
+    EXPECT_FALSE(LibraryTree::findByPath(*child<QTreeWidget>(w, "TreeViewText"), QStringLiteral("情景对话\\") + Mine));
     EXPECT_EQ(w.shown(), frmAddEdit::Shown::Nothing);
 }
 
@@ -408,14 +413,14 @@ TEST_F(EditorCommandsTest, TreeDeletesAskAndFollowTheSelectedNode)
     addArticle(QStringLiteral("日记"), QStringLiteral("C"), QStringLiteral("c"));
     frmAddEdit &w = openEdit();
     const auto select = [&w](const QString &path) {
-        w.TreeViewText->setCurrentItem(node(w, path));
+        child<QTreeWidget>(w, "TreeViewText")->setCurrentItem(node(w, path));
     };
 
     // Nothing selected, or a root: nothing happens.
     w.mnuDeleteNode_Click();
     for (const QString &root : { QStringLiteral("情景对话"), QStringLiteral("文章集锦") }) {
         select(root);
-        w.mnuDeleteNode->trigger();
+        child<QAction>(w, "mnuDeleteNode")->trigger();
     }
     EXPECT_TRUE(messages().isEmpty());
 
@@ -423,7 +428,7 @@ TEST_F(EditorCommandsTest, TreeDeletesAskAndFollowTheSelectedNode)
     w.TreeViewText_NodeClick(node(w, QStringLiteral("文章集锦\\杂文 \\A")));
     select(QStringLiteral("情景对话\\") + Mine + QStringLiteral("\\") + MineSmall);
     prompt.answerNext(MsgBoxResult::Cancel);
-    w.mnuDeleteNode->trigger();
+    child<QAction>(w, "mnuDeleteNode")->trigger();
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_EQ(prompt.shown()[0].text, QStringLiteral("确认删除小情景-'") + MineSmall + QStringLiteral("'?"));
     EXPECT_EQ(prompt.shown()[0].title, SceneTitle);
@@ -431,29 +436,29 @@ TEST_F(EditorCommandsTest, TreeDeletesAskAndFollowTheSelectedNode)
     prompt.clear();
     EXPECT_EQ(smallScenes(Mine), 2);
     select(QStringLiteral("情景对话\\") + Mine + QStringLiteral("\\") + MineSmall);
-    w.mnuDeleteNode->trigger();
+    child<QAction>(w, "mnuDeleteNode")->trigger();
     EXPECT_EQ(smallScenes(Mine), 1);
     EXPECT_EQ(bigScenes(Mine), 1);
     // The last small scene takes its big scene along.
     select(QStringLiteral("情景对话\\") + Mine + QStringLiteral("\\第二课"));
-    w.mnuDeleteNode->trigger();
+    child<QAction>(w, "mnuDeleteNode")->trigger();
     EXPECT_EQ(bigScenes(Mine) + smallScenes(Mine), 0);
     // A big scene with all it holds; the box showing it empties.
     showScene(w, QStringLiteral("别的"), QStringLiteral("一"));
     select(QStringLiteral("情景对话\\别的"));
-    w.mnuDeleteNode->trigger();
+    child<QAction>(w, "mnuDeleteNode")->trigger();
     EXPECT_EQ(messages(),
         (QStringList { QStringLiteral("确认删除小情景-'") + MineSmall + QStringLiteral("'?"),
             QStringLiteral("确认删除小情景-'第二课'?"),
             QStringLiteral("确认删除大情景-'别的'?") }));
     EXPECT_EQ(rows(QStringLiteral("select 1 from Sentences")) + rows(QStringLiteral("select 1 from BigScene")), 0);
-    EXPECT_TRUE(w.rtbtext->text().isEmpty());
+    EXPECT_TRUE(child<RichTextBox>(w, "rtbtext")->text().isEmpty());
 
     // An article node; then a type with its articles. The type's question shows the node's text with its blank.
     select(QStringLiteral("文章集锦\\杂文 \\B"));
-    w.mnuDeleteNode->trigger();
+    child<QAction>(w, "mnuDeleteNode")->trigger();
     select(QStringLiteral("文章集锦\\杂文 "));
-    w.mnuDeleteNode->trigger();
+    child<QAction>(w, "mnuDeleteNode")->trigger();
     EXPECT_EQ(
         messages(), (QStringList { QStringLiteral("确认删除文档-'B'？"), QStringLiteral("确认删除类型-'杂文 '？") }));
     EXPECT_EQ(rows(QStringLiteral("select 1 from Document where BookType = '杂文'")), 0);
@@ -468,17 +473,17 @@ TEST_F(EditorCommandsTest, TheDeleteButtonOnAnArticleAndOnAType)
     addArticle(QStringLiteral("日记"), QStringLiteral("C"), QStringLiteral("c"));
     frmAddEdit &w = openEdit();
     QTreeWidgetItem *article = node(w, QStringLiteral("文章集锦\\杂文 \\It's A "));
-    w.TreeViewText->setCurrentItem(article);
+    child<QTreeWidget>(w, "TreeViewText")->setCurrentItem(article);
     w.TreeViewText_NodeClick(article);
-    w.cmdDelete->click();
+    child<QPushButton>(w, "cmdDelete")->click();
     EXPECT_EQ(messages(), QStringList { QStringLiteral("确认删除文档-'It's A'？") });
     // The last article of its type takes the type along.
     EXPECT_EQ(rows(QStringLiteral("select 1 from BookType where Book = '杂文'")), 0);
-    EXPECT_TRUE(w.rtbtext->text().isEmpty());
+    EXPECT_TRUE(child<RichTextBox>(w, "rtbtext")->text().isEmpty());
     QTreeWidgetItem *type = node(w, QStringLiteral("文章集锦\\日记 "));
-    w.TreeViewText->setCurrentItem(type);
+    child<QTreeWidget>(w, "TreeViewText")->setCurrentItem(type);
     w.TreeViewText_NodeClick(type);
-    w.cmdDelete->click();
+    child<QPushButton>(w, "cmdDelete")->click();
     EXPECT_EQ(messages(), QStringList { QStringLiteral("确认删除类型-'日记 '？") });
     EXPECT_EQ(rows(QStringLiteral("select 1 from Document")) + rows(QStringLiteral("select 1 from BookType")), 0);
 }
@@ -491,15 +496,15 @@ TEST_F(EditorCommandsTest, AFailureInACascadeLeavesTheLibraryAndTheBoxAsTheyWere
     frmAddEdit &w = openEdit();
     showScene(w, Mine, MineSmall);
     clickLine(w, 0);
-    w.cmdDelete->click();
+    child<QPushButton>(w, "cmdDelete")->click();
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_TRUE(prompt.shown()[0].text.startsWith(QStringLiteral("删除没有完成，自定义情景库没有改变。")));
     EXPECT_EQ(prompt.shown()[0].title, Title);
     EXPECT_EQ(sentences(Mine, MineSmall), QStringList { QStringLiteral("0|Hi.|嗨。") });
     EXPECT_EQ(bigScenes(Mine) + smallScenes(Mine), 2);
-    EXPECT_EQ(w.rtbtext->text(), QStringLiteral("Hi.\u3000嗨。\r\n"));
-    EXPECT_TRUE(LibraryTree::findByPath(
-        *w.TreeViewText, QStringLiteral("情景对话\\") + Mine + QStringLiteral("\\") + MineSmall));
+    EXPECT_EQ(child<RichTextBox>(w, "rtbtext")->text(), QStringLiteral("Hi.\u3000嗨。\r\n"));
+    EXPECT_TRUE(LibraryTree::findByPath(*child<QTreeWidget>(w, "TreeViewText"),
+        QStringLiteral("情景对话\\") + Mine + QStringLiteral("\\") + MineSmall));
 }
 
 } // namespace

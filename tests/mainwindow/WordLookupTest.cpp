@@ -6,6 +6,7 @@
 #include "platform/Timer.h"
 #include "platform/characters/Character.h"
 #include "shell/CommandMenuWindow.h"
+#include "support/Controls.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -169,10 +170,10 @@ TEST_F(WordLookupTest, HoverLooksTheWordUpInTheHiddenDictionary)
     ASSERT_TRUE(isFormLoaded<frmDictionary>());
     frmDictionary &dictionary = form<frmDictionary>();
     EXPECT_FALSE(dictionary.isVisible()) << "a hover fills the window, it never shows it";
-    EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("don't"));
-    EXPECT_EQ(dictionary.lblEngWord->text(), QStringLiteral(" don't"));
-    EXPECT_EQ(dictionary.lblChsWord->text(), QStringLiteral("(= do not)不要；n. 禁忌"));
-    EXPECT_EQ(dictionary.lblEngFlag->text(), QStringLiteral("[doʊnt]"));
+    EXPECT_EQ(child<QLineEdit>(dictionary, "txtWord")->text(), QStringLiteral("don't"));
+    EXPECT_EQ(child<QLabel>(dictionary, "lblEngWord")->text(), QStringLiteral(" don't"));
+    EXPECT_EQ(child<QLabel>(dictionary, "lblChsWord")->text(), QStringLiteral("(= do not)不要；n. 禁忌"));
+    EXPECT_EQ(child<QLabel>(dictionary, "lblEngFlag")->text(), QStringLiteral("[doʊnt]"));
 
     // Placed with its right edge on the floating window's right edge, 20 twips below it.
     EXPECT_EQ(dictionary.x() + dictionary.width(), main.x() + main.width());
@@ -182,9 +183,9 @@ TEST_F(WordLookupTest, HoverLooksTheWordUpInTheHiddenDictionary)
     // The word as written is shown; the list is searched in lower case.
     const QString greeting = QStringLiteral("Hello, Tom.");
     hover(main, greeting, 1);
-    EXPECT_EQ(dictionary.lblEngWord->text(), QStringLiteral(" Hello"));
-    EXPECT_EQ(dictionary.lblChsWord->text(), QStringLiteral("interj. 喂，嘿"));
-    EXPECT_EQ(dictionary.lblEngFlag->text(), QStringLiteral("[həˈloʊ]"));
+    EXPECT_EQ(child<QLabel>(dictionary, "lblEngWord")->text(), QStringLiteral(" Hello"));
+    EXPECT_EQ(child<QLabel>(dictionary, "lblChsWord")->text(), QStringLiteral("interj. 喂，嘿"));
+    EXPECT_EQ(child<QLabel>(dictionary, "lblEngFlag")->text(), QStringLiteral("[həˈloʊ]"));
 }
 
 TEST_F(WordLookupTest, HoverOverTheDisplayedSentenceFindsTheWordUnderThePointer)
@@ -204,14 +205,14 @@ TEST_F(WordLookupTest, HoverOverTheDisplayedSentenceFindsTheWordUnderThePointer)
     inside(main).lblsentence_MouseMove(0, X, Y);
     ASSERT_TRUE(isFormLoaded<frmDictionary>());
     frmDictionary &dictionary = form<frmDictionary>();
-    EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("know"));
-    EXPECT_EQ(dictionary.lblChsWord->text(), QStringLiteral("v. 知道，了解，认识"));
+    EXPECT_EQ(child<QLineEdit>(dictionary, "txtWord")->text(), QStringLiteral("know"));
+    EXPECT_EQ(child<QLabel>(dictionary, "lblChsWord")->text(), QStringLiteral("v. 知道，了解，认识"));
 
     // The same position again starts no lookup; the Chinese line never does.
-    dictionary.txtWord->setText(QStringLiteral("typed"));
+    child<QLineEdit>(dictionary, "txtWord")->setText(QStringLiteral("typed"));
     inside(main).lblsentence_MouseMove(0, X, Y);
     inside(main).lblsentence_MouseMove(1, X, Y);
-    EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("typed"));
+    EXPECT_EQ(child<QLineEdit>(dictionary, "txtWord")->text(), QStringLiteral("typed"));
 }
 
 TEST_F(WordLookupTest, NoLookupOnTheFirstCharacterOrAOneLetterWord)
@@ -223,24 +224,24 @@ TEST_F(WordLookupTest, NoLookupOnTheFirstCharacterOrAOneLetterWord)
     EXPECT_FALSE(isFormLoaded<frmDictionary>());
     hover(main, sentence, at(sentence, QStringLiteral("cat")) + 1);
     ASSERT_TRUE(isFormLoaded<frmDictionary>());
-    EXPECT_EQ(form<frmDictionary>().txtWord->text(), QStringLiteral("cat"));
+    EXPECT_EQ(child<QLineEdit>(form<frmDictionary>(), "txtWord")->text(), QStringLiteral("cat"));
 }
 
 TEST_F(WordLookupTest, AWordMissingFromTheListSaysSo)
 {
     start();
     frmDictionary &dictionary = form<frmDictionary>();
-    dictionary.txtWord->setText(QStringLiteral("hello"));
+    child<QLineEdit>(dictionary, "txtWord")->setText(QStringLiteral("hello"));
     ASSERT_TRUE(dictionary.cmdFind_Click());
-    ASSERT_FALSE(dictionary.lblEngFlag->text().isEmpty());
+    ASSERT_FALSE(child<QLabel>(dictionary, "lblEngFlag")->text().isEmpty());
     // An apostrophe in the word is part of it, never part of the query.
     for (const QString &word : { QStringLiteral("  Zyxwv  "), QStringLiteral("x' or '1'='1") }) {
-        dictionary.txtWord->setText(word);
+        child<QLineEdit>(dictionary, "txtWord")->setText(word);
         ASSERT_TRUE(dictionary.cmdFind_Click());
-        EXPECT_EQ(dictionary.lblEngWord->text(), QLatin1Char(' ') + word.trimmed());
-        EXPECT_EQ(dictionary.lblChsWord->text(), frmDictionary::NotFoundText);
-        EXPECT_TRUE(dictionary.lblEngFlag->text().isEmpty());
-        EXPECT_EQ(dictionary.txtWord->text(), word) << "the word box is left as it is";
+        EXPECT_EQ(child<QLabel>(dictionary, "lblEngWord")->text(), QLatin1Char(' ') + word.trimmed());
+        EXPECT_EQ(child<QLabel>(dictionary, "lblChsWord")->text(), frmDictionary::NotFoundText);
+        EXPECT_TRUE(child<QLabel>(dictionary, "lblEngFlag")->text().isEmpty());
+        EXPECT_EQ(child<QLineEdit>(dictionary, "txtWord")->text(), word) << "the word box is left as it is";
     }
 }
 
@@ -248,20 +249,20 @@ TEST_F(WordLookupTest, BlankWordEnterAndEscapeLeaveTheLabelsAlone)
 {
     start();
     frmDictionary &dictionary = form<frmDictionary>();
-    EXPECT_EQ(dictionary.lblChsWord->text(), frmDictionary::HintText);
-    dictionary.txtWord->setText(QStringLiteral("   "));
+    EXPECT_EQ(child<QLabel>(dictionary, "lblChsWord")->text(), frmDictionary::HintText);
+    child<QLineEdit>(dictionary, "txtWord")->setText(QStringLiteral("   "));
     EXPECT_TRUE(dictionary.cmdFind_Click());
-    QTest::keyClick(dictionary.txtWord, Qt::Key_Return);
-    EXPECT_EQ(dictionary.lblChsWord->text(), frmDictionary::HintText);
-    EXPECT_TRUE(dictionary.lblEngWord->text().isEmpty());
+    QTest::keyClick(child<QLineEdit>(dictionary, "txtWord"), Qt::Key_Return);
+    EXPECT_EQ(child<QLabel>(dictionary, "lblChsWord")->text(), frmDictionary::HintText);
+    EXPECT_TRUE(child<QLabel>(dictionary, "lblEngWord")->text().isEmpty());
 
-    dictionary.txtWord->setText(QStringLiteral("know"));
-    QTest::keyClick(dictionary.txtWord, Qt::Key_Return);
-    EXPECT_EQ(dictionary.lblChsWord->text(), QStringLiteral("v. 知道，了解，认识"));
-    QTest::keyClick(dictionary.txtWord, Qt::Key_Escape);
-    EXPECT_TRUE(dictionary.txtWord->text().isEmpty());
-    EXPECT_EQ(dictionary.lblEngWord->text(), QStringLiteral(" know"));
-    EXPECT_EQ(dictionary.lblChsWord->text(), QStringLiteral("v. 知道，了解，认识"));
+    child<QLineEdit>(dictionary, "txtWord")->setText(QStringLiteral("know"));
+    QTest::keyClick(child<QLineEdit>(dictionary, "txtWord"), Qt::Key_Return);
+    EXPECT_EQ(child<QLabel>(dictionary, "lblChsWord")->text(), QStringLiteral("v. 知道，了解，认识"));
+    QTest::keyClick(child<QLineEdit>(dictionary, "txtWord"), Qt::Key_Escape);
+    EXPECT_TRUE(child<QLineEdit>(dictionary, "txtWord")->text().isEmpty());
+    EXPECT_EQ(child<QLabel>(dictionary, "lblEngWord")->text(), QStringLiteral(" know"));
+    EXPECT_EQ(child<QLabel>(dictionary, "lblChsWord")->text(), QStringLiteral("v. 知道，了解，认识"));
     EXPECT_TRUE(prompt.shown().isEmpty());
 }
 
@@ -281,7 +282,7 @@ TEST_F(WordLookupTest, TheMenuShowsAndHidesTheWindowAndItsCloseButtonUnchecksIt)
     about.mnuDictionary->trigger();
     frmDictionary *dictionary = &form<frmDictionary>();
     dictionary->move(10, 500);
-    QTest::mouseClick(dictionary->cmdClose, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(*dictionary, "cmdClose"), Qt::LeftButton);
     EXPECT_FALSE(about.mnuDictionary->isChecked());
     EXPECT_FALSE(isFormLoaded<frmDictionary>());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -293,7 +294,7 @@ TEST_F(WordLookupTest, TheMenuShowsAndHidesTheWindowAndItsCloseButtonUnchecksIt)
     dictionary = &form<frmDictionary>();
     EXPECT_FALSE(dictionary->isVisible());
     EXPECT_EQ(dictionary->x() + dictionary->width(), main.x() + main.width());
-    EXPECT_EQ(dictionary->lblEngWord->text(), QStringLiteral(" Good"));
+    EXPECT_EQ(child<QLabel>(*dictionary, "lblEngWord")->text(), QStringLiteral(" Good"));
 }
 
 // The vertical title on the window's left strip reads whole, one character a line, below the close button and
@@ -301,7 +302,7 @@ TEST_F(WordLookupTest, TheMenuShowsAndHidesTheWindowAndItsCloseButtonUnchecksIt)
 TEST_F(WordLookupTest, TheVerticalTitleShowsAllOfItsCharacters)
 {
     start();
-    const QLabel &title = *form<frmDictionary>().Label1;
+    const QLabel &title = *child<QLabel>(form<frmDictionary>(), "Label1");
     const QRect room = title.contentsRect();
     const QString shown = title.text();
     EXPECT_EQ(shown.trimmed(), QStringLiteral("英汉小字典"));
@@ -310,7 +311,7 @@ TEST_F(WordLookupTest, TheVerticalTitleShowsAllOfItsCharacters)
             .boundingRect(QRect(0, 0, room.width(), 10000), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, shown);
     EXPECT_LE(needed.height(), room.height());
     const frmDictionary &dictionary = form<frmDictionary>();
-    EXPECT_GE(title.y() + room.top(), dictionary.imgRead->geometry().bottom() - 2);
+    EXPECT_GE(title.y() + room.top(), child<QLabel>(dictionary, "imgRead")->geometry().bottom() - 2);
 }
 
 TEST_F(WordLookupTest, TheSpeakPictureHasTheOtherCharacterSayTheWord)
@@ -322,16 +323,17 @@ TEST_F(WordLookupTest, TheSpeakPictureHasTheOtherCharacterSayTheWord)
     clock.advance(2000);
     EXPECT_TRUE(characterVoice.spoken().isEmpty()) << "nothing to say before a word is shown";
 
-    dictionary.txtWord->setText(QStringLiteral("Hello"));
+    child<QLineEdit>(dictionary, "txtWord")->setText(QStringLiteral("Hello"));
     ASSERT_TRUE(dictionary.cmdFind_Click());
     inside(main).Character2->setLanguageID(0x804);
     inside(main).CurrentSpeaker = QStringLiteral("Character2");
-    QTest::mouseClick(dictionary.imgRead, Qt::LeftButton);
+    QTest::mouseClick(child<QLabel>(dictionary, "imgRead"), Qt::LeftButton);
     EXPECT_EQ(inside(main).Character1->LanguageID(), 0x409);
     EXPECT_EQ(inside(main).Character2->LanguageID(), 0x409);
     EXPECT_TRUE(inside(main).Character1->isBusy()) << "the character that did not read the sentence says the word";
     EXPECT_FALSE(inside(main).Character2->isBusy());
-    EXPECT_EQ(dictionary.imgRead->frameShape(), QFrame::NoFrame) << "the pressed look ends with the click";
+    EXPECT_EQ(child<QLabel>(dictionary, "imgRead")->frameShape(), QFrame::NoFrame)
+        << "the pressed look ends with the click";
 }
 
 TEST_F(WordLookupTest, WithoutTheVoiceAndTextDatabaseTheFeatureIsOff)
@@ -346,12 +348,12 @@ TEST_F(WordLookupTest, WithoutTheVoiceAndTextDatabaseTheFeatureIsOff)
 
     // Another window's lookup receives the failure; the find button tells the learner.
     frmDictionary &dictionary = form<frmDictionary>();
-    dictionary.txtWord->setText(QStringLiteral("know"));
+    child<QLineEdit>(dictionary, "txtWord")->setText(QStringLiteral("know"));
     QString error;
     EXPECT_FALSE(dictionary.cmdFind_Click(&error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(dictionary.lblChsWord->text(), frmDictionary::HintText);
-    QTest::mouseClick(dictionary.cmdFind, Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(dictionary, "lblChsWord")->text(), frmDictionary::HintText);
+    QTest::mouseClick(child<QPushButton>(dictionary, "cmdFind"), Qt::LeftButton);
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_EQ(prompt.shown().first().title, QStringLiteral("Marvolen--错误提示"));
     EXPECT_EQ(prompt.shown().first().text, error);

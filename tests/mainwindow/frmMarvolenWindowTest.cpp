@@ -9,6 +9,7 @@
 #include "platform/characters/Character.h"
 #include "platform/database/Connection.h"
 #include "shell/CommandMenuWindow.h"
+#include "support/Controls.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -618,11 +619,11 @@ TEST_F(FloatingWindow, PointerOverTheEnglishLineLooksUpTheWordUnderIt)
     const int x = static_cast<int>(metrics.horizontalAdvance(QStringLiteral("What a wonde")));
     moveOver(english, { x, english->height() / 2 });
     ASSERT_TRUE(isFormLoaded<frmDictionary>());
-    EXPECT_EQ(form<frmDictionary>().txtWord->text(), QStringLiteral("wonderful"));
+    EXPECT_EQ(child<QLineEdit>(form<frmDictionary>(), "txtWord")->text(), QStringLiteral("wonderful"));
     // Outside the line's box: nothing more is looked up.
-    form<frmDictionary>().txtWord->clear();
+    child<QLineEdit>(form<frmDictionary>(), "txtWord")->clear();
     moveOver(english, { x, english->height() + 5 });
-    EXPECT_TRUE(form<frmDictionary>().txtWord->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(form<frmDictionary>(), "txtWord")->text().isEmpty());
     unloadForm<frmDictionary>();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Prompt.h"
 #include "platform/Runtime.h"
+#include "support/Controls.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -13,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -211,6 +214,52 @@ TEST(Form, AWindowShownAsksForItsPlaceAgain)
     QCoreApplication::processEvents();
     EXPECT_EQ(window.pos(), QPoint(200, 100));
     EXPECT_EQ(window.place(), QPoint(200, 100));
+}
+
+// ---- Controls found by their names ----
+
+class frmNamed : public Form
+{
+public:
+    frmNamed()
+    {
+        auto *ok = new QPushButton(this);
+        auto *frame = new QWidget(this);
+        auto *text = new QLabel(frame);
+        nameControls(
+            { { ok, "cmdOk" }, { text, "lblText" }, { new QLabel(this), "Label1" }, { new QLabel(frame), "Label1" } });
+    }
+};
+
+TEST(FormControlsTest, TestsFindEveryControlByItsNameAndAMissingOneFailsSayingWhich)
+{
+    frmNamed window;
+    EXPECT_EQ(child<QPushButton>(window, "cmdOk")->objectName(), QStringLiteral("cmdOk"));
+    // Also inside a frame.
+    EXPECT_EQ(child<QLabel>(window, "lblText")->objectName(), QStringLiteral("lblText"));
+
+    const std::pair<const char *, const char *> failures[] = {
+        { "lblNone", "no QLabel named \"lblNone\" in Form" },
+        { "cmdOk", "no QLabel named \"cmdOk\" in Form" },
+        { "Label1", "more than one QLabel named \"Label1\" in Form" },
+    };
+    for (const auto &[name, message] : failures) {
+        ::testing::TestPartResultArray reported;
+        bool thrown = false;
+        {
+            const ::testing::ScopedFakeTestPartResultReporter reporter(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &reported);
+            try {
+                child<QLabel>(window, QString::fromLatin1(name));
+            } catch (const std::logic_error &error) {
+                thrown = std::string(error.what()) == message;
+            }
+        }
+        EXPECT_TRUE(thrown) << name;
+        ASSERT_EQ(reported.size(), 1) << name;
+        EXPECT_TRUE(reported.GetTestPartResult(0).failed()) << name;
+        EXPECT_THAT(reported.GetTestPartResult(0).message(), ::testing::EndsWith(message));
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "reader/ReaderSearch.h"
 #include "reader/TextViews.h"
 #include "reader/frmReadText.h"
+#include "support/Controls.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFileChooser.h"
 #include "support/FakeTextPrinter.h"
@@ -64,14 +65,14 @@ struct ReaderMaterialTest : ReaderFixture
         services.printer = printerInUse;
         frmReadText::open(services);
         prompt.clear();
-        return form<frmReadText>();
+        return *frmReadText::instance();
     }
 
     static void click(frmReadText &reader, const QString &path)
     {
-        QTreeWidgetItem *item = LibraryTree::findByPath(*reader.TreeViewText, path);
+        QTreeWidgetItem *item = LibraryTree::findByPath(*child<QTreeWidget>(reader, "TreeViewText"), path);
         ASSERT_NE(item, nullptr) << path.toStdString();
-        emit reader.TreeViewText->itemClicked(item, 0);
+        emit child<QTreeWidget>(reader, "TreeViewText")->itemClicked(item, 0);
     }
 };
 
@@ -81,50 +82,52 @@ TEST_F(ReaderMaterialTest, ALeafLoadsOnceAndAGroupOnlyOpensOrCloses)
 {
     frmReadText &reader = openReader();
     click(reader, Lesson);
-    const QString text = reader.rtbtext->text();
+    const QString text = child<RichTextBox>(reader, "rtbtext")->text();
     EXPECT_TRUE(text.startsWith(QStringLiteral("UNIT 1 Hello! Nice to meet you! 第一单元"))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n\r\n\r\n\r\n\r\n\r\n")));
-    EXPECT_EQ(reader.rtbHidden->text(), text);
-    EXPECT_EQ(reader.lbltext->text(), Lesson);
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbHidden")->text(), text);
+    EXPECT_EQ(child<QLabel>(reader, "lbltext")->text(), Lesson);
     const Material &material = reader.fields().material;
     EXPECT_EQ(material.kind, Material::Kind::Lesson);
     EXPECT_EQ(material.bigScene, QStringLiteral("初一课文"));
     EXPECT_EQ(material.smallScene, QStringLiteral("UNIT 1 Hello! Nice to meet you!"));
 
     // The leaf shown is not loaded again.
-    reader.rtbtext->setText(QStringLiteral("marker"));
+    child<RichTextBox>(reader, "rtbtext")->setText(QStringLiteral("marker"));
     click(reader, Lesson);
-    EXPECT_EQ(reader.rtbtext->text(), QStringLiteral("marker"));
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->text(), QStringLiteral("marker"));
 
     // A node with children opens and closes, and loads nothing.
-    QTreeWidgetItem *book = LibraryTree::findByPath(*reader.TreeViewText, QStringLiteral("课文\\初一课文"));
+    QTreeWidgetItem *book =
+        LibraryTree::findByPath(*child<QTreeWidget>(reader, "TreeViewText"), QStringLiteral("课文\\初一课文"));
     ASSERT_NE(book, nullptr);
     const bool expanded = book->isExpanded();
-    emit reader.TreeViewText->itemClicked(book, 0);
+    emit child<QTreeWidget>(reader, "TreeViewText")->itemClicked(book, 0);
     EXPECT_EQ(book->isExpanded(), !expanded);
-    emit reader.TreeViewText->itemClicked(book, 0);
+    emit child<QTreeWidget>(reader, "TreeViewText")->itemClicked(book, 0);
     EXPECT_EQ(book->isExpanded(), expanded);
-    EXPECT_EQ(reader.lbltext->text(), Lesson);
-    EXPECT_EQ(reader.rtbtext->text(), QStringLiteral("marker"));
+    EXPECT_EQ(child<QLabel>(reader, "lbltext")->text(), Lesson);
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->text(), QStringLiteral("marker"));
 
     // Another text in between: the same leaf loads again.
     clipboard.setText(QStringLiteral("pasted"));
-    reader.cmdPaste->click();
+    child<QPushButton>(reader, "cmdPaste")->click();
     click(reader, Lesson);
-    EXPECT_EQ(reader.rtbtext->text(), text);
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->text(), text);
 }
 
 TEST_F(ReaderMaterialTest, AMainSceneLoadsItsLinesInTheViewTheSwitchesAsk)
 {
     frmReadText &reader = openReader();
-    reader.chkEnglish->setChecked(false); // Chinese only in front
+    child<QCheckBox>(reader, "chkEnglish")->setChecked(false); // Chinese only in front
     click(reader, QStringLiteral("英语九百句\\问候语"));
-    EXPECT_TRUE(reader.rtbHidden->text().startsWith(
-        QStringLiteral(" See you.\u3000再见！\r\n Good evening.\u3000晚上好。\r\n")))
-        << reader.rtbHidden->text().toStdString();
-    EXPECT_TRUE(reader.rtbChinese->text().startsWith(QStringLiteral("\u3000再见！\r\n")))
-        << reader.rtbChinese->text().toStdString();
-    EXPECT_FALSE(reader.chkEnglish->isChecked());
+    EXPECT_TRUE(child<RichTextBox>(reader, "rtbHidden")
+                    ->text()
+                    .startsWith(QStringLiteral(" See you.\u3000再见！\r\n Good evening.\u3000晚上好。\r\n")))
+        << child<RichTextBox>(reader, "rtbHidden")->text().toStdString();
+    EXPECT_TRUE(child<RichTextBox>(reader, "rtbChinese")->text().startsWith(QStringLiteral("\u3000再见！\r\n")))
+        << child<RichTextBox>(reader, "rtbChinese")->text().toStdString();
+    EXPECT_FALSE(child<QCheckBox>(reader, "chkEnglish")->isChecked());
     EXPECT_EQ(reader.fields().material.kind, Material::Kind::MainScene);
 }
 
@@ -132,12 +135,16 @@ TEST_F(ReaderMaterialTest, AClickWhileALoadPaintsItsWaitTextIsIgnored)
 {
     frmReadText &reader = openReader();
     bool otherShown = false;
-    QObject::connect(reader.rtbtext, &QTextEdit::textChanged, reader.rtbtext, [&reader, &otherShown] {
-        otherShown = otherShown || reader.rtbtext->toPlainText().contains(QStringLiteral("See you."));
-    });
+    QObject::connect(child<RichTextBox>(reader, "rtbtext"),
+        &QTextEdit::textChanged,
+        child<RichTextBox>(reader, "rtbtext"),
+        [&reader, &otherShown] {
+            otherShown =
+                otherShown || child<RichTextBox>(reader, "rtbtext")->toPlainText().contains(QStringLiteral("See you."));
+        });
     // The second click arrives while the first load lets the wait text paint.
     QMetaObject::invokeMethod(
-        reader.TreeViewText,
+        child<QTreeWidget>(reader, "TreeViewText"),
         [&reader] {
             click(reader, QStringLiteral("英语九百句\\问候语"));
         },
@@ -145,8 +152,9 @@ TEST_F(ReaderMaterialTest, AClickWhileALoadPaintsItsWaitTextIsIgnored)
     click(reader, Lesson);
     QCoreApplication::processEvents();
     EXPECT_FALSE(otherShown);
-    EXPECT_EQ(reader.lbltext->text(), Lesson);
-    EXPECT_TRUE(reader.rtbtext->text().startsWith(QStringLiteral("UNIT 1"))) << reader.rtbtext->text().toStdString();
+    EXPECT_EQ(child<QLabel>(reader, "lbltext")->text(), Lesson);
+    EXPECT_TRUE(child<RichTextBox>(reader, "rtbtext")->text().startsWith(QStringLiteral("UNIT 1")))
+        << child<RichTextBox>(reader, "rtbtext")->text().toStdString();
 }
 
 TEST_F(ReaderMaterialTest, AFailedLoadSaysSoAndTheSameLeafTriesAgain)
@@ -158,11 +166,11 @@ TEST_F(ReaderMaterialTest, AFailedLoadSaysSoAndTheSameLeafTriesAgain)
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_TRUE(prompt.shown()[0].text.contains(Lesson));
     EXPECT_EQ(reader.fields().material.kind, Material::Kind::None);
-    EXPECT_TRUE(reader.rtbtext->text().trimmed().isEmpty());
+    EXPECT_TRUE(child<RichTextBox>(reader, "rtbtext")->text().trimmed().isEmpty());
 
     ASSERT_TRUE(main->cnVoiceText().open(path));
     click(reader, Lesson);
-    EXPECT_TRUE(reader.rtbtext->text().startsWith(QStringLiteral("UNIT 1")));
+    EXPECT_TRUE(child<RichTextBox>(reader, "rtbtext")->text().startsWith(QStringLiteral("UNIT 1")));
     EXPECT_EQ(prompt.shown().size(), 1);
 }
 
@@ -176,16 +184,16 @@ QColor colourAt(const RichTextBox &box, qsizetype pos)
 TEST_F(ReaderMaterialTest, EnterSearchesAndEveryOccurrenceTurnsRed)
 {
     frmReadText &reader = openReader();
-    reader.chkChinese->setChecked(false);
-    reader.txtSearch->setText(QStringLiteral(" Hello "));
-    QTest::keyClick(reader.txtSearch, Qt::Key_Return);
+    child<QCheckBox>(reader, "chkChinese")->setChecked(false);
+    child<QLineEdit>(reader, "txtSearch")->setText(QStringLiteral(" Hello "));
+    QTest::keyClick(child<QLineEdit>(reader, "txtSearch"), Qt::Key_Return);
 
-    EXPECT_EQ(reader.lbltext->text(), QStringLiteral("关键词为'Hello'的句子。。。(只显示前100句)"));
-    EXPECT_TRUE(reader.chkChinese->isChecked());
-    EXPECT_TRUE(reader.txtSearch->isEnabled());
-    EXPECT_TRUE(reader.cmdSearch->isEnabled());
+    EXPECT_EQ(child<QLabel>(reader, "lbltext")->text(), QStringLiteral("关键词为'Hello'的句子。。。(只显示前100句)"));
+    EXPECT_TRUE(child<QCheckBox>(reader, "chkChinese")->isChecked());
+    EXPECT_TRUE(child<QLineEdit>(reader, "txtSearch")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(reader, "cmdSearch")->isEnabled());
     EXPECT_EQ(reader.fields().material.kind, Material::Kind::SearchResult);
-    const QString text = reader.rtbtext->text();
+    const QString text = child<RichTextBox>(reader, "rtbtext")->text();
     const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_LE(lines.size(), ReaderSearch::MaxRows);
@@ -194,8 +202,8 @@ TEST_F(ReaderMaterialTest, EnterSearchesAndEveryOccurrenceTurnsRed)
     const QList<qsizetype> matches = TextViews::keywordMatches(text, QStringLiteral("hello"));
     ASSERT_GE(matches.size(), lines.size());
     for (qsizetype start : matches) {
-        EXPECT_EQ(colourAt(*reader.rtbtext, start), QColor(Qt::red)) << start;
-        EXPECT_EQ(colourAt(*reader.rtbtext, start + 4), QColor(Qt::red)) << start;
+        EXPECT_EQ(colourAt(*child<RichTextBox>(reader, "rtbtext"), start), QColor(Qt::red)) << start;
+        EXPECT_EQ(colourAt(*child<RichTextBox>(reader, "rtbtext"), start + 4), QColor(Qt::red)) << start;
     }
     for (const QString &line : lines)
         EXPECT_TRUE(line.contains(QStringLiteral("hello"), Qt::CaseInsensitive)) << line.toStdString();
@@ -204,21 +212,21 @@ TEST_F(ReaderMaterialTest, EnterSearchesAndEveryOccurrenceTurnsRed)
 TEST_F(ReaderMaterialTest, TheKeywordBoxEmptiesOnEscOrAClickAndASearchCanFindNothing)
 {
     frmReadText &reader = openReader();
-    reader.txtSearch->setText(QStringLiteral("zzqxw"));
-    reader.cmdSearch->click();
-    EXPECT_EQ(reader.rtbtext->text(), QStringLiteral("找不到关键词为'zzqxw'的记录"));
-    EXPECT_EQ(reader.lbltext->text(), QStringLiteral("关键词为'zzqxw'的句子。。。(只显示前100句)"));
+    child<QLineEdit>(reader, "txtSearch")->setText(QStringLiteral("zzqxw"));
+    child<QPushButton>(reader, "cmdSearch")->click();
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->text(), QStringLiteral("找不到关键词为'zzqxw'的记录"));
+    EXPECT_EQ(child<QLabel>(reader, "lbltext")->text(), QStringLiteral("关键词为'zzqxw'的句子。。。(只显示前100句)"));
 
-    QTest::keyClick(reader.txtSearch, Qt::Key_Escape);
-    EXPECT_TRUE(reader.txtSearch->text().isEmpty());
-    reader.txtSearch->setText(QStringLiteral("请输入关键词"));
-    QTest::mouseClick(reader.txtSearch, Qt::LeftButton);
-    EXPECT_TRUE(reader.txtSearch->text().isEmpty());
+    QTest::keyClick(child<QLineEdit>(reader, "txtSearch"), Qt::Key_Escape);
+    EXPECT_TRUE(child<QLineEdit>(reader, "txtSearch")->text().isEmpty());
+    child<QLineEdit>(reader, "txtSearch")->setText(QStringLiteral("请输入关键词"));
+    QTest::mouseClick(child<QLineEdit>(reader, "txtSearch"), Qt::LeftButton);
+    EXPECT_TRUE(child<QLineEdit>(reader, "txtSearch")->text().isEmpty());
 
     // A blank keyword searches nothing.
-    reader.txtSearch->setText(QStringLiteral("   "));
-    reader.cmdSearch->click();
-    EXPECT_EQ(reader.rtbtext->text(), QStringLiteral("找不到关键词为'zzqxw'的记录"));
+    child<QLineEdit>(reader, "txtSearch")->setText(QStringLiteral("   "));
+    child<QPushButton>(reader, "cmdSearch")->click();
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->text(), QStringLiteral("找不到关键词为'zzqxw'的记录"));
 }
 
 // ---- Word lookup ----
@@ -241,23 +249,23 @@ TEST_F(ReaderMaterialTest, TheWordUnderTheMouseIsLookedUpByCharacter)
     const QString text = QStringLiteral(" Good morning.\u3000早上好！\r\n 你好，世界。\r\n 中文中文中文\r\n"
                                         " 第四行，还是中文。\r\n 说：hello there, 朋友 Qwxyz 123\r\n");
     reader.showText(text, QStringLiteral("test"));
-    RichTextBox &box = *reader.rtbtext;
+    RichTextBox &box = *child<RichTextBox>(reader, "rtbtext");
     const QString shown = box.text();
 
     moveOver(box, shown.indexOf(QStringLiteral("hello")) + 2);
     frmDictionary &dictionary = form<frmDictionary>();
-    EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("hello"));
-    EXPECT_EQ(box.toolTip(), QStringLiteral("hello - ") + dictionary.lblChsWord->text());
-    EXPECT_TRUE(dictionary.lblChsWord->text().contains(QStringLiteral("喂")))
-        << dictionary.lblChsWord->text().toStdString();
+    EXPECT_EQ(child<QLineEdit>(dictionary, "txtWord")->text(), QStringLiteral("hello"));
+    EXPECT_EQ(box.toolTip(), QStringLiteral("hello - ") + child<QLabel>(dictionary, "lblChsWord")->text());
+    EXPECT_TRUE(child<QLabel>(dictionary, "lblChsWord")->text().contains(QStringLiteral("喂")))
+        << child<QLabel>(dictionary, "lblChsWord")->text().toStdString();
 
     // The same point again looks nothing up.
-    dictionary.txtWord->setText(QStringLiteral("unchanged"));
+    child<QLineEdit>(dictionary, "txtWord")->setText(QStringLiteral("unchanged"));
     moveOver(box, shown.indexOf(QStringLiteral("hello")) + 2);
-    EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("unchanged"));
+    EXPECT_EQ(child<QLineEdit>(dictionary, "txtWord")->text(), QStringLiteral("unchanged"));
 
     moveOver(box, shown.indexOf(QStringLiteral("there")));
-    EXPECT_EQ(dictionary.txtWord->text(), QStringLiteral("there"));
+    EXPECT_EQ(child<QLineEdit>(dictionary, "txtWord")->text(), QStringLiteral("there"));
     // A word the list does not hold still gets its tooltip.
     moveOver(box, shown.indexOf(QStringLiteral("Qwxyz")) + 1);
     EXPECT_EQ(box.toolTip(), QStringLiteral("Qwxyz - ") + frmDictionary::NotFoundText);
@@ -301,13 +309,14 @@ TEST_F(ReaderMaterialTest, OpenReadsUtf8GbkAndRtfAndAsksAgainForAMissingFile)
     };
     for (const Case &c : cases) {
         frmReadText &reader = openReader();
-        reader.chkEnglish->setChecked(false);
+        child<QCheckBox>(reader, "chkEnglish")->setChecked(false);
         const QString path = writeFile(dir, c.name, c.bytes);
         files.queueAnswer(path);
-        reader.cmdOpen->click();
-        EXPECT_TRUE(reader.rtbtext->text().startsWith(c.expected)) << reader.rtbtext->text().toStdString();
-        EXPECT_EQ(reader.lbltext->text(), QStringLiteral("文档 ") + path);
-        EXPECT_TRUE(reader.chkEnglish->isChecked());
+        child<QPushButton>(reader, "cmdOpen")->click();
+        EXPECT_TRUE(child<RichTextBox>(reader, "rtbtext")->text().startsWith(c.expected))
+            << child<RichTextBox>(reader, "rtbtext")->text().toStdString();
+        EXPECT_EQ(child<QLabel>(reader, "lbltext")->text(), QStringLiteral("文档 ") + path);
+        EXPECT_TRUE(child<QCheckBox>(reader, "chkEnglish")->isChecked());
         EXPECT_EQ(reader.fields().material.kind, Material::Kind::File);
         EXPECT_EQ(reader.fields().material.filePath, path);
     }
@@ -317,72 +326,72 @@ TEST_F(ReaderMaterialTest, OpenReadsUtf8GbkAndRtfAndAsksAgainForAMissingFile)
 
     // A missing file: the message, the dialog again; Cancel then changes nothing.
     frmReadText &reader = openReader();
-    const QString before = reader.rtbtext->text();
+    const QString before = child<RichTextBox>(reader, "rtbtext")->text();
     const QString missing = dir.filePath(QStringLiteral("missing.txt"));
     files.queueAnswer(missing);
-    reader.cmdOpen->click();
+    child<QPushButton>(reader, "cmdOpen")->click();
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_EQ(prompt.shown()[0].text, missing + QStringLiteral(" 没有找到!"));
     EXPECT_EQ(prompt.shown()[0].icon(), MsgBoxStyle::Exclamation);
-    EXPECT_EQ(reader.rtbtext->text(), before);
-    EXPECT_EQ(reader.lbltext->text(), QStringLiteral("文档 ") + dir.filePath(cases[2].name));
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->text(), before);
+    EXPECT_EQ(child<QLabel>(reader, "lbltext")->text(), QStringLiteral("文档 ") + dir.filePath(cases[2].name));
 }
 
 TEST_F(ReaderMaterialTest, PasteTakesTheClipboardEvenWhenItIsEmpty)
 {
     frmReadText &reader = openReader();
-    reader.chkChinese->setChecked(false);
+    child<QCheckBox>(reader, "chkChinese")->setChecked(false);
     clipboard.setText(QString());
-    reader.cmdPaste->click();
-    EXPECT_TRUE(reader.rtbtext->text().trimmed().isEmpty());
-    EXPECT_EQ(reader.lbltext->text(), QStringLiteral("粘贴的文本内容"));
-    EXPECT_TRUE(reader.chkChinese->isChecked());
-    EXPECT_TRUE(reader.chkEnglish->isChecked());
+    child<QPushButton>(reader, "cmdPaste")->click();
+    EXPECT_TRUE(child<RichTextBox>(reader, "rtbtext")->text().trimmed().isEmpty());
+    EXPECT_EQ(child<QLabel>(reader, "lbltext")->text(), QStringLiteral("粘贴的文本内容"));
+    EXPECT_TRUE(child<QCheckBox>(reader, "chkChinese")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(reader, "chkEnglish")->isChecked());
     EXPECT_EQ(reader.fields().material.kind, Material::Kind::PastedText);
 
     clipboard.setText(QStringLiteral("Pasted line.粘贴。\r\n"));
-    reader.cmdPaste->click();
-    EXPECT_EQ(reader.rtbtext->text(), QStringLiteral("Pasted line.粘贴。\r\n"));
-    EXPECT_EQ(reader.rtbHidden->text(), reader.rtbtext->text());
+    child<QPushButton>(reader, "cmdPaste")->click();
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->text(), QStringLiteral("Pasted line.粘贴。\r\n"));
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbHidden")->text(), child<RichTextBox>(reader, "rtbtext")->text());
 }
 
 TEST_F(ReaderMaterialTest, APasteOfTooManyLinesIsRefusedBeforeAnythingChanges)
 {
     frmReadText &reader = openReader();
     clipboard.setText(QStringLiteral("Kept line.保留。\r\n"));
-    reader.cmdPaste->click();
-    reader.chkChinese->setChecked(false);
-    const QString shown = reader.rtbtext->text();
-    const QString hidden = reader.rtbHidden->text();
-    reader.lbltext->setText(QStringLiteral("caption"));
+    child<QPushButton>(reader, "cmdPaste")->click();
+    child<QCheckBox>(reader, "chkChinese")->setChecked(false);
+    const QString shown = child<RichTextBox>(reader, "rtbtext")->text();
+    const QString hidden = child<RichTextBox>(reader, "rtbHidden")->text();
+    child<QLabel>(reader, "lbltext")->setText(QStringLiteral("caption"));
     prompt.clear();
 
     clipboard.setText(QStringLiteral("Go\r\n").repeated(TextFileReader::MaxLines) + QStringLiteral("one more"));
-    reader.cmdPaste->click();
+    child<QPushButton>(reader, "cmdPaste")->click();
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_EQ(prompt.shown()[0].text, TextFileReader::PastedTooManyLinesText);
     EXPECT_EQ(prompt.shown()[0].icon(), MsgBoxStyle::Exclamation);
-    EXPECT_EQ(reader.rtbtext->text(), shown);
-    EXPECT_EQ(reader.rtbHidden->text(), hidden);
-    EXPECT_EQ(reader.lbltext->text(), QStringLiteral("caption"));
-    EXPECT_FALSE(reader.chkChinese->isChecked());
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->text(), shown);
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbHidden")->text(), hidden);
+    EXPECT_EQ(child<QLabel>(reader, "lbltext")->text(), QStringLiteral("caption"));
+    EXPECT_FALSE(child<QCheckBox>(reader, "chkChinese")->isChecked());
 }
 
 TEST_F(ReaderMaterialTest, PrintingComposesTheHeaderCaptionAndTheBoxInFrontOnA4)
 {
     frmReadText &reader = openReader();
     clipboard.setText(QStringLiteral("Line one.第一行。\r\nLine two.第二行。\r\n"));
-    reader.cmdPaste->click();
+    child<QPushButton>(reader, "cmdPaste")->click();
 
     prompt.answerNext(MsgBoxResult::Cancel);
-    reader.cmdPrint->click();
+    child<QPushButton>(reader, "cmdPrint")->click();
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_EQ(prompt.shown()[0].text, QStringLiteral("请放好A4纸，按“确定”开始打印文本框中显示的所有内容"));
     EXPECT_EQ(prompt.shown()[0].style, MsgBoxStyle::OkCancel | MsgBoxStyle::Information);
     EXPECT_EQ(prompt.shown()[0].title, QStringLiteral("Marvolen——打印"));
     EXPECT_TRUE(printer.printedTexts().isEmpty());
 
-    reader.cmdPrint->click();
+    child<QPushButton>(reader, "cmdPrint")->click();
     ASSERT_EQ(printer.printedTexts().size(), 1);
     EXPECT_EQ(printer.printedTexts()[0],
         QStringLiteral("MarvolenMarvolen-资料\n粘贴的文本内容\n\nLine one.第一行。\nLine two.第二行。\n"));
@@ -391,20 +400,20 @@ TEST_F(ReaderMaterialTest, PrintingComposesTheHeaderCaptionAndTheBoxInFrontOnA4)
     EXPECT_EQ(printer.fonts()[0].families().value(0), TextViews::ChineseFontName);
 
     // The Chinese view in front prints the Chinese lines; the English view the English parts.
-    reader.chkEnglish->setChecked(false);
-    reader.cmdPrint->click();
+    child<QCheckBox>(reader, "chkEnglish")->setChecked(false);
+    child<QPushButton>(reader, "cmdPrint")->click();
     EXPECT_EQ(printer.printedTexts().value(1),
         QStringLiteral("MarvolenMarvolen-资料\n粘贴的文本内容\n\n第一行。\n第二行。\n"));
-    reader.chkEnglish->setChecked(true);
-    reader.chkChinese->setChecked(false);
-    reader.cmdPrint->click();
+    child<QCheckBox>(reader, "chkEnglish")->setChecked(true);
+    child<QCheckBox>(reader, "chkChinese")->setChecked(false);
+    child<QPushButton>(reader, "cmdPrint")->click();
     EXPECT_EQ(printer.printedTexts().value(2),
         QStringLiteral("MarvolenMarvolen-资料\n粘贴的文本内容\n\nLine one.\nLine two.\n"));
 
     // A printer that fails says so.
     printer.failWith(QStringLiteral("没有可用的打印机，无法打印！"));
     prompt.clear();
-    reader.cmdPrint->click();
+    child<QPushButton>(reader, "cmdPrint")->click();
     ASSERT_EQ(prompt.shown().size(), 2);
     EXPECT_EQ(prompt.shown()[1].text, QStringLiteral("没有可用的打印机，无法打印！"));
 }
@@ -421,8 +430,8 @@ TEST_F(ReaderMaterialTest, PrintingIntoAPdfGivesAnA4PageWithTheText)
     printerInUse = pdfPrinter.get();
     frmReadText &reader = openReader();
     clipboard.setText(QStringLiteral("Printed sentence.打印的句子。\r\n"));
-    reader.cmdPaste->click();
-    reader.cmdPrint->click();
+    child<QPushButton>(reader, "cmdPaste")->click();
+    child<QPushButton>(reader, "cmdPrint")->click();
 
     const auto run = [](const QString &program, const QStringList &arguments) {
         QProcess process;
@@ -449,12 +458,13 @@ TEST_F(OldDataReaderMaterialTest, NoLookupWithOldVoiceAndTextData)
     ASSERT_TRUE(main->VoiceTextDataOld());
     frmReadText &reader = openReader();
     reader.showText(QStringLiteral(" hello there\r\n"), QStringLiteral("test"));
-    moveOver(*reader.rtbtext, 3);
+    moveOver(*child<RichTextBox>(reader, "rtbtext"), 3);
     EXPECT_FALSE(isFormLoaded<frmDictionary>());
-    EXPECT_TRUE(reader.rtbtext->toolTip().isEmpty());
+    EXPECT_TRUE(child<RichTextBox>(reader, "rtbtext")->toolTip().isEmpty());
     // The lesson then comes from the main library.
     click(reader, Lesson);
-    EXPECT_TRUE(reader.rtbtext->text().startsWith(QStringLiteral("UNIT 1"))) << reader.rtbtext->text().toStdString();
+    EXPECT_TRUE(child<RichTextBox>(reader, "rtbtext")->text().startsWith(QStringLiteral("UNIT 1")))
+        << child<RichTextBox>(reader, "rtbtext")->text().toStdString();
 }
 
 } // namespace

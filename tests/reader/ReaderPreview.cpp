@@ -16,6 +16,7 @@
 #include "reader/frmReadText.h"
 #include "shell/CommandMenuWindow.h"
 #include "startup/ModPublic.h"
+#include "support/Controls.h"
 #include "support/ScreenshotProgram.h"
 
 #include <QAction>
@@ -63,18 +64,18 @@ QString starterScene(frmMarvolen &main)
 
 void clickLeaf(frmReadText &reader, const QString &path)
 {
-    if (QTreeWidgetItem *item = LibraryTree::findByPath(*reader.TreeViewText, path)) {
+    if (QTreeWidgetItem *item = LibraryTree::findByPath(*child<QTreeWidget>(reader, "TreeViewText"), path)) {
         for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
             p->setExpanded(true);
-        reader.TreeViewText->setCurrentItem(item);
-        emit reader.TreeViewText->itemClicked(item, 0);
+        child<QTreeWidget>(reader, "TreeViewText")->setCurrentItem(item);
+        emit child<QTreeWidget>(reader, "TreeViewText")->itemClicked(item, 0);
     }
 }
 
 // Rests the mouse on the word at the text's first occurrence of anchor and lets its tooltip come up.
 void restOnWord(frmReadText &reader, const QString &anchor)
 {
-    RichTextBox &box = *reader.rtbtext;
+    RichTextBox &box = *child<RichTextBox>(reader, "rtbtext");
     QTextCursor cursor(box.document());
     cursor.setPosition(static_cast<int>(box.toDocument(box.text().indexOf(anchor) + 1)));
     const QRect r = box.cursorRect(cursor);
@@ -101,7 +102,7 @@ int main(int argc, char *argv[])
         {});
     preview.clock.advance(3000);
     form<CommandMenuWindow>().findChild<QAction *>(QStringLiteral("mnuReadText"))->trigger();
-    frmReadText &reader = form<frmReadText>();
+    frmReadText &reader = *frmReadText::instance();
     if (args.contains(QStringLiteral("--scene"))) {
         frmMarvolen &main = form<frmMarvolen>();
         reader.fields().material =
@@ -112,18 +113,18 @@ int main(int argc, char *argv[])
             SampleText, QStringLiteral("关键词为'read'的句子。。。(只显示前100句)"), QStringLiteral("read"));
     }
     if (args.contains(QStringLiteral("--large")))
-        reader.OptFontSize.at(1)->setChecked(true);
+        child<QRadioButton>(reader, "OptFontSize1")->setChecked(true);
     if (args.contains(QStringLiteral("--bold")))
-        reader.chkFont->setChecked(true);
+        child<QCheckBox>(reader, "chkFont")->setChecked(true);
     if (args.contains(QStringLiteral("--english-only")))
-        reader.chkChinese->setChecked(false);
+        child<QCheckBox>(reader, "chkChinese")->setChecked(false);
     if (args.contains(QStringLiteral("--chinese-only")))
-        reader.chkEnglish->setChecked(false);
+        child<QCheckBox>(reader, "chkEnglish")->setChecked(false);
     if (args.contains(QStringLiteral("--lesson")))
         clickLeaf(reader, QStringLiteral("课文\\初一课文\\UNIT 1 Hello! Nice to meet you!"));
     if (const qsizetype i = args.indexOf(QStringLiteral("--search")); i >= 0 && i + 1 < args.size()) {
-        reader.txtSearch->setText(args.at(i + 1));
-        reader.cmdSearch->click();
+        child<QLineEdit>(reader, "txtSearch")->setText(args.at(i + 1));
+        child<QPushButton>(reader, "cmdSearch")->click();
     }
     if (args.contains(QStringLiteral("--lookup"))) {
         clickLeaf(reader, QStringLiteral("英语九百句\\问候语"));
@@ -135,9 +136,9 @@ int main(int argc, char *argv[])
     const qsizetype readAt = args.indexOf(QStringLiteral("--read"));
     if (readAt >= 0) {
         // Each line once, so that the highlight moves on every four seconds.
-        reader.cmbRptTimes->setCurrentIndex(0);
+        child<QComboBox>(reader, "cmbRptTimes")->setCurrentIndex(0);
         QMetaObject::invokeMethod(&reader, "cmbRptTimes_Click");
-        reader.cmdRead->click();
+        child<QPushButton>(reader, "cmdRead")->click();
         const qint64 ms = args.value(readAt + 1).toLongLong() * 1000;
         for (qint64 t = 0; t < ms; t += 250) {
             preview.clock.advance(250);

@@ -19,6 +19,7 @@
 #include "reader/ReadingEngine.h"
 #include "reader/frmReadText.h"
 #include "startup/ModPublic.h"
+#include "support/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,7 +59,7 @@ struct ReadingTest : ReaderFixture
         ReaderServices services = ReaderServices::ofMainWindow(*main);
         services.screenSize = QSize(1280, 800);
         frmReadText::open(services);
-        reader = &form<frmReadText>();
+        reader = frmReadText::instance();
         fields = &reader->fields();
         characterVoice.finishSpeaking();
         clock.advance(0);
@@ -78,7 +79,7 @@ struct ReadingTest : ReaderFixture
     }
     void setRepeatTimes(int times)
     {
-        reader->cmbRptTimes->setCurrentIndex(times - 1);
+        child<QComboBox>(*reader, "cmbRptTimes")->setCurrentIndex(times - 1);
         call("cmbRptTimes_Click");
     }
     // Lets virtual time pass; the voice finishes every speech within a quarter of a second.
@@ -91,23 +92,28 @@ struct ReadingTest : ReaderFixture
         clock.advance(0);
     }
     QStringList spoken() const { return characterVoice.spoken().mid(spokenBefore); }
-    QString highlight() const { return reader->rtbtext->selectedText(); }
+    QString highlight() const { return child<RichTextBox>(*reader, "rtbtext")->selectedText(); }
     bool stopInFront() const
     {
-        return reader->children().indexOf(reader->cmdStop) > reader->children().indexOf(reader->cmdRead);
+        return reader->children().indexOf(child<QPushButton>(*reader, "cmdStop"))
+            > reader->children().indexOf(child<QPushButton>(*reader, "cmdRead"));
     }
     bool directionEnabled() const
     {
-        return reader->picDirection[0]->isEnabled() && reader->picDirection[1]->isEnabled();
+        return child<QToolButton>(*reader, "picDirection0")->isEnabled()
+            && child<QToolButton>(*reader, "picDirection1")->isEnabled();
     }
-    bool reading() const { return reader->tmrForeign->Enabled() || reader->tmrForeignInterval->Enabled(); }
+    bool reading() const
+    {
+        return child<Timer>(*reader, "tmrForeign")->Enabled() || child<Timer>(*reader, "tmrForeignInterval")->Enabled();
+    }
 };
 
 TEST_F(ReadingTest, ContinuousReadingRepeatsEachLineAsItWasAndGoesRoundAgain)
 {
     show(Scene);
     setRepeatTimes(2);
-    reader->cmdRead->click();
+    child<QPushButton>(*reader, "cmdRead")->click();
     EXPECT_TRUE(stopInFront());
     EXPECT_TRUE(directionEnabled());
     clock.advance(10);
@@ -136,7 +142,7 @@ TEST_F(ReadingTest, TheCharactersTakeTurnsAndTheSpeakerWaitsForTheOther)
 {
     show(Scene);
     inside(main).CurrentSpeaker.clear();
-    reader->cmdRead->click();
+    child<QPushButton>(*reader, "cmdRead")->click();
     // The speaker looks toward the other first, then speaks.
     clock.advance(10);
     clock.advance(3000);
@@ -146,7 +152,7 @@ TEST_F(ReadingTest, TheCharactersTakeTurnsAndTheSpeakerWaitsForTheOther)
     ASSERT_TRUE(first);
     EXPECT_EQ(characterVoice.rate(), SpeechTags::rateForSpeed(140));
     // A faster speed chosen now is heard from the next line on.
-    reader->VScrollSpeed->setValue(0);
+    child<QScrollBar>(*reader, "VScrollSpeed")->setValue(0);
     EXPECT_EQ(ModPublic::ReadIni(QStringLiteral("TTS"), QStringLiteral("TextReadSpeed")), QStringLiteral("220"));
 
     // The next line goes to the second character, which waits while the first still speaks.
@@ -165,9 +171,9 @@ TEST_F(ReadingTest, TheCharactersTakeTurnsAndTheSpeakerWaitsForTheOther)
 TEST_F(ReadingTest, ManualReadingReadsTheCurrentLineUntilMoved)
 {
     show(Scene);
-    reader->chkAuto->setChecked(false);
-    EXPECT_FALSE(reader->cmbRptTimes->isEnabled());
-    reader->cmdRead->click();
+    child<QCheckBox>(*reader, "chkAuto")->setChecked(false);
+    EXPECT_FALSE(child<QComboBox>(*reader, "cmbRptTimes")->isEnabled());
+    child<QPushButton>(*reader, "cmdRead")->click();
     runFor(3 * 4000 + 100);
     EXPECT_EQ(spoken(), QStringList(3, QStringLiteral("Good morning. ")));
     EXPECT_EQ(highlight(), QStringLiteral("Good morning."));
@@ -187,8 +193,8 @@ TEST_F(ReadingTest, ManualReadingReadsTheCurrentLineUntilMoved)
     direction(0);
     runFor(2000);
     EXPECT_EQ(spoken().last(), QStringLiteral("Good morning. "));
-    reader->chkAuto->setChecked(true);
-    EXPECT_TRUE(reader->cmbRptTimes->isEnabled());
+    child<QCheckBox>(*reader, "chkAuto")->setChecked(true);
+    EXPECT_TRUE(child<QComboBox>(*reader, "cmbRptTimes")->isEnabled());
 }
 
 TEST_F(ReadingTest, StartingAndStoppingAnyText)
@@ -196,21 +202,21 @@ TEST_F(ReadingTest, StartingAndStoppingAnyText)
     // Nothing to read: no start.
     for (const QString &text : { QString(), QStringLiteral("   "), QStringLiteral("\r\n") }) {
         show(text);
-        reader->cmdRead->click();
+        child<QPushButton>(*reader, "cmdRead")->click();
         EXPECT_FALSE(reading()) << text.toStdString();
         EXPECT_FALSE(stopInFront());
     }
     // One line without a line end gets one and is read.
     show(QStringLiteral("Just one line"));
-    reader->cmdRead->click();
+    child<QPushButton>(*reader, "cmdRead")->click();
     runFor(2000);
-    EXPECT_EQ(reader->rtbtext->text(), QStringLiteral("Just one line\r\n"));
+    EXPECT_EQ(child<RichTextBox>(*reader, "rtbtext")->text(), QStringLiteral("Just one line\r\n"));
     EXPECT_EQ(spoken(), QStringList { QStringLiteral("Just one line\r") });
 
     // Stopping in the middle of a pause: the first pause after a new start is shorter by the seconds counted.
     show(Scene);
     fields->WaitTickCount = 0; // the count of the reading above survives its stop
-    reader->cmdRead->click();
+    child<QPushButton>(*reader, "cmdRead")->click();
     runFor(2500);
     call("cmdStop_Click");
     EXPECT_FALSE(reading());
@@ -220,7 +226,7 @@ TEST_F(ReadingTest, StartingAndStoppingAnyText)
     EXPECT_EQ(fields->WaitTickCount, 2);
     // Stopping again is harmless.
     call("cmdStop_Click");
-    reader->cmdRead->click();
+    child<QPushButton>(*reader, "cmdRead")->click();
     runFor(3600);
     EXPECT_EQ(spoken().size(), 3);
     EXPECT_EQ(spoken().last(), QStringLiteral(" How are you.  "));
@@ -229,8 +235,8 @@ TEST_F(ReadingTest, StartingAndStoppingAnyText)
 TEST_F(ReadingTest, NextLineAtTheEndOfATextStopsAndPreviousOnTheFirstLineTakesIt)
 {
     show(QStringLiteral("First line here\r\nLast line here"));
-    reader->chkAuto->setChecked(false);
-    reader->cmdRead->click();
+    child<QCheckBox>(*reader, "chkAuto")->setChecked(false);
+    child<QPushButton>(*reader, "cmdRead")->click();
     runFor(2000);
     direction(1);
     runFor(2000);
@@ -240,7 +246,7 @@ TEST_F(ReadingTest, NextLineAtTheEndOfATextStopsAndPreviousOnTheFirstLineTakesIt
     EXPECT_FALSE(reading());
     EXPECT_FALSE(stopInFront());
 
-    reader->cmdRead->click();
+    child<QPushButton>(*reader, "cmdRead")->click();
     runFor(2000);
     direction(0);
     EXPECT_EQ(fields->ReadPos, 1);
@@ -275,9 +281,9 @@ TEST_F(ReadingTest, AClickOnALineStartsReadingThere)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         show(Scene);
-        reader->chkAuto->setChecked(c.continuous);
+        child<QCheckBox>(*reader, "chkAuto")->setChecked(c.continuous);
         const qsizetype at = c.clicked.isEmpty() ? Scene.size() : Scene.indexOf(c.clicked) + 1;
-        clickAt(*reader->rtbtext, at);
+        clickAt(*child<RichTextBox>(*reader, "rtbtext"), at);
         EXPECT_TRUE(stopInFront());
         EXPECT_EQ(directionEnabled(), c.directionAfter);
         runFor(2000);
@@ -287,12 +293,12 @@ TEST_F(ReadingTest, AClickOnALineStartsReadingThere)
 
     // A click on a Chinese line in the Chinese view goes to its English line in manual reading.
     show(Scene);
-    reader->chkAuto->setChecked(false);
-    reader->chkEnglish->setChecked(false);
-    const QString view = reader->rtbChinese->text();
-    clickAt(*reader->rtbChinese, view.indexOf(QStringLiteral("很好")));
-    EXPECT_EQ(reader->rtbtext->selectedText(), QStringLiteral("Fine, thanks."));
-    EXPECT_EQ(reader->rtbDictation->text(), QStringLiteral("Fine, thanks."));
+    child<QCheckBox>(*reader, "chkAuto")->setChecked(false);
+    child<QCheckBox>(*reader, "chkEnglish")->setChecked(false);
+    const QString view = child<RichTextBox>(*reader, "rtbChinese")->text();
+    clickAt(*child<RichTextBox>(*reader, "rtbChinese"), view.indexOf(QStringLiteral("很好")));
+    EXPECT_EQ(child<RichTextBox>(*reader, "rtbtext")->selectedText(), QStringLiteral("Fine, thanks."));
+    EXPECT_EQ(child<RichTextBox>(*reader, "rtbDictation")->text(), QStringLiteral("Fine, thanks."));
     runFor(2000);
     EXPECT_EQ(spoken().last(), QStringLiteral("Fine.  thanks. "));
 }
@@ -300,47 +306,48 @@ TEST_F(ReadingTest, AClickOnALineStartsReadingThere)
 TEST_F(ReadingTest, TheChineseViewHighlightsTheChineseOfTheLine)
 {
     show(Scene);
-    reader->chkEnglish->setChecked(false);
-    reader->cmdRead->click();
+    child<QCheckBox>(*reader, "chkEnglish")->setChecked(false);
+    child<QPushButton>(*reader, "cmdRead")->click();
     clock.advance(10);
-    EXPECT_TRUE(reader->rtbChinese->selectedText().startsWith(QStringLiteral("　早上好。")));
+    EXPECT_TRUE(child<RichTextBox>(*reader, "rtbChinese")->selectedText().startsWith(QStringLiteral("　早上好。")));
     EXPECT_EQ(highlight(), QStringLiteral("Good morning."));
 }
 
 TEST_F(ReadingTest, KeysInBothBoxes)
 {
     show(Scene);
-    reader->chkAuto->setChecked(true);
+    child<QCheckBox>(*reader, "chkAuto")->setChecked(true);
     // Space flips continuous reading in either box; in the Chinese view it is not cancelled.
-    QTest::keyClick(reader->rtbtext, Qt::Key_Space);
-    EXPECT_FALSE(reader->chkAuto->isChecked());
-    const qsizetype blanks = reader->rtbChinese->text().count(u' ');
-    QTest::keyClick(reader->rtbChinese, Qt::Key_Space);
-    EXPECT_EQ(reader->rtbChinese->text().count(u' '), blanks + (reader->rtbChinese->isReadOnly() ? 0 : 1));
-    EXPECT_TRUE(reader->chkAuto->isChecked());
+    QTest::keyClick(child<RichTextBox>(*reader, "rtbtext"), Qt::Key_Space);
+    EXPECT_FALSE(child<QCheckBox>(*reader, "chkAuto")->isChecked());
+    const qsizetype blanks = child<RichTextBox>(*reader, "rtbChinese")->text().count(u' ');
+    QTest::keyClick(child<RichTextBox>(*reader, "rtbChinese"), Qt::Key_Space);
+    EXPECT_EQ(child<RichTextBox>(*reader, "rtbChinese")->text().count(u' '),
+        blanks + (child<RichTextBox>(*reader, "rtbChinese")->isReadOnly() ? 0 : 1));
+    EXPECT_TRUE(child<QCheckBox>(*reader, "chkAuto")->isChecked());
     // Other keys are swallowed in the English box, and in the Chinese view.
-    QTest::keyClicks(reader->rtbtext, QStringLiteral("xy"));
-    EXPECT_EQ(reader->rtbtext->text(), Scene);
-    const QString chinese = reader->rtbChinese->text();
-    QTest::keyClicks(reader->rtbChinese, QStringLiteral("xy"));
-    EXPECT_EQ(reader->rtbChinese->text(), chinese);
+    QTest::keyClicks(child<RichTextBox>(*reader, "rtbtext"), QStringLiteral("xy"));
+    EXPECT_EQ(child<RichTextBox>(*reader, "rtbtext")->text(), Scene);
+    const QString chinese = child<RichTextBox>(*reader, "rtbChinese")->text();
+    QTest::keyClicks(child<RichTextBox>(*reader, "rtbChinese"), QStringLiteral("xy"));
+    EXPECT_EQ(child<RichTextBox>(*reader, "rtbChinese")->text(), chinese);
 
     // Down while stopped takes the next line and shows the reading state.
-    reader->chkAuto->setChecked(false);
+    child<QCheckBox>(*reader, "chkAuto")->setChecked(false);
     ASSERT_FALSE(reading());
-    QTest::keyClick(reader->rtbtext, Qt::Key_Down);
+    QTest::keyClick(child<RichTextBox>(*reader, "rtbtext"), Qt::Key_Down);
     EXPECT_TRUE(stopInFront());
     EXPECT_TRUE(directionEnabled());
     runFor(2000);
     EXPECT_EQ(spoken().last(), QStringLiteral(" Good morning. "));
-    QTest::keyClick(reader->rtbtext, Qt::Key_Down);
+    QTest::keyClick(child<RichTextBox>(*reader, "rtbtext"), Qt::Key_Down);
     runFor(2000);
     EXPECT_EQ(spoken().last(), QStringLiteral(" How are you. "));
     // Up on a respelled line reads it again first, then goes back.
-    QTest::keyClick(reader->rtbtext, Qt::Key_Up);
+    QTest::keyClick(child<RichTextBox>(*reader, "rtbtext"), Qt::Key_Up);
     runFor(2000);
     EXPECT_EQ(spoken().last(), QStringLiteral(" How are you. "));
-    QTest::keyClick(reader->rtbtext, Qt::Key_Up);
+    QTest::keyClick(child<RichTextBox>(*reader, "rtbtext"), Qt::Key_Up);
     runFor(2000);
     EXPECT_EQ(spoken().last(), QStringLiteral("Good morning. "));
 }
@@ -348,11 +355,11 @@ TEST_F(ReadingTest, KeysInBothBoxes)
 TEST_F(ReadingTest, HiddenChineseShowsTheLinesChineseUnderTheText)
 {
     show(Scene);
-    reader->chkChinese->setChecked(false);
-    reader->cmdRead->click();
+    child<QCheckBox>(*reader, "chkChinese")->setChecked(false);
+    child<QPushButton>(*reader, "cmdRead")->click();
     clock.advance(10);
     EXPECT_TRUE(highlight().startsWith(QStringLiteral(" Good morning.")));
-    EXPECT_EQ(reader->rtbDictation->text(), QStringLiteral("　早上好。"));
+    EXPECT_EQ(child<RichTextBox>(*reader, "rtbDictation")->text(), QStringLiteral("　早上好。"));
 }
 
 TEST_F(ReadingTest, SwitchingTheChineseWhileReadingGoesOnFromTheLineBeingRead)
@@ -375,21 +382,21 @@ TEST_F(ReadingTest, SwitchingTheChineseWhileReadingGoesOnFromTheLineBeingRead)
     const QString fourth = QStringLiteral("How are you?");
     for (const bool hide : { true, false }) {
         SCOPED_TRACE(hide ? "hiding the Chinese" : "showing it again");
-        reader->chkChinese->setChecked(true);
+        child<QCheckBox>(*reader, "chkChinese")->setChecked(true);
         show(text);
         if (!hide)
-            reader->chkChinese->setChecked(false);
+            child<QCheckBox>(*reader, "chkChinese")->setChecked(false);
         setRepeatTimes(3);
-        reader->cmdRead->click();
+        child<QPushButton>(*reader, "cmdRead")->click();
         // On to the second reading of the third line.
         for (int i = 0; i < 200 && said(third) < 2; ++i)
             runFor(250);
         ASSERT_EQ(said(third), 2);
 
-        reader->chkChinese->setChecked(!hide);
-        const qsizetype line = reader->rtbtext->text().indexOf(QStringLiteral("Hello, Tom."));
+        child<QCheckBox>(*reader, "chkChinese")->setChecked(!hide);
+        const qsizetype line = child<RichTextBox>(*reader, "rtbtext")->text().indexOf(QStringLiteral("Hello, Tom."));
         ASSERT_GT(line, 0);
-        EXPECT_EQ(reader->rtbtext->caretPosition(), line);
+        EXPECT_EQ(child<RichTextBox>(*reader, "rtbtext")->caretPosition(), line);
         EXPECT_EQ(fields->ReadPos, line - 2);
 
         // Reading goes on at the third line and then the fourth; the first line does not come back before them.
@@ -408,7 +415,7 @@ TEST_F(ReadingTest, SwitchingTheChineseWhileReadingGoesOnFromTheLineBeingRead)
 TEST_F(ReadingTest, BalloonSwitchSetsBothCharacters)
 {
     for (const auto &[ticked, style] : { std::pair { false, 0x021C000Cu }, std::pair { true, 0x0220000Du } }) {
-        reader->chkDispBalloon->setChecked(ticked);
+        child<QCheckBox>(*reader, "chkDispBalloon")->setChecked(ticked);
         EXPECT_EQ(inside(main).Character1->Balloon().Style(), style);
         EXPECT_EQ(inside(main).Character2->Balloon().Style(), style);
     }
@@ -465,7 +472,7 @@ TEST_F(RecordedVoiceTest, ALineWithItsClipPlaysItOnEveryRepeatAndOtherLinesAreSp
     addRow(main->cnVoiceText(), set, small, 12, 1000, 5500);
     showRecorded(set, small, QStringLiteral("12.) Tom: Hello.　　你好\r\n13.) Bye.　　再见\r\n\r\n"));
     setRepeatTimes(2);
-    reader->cmdRead->click();
+    child<QPushButton>(*reader, "cmdRead")->click();
     clock.advance(10);
     EXPECT_TRUE(clips.isPlaying());
     EXPECT_EQ(fields->LineWait, 6); // 4.5 s + 1, to the even 6
@@ -504,7 +511,7 @@ TEST_F(RecordedVoiceTest, ClipRowsOfTheSampleScenesComeFromTheMainLibrary)
         addRow(main->cnMain(), c.big, c.small, 1, 0, 2500);
         addRow(main->cnVoiceText(), c.big, c.small, 1, 0, 4500);
         showRecorded(c.big, c.small, QStringLiteral("1.) Hello.　　你好\r\n"));
-        reader->cmdRead->click();
+        child<QPushButton>(*reader, "cmdRead")->click();
         clock.advance(10);
         EXPECT_TRUE(clips.isPlaying());
         EXPECT_EQ(fields->LineWait, c.wait);
@@ -522,7 +529,7 @@ TEST_F(RecordedVoiceTest, OnlyTheLoadedKindMakesClipQueriesAndPathsStayInTheVoic
     fields->material.kind = Material::Kind::File;
     reader->showText(QStringLiteral("12.) Hello.\r\n"), QStringLiteral("/home/me/真人语音\\测试集\\问候.txt"));
     spokenBefore = characterVoice.spoken().size();
-    reader->cmdRead->click();
+    child<QPushButton>(*reader, "cmdRead")->click();
     runFor(2000);
     EXPECT_FALSE(clips.isPlaying());
     EXPECT_EQ(spoken(), QStringList { QStringLiteral("12. ) Hello. \r") });
@@ -536,7 +543,7 @@ TEST_F(RecordedVoiceTest, OnlyTheLoadedKindMakesClipQueriesAndPathsStayInTheVoic
     EXPECT_TRUE(
         SentenceSpeech::VoiceClipPathOf(set, escape).startsWith(DataFolder::filePath(QStringLiteral("voice")) + u'/'));
     showRecorded(set, other, QStringLiteral("3.) Hello.　　你好\r\n"));
-    reader->cmdRead->click();
+    child<QPushButton>(*reader, "cmdRead")->click();
     runFor(2000);
     EXPECT_FALSE(clips.isPlaying());
     EXPECT_EQ(spoken(), QStringList { QStringLiteral(" Hello. ") });
@@ -553,7 +560,7 @@ TEST_F(ReadingTest, AFortyThousandCharacterTextIsReadToItsEnd)
                     .arg(++lines, 4, 10, QLatin1Char('0'));
     ASSERT_GT(text.size(), 32767);
     show(text);
-    reader->cmdRead->click();
+    child<QPushButton>(*reader, "cmdRead")->click();
     const QString last = QStringLiteral("Sentence number %1").arg(lines, 4, 10, QLatin1Char('0'));
     qint64 furthest = 0;
     for (int step = 0; step < 2000000 && !highlight().startsWith(last); ++step) {
@@ -563,7 +570,7 @@ TEST_F(ReadingTest, AFortyThousandCharacterTextIsReadToItsEnd)
     }
     EXPECT_TRUE(highlight().startsWith(last));
     EXPECT_GT(furthest, 32767);
-    EXPECT_EQ(reader->rtbtext->selectionStart(), text.indexOf(last));
+    EXPECT_EQ(child<RichTextBox>(*reader, "rtbtext")->selectionStart(), text.indexOf(last));
     // And on at the first line again.
     runFor(10000);
     EXPECT_TRUE(highlight().startsWith(QStringLiteral("Sentence number 0001")));

@@ -18,6 +18,7 @@
 #include "shell/CommandMenuWindow.h"
 #include "shell/UpdateCheck.h"
 #include "startup/ModPublic.h"
+#include "support/Controls.h"
 #include "support/FramingWindowSystem.h"
 
 #include <QAction>
@@ -95,11 +96,11 @@ struct ReaderTest : ReaderFixture
         main->switches().set(StudySwitches::Dictionary, dictionaryMenuChecked);
         services.screenSize = Screen;
         frmReadText::open(services);
-        return form<frmReadText>();
+        return *frmReadText::instance();
     }
     void closeReader()
     {
-        form<frmReadText>().Unload();
+        frmReadText::instance()->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -188,7 +189,7 @@ TEST_F(ReaderTest, LoadTakesTheFloatingWindowAndUnloadGivesItBack)
         EXPECT_EQ(first->Balloon().Style(), 0x0220000Du);
         EXPECT_EQ(second->Balloon().Style(), 0x0220000Du);
         EXPECT_EQ(first->LanguageID(), 0x409);
-        EXPECT_GT(reader.TreeViewText->topLevelItemCount(), 0);
+        EXPECT_GT(child<QTreeWidget>(reader, "TreeViewText")->topLevelItemCount(), 0);
         if (c.during)
             c.during(*this);
 
@@ -216,14 +217,14 @@ TEST_F(ReaderTest, MenuItemAndCtrlAOpenTheReaderModelessOnce)
 {
     about->findChild<QAction *>(QStringLiteral("mnuReadText"))->trigger();
     ASSERT_TRUE(isFormLoaded<frmReadText>());
-    frmReadText *reader = &form<frmReadText>();
+    frmReadText *reader = frmReadText::instance();
     EXPECT_TRUE(reader->isVisible());
     EXPECT_FALSE(reader->isModal());
     EXPECT_TRUE(prompt.shown().isEmpty());
     EXPECT_EQ(main->holds().holdCount(), 1);
     // Again while it is open (Ctrl+A on the floating window): the same window, no second hold.
     inside(main).Form_KeyPress(1);
-    EXPECT_EQ(&form<frmReadText>(), reader);
+    EXPECT_EQ(frmReadText::instance(), reader);
     EXPECT_EQ(main->holds().holdCount(), 1);
     closeReader();
     EXPECT_EQ(main->holds().holdCount(), 0);
@@ -250,14 +251,14 @@ TEST_F(ReaderTest, DictionaryWindowGoesBesideTheTextAndFollowsTheMenuAtClose)
         EXPECT_TRUE(dictionary.isVisible());
 
         // Unticking the switch hides it; the dictionary's own close button unticks the switch.
-        reader.chkDictionary->setChecked(false);
+        child<QCheckBox>(reader, "chkDictionary")->setChecked(false);
         EXPECT_FALSE(dictionary.isVisible());
-        reader.chkDictionary->setChecked(true);
+        child<QCheckBox>(reader, "chkDictionary")->setChecked(true);
         EXPECT_TRUE(dictionary.isVisible());
         dictionary.cmdClose_Click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_FALSE(reader.chkDictionary->isChecked());
-        reader.chkDictionary->setChecked(true);
+        EXPECT_FALSE(child<QCheckBox>(reader, "chkDictionary")->isChecked());
+        child<QCheckBox>(reader, "chkDictionary")->setChecked(true);
 
         // The close button unticked the menu's switch too; the learner ticks it again or leaves it.
         main->switches().set(StudySwitches::Dictionary, menuChecked);
@@ -276,7 +277,7 @@ TEST_F(ReaderTest, DictionaryWindowIsPlacedFromTheReadersOuterFrameOnceTheReader
     const auto beside = [&] {
         const QRect frame = windowManager.frame(&reader);
         return QPoint(frame.x() + frame.width() - windowManager.frame(&dictionary).width(),
-            frame.y() + reader.rtbtext->y() + Runtime::twipsToPixelsY(50));
+            frame.y() + child<RichTextBox>(reader, "rtbtext")->y() + Runtime::twipsToPixelsY(50));
     };
     EXPECT_EQ(dictionary.place(), beside());
     EXPECT_EQ(windowManager.frame(&dictionary).topLeft(), beside());
@@ -288,9 +289,9 @@ TEST_F(ReaderTest, DictionaryWindowIsPlacedFromTheReadersOuterFrameOnceTheReader
     EXPECT_EQ(dictionary.place(), beside());
 
     // Ticking the switch again places it anew from the reader's frame.
-    reader.chkDictionary->setChecked(false);
+    child<QCheckBox>(reader, "chkDictionary")->setChecked(false);
     reader.setGeometry(reader.geometry().translated(10, -10));
-    reader.chkDictionary->setChecked(true);
+    child<QCheckBox>(reader, "chkDictionary")->setChecked(true);
     windowManager.placeAll();
     EXPECT_EQ(dictionary.place(), beside());
 }
@@ -305,7 +306,7 @@ TEST_F(OldDataReaderTest, OldVoiceAndTextDataLeaveTheDictionaryWindowAlone)
 {
     ASSERT_TRUE(main->VoiceTextDataOld());
     frmReadText &reader = openReader();
-    EXPECT_FALSE(reader.chkDictionary->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>(reader, "chkDictionary")->isEnabled());
     EXPECT_FALSE(isFormLoaded<frmDictionary>());
     reader.showMinimized();
     reader.showNormal();
@@ -343,8 +344,8 @@ TEST_F(ReaderTest, ReadingSpeedComesFromTheSettingsOrTheMainSpeedAndIsOneOfTheFi
         ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("TextReadSpeed"), c.stored);
         inside(main).Speed = c.mainSpeed;
         frmReadText &reader = openReader();
-        EXPECT_EQ(reader.lstSpeed->currentRow(), c.index);
-        EXPECT_EQ(reader.VScrollSpeed->value(), c.index);
+        EXPECT_EQ(child<QListWidget>(reader, "lstSpeed")->currentRow(), c.index);
+        EXPECT_EQ(child<QScrollBar>(reader, "VScrollSpeed")->value(), c.index);
         EXPECT_EQ(reader.fields().ReadSpeed, c.readSpeed);
         const QString expectedWritten = c.written.isEmpty() ? c.stored : c.written;
         EXPECT_EQ(ModPublic::ReadIni(QStringLiteral("TTS"), QStringLiteral("TextReadSpeed")), expectedWritten);
@@ -365,7 +366,7 @@ TEST_F(ReaderTest, RepeatCountComesFromTheSettingsOrTheMainRepeatTimes)
         ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("TextRepeatTimes"), stored);
         frmReadText &reader = openReader();
         EXPECT_EQ(reader.fields().ReadRepeatTimes, expected);
-        EXPECT_EQ(reader.cmbRptTimes->currentText(), QString::number(expected));
+        EXPECT_EQ(child<QComboBox>(reader, "cmbRptTimes")->currentText(), QString::number(expected));
         closeReader();
     }
 }
@@ -375,18 +376,18 @@ TEST_F(ReaderTest, FieldsOutliveACloseWhileTheControlsStartAgain)
     frmReadText &first = openReader();
     first.fields().ReadRepeatCount = 3;
     first.fields().CurrentLine = QStringLiteral("Hello!");
-    first.chkChinese->setChecked(false);
-    first.OptFontSize.at(2)->setChecked(true);
+    child<QCheckBox>(first, "chkChinese")->setChecked(false);
+    child<QRadioButton>(first, "OptFontSize2")->setChecked(true);
     closeReader();
 
     frmReadText &second = openReader();
     EXPECT_EQ(second.fields().ReadRepeatCount, 3);
     EXPECT_EQ(second.fields().CurrentLine, QStringLiteral("Hello!"));
-    EXPECT_TRUE(second.chkChinese->isChecked());
-    EXPECT_TRUE(second.chkEnglish->isChecked());
-    EXPECT_TRUE(second.OptFontSize.at(0)->isChecked());
-    EXPECT_EQ(second.rtbtext->font().pointSize(), 11);
-    EXPECT_TRUE(second.chkDictionary->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(second, "chkChinese")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(second, "chkEnglish")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(second, "OptFontSize0")->isChecked());
+    EXPECT_EQ(child<RichTextBox>(second, "rtbtext")->font().pointSize(), 11);
+    EXPECT_TRUE(child<QCheckBox>(second, "chkDictionary")->isChecked());
 }
 
 // ---- Views and formatting ----
@@ -397,45 +398,49 @@ TEST_F(ReaderTest, ViewSwitchesShowOneLanguageAndKeepTheFullText)
 {
     frmReadText &reader = openReader();
     reader.showText(Mixed, QStringLiteral("test"));
-    const int treeHeight = reader.TreeViewText->height();
-    EXPECT_EQ(reader.rtbtext->text(), Mixed);
-    EXPECT_EQ(reader.rtbtext->height(), treeHeight);
+    const int treeHeight = child<QTreeWidget>(reader, "TreeViewText")->height();
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->text(), Mixed);
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->height(), treeHeight);
 
     // English only: the English parts, English lines after the last Chinese one kept.
-    reader.chkChinese->setChecked(false);
-    EXPECT_EQ(reader.rtbtext->text(), QStringLiteral(" Hello!\r\n How are you?\r\nThe end.\r\n"));
-    EXPECT_EQ(reader.rtbHidden->text(), Mixed);
-    EXPECT_EQ(reader.rtbtext->height(), treeHeight - reader.rtbDictation->height());
-    EXPECT_EQ(reader.rtbDictation->y(), reader.rtbtext->y() + reader.rtbtext->height());
+    child<QCheckBox>(reader, "chkChinese")->setChecked(false);
+    EXPECT_EQ(
+        child<RichTextBox>(reader, "rtbtext")->text(), QStringLiteral(" Hello!\r\n How are you?\r\nThe end.\r\n"));
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbHidden")->text(), Mixed);
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->height(),
+        treeHeight - child<RichTextBox>(reader, "rtbDictation")->height());
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbDictation")->y(),
+        child<RichTextBox>(reader, "rtbtext")->y() + child<RichTextBox>(reader, "rtbtext")->height());
 
     // Chinese only from the English view: the full text comes back first, so both languages are never hidden.
-    reader.chkEnglish->setChecked(false);
-    EXPECT_TRUE(reader.chkChinese->isChecked());
-    EXPECT_EQ(reader.rtbtext->text(), Mixed);
-    EXPECT_EQ(reader.rtbChinese->text(), QStringLiteral("　你好！\r\n　你好吗？\r\n"));
-    EXPECT_EQ(reader.rtbChinese->formatAt(1).foreground().color(), QColor(Qt::blue));
+    child<QCheckBox>(reader, "chkEnglish")->setChecked(false);
+    EXPECT_TRUE(child<QCheckBox>(reader, "chkChinese")->isChecked());
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->text(), Mixed);
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbChinese")->text(), QStringLiteral("　你好！\r\n　你好吗？\r\n"));
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbChinese")->formatAt(1).foreground().color(), QColor(Qt::blue));
 
     // And back to the English view, and to the full text: rtbHidden keeps the full text throughout.
-    reader.chkChinese->setChecked(false);
-    EXPECT_TRUE(reader.chkEnglish->isChecked());
-    EXPECT_EQ(reader.rtbtext->text(), QStringLiteral(" Hello!\r\n How are you?\r\nThe end.\r\n"));
-    reader.chkChinese->setChecked(true);
-    EXPECT_EQ(reader.rtbtext->text(), Mixed);
-    EXPECT_EQ(reader.rtbHidden->text(), Mixed);
-    EXPECT_EQ(reader.rtbtext->height(), treeHeight);
+    child<QCheckBox>(reader, "chkChinese")->setChecked(false);
+    EXPECT_TRUE(child<QCheckBox>(reader, "chkEnglish")->isChecked());
+    EXPECT_EQ(
+        child<RichTextBox>(reader, "rtbtext")->text(), QStringLiteral(" Hello!\r\n How are you?\r\nThe end.\r\n"));
+    child<QCheckBox>(reader, "chkChinese")->setChecked(true);
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->text(), Mixed);
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbHidden")->text(), Mixed);
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->height(), treeHeight);
 
     // An English-only text keeps all its lines in the English view.
     reader.showText(QStringLiteral("One.\r\nTwo."), QStringLiteral("file"));
-    reader.chkChinese->setChecked(false);
-    EXPECT_EQ(reader.rtbtext->text(), QStringLiteral("One.\r\nTwo.\r\n"));
-    reader.chkChinese->setChecked(true);
+    child<QCheckBox>(reader, "chkChinese")->setChecked(false);
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->text(), QStringLiteral("One.\r\nTwo.\r\n"));
+    child<QCheckBox>(reader, "chkChinese")->setChecked(true);
 
     // A Chinese-only text: the English view has its empty lines, the Chinese view every line.
     reader.showText(QStringLiteral("第一课\r\n你好"), QStringLiteral("file"));
-    reader.chkEnglish->setChecked(false);
-    EXPECT_EQ(reader.rtbChinese->text(), QStringLiteral("第一课\r\n你好\r\n"));
-    reader.chkChinese->setChecked(false);
-    EXPECT_EQ(reader.rtbtext->text(), QStringLiteral("\r\n"));
+    child<QCheckBox>(reader, "chkEnglish")->setChecked(false);
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbChinese")->text(), QStringLiteral("第一课\r\n你好\r\n"));
+    child<QCheckBox>(reader, "chkChinese")->setChecked(false);
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->text(), QStringLiteral("\r\n"));
 }
 
 TEST_F(ReaderTest, HidingTheChineseMovesTheReadingPositionToTheLineBeingRead)
@@ -445,13 +450,13 @@ TEST_F(ReaderTest, HidingTheChineseMovesTheReadingPositionToTheLineBeingRead)
     // The line as the reading took it from the text; the line prepared for speech is another text.
     reader.fields().TakenLine = QStringLiteral(" How are you?　你好吗？");
     reader.fields().CurrentLine = QStringLiteral("How are you. ");
-    reader.chkChinese->setChecked(false);
+    child<QCheckBox>(reader, "chkChinese")->setChecked(false);
     // " Hello!\r\n How are you?": the line starts at 10.
-    EXPECT_EQ(reader.rtbtext->caretPosition(), 10);
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->caretPosition(), 10);
     EXPECT_EQ(reader.fields().ReadPos, 8);
-    reader.chkChinese->setChecked(true);
+    child<QCheckBox>(reader, "chkChinese")->setChecked(true);
     reader.fields().TakenLine = QStringLiteral("not there");
-    reader.chkChinese->setChecked(false);
+    child<QCheckBox>(reader, "chkChinese")->setChecked(false);
     EXPECT_EQ(reader.fields().ReadPos, 1);
 }
 
@@ -459,9 +464,11 @@ TEST_F(ReaderTest, TheBoxesTheLearnerSeesAreReadOnlyAndKeepNoUndo)
 {
     frmReadText &reader = openReader();
     reader.showText(Mixed, QStringLiteral("test"));
-    reader.chkEnglish->setChecked(false);
-    reader.chkEnglish->setChecked(true);
-    for (RichTextBox *box : { reader.rtbtext, reader.rtbChinese, reader.rtbDictation }) {
+    child<QCheckBox>(reader, "chkEnglish")->setChecked(false);
+    child<QCheckBox>(reader, "chkEnglish")->setChecked(true);
+    for (RichTextBox *box : { child<RichTextBox>(reader, "rtbtext"),
+             child<RichTextBox>(reader, "rtbChinese"),
+             child<RichTextBox>(reader, "rtbDictation") }) {
         SCOPED_TRACE(box->objectName().toStdString());
         EXPECT_TRUE(box->isReadOnly());
         EXPECT_FALSE(box->textInteractionFlags() & Qt::TextEditable); // no middle-click paste, no drop
@@ -474,18 +481,18 @@ TEST_F(ReaderTest, TheBoxesTheLearnerSeesAreReadOnlyAndKeepNoUndo)
         EXPECT_FALSE(box->document()->isUndoAvailable());
     }
     // An undo, however it is asked for, cannot strip the formatting of the loaded text.
-    const qsizetype chinese = reader.rtbtext->text().indexOf(QStringLiteral("你好"));
+    const qsizetype chinese = child<RichTextBox>(reader, "rtbtext")->text().indexOf(QStringLiteral("你好"));
     ASSERT_GT(chinese, 0);
-    reader.rtbtext->undo();
-    EXPECT_EQ(reader.rtbtext->formatAt(chinese).foreground().color(), QColor(Qt::blue));
-    EXPECT_EQ(reader.rtbtext->text(), Mixed);
+    child<RichTextBox>(reader, "rtbtext")->undo();
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->formatAt(chinese).foreground().color(), QColor(Qt::blue));
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->text(), Mixed);
 }
 
 TEST_F(ReaderTest, FormatTextGivesEachPartItsFontAndColour)
 {
     frmReadText &reader = openReader();
     reader.showText(QStringLiteral(" Mr·Li:　李先生\r\nBye"), QStringLiteral("test"));
-    RichTextBox &box = *reader.rtbtext;
+    RichTextBox &box = *child<RichTextBox>(reader, "rtbtext");
     EXPECT_EQ(box.text(), QStringLiteral(" Mr.Li:　李先生\r\nBye"));
     const auto family = [&](qsizetype pos) {
         return box.formatAt(pos).fontFamilies().toStringList().value(0);
@@ -507,7 +514,7 @@ TEST_F(ReaderTest, FormatTextGivesEachPartItsFontAndColour)
     EXPECT_EQ(colourAt(5), QColor(Qt::black));
     reader.showText(
         QStringLiteral("abab don't　不要\r\n"), QStringLiteral("关键词为'don't'的句子"), QStringLiteral("don't"));
-    reader.chkChinese->setChecked(false);
+    child<QCheckBox>(reader, "chkChinese")->setChecked(false);
     EXPECT_EQ(colourAt(5), QColor(Qt::red));
     EXPECT_EQ(colourAt(9), QColor(Qt::red));
 }
@@ -518,20 +525,22 @@ TEST_F(ReaderTest, FontSizesAndBoldApplyToTheWholeBox)
     reader.showText(Mixed, QStringLiteral("test"));
     const std::vector<std::pair<int, int>> sizes { { 1, 15 }, { 2, 20 }, { 0, 11 } };
     for (const auto &[index, points] : sizes) {
-        reader.OptFontSize.at(static_cast<size_t>(index))->setChecked(true);
-        EXPECT_EQ(reader.rtbtext->font().pointSize(), points);
-        EXPECT_EQ(reader.rtbtext->formatAt(1).fontFamilies().toStringList().value(0), QStringLiteral("Arial"));
+        child<QRadioButton>(reader, QStringLiteral("OptFontSize%1").arg(index))->setChecked(true);
+        EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->font().pointSize(), points);
+        EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->formatAt(1).fontFamilies().toStringList().value(0),
+            QStringLiteral("Arial"));
     }
-    reader.chkFont->setChecked(true);
-    EXPECT_TRUE(reader.rtbtext->font().bold());
-    EXPECT_TRUE(reader.rtbChinese->font().bold());
+    child<QCheckBox>(reader, "chkFont")->setChecked(true);
+    EXPECT_TRUE(child<RichTextBox>(reader, "rtbtext")->font().bold());
+    EXPECT_TRUE(child<RichTextBox>(reader, "rtbChinese")->font().bold());
 
     // In the Chinese view the size goes to the Chinese box as well.
-    reader.chkEnglish->setChecked(false);
-    reader.OptFontSize.at(1)->setChecked(true);
-    EXPECT_EQ(reader.rtbChinese->font().pointSize(), 15);
-    EXPECT_TRUE(reader.rtbChinese->font().bold());
-    EXPECT_EQ(reader.rtbChinese->formatAt(1).fontFamilies().toStringList().value(0), QStringLiteral("宋体"));
+    child<QCheckBox>(reader, "chkEnglish")->setChecked(false);
+    child<QRadioButton>(reader, "OptFontSize1")->setChecked(true);
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbChinese")->font().pointSize(), 15);
+    EXPECT_TRUE(child<RichTextBox>(reader, "rtbChinese")->font().bold());
+    EXPECT_EQ(child<RichTextBox>(reader, "rtbChinese")->formatAt(1).fontFamilies().toStringList().value(0),
+        QStringLiteral("宋体"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "RepeatAfterFakes.h"
 #include "platform/DataFolder.h"
 #include "recording/frmRecordFile2MP3.h"
+#include "support/Controls.h"
 #include "support/FakeFileChooser.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDataFolder.h"
@@ -215,11 +216,11 @@ TEST_F(JoinerWindowTest, ChoosingListsTheFilesProposesANameAndJoinsAfterAsking)
     chooser.queueAnswer(QStringList { b, a });
     window->cmdOpenRecordFiles_Click();
     EXPECT_EQ(chooser.requests().first().options.filterIndex, 2);
-    EXPECT_EQ(window->lstRecordFiles->count(), 2);
-    EXPECT_EQ(window->lstRecordFiles->item(0)->text(), b);
-    EXPECT_EQ(window->lblCurDir->text(), folder);
+    EXPECT_EQ(child<QListWidget>(*window, "lstRecordFiles")->count(), 2);
+    EXPECT_EQ(child<QListWidget>(*window, "lstRecordFiles")->item(0)->text(), b);
+    EXPECT_EQ(child<QLabel>(*window, "lblCurDir")->text(), folder);
     const QString result = folder + QStringLiteral("/录音-Book 1-Lesson 1.wav");
-    EXPECT_EQ(window->txtSaveto->text(), result);
+    EXPECT_EQ(child<QLineEdit>(*window, "txtSaveto")->text(), result);
 
     // An existing result is replaced only after the learner agrees.
     ASSERT_TRUE(TempDataFolder::writeFile(result, "keep me"));
@@ -236,7 +237,7 @@ TEST_F(JoinerWindowTest, ChoosingListsTheFilesProposesANameAndJoinsAfterAsking)
     EXPECT_EQ(desktopCalls,
         (QStringList {
             QStringLiteral("folder ") + folder, QStringLiteral("pause"), QStringLiteral("file ") + result }));
-    EXPECT_TRUE(window->cmdRecordFile2MP3->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(*window, "cmdRecordFile2MP3")->isEnabled());
 
     window->Unload();
     EXPECT_EQ(holder.holdCount(), 0);
@@ -291,7 +292,8 @@ TEST_F(JoinerWindowTest, MessagesForNoFilesAWrongNameAndACancelledChoice)
     const QString a = recording(QStringLiteral("001A.wav"), 10);
     chooser.queueAnswer(QStringList { a });
     window->cmdOpenRecordFiles_Click();
-    window->txtSaveto->setText(window->txtSaveto->text().chopped(4) + QStringLiteral(".WAV"));
+    child<QLineEdit>(*window, "txtSaveto")
+        ->setText(child<QLineEdit>(*window, "txtSaveto")->text().chopped(4) + QStringLiteral(".WAV"));
     window->cmdRecordFile2MP3_Click();
     ASSERT_EQ(prompt.shown().size(), 2);
     EXPECT_EQ(prompt.shown()[0].text, QStringLiteral("尚未选择录音文件，请点'选择录音'进行选择。"));
@@ -300,6 +302,7 @@ TEST_F(JoinerWindowTest, MessagesForNoFilesAWrongNameAndACancelledChoice)
 
     // Cancelling empties the list; the name box gets the dialog's folder.
     window->cmdOpenRecordFiles_Click();
-    EXPECT_EQ(window->lstRecordFiles->count(), 0);
-    EXPECT_EQ(window->txtSaveto->text(), DataFolder::filePath(QStringLiteral("Record/课文/Book 1/Lesson 1/")));
+    EXPECT_EQ(child<QListWidget>(*window, "lstRecordFiles")->count(), 0);
+    EXPECT_EQ(child<QLineEdit>(*window, "txtSaveto")->text(),
+        DataFolder::filePath(QStringLiteral("Record/课文/Book 1/Lesson 1/")));
 }

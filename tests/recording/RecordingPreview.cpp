@@ -10,6 +10,7 @@
 #include "recording/frmRecord.h"
 #include "recording/frmRecordFile2MP3.h"
 #include "shell/CommandMenuWindow.h"
+#include "support/Controls.h"
 #include "support/ScreenshotProgram.h"
 
 #include <QApplication>
@@ -34,12 +35,12 @@ int main(int argc, char *argv[])
         form<CommandMenuWindow>().mnuRecord2MP3_Click();
         frmRecordFile2MP3 *window = frmRecordFile2MP3::instance();
         const QString folder = DataFolder::filePath(QStringLiteral("Record/英语九百句/问候语"));
-        window->lblCurDir->setText(folder);
+        child<QLabel>(*window, "lblCurDir")->setText(folder);
         for (const QString &name : { QStringLiteral("001Hello, Mr  Smith.wav"),
                  QStringLiteral("002How do you do .wav"),
                  QStringLiteral("003Nice to meet you, Mrs  Brown  How a.wav") })
-            window->lstRecordFiles->addItem(folder + u'/' + name);
-        window->txtSaveto->setText(RecordingJoin::proposedName(folder));
+            child<QListWidget>(*window, "lstRecordFiles")->addItem(folder + u'/' + name);
+        child<QLineEdit>(*window, "txtSaveto")->setText(RecordingJoin::proposedName(folder));
     } else {
         form<CommandMenuWindow>().mnuRecord_Click();
         preview.clock.advance(10); // the model starts: the status line shows it

@@ -8,6 +8,7 @@
 #include "recording/frmRecord.h"
 #include "recording/frmRecordFile2MP3.h"
 #include "shell/CommandMenuWindow.h"
+#include "support/Controls.h"
 #include "support/FakeFileChooser.h"
 
 #include <QLabel>
@@ -49,7 +50,7 @@ TEST_F(RepeatAfterOnMainWindow, TheMenuOpensItOnTheFirstSentenceAndClosingGivesT
     EXPECT_FALSE(inside(main).ReadRecordFirst);
     EXPECT_EQ(inside(main).Character1->Balloon().Style(), 0u);
     EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
-    EXPECT_EQ(window->lblsentence->text(), main.SentenceEnglish());
+    EXPECT_EQ(child<QLabel>(*window, "lblsentence")->text(), main.SentenceEnglish());
     // One name for the learner's recording: the window files it where the cycle looks for it.
     EXPECT_EQ(window->CurRecordFile(), main.GetRecordFileName());
     EXPECT_TRUE(window->CurRecordFile().contains(QStringLiteral("/Record/")));

@@ -4,6 +4,7 @@
 #include "platform/Timer.h"
 #include "recording/RepeatAfterTiming.h"
 #include "recording/frmRecord.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDataFolder.h"
 
@@ -103,9 +104,9 @@ TEST_F(RepeatAfterTest, OpensOnTheFirstSentenceThroughTheHoldAndGivesEverythingB
 {
     ASSERT_NE(open(), nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Marvolen——复读跟读 7/3"));
-    EXPECT_EQ(window->lblsentence->text(), Hello);
-    EXPECT_EQ(window->lblDispScene->text(), QStringLiteral("日常生活-问候"));
-    EXPECT_EQ(window->lblCurRecordFile->text(), QStringLiteral("当前没有录音文件。"));
+    EXPECT_EQ(child<QLabel>(*window, "lblsentence")->text(), Hello);
+    EXPECT_EQ(child<QLabel>(*window, "lblDispScene")->text(), QStringLiteral("日常生活-问候"));
+    EXPECT_EQ(child<QLabel>(*window, "lblCurRecordFile")->text(), QStringLiteral("当前没有录音文件。"));
     EXPECT_FALSE(host.readFirst);
     ASSERT_EQ(host.holds.requests.size(), 1);
     const HoldRequest &r = host.holds.requests.first();
@@ -141,7 +142,7 @@ TEST_F(RepeatAfterTest, WithoutARecordingTheModelPlaysOverAndOver)
     open();
     clock.advance(10);
     EXPECT_EQ(host.voices(), QStringList { QStringLiteral("character ") + Hello }); // no speed tag yet
-    EXPECT_EQ(window->lblDisplay->text(), QStringLiteral("正在播放原音..."));
+    EXPECT_EQ(child<QLabel>(*window, "lblDisplay")->text(), QStringLiteral("正在播放原音..."));
     // Model (2000 ms), the play-back tick finds no file, the model again 10 ms later.
     clock.advance(2000 + 9);
     EXPECT_EQ(host.voices().size(), 1);
@@ -154,8 +155,8 @@ TEST_F(RepeatAfterTest, WithARecordingItPlaysOverAndOverAfterTheEstimateAndAHalf
 {
     writeRecording("old");
     open();
-    EXPECT_TRUE(window->cmdPlay->isEnabled());
-    EXPECT_EQ(window->lblCurRecordFile->text(), QStringLiteral("已有录音:") + firstRecording());
+    EXPECT_TRUE(child<QPushButton>(*window, "cmdPlay")->isEnabled());
+    EXPECT_EQ(child<QLabel>(*window, "lblCurRecordFile")->text(), QStringLiteral("已有录音:") + firstRecording());
     clock.advance(10);
     EXPECT_EQ(device.events, QStringList { QStringLiteral("play ") + firstRecording() });
     clock.advance(2500 - 1);
@@ -176,10 +177,13 @@ TEST_F(RepeatAfterTest, RecordingRunsTheEstimatePlusAHalfSecondThenComparesInTur
 
     window->cmdRecord_Click();
     EXPECT_EQ(device.events, QStringList { QStringLiteral("record") });
-    EXPECT_TRUE(window->cmdStop->isVisibleTo(window));
-    EXPECT_EQ(window->cmdStop->geometry(), window->cmdRecord->geometry());
-    for (QPushButton *b :
-        { window->cmdCompare, window->cmdPlay, window->cmdPrevious, window->cmdNext, window->cmdOrgnVoice })
+    EXPECT_TRUE(child<QPushButton>(*window, "cmdStop")->isVisibleTo(window));
+    EXPECT_EQ(child<QPushButton>(*window, "cmdStop")->geometry(), child<QPushButton>(*window, "cmdRecord")->geometry());
+    for (QPushButton *b : { child<QPushButton>(*window, "cmdCompare"),
+             child<QPushButton>(*window, "cmdPlay"),
+             child<QPushButton>(*window, "cmdPrevious"),
+             child<QPushButton>(*window, "cmdNext"),
+             child<QPushButton>(*window, "cmdOrgnVoice") })
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
     // The old recording stays while the new one is made, and the model replay is off.
     EXPECT_EQ(readAll(firstRecording()), "old");
@@ -192,8 +196,9 @@ TEST_F(RepeatAfterTest, RecordingRunsTheEstimatePlusAHalfSecondThenComparesInTur
     EXPECT_FALSE(device.isRecording());
     EXPECT_EQ(readAll(firstRecording()), "new recording");
     EXPECT_TRUE(workFiles().isEmpty());
-    EXPECT_FALSE(window->cmdStop->isVisibleTo(window));
-    EXPECT_TRUE(window->cmdNext->isEnabled() && window->cmdOrgnVoice->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(*window, "cmdStop")->isVisibleTo(window));
+    EXPECT_TRUE(child<QPushButton>(*window, "cmdNext")->isEnabled()
+        && child<QPushButton>(*window, "cmdOrgnVoice")->isEnabled());
     // The new recording, then the model with the speed tag, then the recording again.
     clock.advance(10);
     EXPECT_EQ(device.events.last(), QStringLiteral("play ") + firstRecording());
@@ -210,7 +215,7 @@ TEST_F(RepeatAfterTest, StopDuringTheRecordingKeepsItAndPlaysTheModelFirst)
     clock.advance(800);
     window->cmdStop_Click();
     EXPECT_EQ(readAll(firstRecording()), "new recording");
-    EXPECT_EQ(window->lblCurRecordFile->text(), QStringLiteral("已有录音:") + firstRecording());
+    EXPECT_EQ(child<QLabel>(*window, "lblCurRecordFile")->text(), QStringLiteral("已有录音:") + firstRecording());
     clock.advance(10);
     EXPECT_EQ(host.voices().size(), 1);
     clock.advance(2000);
@@ -251,7 +256,7 @@ TEST_F(RepeatAfterTest, AFailedRecordingLeavesTheOldOne)
             EXPECT_EQ(prompt.shown().first().title, QStringLiteral("Marvolen-错误提示"));
             // It goes on in the compare loop.
             EXPECT_TRUE(window->CompareMode());
-            EXPECT_TRUE(window->cmdRecord->isEnabled());
+            EXPECT_TRUE(child<QPushButton>(*window, "cmdRecord")->isEnabled());
             window->Unload();
         }
         EXPECT_EQ(readAll(firstRecording()), "old");
@@ -264,35 +269,37 @@ TEST_F(RepeatAfterTest, WithoutAMicrophoneTheStatusAndButtonsSayThatNothingWasRe
     device.noDevice = true;
     open();
     clock.advance(10);
-    ASSERT_EQ(window->lblDisplay->text(), QStringLiteral("正在播放原音..."));
+    ASSERT_EQ(child<QLabel>(*window, "lblDisplay")->text(), QStringLiteral("正在播放原音..."));
     host.log.clear();
     const int voicesBefore = static_cast<int>(host.voices().size());
     window->cmdRecord_Click();
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_EQ(prompt.shown().first().text, QStringLiteral("没有合适的录音设备！"));
     // The status names the reason and stays: no loop claims to play a model or a recording.
-    EXPECT_EQ(window->lblDisplay->text(), QStringLiteral("没有合适的录音设备！"));
-    EXPECT_EQ(window->lblCurRecordFile->text(), QStringLiteral("当前没有录音文件。"));
-    EXPECT_FALSE(window->cmdPlay->isEnabled()) << "no recording to hear";
-    EXPECT_TRUE(window->cmdRecord->isVisible() && window->cmdRecord->isEnabled());
-    EXPECT_FALSE(window->cmdStop->isVisible());
-    EXPECT_TRUE(window->cmdOrgnVoice->isEnabled() && window->cmdNext->isEnabled());
+    EXPECT_EQ(child<QLabel>(*window, "lblDisplay")->text(), QStringLiteral("没有合适的录音设备！"));
+    EXPECT_EQ(child<QLabel>(*window, "lblCurRecordFile")->text(), QStringLiteral("当前没有录音文件。"));
+    EXPECT_FALSE(child<QPushButton>(*window, "cmdPlay")->isEnabled()) << "no recording to hear";
+    EXPECT_TRUE(
+        child<QPushButton>(*window, "cmdRecord")->isVisible() && child<QPushButton>(*window, "cmdRecord")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(*window, "cmdStop")->isVisible());
+    EXPECT_TRUE(child<QPushButton>(*window, "cmdOrgnVoice")->isEnabled()
+        && child<QPushButton>(*window, "cmdNext")->isEnabled());
     clock.advance(10000);
-    EXPECT_EQ(window->lblDisplay->text(), QStringLiteral("没有合适的录音设备！"));
+    EXPECT_EQ(child<QLabel>(*window, "lblDisplay")->text(), QStringLiteral("没有合适的录音设备！"));
     EXPECT_EQ(static_cast<int>(host.voices().size()), voicesBefore);
     EXPECT_TRUE(workFiles().isEmpty());
     // The model can still be heard on demand.
     window->cmdOrgnVoice_Click();
     clock.advance(10);
-    EXPECT_EQ(window->lblDisplay->text(), QStringLiteral("正在播放原音..."));
+    EXPECT_EQ(child<QLabel>(*window, "lblDisplay")->text(), QStringLiteral("正在播放原音..."));
 
     // A sentence that has a recording goes on comparing it with the model, with 听录音 available.
     writeRecording("old");
     window->cmdRecord_Click();
-    EXPECT_TRUE(window->cmdPlay->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(*window, "cmdPlay")->isEnabled());
     EXPECT_TRUE(window->CompareMode());
     clock.advance(10);
-    EXPECT_EQ(window->lblDisplay->text(), QStringLiteral("正在播放原音..."));
+    EXPECT_EQ(child<QLabel>(*window, "lblDisplay")->text(), QStringLiteral("正在播放原音..."));
 }
 
 TEST_F(RepeatAfterTest, StepsWrapAfterTheLastAndStayOnTheFirst)
@@ -302,10 +309,10 @@ TEST_F(RepeatAfterTest, StepsWrapAfterTheLastAndStayOnTheFirst)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Marvolen——复读跟读 7/3"));
     window->cmdNext_Click();
     window->cmdNext_Click();
-    EXPECT_EQ(window->lblsentence->text(), QStringLiteral("Fine, thanks."));
+    EXPECT_EQ(child<QLabel>(*window, "lblsentence")->text(), QStringLiteral("Fine, thanks."));
     window->cmdNext_Click();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Marvolen——复读跟读 7/3"));
-    EXPECT_EQ(window->lblsentence->text(), Hello);
+    EXPECT_EQ(child<QLabel>(*window, "lblsentence")->text(), Hello);
 }
 
 TEST_F(RepeatAfterTest, TheModelIsTheRecordedVoiceTheEnglishVoiceOrTheCharacter)

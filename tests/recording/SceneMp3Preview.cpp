@@ -10,6 +10,7 @@
 #include "platform/Prompt.h"
 #include "platform/sound/PullAudioSink.h"
 #include "recording/frmConvert2MP3.h"
+#include "support/Controls.h"
 #include "support/ScreenshotProgram.h"
 
 #include <QApplication>
@@ -100,11 +101,11 @@ int main(int argc, char *argv[])
         preview.TearDown();
         return 0;
     }
-    QTreeWidgetItem *scene = w.TreeViewText->topLevelItem(0);
+    QTreeWidgetItem *scene = child<QTreeWidget>(w, "TreeViewText")->topLevelItem(0);
     scene->setExpanded(true);
-    w.TreeViewText->setCurrentItem(scene->child(0));
+    child<QTreeWidget>(w, "TreeViewText")->setCurrentItem(scene->child(0));
     w.TreeViewText_NodeClick(scene->child(0));
-    QFile::remove(QDir::fromNativeSeparators(w.txtFileName->text()));
+    QFile::remove(QDir::fromNativeSeparators(child<QLineEdit>(w, "txtFileName")->text()));
     if (!idle) {
         preview.mixer.addSource(SoundKind::Clip, std::make_shared<Tone>());
         w.cmdStart_Click();

@@ -7,6 +7,7 @@
 #include "platform/RichTextBox.h"
 #include "platform/sound/EspeakEngine.h"
 #include "recording/frmText2MP3.h"
+#include "support/Controls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,19 +55,19 @@ int main(int argc, char *argv[])
     const qsizetype treeAt = args.indexOf(QStringLiteral("--tree"));
     if (treeAt >= 0 && treeAt + 1 < args.size()) {
         // Every name whole: the column as wide as the longest, the tree scrolled sideways to it.
-        w.TreeViewText->expandAll();
+        child<QTreeWidget>(w, "TreeViewText")->expandAll();
         QTreeWidgetItem *lesson = nullptr;
-        for (QTreeWidgetItemIterator it(w.TreeViewText); *it && !lesson; ++it) {
+        for (QTreeWidgetItemIterator it(child<QTreeWidget>(w, "TreeViewText")); *it && !lesson; ++it) {
             if ((*it)->text(0).startsWith(QStringLiteral("UNIT 1")))
                 lesson = *it;
         }
         if (lesson) {
-            w.TreeViewText->setCurrentItem(lesson);
-            w.TreeViewText->scrollToItem(lesson, QAbstractItemView::PositionAtCenter);
+            child<QTreeWidget>(w, "TreeViewText")->setCurrentItem(lesson);
+            child<QTreeWidget>(w, "TreeViewText")->scrollToItem(lesson, QAbstractItemView::PositionAtCenter);
         }
         QTimer::singleShot(1500, &app, [&app, &w, file = args.at(treeAt + 1)] {
             // Scrolled sideways as far as it goes, once the tree is laid out: the end of the longest name.
-            QScrollBar *sideways = w.TreeViewText->horizontalScrollBar();
+            QScrollBar *sideways = child<QTreeWidget>(w, "TreeViewText")->horizontalScrollBar();
             sideways->setValue(sideways->maximum());
             QTimer::singleShot(500, &app, [&app, file] {
                 grab(file);
@@ -78,13 +79,13 @@ int main(int argc, char *argv[])
         preview.TearDown();
         return result;
     }
-    QTreeWidgetItem *scene = w.TreeViewText->topLevelItem(0);
+    QTreeWidgetItem *scene = child<QTreeWidget>(w, "TreeViewText")->topLevelItem(0);
     scene->setExpanded(true);
-    w.TreeViewText->setCurrentItem(scene->child(0));
+    child<QTreeWidget>(w, "TreeViewText")->setCurrentItem(scene->child(0));
     w.TreeViewText_NodeClick(scene->child(0));
     // A long text, so the conversion is still running when the picture is taken.
-    w.rtbtext->setText(w.rtbtext->text().repeated(30));
-    QFile::remove(w.txtFileName->text());
+    child<RichTextBox>(w, "rtbtext")->setText(child<RichTextBox>(w, "rtbtext")->text().repeated(30));
+    QFile::remove(child<QLineEdit>(w, "txtFileName")->text());
     w.cmdStart_Click();
 
     QTimer::singleShot(1500, &app, [&] {

@@ -18,6 +18,7 @@
 #include "shell/CommandMenuWindow.h"
 #include "startup/ModPublic.h"
 #include "startup/Settings.h"
+#include "support/Controls.h"
 #include "support/FakeFileChooser.h"
 #include "support/FullDisk.h"
 
@@ -122,7 +123,7 @@ struct Convert2Mp3WindowTest : MainWindowFixture
 
     QTreeWidgetItem *node(frmConvert2MP3 &w, const QString &path)
     {
-        return LibraryTree::findByPath(*w.TreeViewText, path);
+        return LibraryTree::findByPath(*child<QTreeWidget>(w, "TreeViewText"), path);
     }
     void choose(frmConvert2MP3 &w, const QString &small = Small)
     {
@@ -163,10 +164,10 @@ TEST_F(Convert2Mp3WindowTest, OpensOutOfTheWayAndGivesEverythingBack)
     // The music stops for the window's life, and its setting is not written.
     EXPECT_EQ(Settings::read(Settings::MusicEnabled), QStringLiteral("1"));
     // Our own mix first and chosen; no mix line among the system's devices, and the window says so.
-    ASSERT_GE(w.DeviceCombo->count(), 1);
-    EXPECT_EQ(w.DeviceCombo->itemText(0), QStringLiteral("程序混音"));
-    EXPECT_EQ(w.DeviceCombo->currentIndex(), 0);
-    EXPECT_TRUE(w.lblDeviceNote->text().contains(QStringLiteral("没有找到")));
+    ASSERT_GE(child<QComboBox>(w, "DeviceCombo")->count(), 1);
+    EXPECT_EQ(child<QComboBox>(w, "DeviceCombo")->itemText(0), QStringLiteral("程序混音"));
+    EXPECT_EQ(child<QComboBox>(w, "DeviceCombo")->currentIndex(), 0);
+    EXPECT_TRUE(child<QLabel>(w, "lblDeviceNote")->text().contains(QStringLiteral("没有找到")));
 
     w.Unload();
     EXPECT_DOUBLE_EQ(main->Left(), left);
@@ -191,21 +192,21 @@ TEST_F(Convert2Mp3WindowTest, TreeClicksLoadOneSceneAtATime)
     const bool expanded = big->isExpanded();
     w.TreeViewText_NodeClick(big);
     EXPECT_NE(big->isExpanded(), expanded);
-    EXPECT_TRUE(w.lbltext->text().isEmpty());
+    EXPECT_TRUE(child<QLabel>(w, "lbltext")->text().isEmpty());
 
     choose(w);
-    EXPECT_EQ(w.lbltext->text(), Big + u'\\' + Small);
-    EXPECT_EQ(w.txtForeign->text(), English[0]);
-    EXPECT_EQ(w.txtLocal->text(), QStringLiteral("早上好。"));
-    EXPECT_EQ(QDir::fromNativeSeparators(w.txtFileName->text()), scenePath());
+    EXPECT_EQ(child<QLabel>(w, "lbltext")->text(), Big + u'\\' + Small);
+    EXPECT_EQ(child<QLineEdit>(w, "txtForeign")->text(), English[0]);
+    EXPECT_EQ(child<QLineEdit>(w, "txtLocal")->text(), QStringLiteral("早上好。"));
+    EXPECT_EQ(QDir::fromNativeSeparators(child<QLineEdit>(w, "txtFileName")->text()), scenePath());
     // The same scene again reloads nothing, even after the name was edited.
-    w.txtFileName->setText(QStringLiteral("mine"));
+    child<QLineEdit>(w, "txtFileName")->setText(QStringLiteral("mine"));
     choose(w);
-    EXPECT_EQ(w.txtFileName->text(), QStringLiteral("mine"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtFileName")->text(), QStringLiteral("mine"));
 
     // A scene without rows leaves the texts empty, so the start refuses quietly.
     choose(w, QStringLiteral("空"));
-    EXPECT_TRUE(w.txtForeign->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(w, "txtForeign")->text().isEmpty());
     prompt.clear();
     w.cmdStart_Click();
     EXPECT_FALSE(w.isConverting());
@@ -223,37 +224,38 @@ TEST_F(Convert2Mp3WindowTest, ThreeSentencesTwiceGiveSixLyricLinesAndAnMp3AsAske
         Settings::write(key, value);
     frmConvert2MP3 &w = open();
     // The restored channel mode is the one used.
-    EXPECT_EQ(w.cmbMP3Channels->currentText(), QStringLiteral("单声道"));
+    EXPECT_EQ(child<QComboBox>(w, "cmbMP3Channels")->currentText(), QStringLiteral("单声道"));
     EXPECT_EQ(w.mp3Settings().channels(), 1);
     choose(w);
     prompt.clear();
     w.cmdStart_Click();
     ASSERT_TRUE(w.isConverting());
-    EXPECT_FALSE(w.fraConfig->isEnabled());
-    EXPECT_TRUE(w.cmdStop->isVisibleTo(&w));
+    EXPECT_FALSE(child<QWidget>(w, "fraConfig")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(w, "cmdStop")->isVisibleTo(&w));
     EXPECT_EQ(node(w, Big + u'\\' + Small)->foreground(0).color(), QColor(255, 0, 0));
     // The time of each reading against the start, and the character whose turn it was.
     QList<qint64> readings;
     QStringList speakers;
     const qint64 started = clock.msecs();
-    QObject::connect(w.tmrForeign, &Timer::timeout, &w, [&] {
+    QObject::connect(child<Timer>(w, "tmrForeign"), &Timer::timeout, &w, [&] {
         if (w.isConverting()) {
             readings.append(clock.msecs() - started);
             speakers.append(inside(main).CurrentSpeaker);
         }
     });
     run(4000);
-    EXPECT_NE(w.Meter[0]->value(), 0) << "a level of silence still shows on the meters while recording";
-    EXPECT_TRUE(w.lblRecordTime->text().startsWith(QStringLiteral("计时: 00:00:0")));
+    EXPECT_NE(child<QProgressBar>(w, "Meter0")->value(), 0)
+        << "a level of silence still shows on the meters while recording";
+    EXPECT_TRUE(child<QLabel>(w, "lblRecordTime")->text().startsWith(QStringLiteral("计时: 00:00:0")));
     for (int i = 0; i < 200 && w.isConverting(); ++i)
         run(1000);
     ASSERT_FALSE(w.isConverting());
-    EXPECT_EQ(w.ProgressBar1->value(), 100);
-    EXPECT_EQ(w.lblOutputPercent->text(), QStringLiteral("100%"));
+    EXPECT_EQ(child<QProgressBar>(w, "ProgressBar1")->value(), 100);
+    EXPECT_EQ(child<QLabel>(w, "lblOutputPercent")->text(), QStringLiteral("100%"));
     ASSERT_FALSE(prompt.shown().isEmpty());
     EXPECT_EQ(prompt.shown().last().text, u'\'' + Big + u'\\' + Small + QStringLiteral("' 语音转MP3完成。"));
-    EXPECT_TRUE(w.fraConfig->isEnabled());
-    EXPECT_TRUE(w.cmdStart->isVisibleTo(&w));
+    EXPECT_TRUE(child<QWidget>(w, "fraConfig")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(w, "cmdStart")->isVisibleTo(&w));
 
     const QStringList lines = lrcLines(scenePath());
     ASSERT_EQ(lines.size(), 12);
@@ -297,7 +299,8 @@ TEST_F(Convert2Mp3WindowTest, StopAndCloseEndTheConversionForGood)
     prompt.clear();
     w.cmdStop_Click();
     EXPECT_FALSE(w.isConverting());
-    EXPECT_FALSE(w.tmrForeign->Enabled() || w.tmrForeignInterval->Enabled() || w.tmrTimeCount->Enabled());
+    EXPECT_FALSE(child<Timer>(w, "tmrForeign")->Enabled() || child<Timer>(w, "tmrForeignInterval")->Enabled()
+        || child<Timer>(w, "tmrTimeCount")->Enabled());
     const qsizetype lyrics = lrcLines(scenePath()).size();
     run(20000);
     // Nothing reads on, nothing reports success; the file holds what was recorded up to the stop.
@@ -311,10 +314,10 @@ TEST_F(Convert2Mp3WindowTest, StopAndCloseEndTheConversionForGood)
     w.cmdStart_Click(); // the overwrite question is answered OK
     ASSERT_TRUE(w.isConverting());
     run(20);
-    w.tmrForeignInterval->setEnabled(false);
+    child<Timer>(w, "tmrForeignInterval")->setEnabled(false);
     QMetaObject::invokeMethod(&w, &frmConvert2MP3::cmdStop_Click, Qt::QueuedConnection);
     w.tmrForeign_Timer();
-    EXPECT_FALSE(w.tmrForeignInterval->Enabled());
+    EXPECT_FALSE(child<Timer>(w, "tmrForeignInterval")->Enabled());
     EXPECT_FALSE(w.isConverting());
 
     // Closing while converting stops the recorder and gives the main window back its cycle.
@@ -348,14 +351,14 @@ TEST_F(Convert2Mp3WindowTest, OnlyRecordedVoiceScenesPlayTheirClipAndWaitItsLeng
     frmConvert2MP3 &w = open();
     w.TreeViewText_NodeClick(node(w, set + QStringLiteral("\\第1课")));
     EXPECT_EQ(w.voiceFile(), QStringLiteral("l1.wav"));
-    EXPECT_EQ(QFileInfo(QDir::fromNativeSeparators(w.txtFileName->text())).fileName(),
+    EXPECT_EQ(QFileInfo(QDir::fromNativeSeparators(child<QLineEdit>(w, "txtFileName")->text())).fileName(),
         QStringLiteral("真人语音-测试集-第1课.mp3"));
     w.cmdStart_Click();
     ASSERT_TRUE(w.isConverting());
     run(20);
     EXPECT_TRUE(clips.isPlaying());
     // Half the two-second interval, then the clip's own seven seconds (longer than the 2500 ms speech wait).
-    EXPECT_EQ(w.tmrForeignInterval->Interval(), 8000);
+    EXPECT_EQ(child<Timer>(w, "tmrForeignInterval")->Interval(), 8000);
     w.cmdStop_Click();
     clips.stop();
 
@@ -366,7 +369,8 @@ TEST_F(Convert2Mp3WindowTest, OnlyRecordedVoiceScenesPlayTheirClipAndWaitItsLeng
     ASSERT_TRUE(w.isConverting());
     run(20);
     EXPECT_FALSE(clips.isPlaying());
-    EXPECT_EQ(w.tmrForeignInterval->Interval(), SceneToMp3::speechWaitMs(English[0].size(), inside(main).Speed));
+    EXPECT_EQ(child<Timer>(w, "tmrForeignInterval")->Interval(),
+        SceneToMp3::speechWaitMs(English[0].size(), inside(main).Speed));
     w.cmdStop_Click();
 }
 
@@ -391,19 +395,19 @@ TEST_F(Convert2Mp3WindowTest, StartRefusals)
     EXPECT_TRUE(prompt.shown().last().text.contains(QStringLiteral("文件已经存在")));
 
     // A device that cannot be opened refuses the start: no lyrics, no file, the settings unlocked.
-    w.DeviceCombo->setCurrentIndex(1);
+    child<QComboBox>(w, "DeviceCombo")->setCurrentIndex(1);
     prompt.clear();
     w.cmdStart_Click();
     EXPECT_FALSE(w.isConverting());
     EXPECT_TRUE(shownText(QStringLiteral("无法录音！")));
     EXPECT_FALSE(QFile::exists(PathRules::lyricPath(mp3)));
-    EXPECT_TRUE(w.fraConfig->isEnabled());
+    EXPECT_TRUE(child<QWidget>(w, "fraConfig")->isEnabled());
     QFile kept(mp3);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("old"));
 
     // A bad name.
-    w.txtFileName->setText(QStringLiteral("   "));
+    child<QLineEdit>(w, "txtFileName")->setText(QStringLiteral("   "));
     prompt.clear();
     w.cmdStart_Click();
     EXPECT_TRUE(shownText(QStringLiteral("输入的文件名错误，请检查！")));
@@ -415,9 +419,9 @@ TEST_F(Convert2Mp3WindowTest, AFileThatCannotBeWrittenIsNeverReportedAsDone)
     ASSERT_TRUE(disk.isReady());
     frmConvert2MP3 &w = open();
     choose(w);
-    w.chkSongWords->setChecked(false);
+    child<QCheckBox>(w, "chkSongWords")->setChecked(false);
     const QString mp3 = disk.filePath(QStringLiteral("scene.mp3"));
-    w.txtFileName->setText(QDir::toNativeSeparators(mp3));
+    child<QLineEdit>(w, "txtFileName")->setText(QDir::toNativeSeparators(mp3));
     w.cmdStart_Click();
     ASSERT_TRUE(w.isConverting());
     ASSERT_TRUE(disk.fill());
@@ -505,7 +509,7 @@ TEST_F(Convert2Mp3WindowTest, TheMp3AndItsLyricsReplaceTheOldPairTogetherOrNotAt
     EXPECT_TRUE(temporaries().isEmpty());
 
     // Without lyrics, a lyric file of the older MP3 stays while the new MP3 fails, and goes once it is complete.
-    w.chkSongWords->setChecked(false);
+    child<QCheckBox>(w, "chkSongWords")->setChecked(false);
     ASSERT_TRUE(put(lrc, "old lyrics"));
     AtomicFile::setFaultForTesting([mp3](const QString &target) {
         return target == mp3 ? ENOSPC : 0;
@@ -524,9 +528,9 @@ TEST_F(Convert2Mp3WindowTest, DefaultsAndTheMp3Folder)
 {
     Settings::write(Settings::Mp3BitRate, QStringLiteral("320"));
     frmConvert2MP3 &w = open();
-    EXPECT_EQ(w.cmbBitRate->currentText(), QStringLiteral("320"));
+    EXPECT_EQ(child<QComboBox>(w, "cmbBitRate")->currentText(), QStringLiteral("320"));
     w.cmdDefault_Click();
-    EXPECT_EQ(w.cmbBitRate->currentText(), QStringLiteral("128"));
+    EXPECT_EQ(child<QComboBox>(w, "cmbBitRate")->currentText(), QStringLiteral("128"));
     EXPECT_EQ(Settings::read(Settings::Mp3BitRate), QStringLiteral("128"));
     EXPECT_EQ(Settings::read(Settings::Mp3SongWords), QStringLiteral("1"));
     EXPECT_EQ(w.mp3Settings().bitRateKbps, 128);
@@ -537,7 +541,7 @@ TEST_F(Convert2Mp3WindowTest, DefaultsAndTheMp3Folder)
 
     // The MP3's own folder opens; a folder that is not there is reported.
     prompt.clear();
-    w.txtFileName->setText(QDir::toNativeSeparators(mp3Folder + QStringLiteral("/deep/er/x.mp3")));
+    child<QLineEdit>(w, "txtFileName")->setText(QDir::toNativeSeparators(mp3Folder + QStringLiteral("/deep/er/x.mp3")));
     w.cmdViewMP3_Click();
     EXPECT_TRUE(shownText(QStringLiteral("找不到转MP3的文件夹")));
     QDir().mkpath(mp3Folder + QStringLiteral("/deep/er"));

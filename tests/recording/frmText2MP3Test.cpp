@@ -11,6 +11,7 @@
 #include "platform/sound/EspeakEngine.h"
 #include "shell/CommandMenuWindow.h"
 #include "startup/ModPublic.h"
+#include "support/Controls.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFileChooser.h"
 
@@ -146,7 +147,7 @@ struct Text2Mp3WindowTest : MainWindowFixture
     {
         clipboard.setText(text);
         w.mnuPaste_Click();
-        w.txtFileName->setText(name);
+        child<QLineEdit>(w, "txtFileName")->setText(name);
         w.cmdStart_Click();
     }
 };
@@ -186,26 +187,26 @@ TEST_F(Text2Mp3WindowTest, VoiceListRateAndPreview)
 {
     frmText2MP3 &w = open();
     QStringList listed;
-    for (int i = 0; i < w.VoiceCB->count(); ++i)
-        listed << w.VoiceCB->itemText(i);
+    for (int i = 0; i < child<QComboBox>(w, "VoiceCB")->count(); ++i)
+        listed << child<QComboBox>(w, "VoiceCB")->itemText(i);
     EXPECT_EQ(listed,
         (QStringList { QStringLiteral("English (America) (en-us)"), QStringLiteral("English (Great Britain) (en)") }));
     // It starts on the voice already in use, and a choice sets the voice by its id.
-    EXPECT_EQ(w.VoiceCB->currentIndex(), 1);
+    EXPECT_EQ(child<QComboBox>(w, "VoiceCB")->currentIndex(), 1);
     EXPECT_EQ(w.voice().voice(), QStringLiteral("en"));
-    w.VoiceCB->setCurrentIndex(0);
+    child<QComboBox>(w, "VoiceCB")->setCurrentIndex(0);
     w.VoiceCB_Click();
     EXPECT_EQ(w.voice().voice(), QStringLiteral("en-us"));
 
     // The rate: a fresh settings file starts at 0; a move is stored and the next opening starts there.
-    EXPECT_EQ(w.RateSldr->value(), 0);
-    w.RateSldr->setValue(-10);
+    EXPECT_EQ(child<QSlider>(w, "RateSldr")->value(), 0);
+    child<QSlider>(w, "RateSldr")->setValue(-10);
     EXPECT_EQ(ModPublic::ReadIni(QStringLiteral("Options"), QStringLiteral("MP3_Rate")), QStringLiteral("-10"));
     EXPECT_EQ(w.voice().rate(), -10);
     w.mnuExit_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     frmText2MP3 &again = open();
-    EXPECT_EQ(again.RateSldr->value(), -10);
+    EXPECT_EQ(child<QSlider>(again, "RateSldr")->value(), -10);
     EXPECT_EQ(again.voice().rate(), -10);
 
     // The preview speaks the box's text, highlights the word heard and goes back to its button at the end.
@@ -217,7 +218,7 @@ TEST_F(Text2Mp3WindowTest, VoiceListRateAndPreview)
     EXPECT_EQ(voiceOf(again).spoken(), QStringList { QStringLiteral("Hello world") });
     EXPECT_TRUE(again.Speaking());
     emit again.voice().wordReached(6, 5);
-    EXPECT_EQ(again.rtbtext->selectedText(), QStringLiteral("world"));
+    EXPECT_EQ(child<RichTextBox>(again, "rtbtext")->selectedText(), QStringLiteral("world"));
     voiceOf(again).finishSpeaking();
     EXPECT_FALSE(again.Speaking());
 }
@@ -225,21 +226,21 @@ TEST_F(Text2Mp3WindowTest, VoiceListRateAndPreview)
 TEST_F(Text2Mp3WindowTest, TheThreeModes)
 {
     frmText2MP3 &w = open();
-    EXPECT_TRUE(w.mnuTexts->isChecked());
-    EXPECT_TRUE(w.TreeViewText->isVisibleTo(&w));
+    EXPECT_TRUE(child<QAction>(w, "mnuTexts")->isChecked());
+    EXPECT_TRUE(child<QTreeWidget>(w, "TreeViewText")->isVisibleTo(&w));
 
     // Pasted text, markup and all, is shown (and so spoken) as plain text.
     clipboard.setText(QStringLiteral("<b>Bold</b> & <speak>tags</speak>"));
     w.mnuPaste_Click();
-    EXPECT_EQ(w.rtbtext->text(), QStringLiteral("<b>Bold</b> & <speak>tags</speak>"));
-    EXPECT_EQ(w.lbltext->text(), QStringLiteral("粘贴的文本内容"));
-    EXPECT_EQ(w.txtFileName->text(), mp3Folder + QStringLiteral("/粘贴的文本内容.MP3"));
+    EXPECT_EQ(child<RichTextBox>(w, "rtbtext")->text(), QStringLiteral("<b>Bold</b> & <speak>tags</speak>"));
+    EXPECT_EQ(child<QLabel>(w, "lbltext")->text(), QStringLiteral("粘贴的文本内容"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtFileName")->text(), mp3Folder + QStringLiteral("/粘贴的文本内容.MP3"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Marvolen-粘贴文本内容转MP3"));
-    EXPECT_FALSE(w.TreeViewText->isVisibleTo(&w));
-    EXPECT_TRUE(w.mnuPaste->isChecked() && !w.mnuTexts->isChecked());
+    EXPECT_FALSE(child<QTreeWidget>(w, "TreeViewText")->isVisibleTo(&w));
+    EXPECT_TRUE(child<QAction>(w, "mnuPaste")->isChecked() && !child<QAction>(w, "mnuTexts")->isChecked());
     clipboard.setText(QString());
     w.mnuPaste_Click();
-    EXPECT_EQ(w.rtbtext->text(), QString());
+    EXPECT_EQ(child<RichTextBox>(w, "rtbtext")->text(), QString());
 
     // A text file: a missing one is reported and the dialog comes again; the name is proposed from the file.
     const QString file = temp.filePath(QStringLiteral("lesson1.txt"));
@@ -250,17 +251,17 @@ TEST_F(Text2Mp3WindowTest, TheThreeModes)
     w.mnuOpen_Click();
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_EQ(prompt.shown()[0].text, temp.filePath(QStringLiteral("gone.txt")) + QStringLiteral(" 没有找到!"));
-    EXPECT_EQ(w.rtbtext->text(), QStringLiteral("Good morning.\r\n"));
-    EXPECT_EQ(w.lbltext->text(), QStringLiteral("文档 ") + file);
-    EXPECT_EQ(w.txtFileName->text(), mp3Folder + QStringLiteral("/LESSON1.mp3"));
+    EXPECT_EQ(child<RichTextBox>(w, "rtbtext")->text(), QStringLiteral("Good morning.\r\n"));
+    EXPECT_EQ(child<QLabel>(w, "lbltext")->text(), QStringLiteral("文档 ") + file);
+    EXPECT_EQ(child<QLineEdit>(w, "txtFileName")->text(), mp3Folder + QStringLiteral("/LESSON1.mp3"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Marvolen-文件转MP3"));
     EXPECT_EQ(files.requests().last().options.title, QStringLiteral("读入文本文件"));
 
     // Cancelling the dialog leaves the mode empty; a conversion then stops at the empty text.
     w.mnuOpen_Click();
-    EXPECT_EQ(w.rtbtext->text(), QString());
-    EXPECT_EQ(w.lbltext->text(), QString());
-    EXPECT_EQ(w.txtFileName->text(), QString());
+    EXPECT_EQ(child<RichTextBox>(w, "rtbtext")->text(), QString());
+    EXPECT_EQ(child<QLabel>(w, "lbltext")->text(), QString());
+    EXPECT_EQ(child<QLineEdit>(w, "txtFileName")->text(), QString());
     prompt.clear();
     w.cmdStart_Click();
     ASSERT_EQ(prompt.shown().size(), 1);
@@ -269,22 +270,23 @@ TEST_F(Text2Mp3WindowTest, TheThreeModes)
 
     // Back to the library: a click on a leaf loads it and proposes its name; a click on a group opens or closes it.
     w.mnuTexts_Click();
-    EXPECT_TRUE(w.TreeViewText->isVisibleTo(&w));
+    EXPECT_TRUE(child<QTreeWidget>(w, "TreeViewText")->isVisibleTo(&w));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Marvolen-资料转MP3"));
-    QTreeWidgetItem *group = w.TreeViewText->topLevelItem(0);
+    QTreeWidgetItem *group = child<QTreeWidget>(w, "TreeViewText")->topLevelItem(0);
     ASSERT_TRUE(group && group->childCount() > 0);
     const bool expanded = group->isExpanded();
     w.TreeViewText_NodeClick(group);
     EXPECT_NE(group->isExpanded(), expanded);
     w.TreeViewText_NodeClick(group->child(0));
-    EXPECT_EQ(w.lbltext->text(), LibraryTree::fullPath(group->child(0)));
-    EXPECT_FALSE(w.rtbtext->text().isEmpty());
-    EXPECT_TRUE(w.txtFileName->text().startsWith(mp3Folder + u'/' + group->text(0).trimmed() + u'-'));
+    EXPECT_EQ(child<QLabel>(w, "lbltext")->text(), LibraryTree::fullPath(group->child(0)));
+    EXPECT_FALSE(child<RichTextBox>(w, "rtbtext")->text().isEmpty());
+    EXPECT_TRUE(
+        child<QLineEdit>(w, "txtFileName")->text().startsWith(mp3Folder + u'/' + group->text(0).trimmed() + u'-'));
     EXPECT_EQ(w.material().kind, Material::Kind::MainScene);
     // A second click on the loaded item changes nothing, even after an edit of the name.
-    w.txtFileName->setText(QStringLiteral("mine"));
+    child<QLineEdit>(w, "txtFileName")->setText(QStringLiteral("mine"));
     w.TreeViewText_NodeClick(group->child(0));
-    EXPECT_EQ(w.txtFileName->text(), QStringLiteral("mine"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtFileName")->text(), QStringLiteral("mine"));
 }
 
 TEST_F(Text2Mp3WindowTest, ConversionChecksQuestionsProgressAndCompletion)
@@ -304,20 +306,21 @@ TEST_F(Text2Mp3WindowTest, ConversionChecksQuestionsProgressAndCompletion)
     EXPECT_FALSE(QFileInfo::exists(temp.filePath(QStringLiteral("new"))));
 
     prompt.answerNext(MsgBoxResult::Ok);
-    w.RateSldr->setValue(4);
+    child<QSlider>(w, "RateSldr")->setValue(4);
     convert(w, QStringLiteral("Hello."), QStringLiteral("  ") + out + QStringLiteral("  "));
-    EXPECT_FALSE(w.cmdStart->isEnabled());
-    EXPECT_TRUE(w.cmdStop->isEnabled());
-    EXPECT_FALSE(w.cmdSpeak->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(w, "cmdStart")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(w, "cmdStop")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(w, "cmdSpeak")->isEnabled());
     clock.advance(12'000);
     w.conversion().waitForFinished();
     ASSERT_EQ(conversions.jobs.size(), 1);
     EXPECT_EQ(conversions.jobs[0].path, out);
     EXPECT_EQ(conversions.jobs[0].voiceId, QStringLiteral("en"));
     EXPECT_EQ(conversions.jobs[0].rate, 4);
-    EXPECT_EQ(w.lblOutputPercent->text(), QStringLiteral("完成100% 需时12秒 MP3输出完毕"));
-    EXPECT_EQ(w.ProgressBar1->value(), 100);
-    EXPECT_TRUE(w.cmdStart->isEnabled() && w.cmdSpeak->isEnabled() && !w.cmdStop->isEnabled());
+    EXPECT_EQ(child<QLabel>(w, "lblOutputPercent")->text(), QStringLiteral("完成100% 需时12秒 MP3输出完毕"));
+    EXPECT_EQ(child<QProgressBar>(w, "ProgressBar1")->value(), 100);
+    EXPECT_TRUE(child<QPushButton>(w, "cmdStart")->isEnabled() && child<QPushButton>(w, "cmdSpeak")->isEnabled()
+        && !child<QPushButton>(w, "cmdStop")->isEnabled());
     EXPECT_EQ(openedFolders, QStringList { temp.filePath(QStringLiteral("new/deeper")) });
     EXPECT_TRUE(QFileInfo(out).isFile());
 
@@ -350,15 +353,15 @@ TEST_F(Text2Mp3WindowTest, ConversionChecksQuestionsProgressAndCompletion)
     w.conversion().waitForFinished();
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_EQ(prompt.shown()[0].text, QStringLiteral("MP3输出失败：语音合成失败。"));
-    EXPECT_TRUE(w.cmdStart->isEnabled() && !w.cmdStop->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(w, "cmdStart")->isEnabled() && !child<QPushButton>(w, "cmdStop")->isEnabled());
 }
 
 TEST_F(Text2Mp3WindowTest, ProgressShownWhileConvertingAndTheRedMarkOnlyForConvertedMaterial)
 {
     frmText2MP3 &w = open();
     clock.advance(5'000); // time before the start does not count
-    QTreeWidgetItem *node = w.TreeViewText->topLevelItem(0)->child(0);
-    w.TreeViewText->setCurrentItem(node);
+    QTreeWidgetItem *node = child<QTreeWidget>(w, "TreeViewText")->topLevelItem(0)->child(0);
+    child<QTreeWidget>(w, "TreeViewText")->setCurrentItem(node);
     w.TreeViewText_NodeClick(node);
     const QColor before = node->foreground(0).color();
 
@@ -366,7 +369,7 @@ TEST_F(Text2Mp3WindowTest, ProgressShownWhileConvertingAndTheRedMarkOnlyForConve
     const QString out = temp.filePath(QStringLiteral("scene.mp3"));
     ASSERT_TRUE(TempDataFolder::writeFile(out, "old"));
     prompt.answerNext(MsgBoxResult::Cancel);
-    w.txtFileName->setText(out);
+    child<QLineEdit>(w, "txtFileName")->setText(out);
     w.cmdStart_Click();
     EXPECT_TRUE(conversions.jobs.isEmpty());
     EXPECT_EQ(node->foreground(0).color(), before);
@@ -377,14 +380,14 @@ TEST_F(Text2Mp3WindowTest, ProgressShownWhileConvertingAndTheRedMarkOnlyForConve
     conversions.reached.get_future().wait();
     clock.advance(3'000);
     QCoreApplication::sendPostedEvents(&w.conversion(), QEvent::MetaCall);
-    EXPECT_EQ(w.lblOutputPercent->text(), QStringLiteral("12%   3秒"));
-    EXPECT_EQ(w.ProgressBar1->value(), 12);
+    EXPECT_EQ(child<QLabel>(w, "lblOutputPercent")->text(), QStringLiteral("12%   3秒"));
+    EXPECT_EQ(child<QProgressBar>(w, "ProgressBar1")->value(), 12);
     EXPECT_EQ(node->foreground(0).color(), before) << "not converted yet";
     conversions.proceed.set_value();
     clock.advance(1'000);
     w.conversion().waitForFinished();
     EXPECT_EQ(node->foreground(0).color(), QColor(255, 0, 0)) << "converted";
-    EXPECT_EQ(w.lblOutputPercent->text(), QStringLiteral("完成100% 需时4秒 MP3输出完毕"));
+    EXPECT_EQ(child<QLabel>(w, "lblOutputPercent")->text(), QStringLiteral("完成100% 需时4秒 MP3输出完毕"));
 }
 
 TEST_F(Text2Mp3WindowTest, StopAndClosingLeaveNoPartialFileAndTheOldFileIntact)
@@ -405,7 +408,8 @@ TEST_F(Text2Mp3WindowTest, StopAndClosingLeaveNoPartialFileAndTheOldFileIntact)
         else
             w.cmdStop_Click();
         if (!byClosing) {
-            EXPECT_TRUE(w.cmdStart->isEnabled() && !w.cmdStop->isEnabled());
+            EXPECT_TRUE(
+                child<QPushButton>(w, "cmdStart")->isEnabled() && !child<QPushButton>(w, "cmdStop")->isEnabled());
             w.mnuExit_Click();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

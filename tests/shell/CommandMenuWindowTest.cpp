@@ -19,6 +19,7 @@
 #include "shell/frmSplash.h"
 #include "shell/frmTips.h"
 #include "startup/ModPublic.h"
+#include "support/Controls.h"
 
 #include <QAction>
 #include <QDir>
@@ -765,7 +766,7 @@ TEST_F(MenuCommandsFixture, DesktopEnglishOpensTheWallpaperDialogOverADisabledWi
     item(form<CommandMenuWindow>(), "mnuDesktopEnglish")->trigger();
     ASSERT_TRUE(isFormLoaded<frmDesktopEnglish>());
     EXPECT_TRUE(form<frmDesktopEnglish>().isVisible());
-    EXPECT_GT(form<frmDesktopEnglish>().TreeViewText->topLevelItemCount(), 0);
+    EXPECT_GT(child<QTreeWidget>(form<frmDesktopEnglish>(), "TreeViewText")->topLevelItemCount(), 0);
     EXPECT_EQ(main.holds().holdCount(), 1);
     EXPECT_TRUE(prompt.shown().isEmpty());
     // A second command shows the same dialog; closing it gives the floating window back.

@@ -5,6 +5,7 @@
 #include "shell/WebAddresses.h"
 #include "shell/frmSplash.h"
 #include "startup/ModPublic.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDataFolder.h"
 
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QTest>
 
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,72 +41,48 @@ TEST_F(SplashWindowTest, Texts)
     frmSplash &splash = form<frmSplash>();
     const VersionNumber v = ProgramVersion::current();
     // No separator between the minor number and the revision.
-    EXPECT_EQ(splash.lblVersion()->text(), QStringLiteral("版本V%1.%2%3").arg(v.major).arg(v.minor).arg(v.revision));
-    EXPECT_EQ(splash.Label1()->text(), QStringLiteral("英语学习的利器，听说读写一条龙，迅速提高英语听力和口语水平！"));
-    EXPECT_EQ(splash.lblPlatform()->text(), QStringLiteral("适用于 简体中文 Linux 桌面"));
-    EXPECT_EQ(splash.Label4()->text(), QStringLiteral("五星级优秀软件"));
-    EXPECT_EQ(splash.lblEmail()->text(), QString::fromLatin1(WebAddresses::DefaultSupportMail));
-    EXPECT_EQ(splash.lblHttp()->text(), QString::fromLatin1(WebAddresses::DefaultHomePage));
+    EXPECT_EQ(child<QLabel>(splash, "lblVersion")->text(),
+        QStringLiteral("版本V%1.%2%3").arg(v.major).arg(v.minor).arg(v.revision));
+    EXPECT_EQ(child<QLabel>(splash, "Label1")->text(),
+        QStringLiteral("英语学习的利器，听说读写一条龙，迅速提高英语听力和口语水平！"));
+    EXPECT_EQ(child<QLabel>(splash, "lblPlatform")->text(), QStringLiteral("适用于 简体中文 Linux 桌面"));
+    EXPECT_EQ(child<QLabel>(splash, "Label4")->text(), QStringLiteral("五星级优秀软件"));
+    EXPECT_EQ(child<QLabel>(splash, "lblEmail")->text(), QString::fromLatin1(WebAddresses::DefaultSupportMail));
+    EXPECT_EQ(child<QLabel>(splash, "lblHttp")->text(), QString::fromLatin1(WebAddresses::DefaultHomePage));
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(splash.lblProductName(i)->text(), QStringLiteral("Marvolen"));
-        EXPECT_EQ(splash.lblCompanyProduct(i)->text(), QStringLiteral("Marvolen"));
+        EXPECT_EQ(child<QLabel>(splash, QStringLiteral("lblProductName%1").arg(i))->text(), QStringLiteral("Marvolen"));
+        EXPECT_EQ(
+            child<QLabel>(splash, QStringLiteral("lblCompanyProduct%1").arg(i))->text(), QStringLiteral("Marvolen"));
     }
     // Yellow below, red copy 30 twips left and 15 above (2 and 1 pixels at 96 dpi).
-    EXPECT_EQ(splash.lblProductName(0)->palette().color(QPalette::WindowText), QColor(255, 255, 0));
-    EXPECT_EQ(splash.lblProductName(1)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    EXPECT_EQ(splash.lblProductName(0)->pos() - splash.lblProductName(1)->pos(), QPoint(2, 1));
-    EXPECT_EQ(splash.lblCompanyProduct(0)->pos() - splash.lblCompanyProduct(1)->pos(), QPoint(2, 1));
+    EXPECT_EQ(child<QLabel>(splash, "lblProductName0")->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+    EXPECT_EQ(child<QLabel>(splash, "lblProductName1")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(child<QLabel>(splash, "lblProductName0")->pos() - child<QLabel>(splash, "lblProductName1")->pos(),
+        QPoint(2, 1));
+    EXPECT_EQ(child<QLabel>(splash, "lblCompanyProduct0")->pos() - child<QLabel>(splash, "lblCompanyProduct1")->pos(),
+        QPoint(2, 1));
 }
 
 TEST_F(SplashWindowTest, EveryTextAndKeyClosesTheWindow)
 {
-    const std::pair<const char *, std::function<QWidget *(frmSplash &)>> closers[] = {
-        { "Frame2",
-            [](frmSplash &s) {
-                return static_cast<QWidget *>(s.Frame2());
-            } },
-        { "Label1",
-            [](frmSplash &s) {
-                return s.Label1();
-            } },
-        { "Label4",
-            [](frmSplash &s) {
-                return s.Label4();
-            } },
-        { "lblVersion",
-            [](frmSplash &s) {
-                return s.lblVersion();
-            } },
-        { "lblPlatform",
-            [](frmSplash &s) {
-                return s.lblPlatform();
-            } },
-        { "lblProductName(0)",
-            [](frmSplash &s) {
-                return s.lblProductName(0);
-            } },
-        { "lblProductName(1)",
-            [](frmSplash &s) {
-                return s.lblProductName(1);
-            } },
-        { "lblCompanyProduct(0)",
-            [](frmSplash &s) {
-                return s.lblCompanyProduct(0);
-            } },
-        { "lblCompanyProduct(1)",
-            [](frmSplash &s) {
-                return s.lblCompanyProduct(1);
-            } },
-    };
-    for (const auto &[name, widget] : closers) {
+    const char *const closers[] = { "Frame2",
+        "Label1",
+        "Label4",
+        "lblVersion",
+        "lblPlatform",
+        "lblProductName0",
+        "lblProductName1",
+        "lblCompanyProduct0",
+        "lblCompanyProduct1" };
+    for (const char *name : closers) {
         frmSplash &splash = form<frmSplash>();
         splash.show();
-        QTest::mouseClick(widget(splash), Qt::LeftButton);
+        QTest::mouseClick(child<QWidget>(splash, name), Qt::LeftButton);
         EXPECT_FALSE(isFormLoaded<frmSplash>()) << name;
         settleDeletes();
     }
     // A right click is no click.
-    QTest::mouseClick(form<frmSplash>().Label1(), Qt::RightButton);
+    QTest::mouseClick(child<QLabel>(form<frmSplash>(), "Label1"), Qt::RightButton);
     EXPECT_TRUE(isFormLoaded<frmSplash>());
 
     form<frmSplash>().show();
@@ -117,9 +93,9 @@ TEST_F(SplashWindowTest, EveryTextAndKeyClosesTheWindow)
 TEST_F(SplashWindowTest, LinksOpenTheirPagesAndKeepTheWindow)
 {
     frmSplash &splash = form<frmSplash>();
-    QTest::mouseClick(splash.lblEmail(), Qt::LeftButton);
-    QTest::mouseClick(splash.lblHttp(), Qt::LeftButton);
-    QTest::mouseClick(splash.Image4(), Qt::LeftButton);
+    QTest::mouseClick(child<QLabel>(splash, "lblEmail"), Qt::LeftButton);
+    QTest::mouseClick(child<QLabel>(splash, "lblHttp"), Qt::LeftButton);
+    QTest::mouseClick(child<QWidget>(splash, "Image4"), Qt::LeftButton);
     EXPECT_TRUE(isFormLoaded<frmSplash>());
     ASSERT_EQ(opener.opened().size(), 3);
     EXPECT_EQ(opener.opened().at(0).toString(), QStringLiteral("mailto:support@marvolen.example?subject=Marvolen"));
@@ -136,7 +112,7 @@ TEST_F(SplashWindowTest, AddressesComeFromTheSettingsAndOnlySafeOnesOpen)
     ModPublic::WriteIni(
         section, QLatin1String(WebAddresses::SupportMailKey), QStringLiteral("a@marvolen.example,b@marvolen.example"));
     frmSplash &splash = form<frmSplash>();
-    EXPECT_EQ(splash.lblHttp()->text(), QStringLiteral("http://marvolen.example/zh/"));
+    EXPECT_EQ(child<QLabel>(splash, "lblHttp")->text(), QStringLiteral("http://marvolen.example/zh/"));
     splash.lblHttp_Click();
     splash.lblEmail_Click();
     ASSERT_EQ(opener.opened().size(), 2);
@@ -181,16 +157,16 @@ TEST_F(SplashWindowTest, LinkUnderlineWhileThePointerIsWellInside)
 
     frmSplash &splash = form<frmSplash>();
     splash.lblEmail_MouseMove(200, 100);
-    EXPECT_TRUE(splash.lblEmail()->font().underline());
-    EXPECT_FALSE(splash.lblHttp()->font().underline());
+    EXPECT_TRUE(child<QLabel>(splash, "lblEmail")->font().underline());
+    EXPECT_FALSE(child<QLabel>(splash, "lblHttp")->font().underline());
     splash.lblEmail_MouseMove(10, 100);
-    EXPECT_FALSE(splash.lblEmail()->font().underline());
+    EXPECT_FALSE(child<QLabel>(splash, "lblEmail")->font().underline());
     splash.lblHttp_MouseMove(200, 100);
-    EXPECT_TRUE(splash.lblHttp()->font().underline());
+    EXPECT_TRUE(child<QLabel>(splash, "lblHttp")->font().underline());
     // Leaving in one jump, without a move through the margin, also takes the underline off.
     QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(splash.lblHttp(), &leave);
-    EXPECT_FALSE(splash.lblHttp()->font().underline());
+    QCoreApplication::sendEvent(child<QLabel>(splash, "lblHttp"), &leave);
+    EXPECT_FALSE(child<QLabel>(splash, "lblHttp")->font().underline());
 }
 
 } // namespace
