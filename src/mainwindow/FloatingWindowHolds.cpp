@@ -372,7 +372,9 @@ void FloatingWindowHolds::restore(Aspect aspect)
 
 FloatingWindowHolder &frmMarvolen::holds()
 {
-    if (!m_holds)
+    if (!m_holds) {
         m_holds = new FloatingWindowHolds(*this);
+        m_session->setHolds(m_holds);
+    }
     return *m_holds;
 }

@@ -138,18 +138,26 @@ QColor frmMarvolen::colorFromBgr(quint32 bgr)
 
 frmMarvolen::frmMarvolen(QWidget *parent)
     : Form(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
+    , m_session(new StudySession(
+          *this,
+          [services = &MainServices::current()]() -> SceneLists * {
+              return services->shell ? services->shell->loadedSceneLists() : nullptr;
+          },
+          this))
+    , rsSentence(m_session->rsSentence)
+    , VoiceFile(m_session->VoiceFile)
+    , CurrentBigScene(m_session->CurrentBigScene)
+    , CurrentSmallScene(m_session->CurrentSmallScene)
+    , m_sceneStepping(m_session->m_sceneStepping)
+    , tmrForeign(m_session->m_showStep)
+    , tmrForeignInterval(m_session->m_endStep)
     , m_services(&MainServices::current())
-    , m_library(std::make_unique<LibraryConnections>(DataFolder::path()))
-    , m_playOrder(std::make_unique<PlayOrder>())
     , m_music(new BackgroundMusic(
           m_services->music,
           [this]() -> CommandMenu & {
               return commandMenu();
           },
           this))
-    , m_sceneSets(std::make_unique<SceneSets>(*m_library, [services = m_services]() -> SceneLists * {
-        return services->shell ? services->shell->loadedSceneLists() : nullptr;
-    }))
 {
     stayBehindOpenedWindows();
     setObjectName(QStringLiteral("frmMarvolen"));
@@ -337,14 +345,12 @@ void frmMarvolen::watchControls()
         w->installEventFilter(this);
 }
 
-// The sentence cycle's timers, the auto-hide and flash timers, and the update check's.
+// The auto-hide and flash timers, and the update check's.
 void frmMarvolen::createTimers()
 {
-    tmrForeign = new Timer(this);
-    tmrForeignInterval = new Timer(this);
     tmrAutoHide = new Timer(this);
     tmrFlash = new Timer(this);
-    for (Timer *timer : { tmrForeign, tmrForeignInterval, tmrAutoHide, tmrFlash })
+    for (Timer *timer : { tmrAutoHide, tmrFlash })
         timer->setEnabled(false);
     tmrAutoHide->setInterval(10000);
     tmrFlash->setInterval(2000);
@@ -615,15 +621,15 @@ void frmMarvolen::loadCharacters()
         return;
     const QString folder = ModPublic::GetCharacterDir();
     const auto writeNames = [this] {
-        Settings::write(Settings::Character1, Character1File);
-        Settings::write(Settings::Character2, Character2File);
+        Settings::write(Settings::Character1, characterFile(1));
+        Settings::write(Settings::Character2, characterFile(2));
     };
     const auto useDefaults = [this] {
-        Character1File = DefaultCharacter1;
-        Character2File = DefaultCharacter2;
+        setCharacterFile(1, DefaultCharacter1);
+        setCharacterFile(2, DefaultCharacter2);
     };
-    if (!QFile::exists(folder + Character1File) || !QFile::exists(folder + Character2File)
-        || !CharacterService::isBareFileName(Character1File) || !CharacterService::isBareFileName(Character2File)) {
+    if (!QFile::exists(folder + characterFile(1)) || !QFile::exists(folder + characterFile(2))
+        || !CharacterService::isBareFileName(characterFile(1)) || !CharacterService::isBareFileName(characterFile(2))) {
         useDefaults();
         writeNames();
     }
@@ -631,12 +637,12 @@ void frmMarvolen::loadCharacters()
 
     // A character that fails to load falls back to the defaults, both of them, as a pair; one that is already
     // loaded from its default file stays as it is.
-    bool ok = loadCharacter(QStringLiteral("Character1"), Character1File)
-        && loadCharacter(QStringLiteral("Character2"), Character2File);
+    bool ok = loadCharacter(QStringLiteral("Character1"), characterFile(1))
+        && loadCharacter(QStringLiteral("Character2"), characterFile(2));
     if (!ok) {
         useDefaults();
-        loadCharacter(QStringLiteral("Character1"), Character1File);
-        loadCharacter(QStringLiteral("Character2"), Character2File);
+        loadCharacter(QStringLiteral("Character1"), characterFile(1));
+        loadCharacter(QStringLiteral("Character2"), characterFile(2));
         writeNames();
     }
     refreshCharacterPointers();
@@ -705,7 +711,7 @@ void frmMarvolen::placeCharacters()
     }
     const QPointF p1 = characterScreenPosition(1);
     const QPointF p2 = characterScreenPosition(2);
-    if (DispCartoon) {
+    if (charactersShown()) {
         if (Character1) {
             Character1->setLeft(static_cast<int>(p1.x()));
             Character1->setTop(static_cast<int>(p1.y()));
@@ -783,7 +789,7 @@ void frmMarvolen::setVoice(std::unique_ptr<SpeechVoice> voice)
 
 FloatingWindowServices frmMarvolen::windowServices()
 {
-    return { this, this, this, this, this };
+    return { m_session, this, this, this, this, m_session };
 }
 
 FloatingWindowServices frmMarvolen::loadedWindowServices()
@@ -791,31 +797,9 @@ FloatingWindowServices frmMarvolen::loadedWindowServices()
     return isFormLoaded<frmMarvolen>() ? form<frmMarvolen>().windowServices() : FloatingWindowServices {};
 }
 
-void frmMarvolen::setScene(const QString &bigScene, const QString &smallScene)
-{
-    CurrentBigScene = bigScene;
-    CurrentSmallScene = smallScene;
-}
-
-PlaybackControl::CycleSteps frmMarvolen::cycleSteps() const
-{
-    return { tmrForeign->Enabled(), tmrForeignInterval->Enabled() };
-}
-
-void frmMarvolen::setCycleSteps(CycleSteps steps)
-{
-    tmrForeign->setEnabled(steps.showStep);
-    tmrForeignInterval->setEnabled(steps.endStep);
-}
-
 bool frmMarvolen::speaksWithEnglishVoice(const Character *character) const
 {
     return character && SapiVoiceCharacters.contains(QLatin1Char(',') + character->Name().toLower() + QLatin1Char(','));
-}
-
-void frmMarvolen::setCharacterFile(int which, const QString &file)
-{
-    (which == 1 ? Character1File : Character2File) = file;
 }
 
 void frmMarvolen::setSymbolEnabled(bool enabled)
@@ -842,8 +826,7 @@ void frmMarvolen::setSentenceHint(const QString &hint)
 void frmMarvolen::Form_Unload(bool &)
 {
     // The cycle stops first: the waits below run events, and no tick may meet a window half closed.
-    tmrForeign->setEnabled(false);
-    tmrForeignInterval->setEnabled(false);
+    m_session->stopCycle();
     trace(QStringLiteral("unload characters"));
     if (CharacterService *agent = m_services->characters) {
         agent->Unload(QStringLiteral("Character2"));
@@ -860,7 +843,7 @@ void frmMarvolen::Form_Unload(bool &)
     }
     trace(QStringLiteral("close"));
     rsSentence = RecordSet();
-    m_library->closeAll();
+    library().closeAll();
     m_voice.reset();
     Runtime::DoEvents();
     m_engVoice.reset();
@@ -873,46 +856,17 @@ void frmMarvolen::Form_Unload(bool &)
         m_services->music->stop();
     if (m_services->clips)
         m_services->clips->stop();
-    for (Timer *timer : { tmrForeign, tmrForeignInterval, tmrAutoHide, tmrFlash })
+    m_session->stopCycle();
+    for (Timer *timer : { tmrAutoHide, tmrFlash })
         timer->setEnabled(false);
     m_updateCheck->tmrEnglish_Read().setEnabled(false);
     trace(QStringLiteral("end"));
 }
 
-Connection &frmMarvolen::cnMain()
-{
-    return m_library->cnMain();
-}
-
-Connection &frmMarvolen::cnMyText()
-{
-    return m_library->cnMyText();
-}
-
-Connection &frmMarvolen::cnVoiceText()
-{
-    return m_library->cnVoiceText();
-}
-
-bool frmMarvolen::VoiceTextDataOld() const
-{
-    return m_library->VoiceTextDataOld();
-}
-
-qint64 frmMarvolen::PlayOrderPos() const
-{
-    return m_playOrder->PlayOrderPos();
-}
-
-void frmMarvolen::setPlayOrderPos(qint64 position)
-{
-    m_playOrder->setPlayOrderPos(position);
-}
-
 bool frmMarvolen::Connect2Mdb()
 {
     LibraryError error;
-    const bool ok = m_library->Connect2Mdb(&error);
+    const bool ok = library().Connect2Mdb(&error);
     LibraryMessages::show(error, m_services->shell);
     return ok;
 }
@@ -920,7 +874,7 @@ bool frmMarvolen::Connect2Mdb()
 void frmMarvolen::Connect2Mvl2()
 {
     LibraryError error;
-    m_library->Connect2Mvl2(&error);
+    library().Connect2Mvl2(&error);
     LibraryMessages::show(error, m_services->shell);
     if (VoiceTextDataOld()) {
         CommandMenu &about = commandMenu();
@@ -933,14 +887,9 @@ void frmMarvolen::Connect2Mvl2()
 bool frmMarvolen::Connect2MyText()
 {
     LibraryError error;
-    const bool ok = m_library->Connect2MyText(&error);
+    const bool ok = library().Connect2MyText(&error);
     LibraryMessages::show(error, m_services->shell);
     return ok;
-}
-
-void frmMarvolen::RandomNumberGenerate(qint64 count)
-{
-    m_playOrder->RandomNumberGenerate(count, ReadRandom);
 }
 
 // ==== Settings and recorded-voice playback ====
@@ -956,27 +905,17 @@ void setTextColor(QLabel *label, const QColor &color)
 
 } // namespace
 
-void frmMarvolen::ReadConfig()
+// The settings the session has read, shown: the menu's check marks, the music, the auto-hide, the scene's name
+// and the colours.
+void frmMarvolen::settingsRead()
 {
     CommandMenu &about = commandMenu();
-
-    const CycleNumbers::Values numbers = m_cycleNumbers.read();
-    RepeatTimes = numbers.repeatTimes;
-    ReadInterval = numbers.readInterval;
-    Speed = numbers.speed;
-
-    // The display and reading switches and the characters' files.
-    DispTrans = Settings::isOn(Settings::DispTrans);
-    DispCartoon = Settings::isOn(Settings::DispCartoon);
-    Character1File = Settings::read(Settings::Character1);
-    Character2File = Settings::read(Settings::Character2);
-    ReadAloud = Settings::isOn(Settings::ReadAloud);
-    ReadRandom = Settings::isOn(Settings::ReadRandom);
-    ReadRecordFirst = Settings::isOn(Settings::ReadRecordFirst);
+    const bool readAloud = playbackOptions().readAloud;
+    const bool showTranslation = playbackOptions().showTranslation;
 
     // The menu's check marks.
-    about.mnuReadAloud->setChecked(ReadAloud);
-    about.mnuDispLocal->setChecked(DispTrans);
+    about.mnuReadAloud->setChecked(readAloud);
+    about.mnuDispLocal->setChecked(showTranslation);
     about.mnuSequencePlayMusic->setChecked(Settings::isOn(Settings::SequencePlayMusic));
     if (!VoiceTextDataOld())
         about.mnuDispYinBiao->setChecked(Settings::isOn(Settings::DispPhonetic));
@@ -989,31 +928,14 @@ void frmMarvolen::ReadConfig()
         m_music->PlayMusic();
     }
 
-    // Both characters or neither: a missing one brings back both defaults.
-    if (Character1File.isEmpty() || Character2File.isEmpty()) {
-        Character1File = DefaultCharacter1;
-        Character2File = DefaultCharacter2;
-        Settings::write(Settings::Character1, Character1File);
-        Settings::write(Settings::Character2, Character2File);
-    }
-
     // Auto-hide hides the window and the characters; characters switched off stay hidden.
     const bool autoHide = Settings::isOn(Settings::AutoHide);
     tmrAutoHide->setEnabled(autoHide);
     about.mnuHideWindow->setChecked(autoHide);
     about.mnuHideCartoon->setChecked(autoHide);
-    if (!DispCartoon)
+    if (!charactersShown())
         about.mnuHideCartoon->setChecked(true);
 
-    // The current scene.
-    CurrentBigScene = Settings::read(Settings::SceneBig);
-    CurrentSmallScene = Settings::read(Settings::SceneSmall);
-    if (CurrentBigScene.trimmed().isEmpty() || CurrentSmallScene.trimmed().isEmpty()
-        || (!m_keptBigScene.isEmpty() && CurrentBigScene == m_keptBigScene && CurrentSmallScene == m_keptSmallScene)) {
-        // A kept scene that could not be opened is stored, but the default scene still plays in its place.
-        CurrentBigScene = DefaultBigScene;
-        CurrentSmallScene = DefaultSmallScene;
-    }
     lblsentence[0]->setText(CurrentBigScene + QLatin1Char('-') + CurrentSmallScene);
     lblsentence[1]->setText(CurrentBigScene + QLatin1Char('-') + CurrentSmallScene);
 
@@ -1028,35 +950,44 @@ void frmMarvolen::ReadConfig()
     setBackColor(colour(Settings::SmallWinBackColor, DefaultBackColor));
 }
 
-void frmMarvolen::SaveConfig()
+bool frmMarvolen::autoHideChosen() const
+{
+    // The settings dialog's box when the dialog exists, else what the dialog would tick when it loads. Asking
+    // the dialog would load it, which stops the cycle and disables this window.
+    CommandMenu &about = commandMenu();
+    return shell().loadedSceneLists() ? shell().loadedSceneLists()->isAutoHideTicked()
+                                      : about.mnuHideWindow->isChecked() && about.mnuHideCartoon->isChecked();
+}
+
+QString frmMarvolen::chosenMusic() const
 {
     CommandMenu &about = commandMenu();
-    m_cycleNumbers.write({ RepeatTimes, ReadInterval, Speed });
-    Settings::writeSwitch(Settings::DispTrans, DispTrans);
-    Settings::writeSwitch(Settings::DispCartoon, DispCartoon);
-    // The auto-hide choice: the settings dialog's box when the dialog exists, else what the dialog would tick when
-    // it loads. Asking the dialog would load it, which stops the cycle and disables this window.
-    const bool autoHide = shell().loadedSceneLists()
-        ? shell().loadedSceneLists()->isAutoHideTicked()
-        : about.mnuHideWindow->isChecked() && about.mnuHideCartoon->isChecked();
-    Settings::writeSwitch(Settings::AutoHide, autoHide);
-    const bool kept = keepsStoredScene();
-    Settings::write(Settings::SceneBig, kept ? m_keptBigScene : CurrentBigScene);
-    Settings::write(Settings::SceneSmall, kept ? m_keptSmallScene : CurrentSmallScene);
-    Settings::write(Settings::Character1, Character1File);
-    Settings::write(Settings::Character2, Character2File);
-    Settings::writeSwitch(Settings::ReadAloud, ReadAloud);
-    Settings::writeSwitch(Settings::ReadRandom, ReadRandom);
-    Settings::writeSwitch(Settings::DispPhonetic, about.mnuDispYinBiao->isChecked());
-    Settings::writeSwitch(Settings::ReadRecordFirst, ReadRecordFirst);
-    Settings::writeSwitch(Settings::SequencePlayMusic, about.mnuSequencePlayMusic->isChecked());
-    if (about.mnuSequencePlayMusic->isChecked()) {
-        const int chosen = m_music->MusicIndex();
-        const int index = chosen >= 0 && chosen < about.mnuDynamic.size() ? chosen : 0;
-        Settings::write(Settings::Music, about.mnuDynamic[index]->text());
+    const int chosen = m_music->MusicIndex();
+    const int index = chosen >= 0 && chosen < about.mnuDynamic.size() ? chosen : 0;
+    return about.mnuDynamic[index]->text();
+}
+
+bool frmMarvolen::isOn(Switch which) const
+{
+    CommandMenu &about = commandMenu();
+    switch (which) {
+    case Switch::Pause:
+        return about.mnuPause->isChecked();
+    case Switch::HideCharacters:
+        return about.mnuHideCartoon->isChecked();
+    case Switch::ReadChinese:
+        return about.mnuReadChinese->isChecked();
+    case Switch::Phonetics:
+        return about.mnuDispYinBiao->isChecked();
+    case Switch::SequenceMusic:
+        return about.mnuSequencePlayMusic->isChecked();
     }
-    // A full disk fails every key: one message for the whole save, once a run.
-    ModPublic::ReportSettingsWriteFailure();
+    return false;
+}
+
+bool frmMarvolen::isCommandMenuLoaded() const
+{
+    return shell().isCommandMenuLoaded();
 }
 
 void frmMarvolen::PlayVoice(const QString &file, qint64 fromMs, qint64 toMs)
@@ -1066,27 +997,6 @@ void frmMarvolen::PlayVoice(const QString &file, qint64 fromMs, qint64 toMs)
         return;
     m_services->clips->stop();
     m_services->clips->play(file, std::max<qint64>(fromMs, 0), toMs > fromMs ? toMs : -1);
-}
-
-QString frmMarvolen::VoiceClipPath() const
-{
-    return SentenceSpeech::VoiceClipPathOf(CurrentBigScene, VoiceFile);
-}
-
-QString frmMarvolen::GetRecordFileName()
-{
-    // The name comes from the sentence's own text, not from the displayed line (which the phonetic line pads
-    // with blanks), so switching the phonetics never loses a recording. Without a current record there is none.
-    // The repeat-after window files its recordings by this same name, so the cycle finds them.
-    if (rsSentence.Eof() || rsSentence.Bof())
-        return {};
-    const qint64 orderNo = rsSentence.Fields(QStringLiteral("OrderNo")).toLongLong();
-    return PathRules::recordingFilePath(DataFolder::filePath(QStringLiteral("Record")),
-        CurrentBigScene,
-        CurrentSmallScene,
-        PathRules::recordingNumber(orderNo, rsSentence.AbsolutePosition()),
-        CodePage::leftChars(SentenceEnglish(), 30))
-        .value_or(QString());
 }
 
 // ==== Opening the current scene, and stepping through sentences and scenes ====
@@ -1118,57 +1028,21 @@ QWidget *frmMarvolen::waitFrame()
     return fraWait;
 }
 
-void frmMarvolen::OpenCurrentScene()
+void frmMarvolen::showWait()
 {
-    RecordSet set;
-    QString clip;
-    const bool playable =
-        sceneSets().openSceneSet(CurrentBigScene, CurrentSmallScene, SceneSets::Entry::StartUp, waitFrame(), set, clip);
-    if (!playable && !sceneSets().isRefusedForOldData(CurrentBigScene)) {
-        // The set could not be opened at all (its library failed): a repaired library plays it again, so the
-        // stored choice stays. A scene without sentences or refused for old data is replaced for good.
-        m_keptBigScene = CurrentBigScene;
-        m_keptSmallScene = CurrentSmallScene;
-    }
-    if (!playable || set.RecordCount() == 0) {
-        // Whatever failed, the program starts with the default scene rather than with nothing to play.
-        CurrentBigScene = DefaultBigScene;
-        CurrentSmallScene = DefaultSmallScene;
-        rsSentence = sceneSets().openDefaultSceneSet();
-        VoiceFile.clear();
-        if (ReadRandom) {
-            RandomNumberGenerate(rsSentence.RecordCount());
-            PlayOrder::moveToRecord(rsSentence, playOrder().at(0));
-        }
-    } else {
-        rsSentence = std::move(set);
-        VoiceFile = clip;
-        // The stored position: a missing, non-numeric or too small value counts as the first record.
-        const auto stored = Runtime::numberValue(Settings::read(Settings::Current));
-        const qint64 current = stored ? std::max<qint64>(1, Runtime::roundHalfEven(*stored)) : 1;
-        rsSentence.MoveFirst();
-        if (!ReadRandom && current <= rsSentence.RecordCount()) {
-            PlayOrder::moveToRecord(rsSentence, current);
-        } else if (ReadRandom) {
-            RandomNumberGenerate(rsSentence.RecordCount());
-            PlayOrder::moveToRecord(rsSentence, playOrder().at(0));
-        }
-    }
-    lblsentence[0]->setText(CurrentBigScene + QStringLiteral("--") + CurrentSmallScene);
-    lblsentence[0]->setGeometry(cmdExpand->width(), lblsentence[0]->y(), width(), lblsentence[0]->height());
-    startShowStep(2000);
+    WaitFrame(waitFrame()).showWait();
 }
 
-bool frmMarvolen::keepsStoredScene()
+void frmMarvolen::hideWait()
 {
-    if (m_keptBigScene.isEmpty())
-        return false;
-    if (CurrentBigScene == DefaultBigScene && CurrentSmallScene == DefaultSmallScene)
-        return true;
-    // The learner has chosen another scene: from now on it is stored.
-    m_keptBigScene.clear();
-    m_keptSmallScene.clear();
-    return false;
+    if (fraWait)
+        fraWait->hide();
+}
+
+void frmMarvolen::sceneOpened()
+{
+    lblsentence[0]->setText(CurrentBigScene + QStringLiteral("--") + CurrentSmallScene);
+    lblsentence[0]->setGeometry(cmdExpand->width(), lblsentence[0]->y(), width(), lblsentence[0]->height());
 }
 
 void frmMarvolen::stopCharacters()
@@ -1177,72 +1051,6 @@ void frmMarvolen::stopCharacters()
         if (c)
             c->Stop();
     }
-}
-
-void frmMarvolen::cutReadingShort()
-{
-    if (!shell().isCommandMenuLoaded() || !commandMenu().mnuReadChinese->isChecked())
-        return;
-    tmrForeign->setEnabled(false);
-    if (Voice())
-        Voice()->stop();
-}
-
-void frmMarvolen::forgetSentenceProgress()
-{
-    RepeatCount = 0;
-    pausedCycle = {};
-}
-
-void frmMarvolen::NextSentence()
-{
-    // While a scene step opens its set there is no set to step in; the step re-arms the cycle itself.
-    if (m_sceneStepping)
-        return;
-    stopCharacters();
-    forgetSentenceProgress();
-    tmrForeignInterval->setEnabled(false);
-    cutReadingShort();
-    if (!ReadRandom) {
-        rsSentence.MoveNext();
-        if (rsSentence.Eof())
-            NextScene();
-    } else {
-        PlayOrder::moveToRecord(rsSentence, playOrder().step(rsSentence.RecordCount()));
-    }
-    startShowStep(10);
-}
-
-void frmMarvolen::PreviousSentence()
-{
-    if (m_sceneStepping)
-        return;
-    stopCharacters();
-    cutReadingShort();
-    forgetSentenceProgress();
-    tmrForeignInterval->setEnabled(false);
-    if (ReadRandom) {
-        // An order drawn for another set (or none yet) cannot be stepped back in.
-        if (playOrder().size() != rsSentence.RecordCount())
-            RandomNumberGenerate(rsSentence.RecordCount());
-        setPlayOrderPos(std::max<qint64>(0, PlayOrderPos() - 1));
-        PlayOrder::moveToRecord(rsSentence, playOrder().at(PlayOrderPos()));
-    } else {
-        rsSentence.MovePrevious();
-        if (rsSentence.Bof())
-            rsSentence.MoveFirst();
-    }
-    startShowStep(10);
-}
-
-void frmMarvolen::PreviousScene()
-{
-    stepScene(-1);
-}
-
-void frmMarvolen::NextScene()
-{
-    stepScene(1);
 }
 
 void frmMarvolen::syncSceneLists()
@@ -1338,10 +1146,6 @@ namespace {
 const QString Character1Name = QStringLiteral("Character1");
 const QString Character2Name = QStringLiteral("Character2");
 
-// The floor of the expected speaking time, and the shortest pause between two show steps: a timer interval of 0
-// would never fire and the cycle would stand still.
-constexpr qint64 MinimumWaitMs = 2500;
-constexpr qint64 MinimumPauseMs = 10;
 // The assumed width of one character of the English line, in twips.
 constexpr qint64 CharacterWidthTwips = 121;
 
@@ -1352,34 +1156,7 @@ void frmMarvolen::setUpCycle()
     tmrMoveSentence = new Timer(this);
     tmrMoveSentence->setEnabled(false);
     tmrMoveSentence->setInterval(300);
-    connect(tmrForeign, &Timer::timeout, this, &frmMarvolen::tmrForeign_Timer);
-    connect(tmrForeignInterval, &Timer::timeout, this, &frmMarvolen::tmrForeignInterval_Timer);
     connect(tmrMoveSentence, &Timer::timeout, this, &frmMarvolen::tmrMoveSentence_Timer);
-}
-
-QString frmMarvolen::SentenceEnglish() const
-{
-    if (rsSentence.Eof() || rsSentence.Bof())
-        return {};
-    // The learner's own library stores plain text; every other library stores it scrambled.
-    if (SceneKind::kindOf(CurrentBigScene) == SceneKind::Kind::MyText)
-        return rsSentence.text(QStringLiteral("English"));
-    return ModPublic::UnscrambleText(rsSentence.bytes(QStringLiteral("English")));
-}
-
-QString frmMarvolen::SentenceChinese() const
-{
-    if (rsSentence.Eof() || rsSentence.Bof())
-        return {};
-    switch (SceneKind::kindOf(CurrentBigScene)) {
-    case SceneKind::Kind::MyText:
-        return rsSentence.text(QStringLiteral("Chinese"));
-    case SceneKind::Kind::Lesson:
-        return LessonChineseLine;
-    default:
-        break;
-    }
-    return ModPublic::UnscrambleText(rsSentence.bytes(QStringLiteral("Chinese")));
 }
 
 void frmMarvolen::playListenerGesture(Character *listener)
@@ -1392,65 +1169,24 @@ void frmMarvolen::playListenerGesture(Character *listener)
     listener->Play(names.at(index).toLower());
 }
 
-void frmMarvolen::tmrForeign_Timer()
+void frmMarvolen::putAwayHiddenCharacters()
 {
-    CommandMenu &about = commandMenu();
-
-    // The speech tags for the speed and the read-aloud switch.
-    const QString speechPrefix = SentenceSpeech::SpeechTag(Speed, ReadAloud, ModPublic::OSVersionCode);
-
-    // Characters hidden by the menu are parked off screen: only Character1 is looked at; Character2 follows it.
-    if (about.mnuHideCartoon->isChecked() && Character1 && Character1->Left() >= 0) {
+    // Only Character1 is looked at; Character2 follows it.
+    if (Character1 && Character1->Left() >= 0) {
         Character1->setLeft(HiddenCharacterLeft);
         if (Character2)
             Character2->setLeft(Character1->Left());
     }
-
-    // The show step runs once; the end step re-arms it.
-    tmrForeign->setEnabled(false);
-    tmrMoveSentence->setEnabled(false);
-
-    // An empty set has nothing to show: the cycle stays stopped until a scene with sentences is opened.
-    if (rsSentence.RecordCount() == 0)
-        return;
-    if (rsSentence.Eof() || rsSentence.Bof())
-        rsSentence.MoveFirst();
-
-    const QString english = SentenceEnglish();
-    const QString chinese = SentenceChinese();
-
-    // The time the sentence takes to say, in full width, so a long sentence at a slow speed gets its whole time.
-    const qint64 wait = std::max(
-        Runtime::roundHalfEven(SentenceSpeech::SpeakingTimeEstimate(english.size(), Speed) + 500), MinimumWaitMs);
-
-    const QPointer<Character> speaker = takeTurns();
-    CharacterRequestPtr &speakerRequest = speaker == Character2 && Character2 ? Character2Request : Character1Request;
-
-    DisplaySentence(english, chinese);
-
-    // The speaker speaks English.
-    if (speaker)
-        speaker->setLanguageID(0x409);
-
-    tmrForeignInterval->setInterval(soundSentence(speaker, speakerRequest, speechPrefix, wait));
-
-    // Events handled while the sentence was shown may have paused the cycle or stepped to another sentence;
-    // then the end step of this one must not run as well.
-    if (!about.mnuPause->isChecked() && !tmrForeign->Enabled())
-        startEndStep();
-    if (!DispCartoon)
-        CurrentSpeaker = Character1Name;
-
-    startMarquee(wait);
 }
 
 // With both characters shown, they take turns to speak: the speaker looks at the listener, who makes a gesture.
-// Returns the character that speaks (Character1 when the characters do not show).
-QPointer<Character> frmMarvolen::takeTurns()
+// The speaker is Character1 when the characters do not show; it speaks English.
+void frmMarvolen::takeTurns()
 {
+    const bool showsCharacters = charactersShown();
     QPointer<Character> speaker = Character1;
     QPointer<Character> listener;
-    if (DispCartoon) {
+    if (showsCharacters) {
         if (CurrentSpeaker == Character1Name) {
             speaker = Character2;
             listener = Character1;
@@ -1461,60 +1197,58 @@ QPointer<Character> frmMarvolen::takeTurns()
             CurrentSpeaker = Character1Name;
         }
     }
-    if (DispCartoon && speaker) {
+    if (showsCharacters && speaker) {
         speaker->StopAll();
         if (listener && speaker->Left() < listener->Left())
             speaker->Play(QStringLiteral("LookLeft"));
         else
             speaker->Play(QStringLiteral("LookRight"));
     }
-    if (DispCartoon && listener)
+    if (showsCharacters && listener)
         playListenerGesture(listener);
-    return speaker;
+    if (speaker)
+        speaker->setLanguageID(0x409);
+    m_speaker = speaker;
 }
 
-// Sounds the shown sentence: the learner's recording, the scene's recorded voice or speech. Returns how long the
-// end step waits for it, in milliseconds.
-qint64 frmMarvolen::soundSentence(
-    const QPointer<Character> &speaker, CharacterRequestPtr &speakerRequest, const QString &speechPrefix, qint64 wait)
+void frmMarvolen::speakerSpeaks(const QString &taggedText)
 {
-    const QString speechText = SentenceSpeech::SpeechText(lblsentence[0]->text());
+    if (!m_speaker)
+        return;
+    CharacterRequestPtr request = m_speaker->Speak(taggedText);
+    if (m_speaker == Character2)
+        Character2Request = std::move(request);
+    else
+        Character1Request = std::move(request);
+}
 
-    // The sentence's stretch of the scene's recorded voice, and the learner's recording of it.
-    const SentenceSpeech::ClipRange clip = SentenceSpeech::ClipBoundsOf(rsSentence);
-    const QString recordingPath = GetRecordFileName();
+void frmMarvolen::englishVoiceSpeaks(const QString &text)
+{
+    if (m_speaker && EngVoice() && speaksWithEnglishVoice(m_speaker))
+        EngVoice()->speak(text);
+}
 
-    // What sounds: the recording, the recorded voice or speech; the end step waits for it.
-    const qint64 halfInterval = static_cast<qint64>(ReadInterval) * 500;
-    qint64 interval = wait;
-    // Only a file counts: a scene without a clip file names its set's folder, which exists.
-    if (!recordingPath.isEmpty() && ReadRecordFirst && QFileInfo(recordingPath).isFile()) {
-        // The learner's own recording sounds; the character only shows the text.
-        if (speaker)
-            speakerRequest = speaker->Speak(SentenceSpeech::BalloonOnlyTag(ModPublic::OSVersionCode) + speechText);
-        const qint64 length = ClipPlayer::lengthMs(recordingPath).value_or(0);
-        if (ReadAloud)
-            PlayVoice(recordingPath, 0, length);
-        interval = length > 0 ? length : wait + halfInterval;
-    } else if ((clip.start != 0 || clip.end != 0) && QFileInfo(VoiceClipPath()).isFile()) {
-        // The scene's recorded voice sounds; the end step waits for the clip's own length.
-        if (speaker)
-            speakerRequest = speaker->Speak(SentenceSpeech::BalloonOnlyTag(ModPublic::OSVersionCode) + speechText);
-        if (ReadAloud)
-            PlayVoice(VoiceClipPath(), clip.start, clip.end);
-        const qint64 length = clip.end - clip.start;
-        interval = length > 0 ? length : wait + halfInterval;
-    } else {
-        // Speech.
-        if (speaker)
-            speakerRequest = speaker->Speak(speechPrefix + speechText);
-        Runtime::DoEvents();
-        if (speaker && ReadAloud && EngVoice() && speaksWithEnglishVoice(speaker)) {
-            EngVoice()->speak(speechText);
-        }
-        interval = wait;
-    }
-    return interval;
+void frmMarvolen::turnEnded()
+{
+    if (!charactersShown())
+        CurrentSpeaker = Character1Name;
+}
+
+void frmMarvolen::speakChinese(const QString &text)
+{
+    if (Voice())
+        Voice()->speak(text);
+}
+
+void frmMarvolen::stopChineseVoice()
+{
+    if (Voice())
+        Voice()->stop();
+}
+
+void frmMarvolen::stopMarquee()
+{
+    tmrMoveSentence->setEnabled(false);
 }
 
 void frmMarvolen::startMarquee(qint64 wait)
@@ -1535,50 +1269,6 @@ void frmMarvolen::startMarquee(qint64 wait)
         tmrMoveSentence->setInterval(0);
         tmrMoveSentence->setEnabled(false);
     }
-}
-
-void frmMarvolen::tmrForeignInterval_Timer()
-{
-    CommandMenu &about = commandMenu();
-
-    tmrForeignInterval->setEnabled(false);
-
-    // The pause before the next show, in full width, longer while the Chinese line is read aloud; it never drops to 0,
-    // which would stop the cycle.
-    const QString chinese = lblsentence[1]->text();
-    qint64 pause = static_cast<qint64>(ReadInterval) * 1000;
-    if (about.mnuReadChinese->isChecked() && chinese != LessonChineseLine) {
-        pause += SentenceSpeech::ChineseReadingPause(chinese);
-        QString text = chinese;
-        text = ModPublic::ReplaceAll(text, QStringLiteral("（"), QStringLiteral(","));
-        text = ModPublic::ReplaceAll(text, QStringLiteral("）"), QString());
-        text = ModPublic::ReplaceAll(text, QStringLiteral(")"), QString());
-        text = ModPublic::ReplaceAll(text, QStringLiteral("("), QStringLiteral(","));
-        text = ModPublic::ReplaceAll(text, QStringLiteral("-"), QString());
-        if (Voice())
-            Voice()->speak(text);
-    }
-    tmrForeign->setInterval(std::max(pause, MinimumPauseMs));
-
-    // After its repeats the set moves on to the next sentence, in order or in the shuffled play order.
-    ++RepeatCount;
-    if (RepeatCount >= RepeatTimes) {
-        RepeatCount = 0;
-        const qint64 count = rsSentence.RecordCount();
-        if (count > 0) {
-            if (ReadRandom) {
-                const qint64 record = playOrder().step(count);
-                if (record > 0)
-                    PlayOrder::moveToRecord(rsSentence, record);
-            } else {
-                rsSentence.MoveNext();
-                if (rsSentence.Eof())
-                    rsSentence.MoveFirst();
-            }
-        }
-    }
-
-    tmrForeign->setEnabled(true);
 }
 
 void frmMarvolen::tmrMoveSentence_Timer()
@@ -1794,7 +1484,7 @@ void frmMarvolen::setWindowHeight(double twips)
 void frmMarvolen::layOutVertically()
 {
     const bool phonetics = commandMenu().mnuDispYinBiao->isChecked();
-    const bool chinese = DispTrans;
+    const bool chinese = m_session->showsTranslation();
     const double height = phonetics && chinese ? 1065 : (phonetics || chinese ? 690 : 375);
     setWindowHeight(height);
     LineButtom.Y1 = height - 40;
@@ -1955,7 +1645,7 @@ void frmMarvolen::KeepOnScreen()
 
 double frmMarvolen::ParkedTop() const
 {
-    const bool chinese = DispTrans;
+    const bool chinese = m_session->showsTranslation();
     const bool phonetics = commandMenu().mnuDispYinBiao->isChecked();
     const double top = chinese && phonetics ? -1000 : (chinese || phonetics ? -640 : -340);
     // The table fits a window laid out for the lines now switched on; one laid out before a switch changed (or
@@ -2215,30 +1905,13 @@ void frmMarvolen::LookupWordAtCursor(double X, double Y)
 
 // ---- Services for the settings dialog and the command menu ----
 
-frmMarvolen::PlaybackOptions frmMarvolen::playbackOptions() const
-{
-    return { RepeatTimes, ReadInterval, Speed, ReadAloud, ReadRandom, ReadRecordFirst, DispTrans };
-}
-
-void frmMarvolen::setPlaybackOptions(const PlaybackOptions &options)
-{
-    RepeatTimes = options.repeatTimes;
-    ReadInterval = options.readInterval;
-    Speed = options.speed;
-    ReadAloud = options.readAloud;
-    ReadRandom = options.readRandom;
-    ReadRecordFirst = options.readRecordFirst;
-    DispTrans = options.showTranslation;
-}
-
 void frmMarvolen::stopForDialog()
 {
     // The window and its symbol are taken through a hold, so that giving them back leaves them disabled while
     // another window's hold still disables them.
     holds(); // makes the holds' bookkeeping on first use
     m_holds->takeForDialog();
-    tmrForeign->setEnabled(false);
-    tmrForeignInterval->setEnabled(false);
+    m_session->stopCycle();
     tmrAutoHide->setEnabled(false);
 }
 
@@ -2246,7 +1919,7 @@ void frmMarvolen::resumeAfterDialog()
 {
     if (m_holds)
         m_holds->giveBackFromDialog();
-    startShowStep(10);
+    m_session->startShowStep(10);
 }
 
 void frmMarvolen::setAutoHide(bool on)
@@ -2256,13 +1929,7 @@ void frmMarvolen::setAutoHide(bool on)
 
 void frmMarvolen::pauseCycle()
 {
-    // Remember which step of the sentence cycle was counting down, so that resuming goes on with that step
-    // instead of running both (which would lose a repeat or skip a sentence).
-    // Under a hold that stops the cycle, the step it was counting is the one the hold keeps for its release.
-    pausedCycle = holdStopsCycle() ? m_holds->cycleAfterHolds()
-                                   : CycleSteps { tmrForeign->isArmed(), tmrForeignInterval->isArmed() };
-    tmrForeign->setEnabled(false);
-    tmrForeignInterval->setEnabled(false);
+    m_session->pause();
     setControlLeft(lblDispPause, controlLeft(PicSymbol) - Runtime::pixelsToTwipsX(lblDispPause->width()) - 20);
     lblDispPause->show();
     for (Character *c : { Character1.data(), Character2.data() }) {
@@ -2277,43 +1944,12 @@ void frmMarvolen::pauseCycle()
 
 void frmMarvolen::resumeCycle()
 {
-    const CycleSteps paused = pausedCycle;
-    const CycleSteps steps { paused.showStep || !paused.endStep, paused.endStep };
-    // The pause ends, but a window whose hold stops the cycle keeps it stopped: the cycle goes on when that
-    // window lets it go.
-    if (holdStopsCycle()) {
-        m_holds->setCycleAfterHolds(steps);
-        return;
-    }
-    tmrForeign->setEnabled(steps.showStep);
-    tmrForeignInterval->setEnabled(steps.endStep);
-}
-
-bool frmMarvolen::holdStopsCycle() const
-{
-    return m_holds && m_holds->stopsCycle();
-}
-
-void frmMarvolen::startShowStep(qint64 interval)
-{
-    tmrForeign->setInterval(interval);
-    if (holdStopsCycle())
-        m_holds->setCycleAfterHolds({ .showStep = true, .endStep = false });
-    else
-        tmrForeign->setEnabled(true);
-}
-
-void frmMarvolen::startEndStep()
-{
-    if (holdStopsCycle())
-        m_holds->setCycleAfterHolds({ .showStep = false, .endStep = true });
-    else
-        tmrForeignInterval->setEnabled(true);
+    m_session->resume();
 }
 
 void frmMarvolen::showPauseEnded()
 {
-    pausedCycle = {};
+    m_session->forgetPausedStep();
     lblDispPause->hide();
     imgPause->raise();
 }
@@ -2331,28 +1967,9 @@ void frmMarvolen::stopFlashing()
     update();
 }
 
-void frmMarvolen::playScene(SceneSets::Choice choice)
-{
-    rsSentence = std::move(choice.set);
-    rsSentence.MoveFirst();
-    forgetSentenceProgress();
-    VoiceFile = choice.voiceFile;
-    CurrentBigScene = choice.bigScene;
-    CurrentSmallScene = choice.smallScene;
-}
-
-void frmMarvolen::restartSentenceSet()
-{
-    if (ReadRandom)
-        RandomNumberGenerate(rsSentence.RecordCount());
-    else
-        rsSentence.MoveFirst();
-    forgetSentenceProgress();
-}
-
 void frmMarvolen::showCharacters(bool shown)
 {
-    DispCartoon = shown;
+    setCharactersShown(shown);
     commandMenu().mnuHideCartoon->setChecked(!shown);
     if (shown) {
         if (Character1 && Character1->Left() < 0)
