@@ -1,3 +1,34 @@
 #include "mainwindow/CommandMenu.h"
 
+#include <QAction>
+
+CommandMenu::CommandMenu(StudySwitches *switches, QWidget *parent)
+    : Form(parent)
+    , m_ownSwitches(switches ? nullptr : std::make_unique<StudySwitches>())
+    , m_switches(switches ? switches : m_ownSwitches.get())
+{ }
+
 CommandMenu::~CommandMenu() = default;
+
+StudySwitches &CommandMenu::switches() const
+{
+    if (!m_switches) {
+        m_ownSwitches = std::make_unique<StudySwitches>();
+        m_switches = m_ownSwitches.get();
+    }
+    return *m_switches;
+}
+
+void CommandMenu::mirror(QAction *action, StudySwitches::Switch which)
+{
+    StudySwitches *switches = &this->switches();
+    action->setChecked(switches->isOn(which));
+    // Neither side passes on a value it has already, so the two stop after one round.
+    connect(action, &QAction::toggled, switches, [switches, which](bool on) {
+        switches->set(which, on);
+    });
+    connect(switches, &StudySwitches::changed, action, [action, which](StudySwitches::Switch changed, bool on) {
+        if (changed == which)
+            action->setChecked(on);
+    });
+}

@@ -1,22 +1,33 @@
 #pragma once
 
+#include "mainwindow/StudySwitches.h"
 #include "platform/Form.h"
 
 #include <QList>
+#include <QPointer>
+
+#include <memory>
 
 class QAction;
 class QMenu;
 
-// The command popup menu as the floating window sees it. Its items' check marks and enabled states are the
-// program's run-time switches, read and set directly by the other windows; the handlers the floating window's keys
-// and toolbar run are named here. The shell's frmAbout builds the items and implements the handlers.
+// The command popup menu as the floating window sees it. Its checkable items mirror the program's run-time
+// switches (StudySwitches) both ways: ticking an item sets its switch, and a switch set elsewhere moves the tick.
+// The handlers the floating window's keys and toolbar run are named here. The shell's frmAbout builds the items
+// and implements the handlers.
 class CommandMenu : public Form
 {
     Q_OBJECT
 
 public:
-    using Form::Form;
+    // The menu mirrors switches, which outlive it (the floating window's); made without them, as the menu on its
+    // own, it keeps switches of its own.
+    explicit CommandMenu(StudySwitches *switches, QWidget *parent = nullptr);
     ~CommandMenu() override;
+
+    // The switches the menu mirrors; once the floating window's are gone (the window unloaded first at the end),
+    // switches of the menu's own, which nothing else sees.
+    StudySwitches &switches() const;
 
     // The popup menu (the root "Menu" is never shown; its items are the command menu).
     QMenu *mnuPopUp = nullptr;
@@ -82,4 +93,13 @@ public:
 
     // Balloon style of characters parked by the menu, the settings dialog or the floating window (balloon off).
     static constexpr quint32 BalloonStyleHidden = 0x031C000A;
+
+protected:
+    // The item's check mark takes the switch's state and from then on follows it, and the switch follows the
+    // check mark.
+    void mirror(QAction *action, StudySwitches::Switch which);
+
+private:
+    mutable std::unique_ptr<StudySwitches> m_ownSwitches;
+    mutable QPointer<StudySwitches> m_switches;
 };

@@ -18,6 +18,7 @@ class PlayOrder;
 class RecordSet;
 class SpeechVoice;
 class StudySession;
+class StudySwitches;
 
 // What the other windows use of the floating window, grouped by what it serves. The floating window implements
 // all five; a window keeps references to the groups it needs (FloatingWindowServices) and never reaches into the
@@ -134,6 +135,9 @@ public:
 
     virtual void ReadConfig() = 0;
     virtual void SaveConfig() = 0;
+
+    // The run-time switches (pause, hiding, music, reading and showing), which the command menu mirrors.
+    virtual StudySwitches &switches() = 0;
 };
 
 // The two cartoon characters and the two speech voices.

@@ -336,9 +336,9 @@ void StudySession::SaveConfig()
     Settings::write(Settings::Character2, Character2File);
     Settings::writeSwitch(Settings::ReadAloud, ReadAloud);
     Settings::writeSwitch(Settings::ReadRandom, ReadRandom);
-    Settings::writeSwitch(Settings::DispPhonetic, m_view.isOn(StudyView::Switch::Phonetics));
+    Settings::writeSwitch(Settings::DispPhonetic, m_switches.isOn(StudySwitches::ShowPhonetics));
     Settings::writeSwitch(Settings::ReadRecordFirst, ReadRecordFirst);
-    const bool sequenceMusic = m_view.isOn(StudyView::Switch::SequenceMusic);
+    const bool sequenceMusic = m_switches.isOn(StudySwitches::SequenceMusic);
     Settings::writeSwitch(Settings::SequencePlayMusic, sequenceMusic);
     if (sequenceMusic)
         Settings::write(Settings::Music, m_view.chosenMusic());
@@ -406,7 +406,7 @@ void StudySession::resume()
 
 void StudySession::cutReadingShort()
 {
-    if (!m_view.isCommandMenuLoaded() || !m_view.isOn(StudyView::Switch::ReadChinese))
+    if (!m_switches.isOn(StudySwitches::ReadChinese))
         return;
     m_showStep->setEnabled(false);
     m_view.stopChineseVoice();
@@ -418,7 +418,7 @@ void StudySession::runShowStep()
     const QString speechPrefix = SentenceSpeech::SpeechTag(Speed, ReadAloud, ModPublic::OSVersionCode);
 
     // Characters hidden by the menu are parked off screen.
-    if (m_view.isOn(StudyView::Switch::HideCharacters))
+    if (m_switches.isOn(StudySwitches::HideCharacters))
         m_view.putAwayHiddenCharacters();
 
     // The show step runs once; the end step re-arms it.
@@ -444,7 +444,7 @@ void StudySession::runShowStep()
 
     // A step taken while the sentence was shown (a pause, another sentence) has its own end step; then the end
     // step of this one must not run as well.
-    if (!m_view.isOn(StudyView::Switch::Pause) && !m_showStep->Enabled())
+    if (!m_switches.isOn(StudySwitches::Pause) && !m_showStep->Enabled())
         startEndStep();
     m_view.turnEnded();
     m_view.startMarquee(wait);
@@ -494,7 +494,7 @@ void StudySession::runEndStep()
     // which would stop the cycle.
     const QString chinese = m_view.shownChineseLine();
     qint64 pause = static_cast<qint64>(ReadInterval) * 1000;
-    if (m_view.isOn(StudyView::Switch::ReadChinese) && chinese != LessonChineseLine) {
+    if (m_switches.isOn(StudySwitches::ReadChinese) && chinese != LessonChineseLine) {
         pause += SentenceSpeech::ChineseReadingPause(chinese);
         QString text = chinese;
         text = ModPublic::ReplaceAll(text, QStringLiteral("（"), QStringLiteral(","));

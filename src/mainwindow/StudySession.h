@@ -3,6 +3,7 @@
 #include "mainwindow/CycleNumbers.h"
 #include "mainwindow/FloatingWindowServices.h"
 #include "mainwindow/SceneSets.h"
+#include "mainwindow/StudySwitches.h"
 #include "platform/database/RecordSet.h"
 #include "startup/Settings.h"
 
@@ -18,25 +19,11 @@ class SceneLists;
 class Timer;
 
 // What the study needs of the window that shows it: the sentence laid out, the characters taking turns and
-// speaking, the marquee, the command menu's switches and the window's own settings. The floating window
+// speaking, the marquee and the window's own settings. The floating window
 // implements it; tests drive the session with a fake one.
 class StudyView : public WaitIndicator
 {
 public:
-    // The command menu's switches the study reads.
-    enum class Switch
-    {
-        Pause, // the cycle is paused
-        HideCharacters, // the characters stay off screen
-        ReadChinese, // the Chinese voice reads the Chinese line
-        Phonetics, // the phonetic line shows
-        SequenceMusic // the music plays its tracks in turn
-    };
-
-    // Whether a switch is on; asking may load the command menu.
-    virtual bool isOn(Switch which) const = 0;
-    // Whether the command menu has been loaded (asking nothing of it).
-    virtual bool isCommandMenuLoaded() const = 0;
     // The auto-hide choice the settings store, and the music track chosen for playing in turn.
     virtual bool autoHideChosen() const = 0;
     virtual QString chosenMusic() const = 0;
@@ -141,6 +128,9 @@ public:
     // learner has chosen another scene, the stored scene is forgotten.
     bool keepsStoredScene();
 
+    // The run-time switches (pause, hiding, music, reading and showing), which the command menu mirrors.
+    StudySwitches &switches() { return m_switches; }
+
     // ---- Reading choices and their settings ----
     PlaybackOptions playbackOptions() const;
     void setPlaybackOptions(const PlaybackOptions &options);
@@ -201,6 +191,7 @@ private:
 
     StudyView &m_view;
     CycleHolds *m_holds = nullptr;
+    StudySwitches m_switches;
     std::unique_ptr<LibraryConnections> m_library;
     std::unique_ptr<PlayOrder> m_playOrder;
     std::unique_ptr<SceneSets> m_sceneSets;

@@ -880,7 +880,7 @@ void frmMarvolen::Connect2Mvl2()
         CommandMenu &about = commandMenu();
         about.mnuDictionary->setEnabled(false);
         about.mnuDispYinBiao->setEnabled(false);
-        about.mnuDispYinBiao->setChecked(false);
+        switches().set(StudySwitches::ShowPhonetics, false);
     }
 }
 
@@ -909,20 +909,21 @@ void setTextColor(QLabel *label, const QColor &color)
 // and the colours.
 void frmMarvolen::settingsRead()
 {
-    CommandMenu &about = commandMenu();
+    commandMenu(); // loaded with the settings, as it always was; its check marks follow the switches
     const bool readAloud = playbackOptions().readAloud;
     const bool showTranslation = playbackOptions().showTranslation;
 
-    // The menu's check marks.
-    about.mnuReadAloud->setChecked(readAloud);
-    about.mnuDispLocal->setChecked(showTranslation);
-    about.mnuSequencePlayMusic->setChecked(Settings::isOn(Settings::SequencePlayMusic));
+    // The switches the menu shows.
+    StudySwitches &on = switches();
+    on.set(StudySwitches::ReadAloud, readAloud);
+    on.set(StudySwitches::ShowTranslation, showTranslation);
+    on.set(StudySwitches::SequenceMusic, Settings::isOn(Settings::SequencePlayMusic));
     if (!VoiceTextDataOld())
-        about.mnuDispYinBiao->setChecked(Settings::isOn(Settings::DispPhonetic));
+        on.set(StudySwitches::ShowPhonetics, Settings::isOn(Settings::DispPhonetic));
 
     // Background music; music already playing the chosen file goes on undisturbed.
     if (!Settings::isOn(Settings::MusicEnabled)) {
-        about.mnuCancelMusic->setChecked(true);
+        on.set(StudySwitches::MusicOff, true);
     } else if (!m_music->isPlaying(
                    BackgroundMusic::musicFolder() + QLatin1Char('/') + Settings::read(Settings::Music))) {
         m_music->PlayMusic();
@@ -931,10 +932,10 @@ void frmMarvolen::settingsRead()
     // Auto-hide hides the window and the characters; characters switched off stay hidden.
     const bool autoHide = Settings::isOn(Settings::AutoHide);
     tmrAutoHide->setEnabled(autoHide);
-    about.mnuHideWindow->setChecked(autoHide);
-    about.mnuHideCartoon->setChecked(autoHide);
+    on.set(StudySwitches::HideWindow, autoHide);
+    on.set(StudySwitches::HideCharacters, autoHide);
     if (!charactersShown())
-        about.mnuHideCartoon->setChecked(true);
+        on.set(StudySwitches::HideCharacters, true);
 
     lblsentence[0]->setText(CurrentBigScene + QLatin1Char('-') + CurrentSmallScene);
     lblsentence[1]->setText(CurrentBigScene + QLatin1Char('-') + CurrentSmallScene);
@@ -954,9 +955,9 @@ bool frmMarvolen::autoHideChosen() const
 {
     // The settings dialog's box when the dialog exists, else what the dialog would tick when it loads. Asking
     // the dialog would load it, which stops the cycle and disables this window.
-    CommandMenu &about = commandMenu();
+    StudySwitches &on = m_session->switches();
     return shell().loadedSceneLists() ? shell().loadedSceneLists()->isAutoHideTicked()
-                                      : about.mnuHideWindow->isChecked() && about.mnuHideCartoon->isChecked();
+                                      : on.isOn(StudySwitches::HideWindow) && on.isOn(StudySwitches::HideCharacters);
 }
 
 QString frmMarvolen::chosenMusic() const
@@ -965,29 +966,6 @@ QString frmMarvolen::chosenMusic() const
     const int chosen = m_music->MusicIndex();
     const int index = chosen >= 0 && chosen < about.mnuDynamic.size() ? chosen : 0;
     return about.mnuDynamic[index]->text();
-}
-
-bool frmMarvolen::isOn(Switch which) const
-{
-    CommandMenu &about = commandMenu();
-    switch (which) {
-    case Switch::Pause:
-        return about.mnuPause->isChecked();
-    case Switch::HideCharacters:
-        return about.mnuHideCartoon->isChecked();
-    case Switch::ReadChinese:
-        return about.mnuReadChinese->isChecked();
-    case Switch::Phonetics:
-        return about.mnuDispYinBiao->isChecked();
-    case Switch::SequenceMusic:
-        return about.mnuSequencePlayMusic->isChecked();
-    }
-    return false;
-}
-
-bool frmMarvolen::isCommandMenuLoaded() const
-{
-    return shell().isCommandMenuLoaded();
 }
 
 void frmMarvolen::PlayVoice(const QString &file, qint64 fromMs, qint64 toMs)
@@ -1390,7 +1368,7 @@ void frmMarvolen::DisplaySentence(const QString &english, const QString &chinese
             lblsentence[0]->setText(text);
             lblsentence[1]->setText(nextChinese);
             // The phonetic line measures and lays the window out itself, once, with the English line padded to it.
-            if (commandMenu().mnuDispYinBiao->isChecked()) {
+            if (m_session->switches().isOn(StudySwitches::ShowPhonetics)) {
                 buildPhoneticLine();
             } else {
                 lblEngSentence->setText(text);
@@ -1483,7 +1461,7 @@ void frmMarvolen::setWindowHeight(double twips)
 
 void frmMarvolen::layOutVertically()
 {
-    const bool phonetics = commandMenu().mnuDispYinBiao->isChecked();
+    const bool phonetics = m_session->switches().isOn(StudySwitches::ShowPhonetics);
     const bool chinese = m_session->showsTranslation();
     const double height = phonetics && chinese ? 1065 : (phonetics || chinese ? 690 : 375);
     setWindowHeight(height);
@@ -1646,7 +1624,7 @@ void frmMarvolen::KeepOnScreen()
 double frmMarvolen::ParkedTop() const
 {
     const bool chinese = m_session->showsTranslation();
-    const bool phonetics = commandMenu().mnuDispYinBiao->isChecked();
+    const bool phonetics = m_session->switches().isOn(StudySwitches::ShowPhonetics);
     const double top = chinese && phonetics ? -1000 : (chinese || phonetics ? -640 : -340);
     // The table fits a window laid out for the lines now switched on; one laid out before a switch changed (or
     // not laid out yet) is shorter, and still leaves its strip.
@@ -1655,7 +1633,7 @@ double frmMarvolen::ParkedTop() const
 
 void frmMarvolen::parkCharacters()
 {
-    if (commandMenu().mnuHideCartoon->isChecked())
+    if (switches().isOn(StudySwitches::HideCharacters))
         parkCharactersAt(ParkedCharacterPlace);
 }
 
@@ -1970,7 +1948,8 @@ void frmMarvolen::stopFlashing()
 void frmMarvolen::showCharacters(bool shown)
 {
     setCharactersShown(shown);
-    commandMenu().mnuHideCartoon->setChecked(!shown);
+    commandMenu(); // the menu's check mark follows the switch
+    switches().set(StudySwitches::HideCharacters, !shown);
     if (shown) {
         if (Character1 && Character1->Left() < 0)
             CharactersShow();

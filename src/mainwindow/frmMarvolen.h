@@ -6,6 +6,7 @@
 #include "mainwindow/SceneSets.h"
 #include "mainwindow/SentenceSpeech.h"
 #include "mainwindow/StudySession.h"
+#include "mainwindow/StudySwitches.h"
 #include "mainwindow/TextAdvances.h"
 #include "platform/Form.h"
 #include "platform/characters/Character.h"
@@ -135,6 +136,7 @@ public:
     // The background music: its tracks, the chosen one, playing and stopping it.
     BackgroundMusic &music() override { return *m_music; }
     void setReaderOpen(bool open) override { ReadTextOpen = open; }
+    StudySwitches &switches() override { return m_session->switches(); }
     void ReadConfig() override { m_session->ReadConfig(); }
     void SaveConfig() override { m_session->SaveConfig(); }
 
@@ -386,8 +388,6 @@ private:
     void startShowStep(qint64 interval) { m_session->startShowStep(interval); }
 
     // ---- What the session asks of the window ----
-    bool isOn(Switch which) const override;
-    bool isCommandMenuLoaded() const override;
     bool autoHideChosen() const override;
     QString chosenMusic() const override;
     void settingsRead() override;

@@ -46,7 +46,7 @@ frmAbout::frmAbout(QWidget *parent)
 { }
 
 frmAbout::frmAbout(const FloatingWindowServices &window, VoiceFactory newVoice, QWidget *parent)
-    : CommandMenu(parent)
+    : CommandMenu(window.playback ? &window.playback->switches() : nullptr, parent)
     , m_window(window)
     , m_newVoice(std::move(newVoice))
 {
@@ -153,21 +153,25 @@ void frmAbout::createHelpAndExitItems()
 
 void frmAbout::connectHandlers()
 {
+    // The switches' items: a click has ticked or unticked the item, and so set its switch, when the handler runs.
+    connectSwitchItem(mnuPause, StudySwitches::Pause, &frmAbout::pauseSwitched);
+    connectSwitchItem(mnuHideWindow, StudySwitches::HideWindow, &frmAbout::hideWindowSwitched);
+    connectSwitchItem(mnuHideCartoon, StudySwitches::HideCharacters, &frmAbout::hideCharactersSwitched);
+    connectSwitchItem(mnuCancelMusic, StudySwitches::MusicOff, &frmAbout::musicOffSwitched);
+    connectSwitchItem(mnuSequencePlayMusic, StudySwitches::SequenceMusic, &frmAbout::sequenceMusicSwitched);
+    connectSwitchItem(mnuDictionary, StudySwitches::Dictionary, &frmAbout::dictionarySwitched);
+    connectSwitchItem(mnuDispYinBiao, StudySwitches::ShowPhonetics, nullptr);
+    // These three decide the switch themselves: reading aloud and showing the translation follow the floating
+    // window's reading choices, and reading Chinese needs reading aloud and a Chinese voice.
+    connectSwitchItem(mnuReadAloud, StudySwitches::ReadAloud, &frmAbout::mnuReadAloud_Click);
+    connectSwitchItem(mnuDispLocal, StudySwitches::ShowTranslation, &frmAbout::mnuDispLocal_Click);
+    connectSwitchItem(mnuReadChinese, StudySwitches::ReadChinese, &frmAbout::readChineseClicked);
+
     connectItem(mnuPrevious, &frmAbout::mnuPrevious_Click);
     connectItem(mnuNext, &frmAbout::mnuNext_Click);
     connectItem(mnuPreScene, &frmAbout::mnuPreScene_Click);
     connectItem(mnuNextScene, &frmAbout::mnuNextScene_Click);
-    connectItem(mnuPause, &frmAbout::mnuPause_Click);
     connectItem(mnuExit, &frmAbout::mnuExit_Click);
-    connectItem(mnuReadAloud, &frmAbout::mnuReadAloud_Click);
-    connectItem(mnuDispLocal, &frmAbout::mnuDispLocal_Click);
-    connectItem(mnuDispYinBiao, &frmAbout::mnuDispYinBiao_Click);
-    connectItem(mnuSequencePlayMusic, &frmAbout::mnuSequencePlayMusic_Click);
-    connectItem(mnuCancelMusic, &frmAbout::mnuCancelMusic_Click);
-
-    connectItem(mnuReadChinese, &frmAbout::mnuReadChinese_Click);
-    connectItem(mnuHideWindow, &frmAbout::mnuHideWindow_Click);
-    connectItem(mnuHideCartoon, &frmAbout::mnuHideCartoon_Click);
     connectItem(mnuDesktopEnglish, &frmAbout::mnuDesktopEnglish_Click);
     connectItem(mnuConfig, &frmAbout::mnuConfig_Click);
     connectItem(mnuRecord, &frmAbout::mnuRecord_Click);
@@ -188,16 +192,19 @@ void frmAbout::connectHandlers()
     connectItem(mnuHelp, &frmAbout::mnuHelp_Click);
     connectItem(mnuGrammar, &frmAbout::mnuGrammar_Click);
     connectItem(mnuSonivex, &frmAbout::mnuSonivex_Click);
-
-    connectItem(mnuDictionary, &frmAbout::mnuDictionary_Click);
 }
 
 frmAbout::~frmAbout() = default;
 
 void frmAbout::mnuDictionary_Click()
 {
-    mnuDictionary->setChecked(!mnuDictionary->isChecked());
-    if (mnuDictionary->isChecked())
+    switches().toggle(StudySwitches::Dictionary);
+    dictionarySwitched();
+}
+
+void frmAbout::dictionarySwitched()
+{
+    if (switches().isOn(StudySwitches::Dictionary))
         form<frmDictionary>().show();
     else if (isFormLoaded<frmDictionary>())
         form<frmDictionary>().hide();
@@ -212,12 +219,16 @@ QAction *frmAbout::addItem(QMenu *menu, const QString &caption, bool checkable)
 
 void frmAbout::connectItem(QAction *action, void (frmAbout::*handler)())
 {
-    connect(action, &QAction::triggered, this, [this, action, handler] {
-        // The menu flips a check mark by itself; the handlers flip their own, as they do for keys and toolbar.
-        if (action->isCheckable())
-            action->setChecked(!action->isChecked());
+    connect(action, &QAction::triggered, this, [this, handler] {
         (this->*handler)();
     });
+}
+
+void frmAbout::connectSwitchItem(QAction *action, StudySwitches::Switch which, void (frmAbout::*handler)())
+{
+    mirror(action, which);
+    if (handler)
+        connectItem(action, handler);
 }
 
 QAction *frmAbout::addMusicItem(const QString &caption)
@@ -235,32 +246,37 @@ QAction *frmAbout::addMusicItem(const QString &caption)
 
 void frmAbout::mnuPrevious_Click()
 {
-    if (!mnuPause->isChecked())
+    if (!switches().isOn(StudySwitches::Pause))
         m_window.sentences->PreviousSentence();
 }
 
 void frmAbout::mnuNext_Click()
 {
-    if (!mnuPause->isChecked())
+    if (!switches().isOn(StudySwitches::Pause))
         m_window.sentences->NextSentence();
 }
 
 void frmAbout::mnuPreScene_Click()
 {
-    if (!mnuPause->isChecked())
+    if (!switches().isOn(StudySwitches::Pause))
         m_window.sentences->PreviousScene();
 }
 
 void frmAbout::mnuNextScene_Click()
 {
-    if (!mnuPause->isChecked())
+    if (!switches().isOn(StudySwitches::Pause))
         m_window.sentences->NextScene();
 }
 
 void frmAbout::mnuPause_Click()
 {
-    mnuPause->setChecked(!mnuPause->isChecked());
-    if (mnuPause->isChecked()) {
+    switches().toggle(StudySwitches::Pause);
+    pauseSwitched();
+}
+
+void frmAbout::pauseSwitched()
+{
+    if (switches().isOn(StudySwitches::Pause)) {
         m_window.playback->pauseCycle();
     } else {
         m_window.playback->resumeCycle();
@@ -270,7 +286,7 @@ void frmAbout::mnuPause_Click()
 
 void frmAbout::endPause()
 {
-    mnuPause->setChecked(false);
+    switches().set(StudySwitches::Pause, false);
     m_window.playback->showPauseEnded();
 }
 
@@ -290,38 +306,47 @@ void frmAbout::mnuReadAloud_Click()
 {
     const bool readAloud = !m_window.playback->playbackOptions().readAloud;
     m_window.playback->setReadAloud(readAloud);
-    mnuReadAloud->setChecked(readAloud);
+    switches().set(StudySwitches::ReadAloud, readAloud);
     if (!readAloud)
-        mnuReadChinese->setChecked(false);
+        switches().set(StudySwitches::ReadChinese, false);
 }
 
 void frmAbout::mnuDispLocal_Click()
 {
     const bool showTranslation = !m_window.playback->playbackOptions().showTranslation;
     m_window.playback->setShowTranslation(showTranslation);
-    mnuDispLocal->setChecked(showTranslation);
+    switches().set(StudySwitches::ShowTranslation, showTranslation);
 }
 
 void frmAbout::mnuDispYinBiao_Click()
 {
-    mnuDispYinBiao->setChecked(!mnuDispYinBiao->isChecked());
+    switches().toggle(StudySwitches::ShowPhonetics);
 }
 
 void frmAbout::mnuSequencePlayMusic_Click()
 {
-    mnuSequencePlayMusic->setChecked(!mnuSequencePlayMusic->isChecked());
-    Settings::write(
-        Settings::SequencePlayMusic, mnuSequencePlayMusic->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    switches().toggle(StudySwitches::SequenceMusic);
+    sequenceMusicSwitched();
+}
+
+void frmAbout::sequenceMusicSwitched()
+{
+    switches().writeStored(StudySwitches::SequenceMusic);
 }
 
 void frmAbout::mnuCancelMusic_Click()
 {
-    mnuCancelMusic->setChecked(!mnuCancelMusic->isChecked());
-    if (mnuCancelMusic->isChecked())
+    switches().toggle(StudySwitches::MusicOff);
+    musicOffSwitched();
+}
+
+void frmAbout::musicOffSwitched()
+{
+    if (switches().isOn(StudySwitches::MusicOff))
         m_window.playback->music().StopMusic();
     else
         m_window.playback->music().PlayMusic();
-    Settings::write(Settings::MusicEnabled, mnuCancelMusic->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+    switches().writeStored(StudySwitches::MusicOff);
 }
 
 void frmAbout::mnuDynamic_Click(int index)
@@ -333,7 +358,7 @@ void frmAbout::mnuDynamic_Click(int index)
         mnuDynamic[i]->setChecked(i == index);
     BackgroundMusic &music = m_window.playback->music();
     music.setMusicIndex(index);
-    if (mnuCancelMusic->isChecked())
+    if (switches().isOn(StudySwitches::MusicOff))
         mnuCancelMusic_Click();
     music.PlayMusic();
 }
@@ -386,30 +411,39 @@ void frmAbout::mnuReadChinese_Click()
         }
     }
 
-    if (mnuReadAloud->isChecked())
-        mnuReadChinese->setChecked(!mnuReadChinese->isChecked());
+    if (switches().isOn(StudySwitches::ReadAloud))
+        switches().toggle(StudySwitches::ReadChinese);
+}
+
+void frmAbout::readChineseClicked()
+{
+    // The click has flipped the switch already; the handler flips it by its own rule.
+    switches().toggle(StudySwitches::ReadChinese);
+    mnuReadChinese_Click();
 }
 
 double frmAbout::hiddenWindowTop() const
 {
     const WindowPlacement &window = *m_window.placement;
+    const bool hideWindow = switches().isOn(StudySwitches::HideWindow);
     // Both hidden: the window's own parking place, which always leaves its blinking strip on the screen.
-    if (mnuHideCartoon->isChecked() && mnuHideWindow->isChecked())
+    if (switches().isOn(StudySwitches::HideCharacters) && hideWindow)
         return window.ParkedTop();
     // With the characters still shown the window goes to -980, but never so far that no strip is left to bring
     // it back (a window laid out for the English line only is shorter than that).
-    return mnuHideWindow->isChecked() ? std::max(-980.0, frmMarvolen::ParkedStrip - window.Height()) : 0;
+    return hideWindow ? std::max(-980.0, frmMarvolen::ParkedStrip - window.Height()) : 0;
 }
 
 void frmAbout::applyWindowPosition(bool slide)
 {
     const double target = hiddenWindowTop();
-    if (mnuHideCartoon->isChecked() && mnuHideWindow->isChecked())
+    const StudySwitches &on = switches();
+    if (on.isOn(StudySwitches::HideCharacters) && on.isOn(StudySwitches::HideWindow))
         m_window.playback->startFlashing();
-    else if (!mnuHideWindow->isChecked())
+    else if (!on.isOn(StudySwitches::HideWindow))
         m_window.playback->stopFlashing();
     const bool atOnce = target == 0
-        || (mnuHideCartoon->isChecked() && mnuDispYinBiao->isChecked()
+        || (on.isOn(StudySwitches::HideCharacters) && on.isOn(StudySwitches::ShowPhonetics)
             && !m_window.playback->playbackOptions().showTranslation);
     // The slide lets events run between its steps; a move that comes in meanwhile (the other switch, the pointer
     // bringing the window back) stops it where that move put the window. The steps are rounded, so a slide that
@@ -420,7 +454,12 @@ void frmAbout::applyWindowPosition(bool slide)
 
 void frmAbout::mnuHideWindow_Click()
 {
-    mnuHideWindow->setChecked(!mnuHideWindow->isChecked());
+    switches().toggle(StudySwitches::HideWindow);
+    hideWindowSwitched();
+}
+
+void frmAbout::hideWindowSwitched()
+{
     applyWindowPosition(true);
 }
 
@@ -448,13 +487,18 @@ QPoint defaultCharacterPosition(int which)
 
 void frmAbout::mnuHideCartoon_Click()
 {
+    switches().toggle(StudySwitches::HideCharacters);
+    hideCharactersSwitched();
+}
+
+void frmAbout::hideCharactersSwitched()
+{
     CharactersAndVoices &characters = *m_window.characters;
-    mnuHideCartoon->setChecked(!mnuHideCartoon->isChecked());
     applyWindowPosition(false);
 
     Character *first = characters.character1();
     Character *second = characters.character2();
-    if (mnuHideCartoon->isChecked()) {
+    if (switches().isOn(StudySwitches::HideCharacters)) {
         // A character that is already parked (the auto-hide put it away) keeps the place saved before, so that
         // showing it again brings it back on screen.
         if (first && first->Left() >= 0) {
@@ -511,13 +555,13 @@ RecordingDesktop frmAbout::recordingDesktop()
     desktop.openFolder = &ShellOpen::openFolder;
     desktop.openFile = &ShellOpen::openLocalFile;
     desktop.pauseCycle = [] {
-        if (form<frmAbout>().mnuPause->isChecked())
+        if (form<frmAbout>().switches().isOn(StudySwitches::Pause))
             return false;
         form<frmAbout>().mnuPause_Click();
         return true;
     };
     desktop.resumePausedCycle = [] {
-        if (form<frmAbout>().mnuPause->isChecked())
+        if (form<frmAbout>().switches().isOn(StudySwitches::Pause))
             form<frmAbout>().mnuPause_Click();
     };
     return desktop;
@@ -525,7 +569,7 @@ RecordingDesktop frmAbout::recordingDesktop()
 
 void frmAbout::mnuRecord_Click()
 {
-    if (!mnuPause->isChecked())
+    if (!switches().isOn(StudySwitches::Pause))
         RecordingWindows::openRepeatAfter(recordingDesktop());
 }
 
@@ -536,23 +580,24 @@ void frmAbout::mnuRecord2MP3_Click()
 
 void frmAbout::mnuDictation_Click()
 {
-    if (mnuPause->isChecked())
+    if (switches().isOn(StudySwitches::Pause))
         return;
     DictationServices services = DictationServices::ofMainWindow(form<frmMarvolen>());
-    services.menu.paused = [this] {
-        return mnuPause->isChecked();
+    StudySwitches *on = &switches();
+    services.menu.paused = [on] {
+        return on->isOn(StudySwitches::Pause);
     };
-    services.menu.hideWindow = [this] {
-        return mnuHideWindow->isChecked();
+    services.menu.hideWindow = [on] {
+        return on->isOn(StudySwitches::HideWindow);
     };
-    services.menu.musicOff = [this] {
-        return mnuCancelMusic->isChecked();
+    services.menu.musicOff = [on] {
+        return on->isOn(StudySwitches::MusicOff);
     };
     services.menu.toggleMusic = [this] {
         mnuCancelMusic_Click();
     };
-    services.menu.dictionaryOn = [this] {
-        return mnuDictionary->isChecked();
+    services.menu.dictionaryOn = [on] {
+        return on->isOn(StudySwitches::Dictionary);
     };
     frmDictation::Open(services);
 }
@@ -560,8 +605,9 @@ void frmAbout::mnuDictation_Click()
 void frmAbout::mnuReadText_Click()
 {
     ReaderServices services = ReaderServices::ofMainWindow(form<frmMarvolen>());
-    services.dictionaryMenuChecked = [this] {
-        return mnuDictionary->isChecked();
+    StudySwitches *on = &switches();
+    services.dictionaryMenuChecked = [on] {
+        return on->isOn(StudySwitches::Dictionary);
     };
     frmReadText::open(services);
 }

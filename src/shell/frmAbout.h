@@ -99,6 +99,18 @@ private:
 
     QAction *addItem(QMenu *menu, const QString &caption, bool checkable = false);
     void connectItem(QAction *action, void (frmAbout::*handler)());
+    // The item mirrors the switch; a click runs the handler (none: the switch is all the item does).
+    void connectSwitchItem(QAction *action, StudySwitches::Switch which, void (frmAbout::*handler)());
+
+    // What follows a switch that has changed: the menu's clicks run these after their tick has set the switch,
+    // the key and toolbar handlers after they have flipped it.
+    void pauseSwitched();
+    void hideWindowSwitched();
+    void hideCharactersSwitched();
+    void musicOffSwitched();
+    void sequenceMusicSwitched();
+    void dictionarySwitched();
+    void readChineseClicked();
 
     FloatingWindowServices m_window;
     VoiceFactory m_newVoice;

@@ -10,7 +10,6 @@
 #include "startup/Settings.h"
 #include "support/TempDataFolder.h"
 
-#include <QList>
 #include <QSet>
 #include <QStringList>
 
@@ -18,7 +17,6 @@
 
 namespace {
 
-using Switch = StudyView::Switch;
 using CycleSteps = PlaybackControl::CycleSteps;
 
 // Records what the session asks of its window.
@@ -31,12 +29,9 @@ struct FakeView : StudyView
     QStringList chineseSpoken;
     QList<int> sceneSteps;
     int settingsReads = 0;
-    QList<Switch> on;
     bool autoHide = false;
     QString music;
 
-    bool isOn(Switch which) const override { return on.contains(which); }
-    bool isCommandMenuLoaded() const override { return true; }
     bool autoHideChosen() const override { return autoHide; }
     QString chosenMusic() const override { return music; }
     void settingsRead() override { ++settingsReads; }
@@ -276,7 +271,8 @@ TEST_F(StudySessionTest, SaveConfigWritesWhatReadConfigReadsBack)
     session.setCharacterFile(2, QStringLiteral("two.acs"));
     session.setScene(Scene, SmallScene);
     view.autoHide = true;
-    view.on = { Switch::Phonetics, Switch::SequenceMusic };
+    session.switches().set(StudySwitches::ShowPhonetics, true);
+    session.switches().set(StudySwitches::SequenceMusic, true);
     view.music = QStringLiteral("rain.mp3");
     session.SaveConfig();
 
