@@ -3,21 +3,19 @@
 #include <QString>
 
 class CommandMenu;
-class QListWidget;
 class QObject;
 class SoundMixer;
 class Timer;
 
-// The scene lists of the settings dialog, which the floating window's scene stepping uses as its map of
-// neighbouring scenes (the dialog loads hidden for that), and the dialog's own switches the window reads.
+// The settings dialog as the floating window sees it while the dialog is loaded: its scene lists, which follow the
+// scenes the window steps to, its lesson holder and its own switch the window reads.
 class SceneLists
 {
 public:
     virtual ~SceneLists() = default;
-    virtual QListWidget *bigSceneList() const = 0;
-    virtual QListWidget *smallSceneList() const = 0;
-    // Fills the lists anew around the floating window's current scene.
-    virtual void DisplayScenes() = 0;
+    // Selects the floating window's current scene in the lists, filling them anew when they show another big
+    // scene or do not hold the current small scene.
+    virtual void showCurrentScene() = 0;
     // The lesson text last cut into TempSentence, kept by the dialog's lesson holder.
     virtual void setLessonText(const QString &text) = 0;
     // "自动隐藏" as the dialog shows it.
@@ -35,7 +33,7 @@ public:
     virtual Timer &tmrEnglish_Read() const = 0;
 };
 
-// What the floating window asks of the windows above it: the command menu, the settings dialog's scene lists, the
+// What the floating window asks of the windows above it: the command menu, the loaded settings dialog, the
 // start-up windows (splash, tips), the update check, the program's version and pages. The shell implements it
 // (ShellWindows); main() and the tests hand it in through MainServices.
 class ShellHost
@@ -46,9 +44,7 @@ public:
     // The command menu, loaded on first use.
     virtual CommandMenu &commandMenu() = 0;
     virtual bool isCommandMenuLoaded() const = 0;
-    // The settings dialog's scene lists: sceneLists() loads the dialog hidden; loadedSceneLists() is null while
-    // the dialog is not loaded.
-    virtual SceneLists &sceneLists() = 0;
+    // The settings dialog while it is loaded, else null; asking never loads it.
     virtual SceneLists *loadedSceneLists() = 0;
 
     virtual void showSplash() = 0;

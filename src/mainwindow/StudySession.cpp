@@ -3,8 +3,10 @@
 #include "library/LibraryConnections.h"
 #include "library/PathRules.h"
 #include "library/PlayOrder.h"
+#include "library/SceneCatalog.h"
 #include "library/SceneKind.h"
 #include "mainwindow/SentenceSpeech.h"
+#include "mainwindow/ShellHost.h"
 #include "platform/CodePage.h"
 #include "platform/DataFolder.h"
 #include "platform/Runtime.h"
@@ -14,6 +16,7 @@
 #include "startup/ModPublic.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -31,7 +34,8 @@ StudySession::StudySession(StudyView &view, std::function<SceneLists *()> loaded
     , m_view(view)
     , m_library(std::make_unique<LibraryConnections>(DataFolder::path()))
     , m_playOrder(std::make_unique<PlayOrder>())
-    , m_sceneSets(std::make_unique<SceneSets>(*m_library, std::move(loadedSceneLists)))
+    , m_loadedSceneLists(std::move(loadedSceneLists))
+    , m_sceneSets(std::make_unique<SceneSets>(*m_library, m_loadedSceneLists))
     , m_showStep(new Timer(this))
     , m_endStep(new Timer(this))
 {
@@ -255,12 +259,58 @@ void StudySession::PreviousSentence()
 
 void StudySession::NextScene()
 {
-    m_view.stepScene(1);
+    stepScene(1);
 }
 
 void StudySession::PreviousScene()
 {
-    m_view.stepScene(-1);
+    stepScene(-1);
+}
+
+void StudySession::stepScene(int direction)
+{
+    if (m_sceneStepping)
+        return;
+    m_sceneStepping = true;
+    forgetSentenceProgress();
+    // No tick of the cycle may meet the set half opened.
+    stopCycle();
+    // Whatever happens below, the step ends with the wait gone, the scene's name shown and the cycle armed.
+    const auto done = qScopeGuard([this] {
+        stopCycle();
+        m_view.sceneStepped();
+        startShowStep(2000);
+        m_sceneStepping = false;
+    });
+
+    // The neighbouring small scene of the current big scene, read from the library as it is now (another window,
+    // dictation, may have changed the current scene). A current big scene that is no longer listed keeps its
+    // small scene, whose set then gives way to the default scene.
+    if (const std::optional<QString> small =
+            SceneCatalog(*m_library).neighbour(CurrentBigScene, CurrentSmallScene, direction))
+        CurrentSmallScene = *small;
+    const auto showHint = [this] {
+        m_view.showSceneHint(CurrentBigScene + QLatin1Char('-') + CurrentSmallScene);
+    };
+    showHint();
+    SaveConfig();
+
+    SceneSets::Choice choice = sceneSets().choose(CurrentBigScene, CurrentSmallScene, SceneSets::Entry::Step, &m_view);
+    if (choice.isDefault) {
+        CurrentBigScene = choice.bigScene;
+        CurrentSmallScene = choice.smallScene;
+        showHint();
+        SaveConfig();
+    }
+    rsSentence = std::move(choice.set);
+    VoiceFile = choice.voiceFile;
+    rsSentence.MoveFirst();
+    RandomNumberGenerate(rsSentence.RecordCount());
+    PlayOrder::moveToRecord(rsSentence, playOrder().at(0));
+    emit sceneChanged();
+    // A settings dialog that is open names the scene that now plays in its lists.
+    if (SceneLists *lists = m_loadedSceneLists ? m_loadedSceneLists() : nullptr)
+        lists->showCurrentScene();
 }
 
 // ==== Reading choices and their settings ====

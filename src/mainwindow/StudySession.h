@@ -32,8 +32,9 @@ public:
 
     // A scene's set has been opened at start: the window shows the scene's name.
     virtual void sceneOpened() = 0;
-    // The previous or next scene (direction -1 or 1) becomes the current one.
-    virtual void stepScene(int direction) = 0;
+    // A scene step: the scene's name as the sentence lines' hint while it opens, and shown once it has opened.
+    virtual void showSceneHint(const QString &hint) = 0;
+    virtual void sceneStepped() = 0;
 
     // The show step's share: characters switched off by the menu go off screen; the characters take turns (the
     // speaker set to speak English); the sentence laid out; the English and Chinese lines as shown.
@@ -119,6 +120,9 @@ public:
     void PreviousSentence() override;
     void NextScene() override;
     void PreviousScene() override;
+    // The previous or next small scene of the current big scene (direction -1 or 1) becomes the current scene,
+    // from its first sentence; one that cannot play gives way to the default scene.
+    void stepScene(int direction);
     void forgetSentenceProgress() override;
     PlayOrder &playOrder() override { return *m_playOrder; }
     void RandomNumberGenerate(qint64 count) override;
@@ -183,7 +187,6 @@ signals:
     void sceneChanged();
 
 private:
-    friend class frmMarvolen; // its scene stepping works on the scene and the set until it moves here
     friend class frmMarvolenTestApi;
 
     bool holdStopsCycle() const;
@@ -194,6 +197,7 @@ private:
     StudySwitches m_switches;
     std::unique_ptr<LibraryConnections> m_library;
     std::unique_ptr<PlayOrder> m_playOrder;
+    std::function<SceneLists *()> m_loadedSceneLists;
     std::unique_ptr<SceneSets> m_sceneSets;
 
     RecordSet rsSentence;

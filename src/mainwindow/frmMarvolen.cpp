@@ -47,7 +47,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
@@ -55,7 +54,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
 #include <QTextEdit>
@@ -144,13 +142,6 @@ frmMarvolen::frmMarvolen(QWidget *parent)
               return services->shell ? services->shell->loadedSceneLists() : nullptr;
           },
           this))
-    , rsSentence(m_session->rsSentence)
-    , VoiceFile(m_session->VoiceFile)
-    , CurrentBigScene(m_session->CurrentBigScene)
-    , CurrentSmallScene(m_session->CurrentSmallScene)
-    , m_sceneStepping(m_session->m_sceneStepping)
-    , tmrForeign(m_session->m_showStep)
-    , tmrForeignInterval(m_session->m_endStep)
     , m_services(&MainServices::current())
     , m_music(new BackgroundMusic(
           m_services->music,
@@ -487,7 +478,7 @@ void frmMarvolen::Form_Load()
     shell().applyStoredVolumes(m_services->mixer);
 
     // No sentence set until a scene is opened.
-    rsSentence = RecordSet();
+    sentences() = RecordSet();
 
     startPlaying();
 }
@@ -835,14 +826,14 @@ void frmMarvolen::Form_Unload(bool &)
     if (Runtime::countsAsOne(Settings::read(Settings::AutoSave))) {
         trace(QStringLiteral("SaveConfig"));
         SaveConfig();
-        const int position = rsSentence.AbsolutePosition();
+        const int position = sentences().AbsolutePosition();
         if (position > 0)
             Settings::write(Settings::Current, QString::number(position));
     } else {
         Settings::write(Settings::Current, QStringLiteral("1"));
     }
     trace(QStringLiteral("close"));
-    rsSentence = RecordSet();
+    sentences() = RecordSet();
     library().closeAll();
     m_voice.reset();
     Runtime::DoEvents();
@@ -937,8 +928,8 @@ void frmMarvolen::settingsRead()
     if (!charactersShown())
         on.set(StudySwitches::HideCharacters, true);
 
-    lblsentence[0]->setText(CurrentBigScene + QLatin1Char('-') + CurrentSmallScene);
-    lblsentence[1]->setText(CurrentBigScene + QLatin1Char('-') + CurrentSmallScene);
+    lblsentence[0]->setText(bigScene() + QLatin1Char('-') + smallScene());
+    lblsentence[1]->setText(bigScene() + QLatin1Char('-') + smallScene());
 
     // The colours.
     const auto colour = [](const Settings::Key &key, quint32 fallback) {
@@ -1019,7 +1010,7 @@ void frmMarvolen::hideWait()
 
 void frmMarvolen::sceneOpened()
 {
-    lblsentence[0]->setText(CurrentBigScene + QStringLiteral("--") + CurrentSmallScene);
+    lblsentence[0]->setText(bigScene() + QStringLiteral("--") + smallScene());
     lblsentence[0]->setGeometry(cmdExpand->width(), lblsentence[0]->y(), width(), lblsentence[0]->height());
 }
 
@@ -1031,90 +1022,13 @@ void frmMarvolen::stopCharacters()
     }
 }
 
-void frmMarvolen::syncSceneLists()
+void frmMarvolen::sceneStepped()
 {
-    // The lists are the stepping's memory of the scene, but another window (dictation) may have changed the
-    // current scene behind them: then they are filled anew around the current scene.
-    SceneLists &config = shell().sceneLists();
-    const QListWidgetItem *big = config.bigSceneList()->currentItem();
-    const QListWidgetItem *small = config.smallSceneList()->currentItem();
-    // A small scene stored with blanks around its name is current under the list's text, blanks and all.
-    if (!big || big->text() != CurrentBigScene || !small
-        || Runtime::trimBlanks(small->text()) != Runtime::trimBlanks(CurrentSmallScene))
-        config.DisplayScenes();
-}
-
-void frmMarvolen::stepScene(int direction)
-{
-    if (m_sceneStepping)
-        return;
-    m_sceneStepping = true;
-    forgetSentenceProgress();
-    // No tick of the cycle may meet the set half opened.
-    tmrForeign->setEnabled(false);
-    tmrForeignInterval->setEnabled(false);
-    const bool autoHide = tmrAutoHide->Enabled();
-    // Loading the settings dialog unseen (for its scene lists) takes the window over; the step gives back only
-    // that, never a window or symbol that a dialog already open or another window's hold keeps disabled.
-    const bool dialogHeld = m_holds && m_holds->dialogHolds();
-    const auto giveBackLoad = [this, dialogHeld] {
-        if (!dialogHeld && m_holds)
-            m_holds->giveBackFromDialog();
-    };
-    // Whatever happens below, the step ends with the window given back, the wait frame gone and the cycle armed.
-    const auto done = qScopeGuard([this, autoHide, giveBackLoad] {
-        if (fraWait)
-            fraWait->hide();
-        giveBackLoad();
-        if (tmrAutoHide->Enabled() != autoHide)
-            tmrAutoHide->setEnabled(autoHide);
-        tmrForeign->setEnabled(false);
-        tmrForeignInterval->setEnabled(false);
-        lblsentence[0]->setText(CurrentBigScene + QStringLiteral("--") + CurrentSmallScene);
-        lblsentence[1]->clear();
-        lblsentence[2]->clear();
-        startShowStep(2000);
-        m_sceneStepping = false;
-    });
-
-    // Touching the dialog loads it hidden; its load takes this window over, which the step gives back.
-    syncSceneLists();
-    SceneLists &config = shell().sceneLists();
-    QListWidget *list = config.smallSceneList();
-    if (list->count() > 0) {
-        int row = list->currentRow();
-        if (row < 0)
-            row = 0;
-        else if (direction < 0 && row > 0)
-            --row;
-        else if (direction > 0 && row < list->count() - 1)
-            ++row;
-        list->setCurrentRow(row);
-        CurrentSmallScene = list->item(row)->text();
-    }
-    const auto setToolTips = [this] {
-        const QString tip = CurrentBigScene + QLatin1Char('-') + CurrentSmallScene;
-        lblsentence[0]->setToolTip(tip);
-        lblsentence[1]->setToolTip(tip);
-    };
-    setToolTips();
-    SaveConfig();
-    giveBackLoad();
-
-    SceneSets::Choice choice =
-        sceneSets().choose(CurrentBigScene, CurrentSmallScene, SceneSets::Entry::Step, waitFrame());
-    if (choice.isDefault) {
-        CurrentBigScene = choice.bigScene;
-        CurrentSmallScene = choice.smallScene;
-        setToolTips();
-        SaveConfig();
-        config.DisplayScenes();
-    }
-    rsSentence = std::move(choice.set);
-    VoiceFile = choice.voiceFile;
-    rsSentence.MoveFirst();
-    RandomNumberGenerate(rsSentence.RecordCount());
-    PlayOrder::moveToRecord(rsSentence, playOrder().at(0));
+    if (fraWait)
+        fraWait->hide();
+    lblsentence[0]->setText(bigScene() + QStringLiteral("--") + smallScene());
+    lblsentence[1]->clear();
+    lblsentence[2]->clear();
 }
 
 // ==== The sentence cycle: show the sentence, speak it, wait, repeat it and move on ====

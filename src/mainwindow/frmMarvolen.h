@@ -95,8 +95,8 @@ public:
     void OpenCurrentScene() { m_session->OpenCurrentScene(); }
     void PreviousSentence() { m_session->PreviousSentence(); }
     void NextSentence() { m_session->NextSentence(); }
-    void PreviousScene() { stepScene(-1); }
-    void NextScene() { stepScene(1); }
+    void PreviousScene() { m_session->PreviousScene(); }
+    void NextScene() { m_session->NextScene(); }
     void forgetSentenceProgress() { m_session->forgetSentenceProgress(); }
     PlayOrder &playOrder() { return m_session->playOrder(); }
     void RandomNumberGenerate(qint64 count) { m_session->RandomNumberGenerate(count); }
@@ -298,15 +298,6 @@ private:
 
     // The learner's study, a child of the window.
     StudySession *m_session;
-    // The session's scene and set, and its steps' timers, under the names the scene stepping uses until the
-    // stepping moves into the session.
-    RecordSet &rsSentence;
-    QString &VoiceFile;
-    QString &CurrentBigScene;
-    QString &CurrentSmallScene;
-    bool &m_sceneStepping;
-    Timer *tmrForeign;
-    Timer *tmrForeignInterval;
 
     QPointer<Character> Character1;
     QPointer<Character> Character2;
@@ -383,7 +374,6 @@ private:
     bool m_ending = false;
 
     // ---- Scenes: opening the current scene and stepping ----
-    void syncSceneLists();
     QWidget *waitFrame();
     void startShowStep(qint64 interval) { m_session->startShowStep(interval); }
 
@@ -392,7 +382,8 @@ private:
     QString chosenMusic() const override;
     void settingsRead() override;
     void sceneOpened() override;
-    void stepScene(int direction) override;
+    void showSceneHint(const QString &hint) override { setSentenceHint(hint); }
+    void sceneStepped() override;
     void putAwayHiddenCharacters() override;
     void takeTurns() override;
     void showSentence(const QString &english, const QString &chinese) override { DisplaySentence(english, chinese); }

@@ -27,11 +27,6 @@ bool ShellWindows::isCommandMenuLoaded() const
     return isFormLoaded<frmAbout>();
 }
 
-SceneLists &ShellWindows::sceneLists()
-{
-    return form<frmConfig>();
-}
-
 SceneLists *ShellWindows::loadedSceneLists()
 {
     return isFormLoaded<frmConfig>() ? &form<frmConfig>() : nullptr;

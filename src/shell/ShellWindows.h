@@ -9,7 +9,6 @@ class ShellWindows final : public ShellHost
 public:
     CommandMenu &commandMenu() override;
     bool isCommandMenuLoaded() const override;
-    SceneLists &sceneLists() override;
     SceneLists *loadedSceneLists() override;
     void showSplash() override;
     void closeSplash() override;

@@ -3,7 +3,7 @@
 #include "library/LessonCutter.h"
 #include "library/LibraryConnections.h"
 #include "library/LibrarySchema.h"
-#include "library/SceneKind.h"
+#include "library/SceneCatalog.h"
 #include "mainwindow/CharacterReactions.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/SceneSets.h"
@@ -41,8 +41,6 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
-
-using SceneKind::Kind;
 
 namespace {
 
@@ -527,7 +525,7 @@ const frmConfig::Services *frmConfig::mainWindow() const
 void frmConfig::Form_Load()
 {
     // Whenever the dialog exists, also unseen, the floating window takes no input and its cycle is paused; a
-    // caller that loads the dialog without showing it (the scene stepping) undoes this itself.
+    // caller that loads the dialog without showing it gives the window back itself.
     takeOverMainWindow();
 
     // A third of the free height above the dialog, centred across.
@@ -970,41 +968,26 @@ Connection &frmConfig::sceneConnection(SceneAndSentences &sentences)
     return cnConfig.isOpen() ? cnConfig : sentences.cnMain();
 }
 
+SceneCatalog frmConfig::sceneCatalog(SceneAndSentences &sentences)
+{
+    return SceneCatalog(sceneConnection(sentences),
+        sentences.VoiceTextDataOld() ? sentences.cnMain() : sentences.cnVoiceText(),
+        sentences.cnMyText());
+}
+
 void frmConfig::DisplayScenes()
 {
     const Services *main = mainWindow();
     if (!main)
         return;
     SceneAndSentences &sentences = *main->sentences;
-    // Table order throughout: no list sorts its entries.
-    const auto addColumn = [this](Connection &connection, const QString &sql, const QString &prefix) {
-        if (!connection.isOpen())
-            return;
-        auto rs = connection.query(sql);
-        if (!rs)
-            return;
-        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
-            lstBigScene->addItem(prefix + rs->text(rs->fieldNames().value(0)));
-    };
     int current = -1;
     {
         const QSignalBlocker blocker(lstBigScene);
         lstBigScene->clear();
-        addColumn(sceneConnection(sentences),
-            QStringLiteral("select ChineseBigScene from BigScene order by rowid"),
-            QString());
-        addColumn(sentences.VoiceTextDataOld() ? sentences.cnMain() : sentences.cnVoiceText(),
-            QStringLiteral("select Book from Book order by rowid"),
-            SceneKind::LessonPrefix);
-        addColumn(sentences.cnMyText(),
-            QStringLiteral("select ChineseBigScene from BigScene order by rowid"),
-            SceneKind::MyTextPrefix);
-        for (int i = 0; i < lstBigScene->count(); ++i) {
-            if (lstBigScene->item(i)->text() == sentences.bigScene()) {
-                current = i;
-                break;
-            }
-        }
+        const QStringList bigScenes = sceneCatalog(sentences).bigScenes();
+        lstBigScene->addItems(bigScenes);
+        current = static_cast<int>(bigScenes.indexOf(sentences.bigScene()));
         lstBigScene->setCurrentRow(current);
     }
     if (current >= 0)
@@ -1035,54 +1018,34 @@ void frmConfig::lstBigScene_Click()
     SceneAndSentences &sentences = *main->sentences;
     const QListWidgetItem *selected = lstBigScene->currentItem();
     const QString name = selected ? selected->text() : lstBigScene->item(0)->text();
-    if (SceneKind::hasWholeBigScene(name))
-        lstSmallScene->addItem(SceneKind::WholeBigScene);
-
-    std::optional<RecordSet> rs;
-    const QString stored = SceneKind::storedName(name);
-    switch (SceneKind::kindOf(name)) {
-    case Kind::Lesson: {
-        Connection &connection = sentences.VoiceTextDataOld() ? sentences.cnMain() : sentences.cnVoiceText();
-        if (connection.isOpen())
-            rs = connection.query(
-                QStringLiteral(
-                    "select Lesson as ChineseSmallScene from LessonTexts where Book=?1 order by OrderNo, rowid"),
-                { stored });
-        break;
-    }
-    case Kind::MyText:
-        if (sentences.cnMyText().isOpen())
-            rs = sentences.cnMyText().query(
-                QStringLiteral("select ChineseSmallScene from SmallScene where ChineseBigScene=?1 order by rowid"),
-                { stored });
-        break;
-    case Kind::Ordinary:
-    case Kind::RecordedVoice:
-        rs = sceneConnection(sentences).query(
-            QStringLiteral("select ChineseSmallScene from SmallScene where ChineseBigScene=?1 order by rowid"),
-            { stored });
-        break;
-    }
-    // A big scene without small scenes keeps what was added so far.
-    if (rs) {
-        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
-            lstSmallScene->addItem(rs->text(QStringLiteral("ChineseSmallScene")));
-    }
+    const QStringList smallScenes = sceneCatalog(sentences).smallScenes(name);
+    lstSmallScene->addItems(smallScenes);
 
     if (name != sentences.bigScene()) {
         lstSmallScene->setCurrentRow(lstSmallScene->count() > 0 ? 0 : -1);
         return;
     }
     // Blanks around a name count on neither side: a scene step takes the entry's text as it is listed.
-    const QString currentSmall = Runtime::trimBlanks(sentences.smallScene());
-    int current = -1;
-    for (int i = 0; i < lstSmallScene->count(); ++i) {
-        if (Runtime::trimBlanks(lstSmallScene->item(i)->text()) == currentSmall) {
-            current = i;
-            break;
+    lstSmallScene->setCurrentRow(SceneCatalog::indexOf(smallScenes, sentences.smallScene()));
+}
+
+void frmConfig::showCurrentScene()
+{
+    const Services *main = mainWindow();
+    if (!main)
+        return;
+    const QListWidgetItem *big = lstBigScene->currentItem();
+    if (big && big->text() == main->sentences->bigScene()) {
+        QStringList smallScenes;
+        for (int i = 0; i < lstSmallScene->count(); ++i)
+            smallScenes.append(lstSmallScene->item(i)->text());
+        const int row = SceneCatalog::indexOf(smallScenes, main->sentences->smallScene());
+        if (row >= 0) {
+            lstSmallScene->setCurrentRow(row);
+            return;
         }
     }
-    lstSmallScene->setCurrentRow(current);
+    DisplayScenes();
 }
 
 void frmConfig::selectScene(const QString &bigScene, const QString &smallScene)

@@ -13,6 +13,7 @@
 #include <optional>
 
 class CharacterService;
+class SceneCatalog;
 class SoundMixer;
 class QCheckBox;
 class QComboBox;
@@ -25,9 +26,9 @@ class QSlider;
 
 // The settings and scene dialog: the options of the sentence cycle, the floating window's colours, the two
 // characters, the two volumes, the start-up switches and the scene to study. While it is open the floating window
-// takes no input and its cycle stands still. It is also the data holder other windows use without showing it: the
-// scene lists (the scene stepping's map of neighbouring scenes), the lesson holder that cuts lessons into
-// TempSentence, and the scene choice.
+// takes no input and its cycle stands still. Its scene lists show the scene catalog; while the dialog is loaded they
+// follow the scenes the floating window steps to (the steps ask the catalog, not the lists). It also holds the
+// lesson holder that cuts lessons into TempSentence, and the scene choice.
 class frmConfig : public Form, public SceneLists
 {
     Q_OBJECT
@@ -134,14 +135,13 @@ public:
     bool Text2Sentence(
         const QString &text, const QString &smallScene, const QString &bigScene, QString *errorMessage = nullptr);
 
-    // Fills lstBigScene from the three libraries and selects the main window's current big scene (which fills
+    // Fills lstBigScene from the scene catalog and selects the main window's current big scene (which fills
     // lstSmallScene and selects the current small scene), then fills the character lists. A big scene that is in
     // no list leaves nothing selected and lstSmallScene as it was. Needs the main window loaded.
-    void DisplayScenes() override;
+    void DisplayScenes();
 
     // The scene lists and switches as the floating window sees them.
-    QListWidget *bigSceneList() const override { return lstBigScene; }
-    QListWidget *smallSceneList() const override { return lstSmallScene; }
+    void showCurrentScene() override;
     void setLessonText(const QString &text) override { txtText2Sentence = text; }
     bool isAutoHideTicked() const override;
     // Opens the scene chosen in the two lists as the main window's sentence set (on its first record) with its
@@ -171,8 +171,9 @@ public slots:
     void VScrollRptTimes_Change();
     void VScrollReadInterval_Change();
 
-    // Fills lstSmallScene for the selected big scene (the first entry when none is selected) and selects the
-    // current small scene, or the first entry when the big scene is not the current one.
+    // Fills lstSmallScene from the scene catalog for the selected big scene (the first entry when none is
+    // selected) and selects the current small scene, or the first entry when the big scene is not the current
+    // one.
     void lstBigScene_Click();
 
 protected:
@@ -185,6 +186,8 @@ private:
     const Services *mainWindow() const;
     // The dialog's own connection to the main library once it is open, the floating window's before.
     Connection &sceneConnection(SceneAndSentences &sentences);
+    // The scenes as the lists show them: the main library through sceneConnection.
+    SceneCatalog sceneCatalog(SceneAndSentences &sentences);
     void createDialogControls();
     QGroupBox *createSceneGroup();
     QGroupBox *createReadGroup();

@@ -133,9 +133,9 @@ TEST_F(DictationTest, OpeningHoldsTheMainWindowAndClosingGivesEverythingBack)
 
 TEST_F(DictationTest, SceneStepsAndTheSettingsDialogLeaveTheSymbolToTheHold)
 {
-    // What gives the floating window back while dictation is open: stepping to another scene (which loads the
-    // settings dialog for its scene lists and gives the window back) and the settings dialog closing. Neither
-    // may enable the menu symbol that dictation's hold disables, nor start the cycle under it.
+    // What restarts the floating window's cycle or gives the window back while dictation is open: stepping to
+    // another scene and the settings dialog closing. Neither may enable the menu symbol that dictation's hold
+    // disables, nor start the cycle under it.
     ASSERT_NE(open(), nullptr);
     ASSERT_FALSE(inside(main).PicSymbol->isEnabled());
     const QString firstScene = inside(main).CurrentSmallScene;

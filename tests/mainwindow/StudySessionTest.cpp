@@ -27,7 +27,8 @@ struct FakeView : StudyView
     QString chinese;
     QStringList spoken;
     QStringList chineseSpoken;
-    QList<int> sceneSteps;
+    int sceneSteps = 0;
+    QString hint;
     int settingsReads = 0;
     bool autoHide = false;
     QString music;
@@ -36,7 +37,8 @@ struct FakeView : StudyView
     QString chosenMusic() const override { return music; }
     void settingsRead() override { ++settingsReads; }
     void sceneOpened() override { }
-    void stepScene(int direction) override { sceneSteps.append(direction); }
+    void showSceneHint(const QString &text) override { hint = text; }
+    void sceneStepped() override { ++sceneSteps; }
     void putAwayHiddenCharacters() override { }
     void takeTurns() override { }
     void showSentence(const QString &e, const QString &c) override
@@ -237,12 +239,15 @@ TEST_F(StudySessionTest, NextAndPreviousAtTheEndsOfTheSet)
     EXPECT_EQ(session.cycleSteps().showStep, true);
     session.NextSentence();
     EXPECT_EQ(session.SentenceEnglish(), QStringLiteral("Two."));
-    EXPECT_TRUE(view.sceneSteps.isEmpty());
-    // Past the last sentence the next scene comes up.
+    EXPECT_EQ(view.sceneSteps, 0);
+    // Past the last sentence the next scene comes up; without a library to play it from, the default scene stands
+    // in, and the cycle shows it in 2 s.
     session.NextSentence();
-    EXPECT_EQ(view.sceneSteps, QList<int>({ 1 }));
-    session.PreviousScene();
-    EXPECT_EQ(view.sceneSteps, QList<int>({ 1, -1 }));
+    EXPECT_EQ(view.sceneSteps, 1);
+    EXPECT_EQ(session.bigScene(), StudySession::DefaultBigScene);
+    EXPECT_EQ(view.hint, StudySession::DefaultBigScene + QLatin1Char('-') + StudySession::DefaultSmallScene);
+    EXPECT_EQ(session.cycleSteps().showStep, true);
+    EXPECT_EQ(session.cycleSteps().endStep, false);
 
     // At random, Previous steps back in the play order and stops at its start.
     useOptions(1, true);

@@ -448,11 +448,9 @@ TEST_F(ScenesTest, SceneStepsMoveThroughTheSmallScenesWithoutWrapping)
     inside(main).tmrAutoHide->setEnabled(true);
     inside(main).RepeatCount = 2;
 
-    // The first scene step loads the dialog unseen; the window, its symbol and the cycle come back.
+    // A scene step loads no settings dialog; the window, its symbol and the cycle stay with the window.
     main.PreviousScene();
-    ASSERT_TRUE(isFormLoaded<frmConfig>());
-    frmConfig &config = form<frmConfig>();
-    EXPECT_FALSE(config.isVisible());
+    EXPECT_FALSE(isFormLoaded<frmConfig>());
     EXPECT_EQ(inside(main).CurrentSmallScene, Whole);
     EXPECT_EQ(inside(main).rsSentence.RecordCount(), 126);
     EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
@@ -476,6 +474,7 @@ TEST_F(ScenesTest, SceneStepsMoveThroughTheSmallScenesWithoutWrapping)
     EXPECT_EQ(inside(main).rsSentence.RecordCount(), 15);
     main.NextScene();
     EXPECT_EQ(inside(main).CurrentSmallScene, Thanks);
+    frmConfig &config = form<frmConfig>();
     EXPECT_EQ(selected(config.lstSmallScene), Thanks);
 
     // On the last small scene the same scene opens again from its first record.
@@ -485,6 +484,51 @@ TEST_F(ScenesTest, SceneStepsMoveThroughTheSmallScenesWithoutWrapping)
     EXPECT_EQ(inside(main).CurrentSmallScene, QStringLiteral("日常用语8"));
     EXPECT_EQ(inside(main).CurrentBigScene, Nine);
     EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
+}
+
+TEST_F(ScenesTest, AStepPlaysTheNeighbouringSceneWithoutTheSettingsDialog)
+{
+    frmMarvolen &main = startAt(Nine, Greet, "3");
+    RecordSet thanks;
+    {
+        Connection cn;
+        ASSERT_TRUE(cn.open(DataFolder::filePath(QStringLiteral("Marvolen.mdb"))));
+        thanks = *cn.query(QStringLiteral("select * from Sentences where ChineseBigScene=?1 and ChineseSmallScene=?2 "
+                                          "order by OrderNo, rowid"),
+            { Nine, Thanks });
+    }
+    main.NextScene();
+    EXPECT_FALSE(isFormLoaded<frmConfig>());
+    EXPECT_EQ(inside(main).CurrentSmallScene, Thanks);
+    EXPECT_EQ(inside(main).rsSentence.RecordCount(), thanks.RecordCount());
+    EXPECT_EQ(englishOf(inside(main).rsSentence), englishOf(thanks));
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
+    EXPECT_EQ(inside(main).tmrForeign->Interval(), 2000);
+    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
+
+    // The step goes from the current scene as it is now, also when another window changed it.
+    inside(main).CurrentBigScene = TomsTalk;
+    inside(main).CurrentSmallScene = ItsFine;
+    main.PreviousScene();
+    EXPECT_FALSE(isFormLoaded<frmConfig>());
+    EXPECT_EQ(inside(main).CurrentSmallScene, Whole);
+    EXPECT_EQ(inside(main).rsSentence.RecordCount(), 2);
+
+    // With the dialog open, its lists follow the steps, to the default scene too.
+    form<frmAbout>().mnuConfig_Click();
+    frmConfig &config = form<frmConfig>();
+    ASSERT_TRUE(config.isVisible());
+    main.NextScene();
+    EXPECT_EQ(selected(config.lstBigScene), TomsTalk);
+    EXPECT_EQ(selected(config.lstSmallScene), ItsFine);
+    inside(main).CurrentBigScene = Practice;
+    inside(main).CurrentSmallScene = QStringLiteral("一句");
+    main.NextScene(); // "空组" has no sentences
+    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
+    EXPECT_EQ(selected(config.lstBigScene), Nine);
+    EXPECT_EQ(selected(config.lstSmallScene), Greet);
+    EXPECT_FALSE(main.isEnabled()) << "the open dialog keeps the window";
 }
 
 TEST_F(ScenesTest, ASceneStepInRandomModeStartsANewOrder)
@@ -507,11 +551,11 @@ TEST_F(ScenesTest, AnEmptySmallSceneFallsBackToTheDefaultSceneEverywhere)
     EXPECT_TRUE(inside(main).VoiceFile.isEmpty());
     EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Big")), Nine);
     EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Small")), Greet);
+    EXPECT_EQ(inside(main).lblsentence[0]->toolTip(), Nine + QStringLiteral("-") + Greet);
+    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
     frmConfig &config = form<frmConfig>();
     EXPECT_EQ(selected(config.lstBigScene), Nine);
     EXPECT_EQ(selected(config.lstSmallScene), Greet);
-    EXPECT_EQ(inside(main).lblsentence[0]->toolTip(), Nine + QStringLiteral("-") + Greet);
-    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
 
     // Chosen in the dialog, the empty scene falls back too, and the lists name what plays.
     config.selectScene(Practice, QStringLiteral("空组"));

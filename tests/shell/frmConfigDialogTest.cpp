@@ -255,7 +255,7 @@ TEST_F(ConfigDialogTest, OkKeepsStoredNumbersTheLearnerDidNotChange)
 TEST_F(ConfigDialogTest, ANewSetWhilePausedResumesWithItsShowStep)
 {
     frmMarvolen &main = startWith({});
-    main.NextScene(); // loads the dialog unseen, as the scene lists' holder
+    main.NextScene();
     frmConfig &config = form<frmConfig>();
     frmAbout &about = form<frmAbout>();
     inside(main).tmrForeign->setEnabled(false);
@@ -271,22 +271,20 @@ TEST_F(ConfigDialogTest, ANewSetWhilePausedResumesWithItsShowStep)
     EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
 }
 
-TEST_F(ConfigDialogTest, AHolderLoadedByTheSceneStepShowsTheCurrentSettingsWhenOpened)
+TEST_F(ConfigDialogTest, TheDialogOpenedAfterSceneStepsShowsTheCurrentSettings)
 {
     frmMarvolen &main = startWith({});
     main.NextScene();
-    ASSERT_TRUE(isFormLoaded<frmConfig>());
-    frmConfig &config = form<frmConfig>();
-    ASSERT_FALSE(config.isVisible());
+    ASSERT_FALSE(isFormLoaded<frmConfig>());
     ASSERT_TRUE(main.isEnabled());
-    // The settings change after the holder was loaded.
+    // The settings change after the first step.
     inside(main).ReadAloud = false;
     inside(main).RepeatTimes = 5;
     main.NextScene();
     const QString small = inside(main).CurrentSmallScene;
 
     form<frmAbout>().mnuConfig_Click();
-    EXPECT_EQ(&form<frmConfig>(), &config);
+    frmConfig &config = form<frmConfig>();
     EXPECT_TRUE(config.isVisible());
     EXPECT_FALSE(config.chkReadEnglish->isChecked());
     EXPECT_EQ(config.lblRptTimes->text(), QStringLiteral("5"));
@@ -317,16 +315,16 @@ TEST_F(ConfigDialogTest, GivingTheWindowBackLeavesWhatAnotherWindowsHoldDisabled
     struct Way
     {
         const char *name;
-        bool dialogLoadedBefore;
+        bool stepBefore;
         std::function<void()> run;
     };
     const Way ways[] = {
-        { "a scene step that loads the dialog unseen",
+        { "a scene step from the menu",
             false,
             [&] {
                 about.mnuNextScene->trigger();
             } },
-        { "a step back by key with the dialog already loaded",
+        { "a step back by key after another step",
             true,
             [&] {
                 inside(main).Form_KeyDown(33); // PageUp
@@ -336,7 +334,7 @@ TEST_F(ConfigDialogTest, GivingTheWindowBackLeavesWhatAnotherWindowsHoldDisabled
             [&] {
                 open().cmdCancel_Click();
             } },
-        { "the dialog loaded by a step, opened and confirmed",
+        { "the dialog opened after a step and confirmed",
             true,
             [&] {
                 open().cmdConfirm_Click();
@@ -356,9 +354,9 @@ TEST_F(ConfigDialogTest, GivingTheWindowBackLeavesWhatAnotherWindowsHoldDisabled
             SCOPED_TRACE(std::string(kind.name) + ", " + way.name);
             if (isFormLoaded<frmConfig>())
                 unloadForm<frmConfig>();
-            if (way.dialogLoadedBefore)
+            if (way.stepBefore)
                 main.NextScene();
-            ASSERT_EQ(isFormLoaded<frmConfig>(), way.dialogLoadedBefore);
+            ASSERT_FALSE(isFormLoaded<frmConfig>());
             ASSERT_TRUE(main.isEnabled());
             ASSERT_TRUE(symbolEnabled());
 
