@@ -530,6 +530,9 @@ qint64 StudySession::soundSentence(const QString &speechPrefix, qint64 wait)
     }
     // Speech: the speaker, and the English voice beside the characters it speaks for.
     m_view.speakerSpeaks(speechPrefix + speechText);
+    // The one pause for events inside the cycle's steps: what the learner did while the sentence came up (a pause,
+    // another sentence) is handled before the end step is armed, so that a pause taken now keeps this sentence,
+    // its repeat not counted (the check after the sound below). Nothing else in the steps runs events.
     Runtime::DoEvents();
     if (ReadAloud)
         m_view.englishVoiceSpeaks(speechText);

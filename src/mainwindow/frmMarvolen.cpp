@@ -521,6 +521,7 @@ void frmMarvolen::showSplashAndWindow()
 
     trace(QStringLiteral("show"));
     show();
+    // Start-up, not the cycle: the window is drawn before the tips window comes up over it.
     Runtime::DoEvents();
 
     // The tips window when the learner asked for it.
@@ -1176,7 +1177,6 @@ void frmMarvolen::tmrMoveSentence_Timer()
 
     // The hidden copy and the phonetic line follow it.
     txtlblSentence0->setGeometry(line->x(), txtlblSentence0->y(), line->width(), txtlblSentence0->height());
-    Runtime::DoEvents();
     lblsentence[2]->setGeometry(line->x(), lblsentence[2]->y(), line->width(), lblsentence[2]->height());
 
     // It stops once the whole line has gone by.
@@ -1252,54 +1252,36 @@ QPointF twipsAt(const QMouseEvent *event)
 
 void frmMarvolen::DisplaySentence(const QString &english, const QString &chinese)
 {
-    // A caller that runs while a sentence is being laid out (from anything the layout calls) gets its sentence laid
-    // out right after the running layout, never inside it.
-    if (m_layingOut) {
-        m_hasPendingSentence = true;
-        m_pendingEnglish = english;
-        m_pendingChinese = chinese;
-        return;
-    }
-    m_layingOut = true;
-    QString nextEnglish = english;
-    QString nextChinese = chinese;
-    for (;;) {
-        const QString text = ModPublic::ReplaceAll(nextEnglish, QStringLiteral("  "), QStringLiteral(" "));
-        const QString lower = text.toLower();
-        // Anything else written on the English line since (a scene's title) makes the next sentence a new one.
-        if (lblsentence[0]->text() != m_displayedEnglish)
-            m_lastEnglish.clear();
-        const double left = LineLeft.X1 + 30;
-        if (lower == m_lastEnglish) {
-            // The same sentence again: only the scrolled lines come back to their start.
-            setControlLeft(lblsentence[0], left);
-            setControlLeft(lblsentence[2], left);
-            setControlLeft(txtlblSentence0, left);
+    // Nothing the layout does runs the window's events, so no other sentence can arrive in the middle of it.
+    const QString text = ModPublic::ReplaceAll(english, QStringLiteral("  "), QStringLiteral(" "));
+    const QString lower = text.toLower();
+    // Anything else written on the English line since (a scene's title) makes the next sentence a new one.
+    if (lblsentence[0]->text() != m_displayedEnglish)
+        m_lastEnglish.clear();
+    const double left = LineLeft.X1 + 30;
+    if (lower == m_lastEnglish) {
+        // The same sentence again: only the scrolled lines come back to their start.
+        setControlLeft(lblsentence[0], left);
+        setControlLeft(lblsentence[2], left);
+        setControlLeft(txtlblSentence0, left);
+    } else {
+        m_lastEnglish = lower;
+        lblsentence[2]->clear();
+        setControlLeft(lblsentence[0], left);
+        lblsentence[0]->setText(text);
+        lblsentence[1]->setText(chinese);
+        // The phonetic line measures and lays the window out itself, once, with the English line padded to it.
+        if (m_session->switches().isOn(StudySwitches::ShowPhonetics)) {
+            buildPhoneticLine();
         } else {
-            m_lastEnglish = lower;
-            lblsentence[2]->clear();
-            setControlLeft(lblsentence[0], left);
-            lblsentence[0]->setText(text);
-            lblsentence[1]->setText(nextChinese);
-            // The phonetic line measures and lays the window out itself, once, with the English line padded to it.
-            if (m_session->switches().isOn(StudySwitches::ShowPhonetics)) {
-                buildPhoneticLine();
-            } else {
-                lblEngSentence->setText(text);
-                fitLabel(lblEngSentence);
-                setControlWidth(lblsentence[0], widthOf(lblEngSentence));
-                layOutHorizontally();
-            }
-            layOutVertically();
-            m_displayedEnglish = lblsentence[0]->text();
+            lblEngSentence->setText(text);
+            fitLabel(lblEngSentence);
+            setControlWidth(lblsentence[0], widthOf(lblEngSentence));
+            layOutHorizontally();
         }
-        if (!m_hasPendingSentence)
-            break;
-        m_hasPendingSentence = false;
-        nextEnglish = m_pendingEnglish;
-        nextChinese = m_pendingChinese;
+        layOutVertically();
+        m_displayedEnglish = lblsentence[0]->text();
     }
-    m_layingOut = false;
     emit sentenceDisplayed();
 }
 
@@ -1589,6 +1571,8 @@ bool frmMarvolen::SlideWindowUp(double targetTop)
             return false;
         top -= static_cast<double>(step);
         setTop(top);
+        // The slide is a loop of ten steps: the window stays responsive meanwhile, so that the pointer can bring it
+        // back in the middle of it.
         Clock::current().waitPumping(SlideStepMs);
         Runtime::DoEvents();
         if (!self || isUnloaded())

@@ -429,10 +429,6 @@ private:
     bool m_toolbarShown = false;
     QString m_lastEnglish; // the English sentence last laid out, in lower case
     QString m_displayedEnglish; // what the layout put on the English line
-    bool m_layingOut = false;
-    bool m_hasPendingSentence = false;
-    QString m_pendingEnglish;
-    QString m_pendingChinese;
     // The widths of the English and phonetic lines' pieces, kept from sentence to sentence for the lines' fonts.
     std::unique_ptr<TextAdvances> m_englishAdvances;
     std::unique_ptr<TextAdvances> m_phoneticAdvances;
