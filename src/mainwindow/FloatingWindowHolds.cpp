@@ -193,7 +193,7 @@ void FloatingWindowHolds::save(Aspect aspect)
     case AutoHide:
         m_saved.autoHide = w.tmrAutoHide->Enabled();
         m_saved.flash = w.tmrFlash->Enabled();
-        m_saved.bottomLine = w.LineButtom.BorderColor;
+        m_saved.bottomLine = w.LineBottom.BorderColor;
         break;
     case Music:
         // The learner's choice, not the device: a track that just ended plays again on release all the same.
@@ -324,7 +324,7 @@ void FloatingWindowHolds::restore(Aspect aspect)
     case AutoHide:
         w.tmrAutoHide->setEnabled(m_saved.autoHide);
         w.tmrFlash->setEnabled(m_saved.flash);
-        w.LineButtom.BorderColor = m_saved.bottomLine;
+        w.LineBottom.BorderColor = m_saved.bottomLine;
         w.update();
         break;
     case Music: {

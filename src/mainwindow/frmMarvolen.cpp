@@ -235,10 +235,9 @@ void frmMarvolen::createToolbar()
         };
     using ToolbarPictures::Picture;
     imgPause = makeImage("imgPause", QStringLiteral("暂停"), 960, 5, Picture::Pause);
-    imgPreviouseScene = makeImage("imgPreviouseScene", QStringLiteral("上一组情景"), 0, 0, Picture::PreviousScene);
+    imgPreviousScene = makeImage("imgPreviousScene", QStringLiteral("上一组情景"), 0, 0, Picture::PreviousScene);
     imgNextScene = makeImage("imgNextScene", QStringLiteral("下一组情景"), 240, 0, Picture::NextScene);
-    imgPreviouseSentence =
-        makeImage("imgPreviouseSentence", QStringLiteral("上一句"), 480, 0, Picture::PreviousSentence);
+    imgPreviousSentence = makeImage("imgPreviousSentence", QStringLiteral("上一句"), 480, 0, Picture::PreviousSentence);
     imgNextSentence = makeImage("imgNextSentence", QStringLiteral("下一句"), 720, 0, Picture::NextSentence);
     imgPlay = makeImage("imgPlay", QStringLiteral("播放"), 960, 0, Picture::Play);
     // The cycle runs from the start, so the button that pauses it is the one in front.
@@ -260,7 +259,7 @@ void frmMarvolen::createSymbolAndBorder()
     PicSymbol->setEnabled(false);
 
     LineRight = { 5970, 0, 5970, 330, colorFromBgr(0xFF) };
-    LineButtom = { 0, 330, 6000, 330, colorFromBgr(0xFF) };
+    LineBottom = { 0, 330, 6000, 330, colorFromBgr(0xFF) };
     LineLeft = { 0, 0, 0, 330, colorFromBgr(0xFF) };
     LineTop = { 0, 0, 6000, 0, colorFromBgr(0xFF) };
 }
@@ -322,9 +321,9 @@ void frmMarvolen::watchControls()
              fraTools,
              Label2,
              imgPause,
-             imgPreviouseScene,
+             imgPreviousScene,
              imgNextScene,
-             imgPreviouseSentence,
+             imgPreviousSentence,
              imgNextSentence,
              imgPlay,
              PicSymbol,
@@ -367,7 +366,7 @@ void frmMarvolen::paintEvent(QPaintEvent *event)
 {
     Form::paintEvent(event);
     QPainter painter(this);
-    for (const LineShape *line : { &LineLeft, &LineRight, &LineTop, &LineButtom }) {
+    for (const LineShape *line : { &LineLeft, &LineRight, &LineTop, &LineBottom }) {
         painter.setPen(QPen(line->BorderColor, 1));
         painter.drawLine(
             twipsToPixelsX(line->X1), twipsToPixelsY(line->Y1), twipsToPixelsX(line->X2), twipsToPixelsY(line->Y2));
@@ -486,7 +485,7 @@ void frmMarvolen::Form_Load()
 void frmMarvolen::makeRoomForExpandButton()
 {
     const double w = Runtime::pixelsToTwipsX(cmdExpand->width());
-    for (LineShape *line : { &LineLeft, &LineRight, &LineTop, &LineButtom }) {
+    for (LineShape *line : { &LineLeft, &LineRight, &LineTop, &LineBottom }) {
         line->X1 += w;
         line->X2 += w;
     }
@@ -625,7 +624,7 @@ void frmMarvolen::loadCharacters()
         useDefaults();
         writeNames();
     }
-    m_systemFolder = ModPublic::GetSysDir();
+    m_dataFolder = ModPublic::GetDataDir();
 
     // A character that fails to load falls back to the defaults, both of them, as a pair; one that is already
     // loaded from its default file stays as it is.
@@ -840,8 +839,8 @@ void frmMarvolen::Form_Unload(bool &)
     Runtime::DoEvents();
     m_engVoice.reset();
     for (const char *name : { "mvChrcter1", "mvChrcter2" }) {
-        const QString path = m_systemFolder + QString::fromLatin1(name);
-        if (!m_systemFolder.isEmpty() && QFile::exists(path))
+        const QString path = m_dataFolder + QString::fromLatin1(name);
+        if (!m_dataFolder.isEmpty() && QFile::exists(path))
             QFile::remove(path);
     }
     if (m_services->music)
@@ -1302,7 +1301,7 @@ void frmMarvolen::layOutHorizontally()
     const double actual = Width();
     setControlLeft(PicSymbol, actual - 50 - p);
     LineTop.X2 = actual;
-    LineButtom.X2 = actual;
+    LineBottom.X2 = actual;
     LineRight.X1 = actual - 40;
     LineRight.X2 = actual - 40;
     setControlWidth(lblsentence[0], actual);
@@ -1361,8 +1360,8 @@ void frmMarvolen::layOutVertically()
     const bool chinese = m_session->showsTranslation();
     const double height = phonetics && chinese ? 1065 : (phonetics || chinese ? 690 : 375);
     setWindowHeight(height);
-    LineButtom.Y1 = height - 40;
-    LineButtom.Y2 = height - 40;
+    LineBottom.Y1 = height - 40;
+    LineBottom.Y2 = height - 40;
     LineLeft.Y2 = height;
     LineRight.Y2 = height;
 
@@ -1391,17 +1390,12 @@ void frmMarvolen::cmdExpand_Click()
 {
     m_toolbarShown = !m_toolbarShown;
     const double d = m_toolbarShown ? ToolbarShift : -ToolbarShift;
-    for (QWidget *w : std::initializer_list<QWidget *> { imgPreviouseScene,
-             imgNextScene,
-             imgPreviouseSentence,
-             imgNextSentence,
-             imgPlay,
-             imgPause,
-             Label2,
-             fraTools })
+    for (QWidget *w :
+        std::initializer_list<QWidget *> {
+            imgPreviousScene, imgNextScene, imgPreviousSentence, imgNextSentence, imgPlay, imgPause, Label2, fraTools })
         w->setVisible(m_toolbarShown);
     cmdExpand->setToolTip(m_toolbarShown ? QStringLiteral("隐藏工具条") : QStringLiteral("显示工具条"));
-    for (LineShape *line : { &LineLeft, &LineRight, &LineTop, &LineButtom }) {
+    for (LineShape *line : { &LineLeft, &LineRight, &LineTop, &LineBottom }) {
         line->X1 += d;
         line->X2 += d;
     }
@@ -1433,11 +1427,11 @@ int frmMarvolen::BorderStyle(const QLabel *image)
 void frmMarvolen::toolbarImageClick(QLabel *image)
 {
     CommandMenu &about = commandMenu();
-    if (image == imgPreviouseScene) {
+    if (image == imgPreviousScene) {
         about.mnuPreScene_Click();
     } else if (image == imgNextScene) {
         about.mnuNextScene_Click();
-    } else if (image == imgPreviouseSentence) {
+    } else if (image == imgPreviousSentence) {
         about.mnuPrevious_Click();
     } else if (image == imgNextSentence) {
         about.mnuNext_Click();
@@ -1542,7 +1536,7 @@ void frmMarvolen::HideWindow()
 void frmMarvolen::revealWindow()
 {
     setTop(0);
-    LineButtom.BorderColor = colorFromBgr(Red);
+    LineBottom.BorderColor = colorFromBgr(Red);
     tmrAutoHide->setEnabled(true);
     tmrFlash->setEnabled(false);
     update();
@@ -1592,7 +1586,7 @@ void frmMarvolen::tmrAutoHide_Timer()
 
 void frmMarvolen::tmrFlash_Timer()
 {
-    LineButtom.BorderColor = LineButtom.BorderColor == colorFromBgr(Red) ? colorFromBgr(Yellow) : colorFromBgr(Red);
+    LineBottom.BorderColor = LineBottom.BorderColor == colorFromBgr(Red) ? colorFromBgr(Yellow) : colorFromBgr(Red);
     update();
 }
 
@@ -1647,7 +1641,7 @@ bool frmMarvolen::eventFilter(QObject *watched, QEvent *event)
             target.sentence = i;
     }
     if (target.image
-        && !(target.image == imgPreviouseScene || target.image == imgNextScene || target.image == imgPreviouseSentence
+        && !(target.image == imgPreviousScene || target.image == imgNextScene || target.image == imgPreviousSentence
             || target.image == imgNextSentence || target.image == imgPlay || target.image == imgPause))
         target.image = nullptr;
 
@@ -1839,7 +1833,7 @@ void frmMarvolen::stopFlashing()
 {
     tmrFlash->setEnabled(false);
     tmrAutoHide->setEnabled(false);
-    LineButtom.BorderColor = colorFromBgr(0xFF);
+    LineBottom.BorderColor = colorFromBgr(0xFF);
     update();
 }
 

@@ -319,9 +319,9 @@ private:
     QLabel *imgPlay = nullptr;
     QLabel *imgPause = nullptr;
     // The toolbar's other pictures and its name label.
-    QLabel *imgPreviouseScene = nullptr;
+    QLabel *imgPreviousScene = nullptr;
     QLabel *imgNextScene = nullptr;
-    QLabel *imgPreviouseSentence = nullptr;
+    QLabel *imgPreviousSentence = nullptr;
     QLabel *imgNextSentence = nullptr;
     QLabel *Label2 = nullptr;
     // Never shown: holds the English line as displayed, and its width is that text's width in the English font.
@@ -331,7 +331,7 @@ private:
     LineShape LineLeft;
     LineShape LineRight;
     LineShape LineTop;
-    LineShape LineButtom;
+    LineShape LineBottom;
     Timer *tmrAutoHide = nullptr;
     Timer *tmrFlash = nullptr;
     // The marquee that scrolls an English line too long for the window.
@@ -370,7 +370,7 @@ private:
     std::unique_ptr<SpeechVoice> m_engVoice;
     QColor m_backColor;
     bool m_splashShowing = false;
-    QString m_systemFolder;
+    QString m_dataFolder;
     bool m_ending = false;
 
     // ---- Scenes: opening the current scene and stepping ----

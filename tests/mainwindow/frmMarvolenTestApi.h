@@ -41,9 +41,9 @@ public:
         , txtlblSentence0(w.txtlblSentence0)
         , imgPlay(w.imgPlay)
         , imgPause(w.imgPause)
-        , imgPreviouseScene(w.imgPreviouseScene)
+        , imgPreviousScene(w.imgPreviousScene)
         , imgNextScene(w.imgNextScene)
-        , imgPreviouseSentence(w.imgPreviouseSentence)
+        , imgPreviousSentence(w.imgPreviousSentence)
         , imgNextSentence(w.imgNextSentence)
         , Label2(w.Label2)
         , lblEngSentence(w.lblEngSentence)
@@ -51,7 +51,7 @@ public:
         , LineLeft(w.LineLeft)
         , LineRight(w.LineRight)
         , LineTop(w.LineTop)
-        , LineButtom(w.LineButtom)
+        , LineBottom(w.LineBottom)
         , tmrForeign(w.m_session->m_showStep)
         , tmrForeignInterval(w.m_session->m_endStep)
         , tmrAutoHide(w.tmrAutoHide)
@@ -93,9 +93,9 @@ public:
     QTextEdit *&txtlblSentence0;
     QLabel *&imgPlay;
     QLabel *&imgPause;
-    QLabel *&imgPreviouseScene;
+    QLabel *&imgPreviousScene;
     QLabel *&imgNextScene;
-    QLabel *&imgPreviouseSentence;
+    QLabel *&imgPreviousSentence;
     QLabel *&imgNextSentence;
     QLabel *&Label2;
     QLabel *&lblEngSentence;
@@ -103,7 +103,7 @@ public:
     LineShape &LineLeft;
     LineShape &LineRight;
     LineShape &LineTop;
-    LineShape &LineButtom;
+    LineShape &LineBottom;
     Timer *&tmrForeign;
     Timer *&tmrForeignInterval;
     Timer *&tmrAutoHide;
