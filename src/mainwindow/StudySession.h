@@ -128,9 +128,6 @@ public:
     void RandomNumberGenerate(qint64 count) override;
     qint64 PlayOrderPos() const;
     void setPlayOrderPos(qint64 position);
-    // Whether the default scene still stands in for the stored scene that could not be opened at start; once the
-    // learner has chosen another scene, the stored scene is forgotten.
-    bool keepsStoredScene();
 
     // The run-time switches (pause, hiding, music, reading and showing), which the command menu mirrors.
     StudySwitches &switches() { return m_switches; }
@@ -169,11 +166,6 @@ public:
     void pause();
     void resume();
     void forgetPausedStep() { pausedCycle = {}; }
-    // The Chinese voice stops reading, and the show step with it, when the menu has it read the Chinese line.
-    void cutReadingShort();
-    // The steps themselves, as their timers run them.
-    void runShowStep();
-    void runEndStep();
 
     // The Chinese line shown for a lesson sentence, which carries no translation.
     static inline const QString LessonChineseLine = QStringLiteral("< 课文不显示中文 >");
@@ -189,7 +181,15 @@ signals:
 private:
     friend class frmMarvolenTestApi;
 
+    // Whether the default scene still stands in for the stored scene that could not be opened at start; once the
+    // learner has chosen another scene, the stored scene is forgotten.
+    bool keepsStoredScene();
     bool holdStopsCycle() const;
+    // The Chinese voice stops reading, and the show step with it, when the Chinese line is being read.
+    void cutReadingShort();
+    // The steps themselves, as their timers run them.
+    void runShowStep();
+    void runEndStep();
     qint64 soundSentence(const QString &speechPrefix, qint64 wait);
 
     StudyView &m_view;

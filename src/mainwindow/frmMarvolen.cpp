@@ -1,10 +1,6 @@
 #include "mainwindow/frmMarvolen.h"
 
-#include "library/LessonCutter.h"
 #include "library/LibraryConnections.h"
-#include "library/PathRules.h"
-#include "library/PlayOrder.h"
-#include "library/SceneKind.h"
 #include "mainwindow/BackgroundMusic.h"
 #include "mainwindow/CommandMenu.h"
 #include "mainwindow/CycleNumbers.h"
@@ -21,8 +17,6 @@
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/DataFolder.h"
-#include "platform/NameComponent.h"
-#include "platform/Prompt.h"
 #include "platform/Runtime.h"
 #include "platform/SpeechVoice.h"
 #include "platform/Timer.h"
@@ -36,11 +30,7 @@
 #include "startup/Settings.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
@@ -55,7 +45,6 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
-#include <QSet>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -67,7 +56,6 @@ using Runtime::pixelsToTwipsY;
 using Runtime::twipsRect;
 using Runtime::twipsToPixelsX;
 using Runtime::twipsToPixelsY;
-using SceneKind::Kind;
 
 Q_LOGGING_CATEGORY(lcWords, "marvolen.words")
 
