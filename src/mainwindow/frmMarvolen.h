@@ -400,7 +400,7 @@ private:
     void stopMarquee() override;
     void showWait() override;
     void hideWait() override;
-    // The character whose turn it is to speak, and where its last speech is kept.
+    // The character that speaks the sentence shown now (chosen when the characters take turns).
     QPointer<Character> m_speaker;
 
     // ---- Floating window: layout, toolbar, keys, sentence display, hiding ----

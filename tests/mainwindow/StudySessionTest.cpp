@@ -4,6 +4,7 @@
 #include "mainwindow/StudySession.h"
 
 #include "library/PlayOrder.h"
+#include "mainwindow/SentenceSpeech.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"
 #include "startup/ModPublic.h"
@@ -170,6 +171,28 @@ TEST_F(StudySessionTest, ASetAtRandomPlaysEverySentenceOnceARoundWithItsRepeats)
         round.insert(view.shown.at(i));
     }
     EXPECT_EQ(round.size(), 5);
+}
+
+TEST_F(StudySessionTest, ReadingChineseReadsTheLineAfterTheSentenceAndWaitsForIt)
+{
+    useOptions(1, false);
+    useSet(2);
+    session.switches().set(StudySwitches::ReadChinese, true);
+    session.startShowStep(10);
+    clock.advance(10 + 2500);
+    EXPECT_EQ(view.chineseSpoken, QStringList({ QStringLiteral("句1") }));
+    const qint64 reading = SentenceSpeech::ChineseReadingPause(QStringLiteral("句1"));
+    ASSERT_GT(reading, 0);
+    clock.advance(1000 + reading - 1);
+    EXPECT_EQ(view.shown.size(), 1);
+    clock.advance(1);
+    EXPECT_EQ(view.shown, QStringList({ QStringLiteral("One."), QStringLiteral("Two.") }));
+
+    // A step to another sentence, while the Chinese line is read, shows that sentence next; no end step is left.
+    session.switches().set(StudySwitches::ReadChinese, true);
+    session.NextSentence();
+    EXPECT_EQ(session.cycleSteps().showStep, true);
+    EXPECT_EQ(session.cycleSteps().endStep, false);
 }
 
 TEST_F(StudySessionTest, APauseKeepsTheStepItPausedAndResumesIt)
