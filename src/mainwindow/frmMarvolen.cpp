@@ -422,8 +422,8 @@ void frmMarvolen::setBackColor(const QColor &color)
 void frmMarvolen::Form_Load()
 {
     // The character names whose speech the English voice also reads aloud.
-    SapiVoiceCharacters = QStringLiteral(",monkey king,saeko sensei,f1,rover,clippit,");
-    ReadTextOpen = false;
+    m_englishVoiceCharacters = QStringLiteral(",monkey king,saeko sensei,f1,rover,clippit,");
+    m_readerOpen = false;
 
     // Topmost (a window flag here), at a fifth of the screen's width on the top edge.
     trace(QStringLiteral("topmost"));
@@ -589,8 +589,8 @@ bool frmMarvolen::loadCharacter(const QString &id, const QString &file, QString 
 void frmMarvolen::refreshCharacterPointers()
 {
     CharacterService *agent = m_services->characters;
-    Character1 = agent ? agent->character(QStringLiteral("Character1")) : nullptr;
-    Character2 = agent ? agent->character(QStringLiteral("Character2")) : nullptr;
+    m_character1 = agent ? agent->character(QStringLiteral("Character1")) : nullptr;
+    m_character2 = agent ? agent->character(QStringLiteral("Character2")) : nullptr;
 }
 
 void frmMarvolen::loadCharacters()
@@ -625,7 +625,7 @@ void frmMarvolen::loadCharacters()
         writeNames();
     }
     refreshCharacterPointers();
-    for (Character *c : { Character1.data(), Character2.data() }) {
+    for (Character *c : { m_character1.data(), m_character2.data() }) {
         if (!c)
             continue;
         c->setSoundEffectsOn(true);
@@ -684,29 +684,29 @@ QPointF frmMarvolen::characterScreenPosition(int which) const
 
 void frmMarvolen::placeCharacters()
 {
-    for (Character *c : { Character1.data(), Character2.data() }) {
+    for (Character *c : { m_character1.data(), m_character2.data() }) {
         if (c)
             c->Balloon().setStyle(BalloonStyleShown);
     }
     const QPointF p1 = characterScreenPosition(1);
     const QPointF p2 = characterScreenPosition(2);
     if (charactersShown()) {
-        if (Character1) {
-            Character1->setLeft(static_cast<int>(p1.x()));
-            Character1->setTop(static_cast<int>(p1.y()));
-            Character1->Show();
-            Character1->Think(
-                QStringLiteral("你好！\r\n我是%1.\r\n鼠标点我一下，我会做很多动作哦").arg(Character1->Name()));
-            Character1Request = Character1->Play(QStringLiteral("wave"));
+        if (m_character1) {
+            m_character1->setLeft(static_cast<int>(p1.x()));
+            m_character1->setTop(static_cast<int>(p1.y()));
+            m_character1->Show();
+            m_character1->Think(
+                QStringLiteral("你好！\r\n我是%1.\r\n鼠标点我一下，我会做很多动作哦").arg(m_character1->Name()));
+            m_character1Request = m_character1->Play(QStringLiteral("wave"));
         }
-        if (Character2) {
-            Character2->setLeft(static_cast<int>(p2.x()));
-            Character2->setTop(static_cast<int>(p2.y()));
-            Character2->Show();
-            Character2->Think(QStringLiteral("我是%1.\r\n鼠标点我一下，我会做很多动作哦").arg(Character2->Name()));
-            Character2Request = Character2->Play(QStringLiteral("wave"));
+        if (m_character2) {
+            m_character2->setLeft(static_cast<int>(p2.x()));
+            m_character2->setTop(static_cast<int>(p2.y()));
+            m_character2->Show();
+            m_character2->Think(QStringLiteral("我是%1.\r\n鼠标点我一下，我会做很多动作哦").arg(m_character2->Name()));
+            m_character2Request = m_character2->Play(QStringLiteral("wave"));
         }
-        for (Character *c : { Character1.data(), Character2.data() }) {
+        for (Character *c : { m_character1.data(), m_character2.data() }) {
             if (c)
                 c->setSoundEffectsOn(false);
         }
@@ -715,7 +715,7 @@ void frmMarvolen::placeCharacters()
         Settings::write(Settings::Character1Y, ModPublic::SingleText(p1.y()));
         Settings::write(Settings::Character2X, ModPublic::SingleText(p2.x()));
         Settings::write(Settings::Character2Y, ModPublic::SingleText(p2.y()));
-        for (Character *c : { Character1.data(), Character2.data() }) {
+        for (Character *c : { m_character1.data(), m_character2.data() }) {
             if (!c)
                 continue;
             c->setLeft(ParkedCharacterPlace);
@@ -735,12 +735,12 @@ void frmMarvolen::createVoices()
     if (m_voice) {
         const QList<VoiceInfo> voices = m_voice->voices();
         if (!voices.isEmpty()) {
-            NoChineseVoice = true;
+            m_noChineseVoice = true;
             for (const VoiceInfo &v : voices) {
                 if (v.description.toLower().contains(QLatin1String("chinese"))) {
                     m_voice->setVoice(v.id);
                     m_voice->setRate(0);
-                    NoChineseVoice = false;
+                    m_noChineseVoice = false;
                     break;
                 }
             }
@@ -778,7 +778,8 @@ FloatingWindowServices frmMarvolen::loadedWindowServices()
 
 bool frmMarvolen::speaksWithEnglishVoice(const Character *character) const
 {
-    return character && SapiVoiceCharacters.contains(QLatin1Char(',') + character->Name().toLower() + QLatin1Char(','));
+    return character
+        && m_englishVoiceCharacters.contains(QLatin1Char(',') + character->Name().toLower() + QLatin1Char(','));
 }
 
 void frmMarvolen::setSymbolEnabled(bool enabled)
@@ -1004,7 +1005,7 @@ void frmMarvolen::sceneOpened()
 
 void frmMarvolen::stopCharacters()
 {
-    for (Character *c : { Character1.data(), Character2.data() }) {
+    for (Character *c : { m_character1.data(), m_character2.data() }) {
         if (c)
             c->Stop();
     }
@@ -1052,10 +1053,10 @@ void frmMarvolen::playListenerGesture(Character *listener)
 void frmMarvolen::putAwayHiddenCharacters()
 {
     // Only Character1 is looked at; Character2 follows it.
-    if (Character1 && Character1->Left() >= 0) {
-        Character1->setLeft(HiddenCharacterLeft);
-        if (Character2)
-            Character2->setLeft(Character1->Left());
+    if (m_character1 && m_character1->Left() >= 0) {
+        m_character1->setLeft(HiddenCharacterLeft);
+        if (m_character2)
+            m_character2->setLeft(m_character1->Left());
     }
 }
 
@@ -1064,17 +1065,17 @@ void frmMarvolen::putAwayHiddenCharacters()
 void frmMarvolen::takeTurns()
 {
     const bool showsCharacters = charactersShown();
-    QPointer<Character> speaker = Character1;
+    QPointer<Character> speaker = m_character1;
     QPointer<Character> listener;
     if (showsCharacters) {
-        if (CurrentSpeaker == Character1Name) {
-            speaker = Character2;
-            listener = Character1;
-            CurrentSpeaker = Character2Name;
+        if (m_currentSpeaker == Character1Name) {
+            speaker = m_character2;
+            listener = m_character1;
+            m_currentSpeaker = Character2Name;
         } else {
-            speaker = Character1;
-            listener = Character2;
-            CurrentSpeaker = Character1Name;
+            speaker = m_character1;
+            listener = m_character2;
+            m_currentSpeaker = Character1Name;
         }
     }
     if (showsCharacters && speaker) {
@@ -1096,10 +1097,10 @@ void frmMarvolen::speakerSpeaks(const QString &taggedText)
     if (!m_speaker)
         return;
     CharacterRequestPtr request = m_speaker->Speak(taggedText);
-    if (m_speaker == Character2)
-        Character2Request = std::move(request);
+    if (m_speaker == m_character2)
+        m_character2Request = std::move(request);
     else
-        Character1Request = std::move(request);
+        m_character1Request = std::move(request);
 }
 
 void frmMarvolen::englishVoiceSpeaks(const QString &text)
@@ -1111,7 +1112,7 @@ void frmMarvolen::englishVoiceSpeaks(const QString &text)
 void frmMarvolen::turnEnded()
 {
     if (!charactersShown())
-        CurrentSpeaker = Character1Name;
+        m_currentSpeaker = Character1Name;
 }
 
 void frmMarvolen::speakChinese(const QString &text)
@@ -1790,7 +1791,7 @@ void frmMarvolen::pauseCycle()
     m_session->pause();
     setControlLeft(lblDispPause, controlLeft(PicSymbol) - Runtime::pixelsToTwipsX(lblDispPause->width()) - 20);
     lblDispPause->show();
-    for (Character *c : { Character1.data(), Character2.data() }) {
+    for (Character *c : { m_character1.data(), m_character2.data() }) {
         if (c)
             c->Stop();
     }
@@ -1831,12 +1832,12 @@ void frmMarvolen::showCharacters(bool shown)
     commandMenu(); // the menu's check mark follows the switch
     switches().set(StudySwitches::HideCharacters, !shown);
     if (shown) {
-        if (Character1 && Character1->Left() < 0)
+        if (m_character1 && m_character1->Left() < 0)
             CharactersShow();
         return;
     }
-    if (Character2)
-        Character2->Stop();
+    if (m_character2)
+        m_character2->Stop();
     parkCharactersOffScreen();
 }
 
@@ -1847,11 +1848,11 @@ void frmMarvolen::parkCharactersOffScreen()
 
 void frmMarvolen::parkCharactersAt(int left)
 {
-    if (Character1)
-        Character1->setLeft(left);
-    if (Character2)
-        Character2->setLeft(Character1 ? Character1->Left() : left);
-    for (Character *c : { Character1.data(), Character2.data() }) {
+    if (m_character1)
+        m_character1->setLeft(left);
+    if (m_character2)
+        m_character2->setLeft(m_character1 ? m_character1->Left() : left);
+    for (Character *c : { m_character1.data(), m_character2.data() }) {
         if (c)
             c->Balloon().setStyle(CommandMenu::BalloonStyleHidden);
     }
@@ -1859,12 +1860,12 @@ void frmMarvolen::parkCharactersAt(int left)
 
 void frmMarvolen::switchSpeaker()
 {
-    CurrentSpeaker = CurrentSpeaker == Character1Name ? Character2Name : Character1Name;
+    m_currentSpeaker = m_currentSpeaker == Character1Name ? Character2Name : Character1Name;
 }
 
 void frmMarvolen::turnOffCharacterMenus()
 {
-    for (Character *c : { Character1.data(), Character2.data() }) {
+    for (Character *c : { m_character1.data(), m_character2.data() }) {
         if (c)
             c->setAutoPopupMenu(false);
     }
@@ -1872,7 +1873,7 @@ void frmMarvolen::turnOffCharacterMenus()
 
 void frmMarvolen::setCharacterSoundEffects(bool on)
 {
-    for (Character *c : { Character1.data(), Character2.data() }) {
+    for (Character *c : { m_character1.data(), m_character2.data() }) {
         if (c)
             c->setSoundEffectsOn(on);
     }

@@ -135,20 +135,20 @@ public:
     void PlayVoice(const QString &file, qint64 fromMs, qint64 toMs) override;
     // The background music: its tracks, the chosen one, playing and stopping it.
     BackgroundMusic &music() override { return *m_music; }
-    void setReaderOpen(bool open) override { ReadTextOpen = open; }
+    void setReaderOpen(bool open) override { m_readerOpen = open; }
     StudySwitches &switches() override { return m_session->switches(); }
     void ReadConfig() override { m_session->ReadConfig(); }
     void SaveConfig() override { m_session->SaveConfig(); }
 
     // ---- Characters and voices ----
-    Character *character1() const override { return Character1.data(); }
-    Character *character2() const override { return Character2.data(); }
-    CharacterRequestPtr character1Request() const override { return Character1Request; }
-    CharacterRequestPtr character2Request() const override { return Character2Request; }
-    void setCharacter1Request(CharacterRequestPtr request) override { Character1Request = std::move(request); }
-    void setCharacter2Request(CharacterRequestPtr request) override { Character2Request = std::move(request); }
-    QString currentSpeaker() const override { return CurrentSpeaker; }
-    void setCurrentSpeaker(const QString &characterId) override { CurrentSpeaker = characterId; }
+    Character *character1() const override { return m_character1.data(); }
+    Character *character2() const override { return m_character2.data(); }
+    CharacterRequestPtr character1Request() const override { return m_character1Request; }
+    CharacterRequestPtr character2Request() const override { return m_character2Request; }
+    void setCharacter1Request(CharacterRequestPtr request) override { m_character1Request = std::move(request); }
+    void setCharacter2Request(CharacterRequestPtr request) override { m_character2Request = std::move(request); }
+    QString currentSpeaker() const override { return m_currentSpeaker; }
+    void setCurrentSpeaker(const QString &characterId) override { m_currentSpeaker = characterId; }
     // The other character speaks the next sentence.
     void switchSpeaker() override;
     bool speaksWithEnglishVoice(const Character *character) const override;
@@ -156,7 +156,7 @@ public:
     SpeechVoice *Voice() const override { return m_voice.get(); }
     SpeechVoice *EngVoice() const override { return m_engVoice.get(); }
     void setVoice(std::unique_ptr<SpeechVoice> voice) override;
-    bool noChineseVoice() const override { return NoChineseVoice; }
+    bool noChineseVoice() const override { return m_noChineseVoice; }
     bool charactersShown() const override { return m_session->charactersShown(); }
     void setCharactersShown(bool shown) override { m_session->setCharactersShown(shown); }
     QString characterFile(int which) const override { return m_session->characterFile(which); }
@@ -299,14 +299,14 @@ private:
     // The learner's study, a child of the window.
     StudySession *m_session;
 
-    QPointer<Character> Character1;
-    QPointer<Character> Character2;
-    bool ReadTextOpen = false;
-    QString CurrentSpeaker;
-    CharacterRequestPtr Character1Request;
-    CharacterRequestPtr Character2Request;
-    bool NoChineseVoice = false;
-    QString SapiVoiceCharacters;
+    QPointer<Character> m_character1;
+    QPointer<Character> m_character2;
+    bool m_readerOpen = false;
+    QString m_currentSpeaker;
+    CharacterRequestPtr m_character1Request;
+    CharacterRequestPtr m_character2Request;
+    bool m_noChineseVoice = false;
+    QString m_englishVoiceCharacters;
 
     QPushButton *cmdExpand = nullptr;
     QWidget *fraTools = nullptr;
