@@ -176,7 +176,7 @@ bool FloatingWindowHolds::covers(const HoldRequest &request, Aspect aspect)
 void FloatingWindowHolds::save(Aspect aspect)
 {
     frmMarvolen &w = m_window;
-    const std::array<Character *, 2> characters { w.Character1.data(), w.Character2.data() };
+    const std::array<Character *, 2> characters { w.m_character1.data(), w.m_character2.data() };
     switch (aspect) {
     case WindowInput:
         m_saved.windowEnabled = w.isEnabled();
@@ -193,7 +193,7 @@ void FloatingWindowHolds::save(Aspect aspect)
     case AutoHide:
         m_saved.autoHide = w.tmrAutoHide->Enabled();
         m_saved.flash = w.tmrFlash->Enabled();
-        m_saved.bottomLine = w.LineButtom.BorderColor;
+        m_saved.bottomLine = w.LineBottom.BorderColor;
         break;
     case Music:
         // The learner's choice, not the device: a track that just ended plays again on release all the same.
@@ -229,7 +229,7 @@ void FloatingWindowHolds::save(Aspect aspect)
 void FloatingWindowHolds::apply(const HoldRequest &request, Aspect aspect)
 {
     frmMarvolen &w = m_window;
-    const std::array<Character *, 2> characters { w.Character1.data(), w.Character2.data() };
+    const std::array<Character *, 2> characters { w.m_character1.data(), w.m_character2.data() };
     switch (aspect) {
     case WindowInput:
         w.setEnabled(false);
@@ -298,7 +298,7 @@ void FloatingWindowHolds::apply(const HoldRequest &request, Aspect aspect)
 void FloatingWindowHolds::restore(Aspect aspect)
 {
     frmMarvolen &w = m_window;
-    const std::array<Character *, 2> characters { w.Character1.data(), w.Character2.data() };
+    const std::array<Character *, 2> characters { w.m_character1.data(), w.m_character2.data() };
     switch (aspect) {
     case WindowInput:
         w.setEnabled(m_saved.windowEnabled);
@@ -324,7 +324,7 @@ void FloatingWindowHolds::restore(Aspect aspect)
     case AutoHide:
         w.tmrAutoHide->setEnabled(m_saved.autoHide);
         w.tmrFlash->setEnabled(m_saved.flash);
-        w.LineButtom.BorderColor = m_saved.bottomLine;
+        w.LineBottom.BorderColor = m_saved.bottomLine;
         w.update();
         break;
     case Music: {
@@ -372,7 +372,9 @@ void FloatingWindowHolds::restore(Aspect aspect)
 
 FloatingWindowHolder &frmMarvolen::holds()
 {
-    if (!m_holds)
+    if (!m_holds) {
         m_holds = new FloatingWindowHolds(*this);
+        m_session->setHolds(m_holds);
+    }
     return *m_holds;
 }

@@ -2,6 +2,7 @@
 
 #include "mainwindow/FloatingWindowHold.h"
 #include "mainwindow/FloatingWindowServices.h"
+#include "mainwindow/StudySession.h"
 
 #include <QColor>
 #include <QPoint>
@@ -21,7 +22,7 @@ class frmMarvolen;
 // Putting back never undoes the learner: a pause set before or during a hold keeps the cycle stopped (the pause's
 // own resume restarts it), a cycle that already runs again is not started a second time, music that the learner
 // switched off stays off, and timers that were off stay off.
-class FloatingWindowHolds : public FloatingWindowHolder
+class FloatingWindowHolds : public FloatingWindowHolder, public CycleHolds
 {
     Q_OBJECT
 
@@ -33,12 +34,12 @@ public:
     int holdCount() const override { return static_cast<int>(m_holds.size()); }
 
     // Whether a hold keeps the sentence cycle stopped now.
-    bool stopsCycle() const { return m_count[Cycle] > 0; }
+    bool stopsCycle() const override { return m_count[Cycle] > 0; }
     // The steps the cycle goes on with when the last hold that stops it is released (unless a pause then keeps
     // it stopped). Whatever would start the cycle while a hold stops it hands its steps over here instead, so
     // that the cycle starts when the window that holds it lets it go, never under that window.
-    PlaybackControl::CycleSteps cycleAfterHolds() const { return m_saved.cycle; }
-    void setCycleAfterHolds(PlaybackControl::CycleSteps steps) { m_saved.cycle = steps; }
+    PlaybackControl::CycleSteps cycleAfterHolds() const override { return m_saved.cycle; }
+    void setCycleAfterHolds(PlaybackControl::CycleSteps steps) override { m_saved.cycle = steps; }
 
     // The settings dialog's hold on the window's input and menu symbol: taken when the dialog takes the window
     // over (also when it is loaded unseen), released when it gives the window back. Giving back puts back only

@@ -17,6 +17,7 @@ class LibraryConnections;
 class PlayOrder;
 class RecordSet;
 class SpeechVoice;
+class StudySession;
 class StudySwitches;
 
 // What the other windows use of the floating window, grouped by what it serves. The floating window implements
@@ -238,4 +239,6 @@ struct FloatingWindowServices
     CharactersAndVoices *characters = nullptr;
     WindowPlacement *placement = nullptr;
     SentenceDisplay *display = nullptr;
+    // The learner's study itself, which also serves as the scene and sentences group.
+    StudySession *session = nullptr;
 };

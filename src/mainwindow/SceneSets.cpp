@@ -10,7 +10,6 @@
 #include "startup/ModPublic.h"
 #include "startup/Settings.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -35,31 +34,26 @@ std::optional<RecordSet> querySentences(Connection &connection, const QString &b
     return connection.query(SmallSceneSql, { bigScene, smallScene });
 }
 
-// Shows a please-wait frame centred on its window for as long as it lives, painted before the work starts.
-class WaitFrameShown
+// Shows the wait for as long as it lives.
+class WaitShown
 {
 public:
-    explicit WaitFrameShown(QWidget *frame)
-        : m_frame(frame)
+    explicit WaitShown(WaitIndicator *wait)
+        : m_wait(wait)
     {
-        if (!m_frame)
-            return;
-        if (QWidget *window = m_frame->parentWidget())
-            m_frame->move((window->width() - m_frame->width()) / 2, (window->height() - m_frame->height()) / 2);
-        m_frame->raise();
-        m_frame->show();
-        Runtime::DoEvents();
+        if (m_wait)
+            m_wait->showWait();
     }
-    ~WaitFrameShown()
+    ~WaitShown()
     {
-        if (m_frame)
-            m_frame->hide();
+        if (m_wait)
+            m_wait->hideWait();
     }
-    WaitFrameShown(const WaitFrameShown &) = delete;
-    WaitFrameShown &operator=(const WaitFrameShown &) = delete;
+    WaitShown(const WaitShown &) = delete;
+    WaitShown &operator=(const WaitShown &) = delete;
 
 private:
-    QPointer<QWidget> m_frame;
+    WaitIndicator *m_wait;
 };
 
 // Whether TempSentence holds the lesson (book, lesson) as the last cut left it. Its rows carry the lesson title
@@ -76,6 +70,28 @@ bool tempSentenceHolds(Connection &cnMain, const QString &bigScene, const QStrin
 }
 
 } // namespace
+
+WaitFrame::WaitFrame(QWidget *frame)
+    : m_frame(frame)
+{ }
+
+void WaitFrame::showWait()
+{
+    if (!m_frame)
+        return;
+    if (QWidget *window = m_frame->parentWidget())
+        m_frame->move((window->width() - m_frame->width()) / 2, (window->height() - m_frame->height()) / 2);
+    m_frame->raise();
+    m_frame->show();
+    // The frame is painted before the lesson is cut, which holds the program for a while.
+    Runtime::DoEvents();
+}
+
+void WaitFrame::hideWait()
+{
+    if (m_frame)
+        m_frame->hide();
+}
 
 SceneSets::SceneSets(LibraryConnections &library, std::function<SceneLists *()> loadedSceneLists)
     : m_library(library)
@@ -96,7 +112,7 @@ bool SceneSets::isRefusedForOldData(const QString &bigScene) const
 bool SceneSets::openSceneSet(const QString &bigScene,
     const QString &smallScene,
     Entry entry,
-    QWidget *waitFrame,
+    WaitIndicator *wait,
     RecordSet &set,
     QString &voiceFile)
 {
@@ -130,7 +146,7 @@ bool SceneSets::openSceneSet(const QString &bigScene,
         if (entry != Entry::StartUp || !tempSentenceHolds(m_library.cnMain(), bigScene, smallScene)) {
             if (!m_library.cnVoiceText().isOpen())
                 return false;
-            WaitFrameShown shown(waitFrame);
+            WaitShown shown(wait);
             const auto lesson = m_library.cnVoiceText().query(
                 QStringLiteral("select texts from LessonTexts where Book=?1 and Lesson=?2 order by rowid limit 1"),
                 { book, smallScene });
@@ -174,10 +190,16 @@ RecordSet SceneSets::openDefaultSceneSet()
 
 SceneSets::Choice SceneSets::choose(const QString &bigScene, const QString &smallScene, Entry entry, QWidget *waitFrame)
 {
+    WaitFrame wait(waitFrame);
+    return choose(bigScene, smallScene, entry, &wait);
+}
+
+SceneSets::Choice SceneSets::choose(
+    const QString &bigScene, const QString &smallScene, Entry entry, WaitIndicator *wait)
+{
     Choice choice { bigScene, smallScene, RecordSet(), QString(), false };
     const bool refused = isRefusedForOldData(bigScene);
-    const bool playable =
-        !refused && openSceneSet(bigScene, smallScene, entry, waitFrame, choice.set, choice.voiceFile);
+    const bool playable = !refused && openSceneSet(bigScene, smallScene, entry, wait, choice.set, choice.voiceFile);
     if (refused)
         MsgBox(oldDataSceneText(), MsgBoxStyle::OkOnly | MsgBoxStyle::Information, QStringLiteral("Marvolen-提示"));
     if (!playable || choice.set.RecordCount() == 0) {

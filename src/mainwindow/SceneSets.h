@@ -2,6 +2,7 @@
 
 #include "platform/database/RecordSet.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -9,6 +10,27 @@
 class LibraryConnections;
 class QWidget;
 class SceneLists;
+
+// What the learner sees while a lesson is cut: shown before the work starts and hidden after it.
+class WaitIndicator
+{
+public:
+    virtual ~WaitIndicator() = default;
+    virtual void showWait() = 0;
+    virtual void hideWait() = 0;
+};
+
+// A please-wait frame shown centred on its window.
+class WaitFrame : public WaitIndicator
+{
+public:
+    explicit WaitFrame(QWidget *frame);
+    void showWait() override;
+    void hideWait() override;
+
+private:
+    QPointer<QWidget> m_frame;
+};
 
 // Opening a scene of the library as the sentence set the floating window plays: the query by scene kind, the
 // lesson cut into TempSentence, the clip file of a recorded-voice scene, the refusal of scenes the old voice and
@@ -30,13 +52,13 @@ public:
 
     // The opening recipe: puts the sentence set of (bigScene, smallScene) into set, on its first record, and the
     // clip file of a recorded-voice scene into voiceFile (empty for every other kind). A lesson is cut into
-    // TempSentence first, with waitFrame shown meanwhile. Returns false when the scene cannot be played here (a
+    // TempSentence first, with the wait shown meanwhile. Returns false when the scene cannot be played here (a
     // lesson or recorded-voice scene while the voice and text data are old, a connection that is not open, a
     // failing query or cut); an empty set is returned as it is.
     bool openSceneSet(const QString &bigScene,
         const QString &smallScene,
         Entry entry,
-        QWidget *waitFrame,
+        WaitIndicator *wait,
         RecordSet &set,
         QString &voiceFile);
     // The default scene's set on cnMain, on its first record (empty when even that query fails).
@@ -57,6 +79,8 @@ public:
     };
     // Opens the chosen scene; a scene refused for old data says so in a message. A scene that cannot be played
     // or has no sentences gives way to the default scene.
+    Choice choose(const QString &bigScene, const QString &smallScene, Entry entry, WaitIndicator *wait);
+    // The same with a please-wait frame of a window.
     Choice choose(const QString &bigScene, const QString &smallScene, Entry entry, QWidget *waitFrame);
 
 private:

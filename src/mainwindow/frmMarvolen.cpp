@@ -1,11 +1,6 @@
 #include "mainwindow/frmMarvolen.h"
 
-#include "library/LessonCutter.h"
 #include "library/LibraryConnections.h"
-#include "library/PathRules.h"
-#include "library/PlayOrder.h"
-#include "library/SceneCatalog.h"
-#include "library/SceneKind.h"
 #include "mainwindow/BackgroundMusic.h"
 #include "mainwindow/CommandMenu.h"
 #include "mainwindow/CycleNumbers.h"
@@ -22,8 +17,6 @@
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/DataFolder.h"
-#include "platform/NameComponent.h"
-#include "platform/Prompt.h"
 #include "platform/Runtime.h"
 #include "platform/SpeechVoice.h"
 #include "platform/Timer.h"
@@ -37,11 +30,7 @@
 #include "startup/Settings.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
@@ -55,9 +44,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QScreen>
-#include <QSet>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -69,7 +56,6 @@ using Runtime::pixelsToTwipsY;
 using Runtime::twipsRect;
 using Runtime::twipsToPixelsX;
 using Runtime::twipsToPixelsY;
-using SceneKind::Kind;
 
 Q_LOGGING_CATEGORY(lcWords, "marvolen.words")
 
@@ -132,18 +118,19 @@ QList<frmMarvolen::FontSample> frmMarvolen::fontSamples()
 
 frmMarvolen::frmMarvolen(QWidget *parent)
     : Form(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
+    , m_session(new StudySession(
+          *this,
+          [services = &MainServices::current()]() -> SceneLists * {
+              return services->shell ? services->shell->loadedSceneLists() : nullptr;
+          },
+          this))
     , m_services(&MainServices::current())
-    , m_library(std::make_unique<LibraryConnections>(DataFolder::path()))
-    , m_playOrder(std::make_unique<PlayOrder>())
     , m_music(new BackgroundMusic(
           m_services->music,
           [this]() -> CommandMenu & {
               return commandMenu();
           },
           this))
-    , m_sceneSets(std::make_unique<SceneSets>(*m_library, [services = m_services]() -> SceneLists * {
-        return services->shell ? services->shell->loadedSceneLists() : nullptr;
-    }))
 {
     stayBehindOpenedWindows();
     setObjectName(QStringLiteral("frmMarvolen"));
@@ -230,10 +217,9 @@ void frmMarvolen::createToolbar()
         };
     using ToolbarPictures::Picture;
     imgPause = makeImage("imgPause", QStringLiteral("暂停"), 960, 5, Picture::Pause);
-    imgPreviouseScene = makeImage("imgPreviouseScene", QStringLiteral("上一组情景"), 0, 0, Picture::PreviousScene);
+    imgPreviousScene = makeImage("imgPreviousScene", QStringLiteral("上一组情景"), 0, 0, Picture::PreviousScene);
     imgNextScene = makeImage("imgNextScene", QStringLiteral("下一组情景"), 240, 0, Picture::NextScene);
-    imgPreviouseSentence =
-        makeImage("imgPreviouseSentence", QStringLiteral("上一句"), 480, 0, Picture::PreviousSentence);
+    imgPreviousSentence = makeImage("imgPreviousSentence", QStringLiteral("上一句"), 480, 0, Picture::PreviousSentence);
     imgNextSentence = makeImage("imgNextSentence", QStringLiteral("下一句"), 720, 0, Picture::NextSentence);
     imgPlay = makeImage("imgPlay", QStringLiteral("播放"), 960, 0, Picture::Play);
     // The cycle runs from the start, so the button that pauses it is the one in front.
@@ -255,7 +241,7 @@ void frmMarvolen::createSymbolAndBorder()
     PicSymbol->setEnabled(false);
 
     LineRight = { 5970, 0, 5970, 330, colorFromBgr(0xFF) };
-    LineButtom = { 0, 330, 6000, 330, colorFromBgr(0xFF) };
+    LineBottom = { 0, 330, 6000, 330, colorFromBgr(0xFF) };
     LineLeft = { 0, 0, 0, 330, colorFromBgr(0xFF) };
     LineTop = { 0, 0, 6000, 0, colorFromBgr(0xFF) };
 }
@@ -317,9 +303,9 @@ void frmMarvolen::watchControls()
              fraTools,
              Label2,
              imgPause,
-             imgPreviouseScene,
+             imgPreviousScene,
              imgNextScene,
-             imgPreviouseSentence,
+             imgPreviousSentence,
              imgNextSentence,
              imgPlay,
              PicSymbol,
@@ -331,14 +317,12 @@ void frmMarvolen::watchControls()
         w->installEventFilter(this);
 }
 
-// The sentence cycle's timers, the auto-hide and flash timers, and the update check's.
+// The auto-hide and flash timers, and the update check's.
 void frmMarvolen::createTimers()
 {
-    tmrForeign = new Timer(this);
-    tmrForeignInterval = new Timer(this);
     tmrAutoHide = new Timer(this);
     tmrFlash = new Timer(this);
-    for (Timer *timer : { tmrForeign, tmrForeignInterval, tmrAutoHide, tmrFlash })
+    for (Timer *timer : { tmrAutoHide, tmrFlash })
         timer->setEnabled(false);
     tmrAutoHide->setInterval(10000);
     tmrFlash->setInterval(2000);
@@ -364,7 +348,7 @@ void frmMarvolen::paintEvent(QPaintEvent *event)
 {
     Form::paintEvent(event);
     QPainter painter(this);
-    for (const LineShape *line : { &LineLeft, &LineRight, &LineTop, &LineButtom }) {
+    for (const LineShape *line : { &LineLeft, &LineRight, &LineTop, &LineBottom }) {
         painter.setPen(QPen(line->BorderColor, 1));
         painter.drawLine(
             twipsToPixelsX(line->X1), twipsToPixelsY(line->Y1), twipsToPixelsX(line->X2), twipsToPixelsY(line->Y2));
@@ -432,8 +416,8 @@ void frmMarvolen::setBackColor(const QColor &color)
 void frmMarvolen::Form_Load()
 {
     // The character names whose speech the English voice also reads aloud.
-    SapiVoiceCharacters = QStringLiteral(",monkey king,saeko sensei,f1,rover,clippit,");
-    ReadTextOpen = false;
+    m_englishVoiceCharacters = QStringLiteral(",monkey king,saeko sensei,f1,rover,clippit,");
+    m_readerOpen = false;
 
     // Topmost (a window flag here), at a fifth of the screen's width on the top edge.
     trace(QStringLiteral("topmost"));
@@ -475,7 +459,7 @@ void frmMarvolen::Form_Load()
     shell().applyStoredVolumes(m_services->mixer);
 
     // No sentence set until a scene is opened.
-    rsSentence = RecordSet();
+    sentences() = RecordSet();
 
     startPlaying();
 }
@@ -483,7 +467,7 @@ void frmMarvolen::Form_Load()
 void frmMarvolen::makeRoomForExpandButton()
 {
     const double w = Runtime::pixelsToTwipsX(cmdExpand->width());
-    for (LineShape *line : { &LineLeft, &LineRight, &LineTop, &LineButtom }) {
+    for (LineShape *line : { &LineLeft, &LineRight, &LineTop, &LineBottom }) {
         line->X1 += w;
         line->X2 += w;
     }
@@ -518,6 +502,7 @@ void frmMarvolen::showSplashAndWindow()
 
     trace(QStringLiteral("show"));
     show();
+    // Start-up, not the cycle: the window is drawn before the tips window comes up over it.
     Runtime::DoEvents();
 
     // The tips window when the learner asked for it.
@@ -598,8 +583,8 @@ bool frmMarvolen::loadCharacter(const QString &id, const QString &file, QString 
 void frmMarvolen::refreshCharacterPointers()
 {
     CharacterService *agent = m_services->characters;
-    Character1 = agent ? agent->character(QStringLiteral("Character1")) : nullptr;
-    Character2 = agent ? agent->character(QStringLiteral("Character2")) : nullptr;
+    m_character1 = agent ? agent->character(QStringLiteral("Character1")) : nullptr;
+    m_character2 = agent ? agent->character(QStringLiteral("Character2")) : nullptr;
 }
 
 void frmMarvolen::loadCharacters()
@@ -609,32 +594,32 @@ void frmMarvolen::loadCharacters()
         return;
     const QString folder = ModPublic::GetCharacterDir();
     const auto writeNames = [this] {
-        Settings::write(Settings::Character1, Character1File);
-        Settings::write(Settings::Character2, Character2File);
+        Settings::write(Settings::Character1, characterFile(1));
+        Settings::write(Settings::Character2, characterFile(2));
     };
     const auto useDefaults = [this] {
-        Character1File = DefaultCharacter1;
-        Character2File = DefaultCharacter2;
+        setCharacterFile(1, DefaultCharacter1);
+        setCharacterFile(2, DefaultCharacter2);
     };
-    if (!QFile::exists(folder + Character1File) || !QFile::exists(folder + Character2File)
-        || !CharacterService::isBareFileName(Character1File) || !CharacterService::isBareFileName(Character2File)) {
+    if (!QFile::exists(folder + characterFile(1)) || !QFile::exists(folder + characterFile(2))
+        || !CharacterService::isBareFileName(characterFile(1)) || !CharacterService::isBareFileName(characterFile(2))) {
         useDefaults();
         writeNames();
     }
-    m_systemFolder = ModPublic::GetSysDir();
+    m_dataFolder = ModPublic::GetDataDir();
 
     // A character that fails to load falls back to the defaults, both of them, as a pair; one that is already
     // loaded from its default file stays as it is.
-    bool ok = loadCharacter(QStringLiteral("Character1"), Character1File)
-        && loadCharacter(QStringLiteral("Character2"), Character2File);
+    bool ok = loadCharacter(QStringLiteral("Character1"), characterFile(1))
+        && loadCharacter(QStringLiteral("Character2"), characterFile(2));
     if (!ok) {
         useDefaults();
-        loadCharacter(QStringLiteral("Character1"), Character1File);
-        loadCharacter(QStringLiteral("Character2"), Character2File);
+        loadCharacter(QStringLiteral("Character1"), characterFile(1));
+        loadCharacter(QStringLiteral("Character2"), characterFile(2));
         writeNames();
     }
     refreshCharacterPointers();
-    for (Character *c : { Character1.data(), Character2.data() }) {
+    for (Character *c : { m_character1.data(), m_character2.data() }) {
         if (!c)
             continue;
         c->setSoundEffectsOn(true);
@@ -693,29 +678,29 @@ QPointF frmMarvolen::characterScreenPosition(int which) const
 
 void frmMarvolen::placeCharacters()
 {
-    for (Character *c : { Character1.data(), Character2.data() }) {
+    for (Character *c : { m_character1.data(), m_character2.data() }) {
         if (c)
             c->Balloon().setStyle(BalloonStyleShown);
     }
     const QPointF p1 = characterScreenPosition(1);
     const QPointF p2 = characterScreenPosition(2);
-    if (DispCartoon) {
-        if (Character1) {
-            Character1->setLeft(static_cast<int>(p1.x()));
-            Character1->setTop(static_cast<int>(p1.y()));
-            Character1->Show();
-            Character1->Think(
-                QStringLiteral("你好！\r\n我是%1.\r\n鼠标点我一下，我会做很多动作哦").arg(Character1->Name()));
-            Character1Request = Character1->Play(QStringLiteral("wave"));
+    if (charactersShown()) {
+        if (m_character1) {
+            m_character1->setLeft(static_cast<int>(p1.x()));
+            m_character1->setTop(static_cast<int>(p1.y()));
+            m_character1->Show();
+            m_character1->Think(
+                QStringLiteral("你好！\r\n我是%1.\r\n鼠标点我一下，我会做很多动作哦").arg(m_character1->Name()));
+            m_character1Request = m_character1->Play(QStringLiteral("wave"));
         }
-        if (Character2) {
-            Character2->setLeft(static_cast<int>(p2.x()));
-            Character2->setTop(static_cast<int>(p2.y()));
-            Character2->Show();
-            Character2->Think(QStringLiteral("我是%1.\r\n鼠标点我一下，我会做很多动作哦").arg(Character2->Name()));
-            Character2Request = Character2->Play(QStringLiteral("wave"));
+        if (m_character2) {
+            m_character2->setLeft(static_cast<int>(p2.x()));
+            m_character2->setTop(static_cast<int>(p2.y()));
+            m_character2->Show();
+            m_character2->Think(QStringLiteral("我是%1.\r\n鼠标点我一下，我会做很多动作哦").arg(m_character2->Name()));
+            m_character2Request = m_character2->Play(QStringLiteral("wave"));
         }
-        for (Character *c : { Character1.data(), Character2.data() }) {
+        for (Character *c : { m_character1.data(), m_character2.data() }) {
             if (c)
                 c->setSoundEffectsOn(false);
         }
@@ -724,7 +709,7 @@ void frmMarvolen::placeCharacters()
         Settings::write(Settings::Character1Y, ModPublic::SingleText(p1.y()));
         Settings::write(Settings::Character2X, ModPublic::SingleText(p2.x()));
         Settings::write(Settings::Character2Y, ModPublic::SingleText(p2.y()));
-        for (Character *c : { Character1.data(), Character2.data() }) {
+        for (Character *c : { m_character1.data(), m_character2.data() }) {
             if (!c)
                 continue;
             c->setLeft(ParkedCharacterPlace);
@@ -744,12 +729,12 @@ void frmMarvolen::createVoices()
     if (m_voice) {
         const QList<VoiceInfo> voices = m_voice->voices();
         if (!voices.isEmpty()) {
-            NoChineseVoice = true;
+            m_noChineseVoice = true;
             for (const VoiceInfo &v : voices) {
                 if (v.description.toLower().contains(QLatin1String("chinese"))) {
                     m_voice->setVoice(v.id);
                     m_voice->setRate(0);
-                    NoChineseVoice = false;
+                    m_noChineseVoice = false;
                     break;
                 }
             }
@@ -777,7 +762,7 @@ void frmMarvolen::setVoice(std::unique_ptr<SpeechVoice> voice)
 
 FloatingWindowServices frmMarvolen::windowServices()
 {
-    return { this, this, this, this, this };
+    return { m_session, this, this, this, this, m_session };
 }
 
 FloatingWindowServices frmMarvolen::loadedWindowServices()
@@ -785,31 +770,10 @@ FloatingWindowServices frmMarvolen::loadedWindowServices()
     return isFormLoaded<frmMarvolen>() ? form<frmMarvolen>().windowServices() : FloatingWindowServices {};
 }
 
-void frmMarvolen::setScene(const QString &bigScene, const QString &smallScene)
-{
-    CurrentBigScene = bigScene;
-    CurrentSmallScene = smallScene;
-}
-
-PlaybackControl::CycleSteps frmMarvolen::cycleSteps() const
-{
-    return { tmrForeign->Enabled(), tmrForeignInterval->Enabled() };
-}
-
-void frmMarvolen::setCycleSteps(CycleSteps steps)
-{
-    tmrForeign->setEnabled(steps.showStep);
-    tmrForeignInterval->setEnabled(steps.endStep);
-}
-
 bool frmMarvolen::speaksWithEnglishVoice(const Character *character) const
 {
-    return character && SapiVoiceCharacters.contains(QLatin1Char(',') + character->Name().toLower() + QLatin1Char(','));
-}
-
-void frmMarvolen::setCharacterFile(int which, const QString &file)
-{
-    (which == 1 ? Character1File : Character2File) = file;
+    return character
+        && m_englishVoiceCharacters.contains(QLatin1Char(',') + character->Name().toLower() + QLatin1Char(','));
 }
 
 void frmMarvolen::setSymbolEnabled(bool enabled)
@@ -836,8 +800,7 @@ void frmMarvolen::setSentenceHint(const QString &hint)
 void frmMarvolen::Form_Unload(bool &)
 {
     // The cycle stops first: the waits below run events, and no tick may meet a window half closed.
-    tmrForeign->setEnabled(false);
-    tmrForeignInterval->setEnabled(false);
+    m_session->stopCycle();
     trace(QStringLiteral("unload characters"));
     if (CharacterService *agent = m_services->characters) {
         agent->Unload(QStringLiteral("Character2"));
@@ -846,67 +809,38 @@ void frmMarvolen::Form_Unload(bool &)
     if (Runtime::countsAsOne(Settings::read(Settings::AutoSave))) {
         trace(QStringLiteral("SaveConfig"));
         SaveConfig();
-        const int position = rsSentence.AbsolutePosition();
+        const int position = sentences().AbsolutePosition();
         if (position > 0)
             Settings::write(Settings::Current, QString::number(position));
     } else {
         Settings::write(Settings::Current, QStringLiteral("1"));
     }
     trace(QStringLiteral("close"));
-    rsSentence = RecordSet();
-    m_library->closeAll();
+    sentences() = RecordSet();
+    library().closeAll();
     m_voice.reset();
     Runtime::DoEvents();
     m_engVoice.reset();
     for (const char *name : { "mvChrcter1", "mvChrcter2" }) {
-        const QString path = m_systemFolder + QString::fromLatin1(name);
-        if (!m_systemFolder.isEmpty() && QFile::exists(path))
+        const QString path = m_dataFolder + QString::fromLatin1(name);
+        if (!m_dataFolder.isEmpty() && QFile::exists(path))
             QFile::remove(path);
     }
     if (m_services->music)
         m_services->music->stop();
     if (m_services->clips)
         m_services->clips->stop();
-    for (Timer *timer : { tmrForeign, tmrForeignInterval, tmrAutoHide, tmrFlash })
+    m_session->stopCycle();
+    for (Timer *timer : { tmrAutoHide, tmrFlash })
         timer->setEnabled(false);
     m_updateCheck->tmrEnglish_Read().setEnabled(false);
     trace(QStringLiteral("end"));
 }
 
-Connection &frmMarvolen::cnMain()
-{
-    return m_library->cnMain();
-}
-
-Connection &frmMarvolen::cnMyText()
-{
-    return m_library->cnMyText();
-}
-
-Connection &frmMarvolen::cnVoiceText()
-{
-    return m_library->cnVoiceText();
-}
-
-bool frmMarvolen::VoiceTextDataOld() const
-{
-    return m_library->VoiceTextDataOld();
-}
-
-qint64 frmMarvolen::PlayOrderPos() const
-{
-    return m_playOrder->PlayOrderPos();
-}
-
-void frmMarvolen::setPlayOrderPos(qint64 position)
-{
-    m_playOrder->setPlayOrderPos(position);
-}
-
 bool frmMarvolen::Connect2Mdb()
 {
     LibraryError error;
-    const bool ok = m_library->Connect2Mdb(&error);
+    const bool ok = library().Connect2Mdb(&error);
     LibraryMessages::show(error, m_services->shell);
     return ok;
 }
@@ -914,27 +848,22 @@ bool frmMarvolen::Connect2Mdb()
 void frmMarvolen::Connect2Mvl2()
 {
     LibraryError error;
-    m_library->Connect2Mvl2(&error);
+    library().Connect2Mvl2(&error);
     LibraryMessages::show(error, m_services->shell);
     if (VoiceTextDataOld()) {
         CommandMenu &about = commandMenu();
         about.mnuDictionary->setEnabled(false);
         about.mnuShowPhonetics->setEnabled(false);
-        about.mnuShowPhonetics->setChecked(false);
+        switches().set(StudySwitches::ShowPhonetics, false);
     }
 }
 
 bool frmMarvolen::Connect2MyText()
 {
     LibraryError error;
-    const bool ok = m_library->Connect2MyText(&error);
+    const bool ok = library().Connect2MyText(&error);
     LibraryMessages::show(error, m_services->shell);
     return ok;
-}
-
-void frmMarvolen::RandomNumberGenerate(qint64 count)
-{
-    m_playOrder->RandomNumberGenerate(count, ReadRandom);
 }
 
 // ==== Settings and recorded-voice playback ====
@@ -950,66 +879,40 @@ void setTextColor(QLabel *label, const QColor &color)
 
 } // namespace
 
-void frmMarvolen::ReadConfig()
+// The settings the session has read, shown: the menu's check marks, the music, the auto-hide, the scene's name
+// and the colours.
+void frmMarvolen::settingsRead()
 {
-    CommandMenu &about = commandMenu();
+    commandMenu(); // loaded with the settings, as it always was; its check marks follow the switches
+    const bool readAloud = playbackOptions().readAloud;
+    const bool showTranslation = playbackOptions().showTranslation;
 
-    const CycleNumbers::Values numbers = m_cycleNumbers.read();
-    RepeatTimes = numbers.repeatTimes;
-    ReadInterval = numbers.readInterval;
-    Speed = numbers.speed;
-
-    // The display and reading switches and the characters' files.
-    DispTrans = Settings::isOn(Settings::DispTrans);
-    DispCartoon = Settings::isOn(Settings::DispCartoon);
-    Character1File = Settings::read(Settings::Character1);
-    Character2File = Settings::read(Settings::Character2);
-    ReadAloud = Settings::isOn(Settings::ReadAloud);
-    ReadRandom = Settings::isOn(Settings::ReadRandom);
-    ReadRecordFirst = Settings::isOn(Settings::ReadRecordFirst);
-
-    // The menu's check marks.
-    about.mnuReadAloud->setChecked(ReadAloud);
-    about.mnuDispLocal->setChecked(DispTrans);
-    about.mnuSequencePlayMusic->setChecked(Settings::isOn(Settings::SequencePlayMusic));
+    // The switches the menu shows.
+    StudySwitches &on = switches();
+    on.set(StudySwitches::ReadAloud, readAloud);
+    on.set(StudySwitches::ShowTranslation, showTranslation);
+    on.set(StudySwitches::SequenceMusic, Settings::isOn(Settings::SequencePlayMusic));
     if (!VoiceTextDataOld())
-        about.mnuShowPhonetics->setChecked(Settings::isOn(Settings::DispPhonetic));
+        on.set(StudySwitches::ShowPhonetics, Settings::isOn(Settings::DispPhonetic));
 
     // Background music; music already playing the chosen file goes on undisturbed.
     if (!Settings::isOn(Settings::MusicEnabled)) {
-        about.mnuCancelMusic->setChecked(true);
+        on.set(StudySwitches::MusicOff, true);
     } else if (!m_music->isPlaying(
                    BackgroundMusic::musicFolder() + QLatin1Char('/') + Settings::read(Settings::Music))) {
         m_music->PlayMusic();
     }
 
-    // Both characters or neither: a missing one brings back both defaults.
-    if (Character1File.isEmpty() || Character2File.isEmpty()) {
-        Character1File = DefaultCharacter1;
-        Character2File = DefaultCharacter2;
-        Settings::write(Settings::Character1, Character1File);
-        Settings::write(Settings::Character2, Character2File);
-    }
-
     // Auto-hide hides the window and the characters; characters switched off stay hidden.
     const bool autoHide = Settings::isOn(Settings::AutoHide);
     tmrAutoHide->setEnabled(autoHide);
-    about.mnuHideWindow->setChecked(autoHide);
-    about.mnuHideCartoon->setChecked(autoHide);
-    if (!DispCartoon)
-        about.mnuHideCartoon->setChecked(true);
+    on.set(StudySwitches::HideWindow, autoHide);
+    on.set(StudySwitches::HideCharacters, autoHide);
+    if (!charactersShown())
+        on.set(StudySwitches::HideCharacters, true);
 
-    // The current scene.
-    CurrentBigScene = Settings::read(Settings::SceneBig);
-    CurrentSmallScene = Settings::read(Settings::SceneSmall);
-    if (CurrentBigScene.trimmed().isEmpty() || CurrentSmallScene.trimmed().isEmpty()
-        || (!m_keptBigScene.isEmpty() && CurrentBigScene == m_keptBigScene && CurrentSmallScene == m_keptSmallScene)) {
-        // A kept scene that could not be opened is stored, but the default scene still plays in its place.
-        CurrentBigScene = DefaultBigScene;
-        CurrentSmallScene = DefaultSmallScene;
-    }
-    lblsentence[0]->setText(CurrentBigScene + QLatin1Char('-') + CurrentSmallScene);
-    lblsentence[1]->setText(CurrentBigScene + QLatin1Char('-') + CurrentSmallScene);
+    lblsentence[0]->setText(bigScene() + QLatin1Char('-') + smallScene());
+    lblsentence[1]->setText(bigScene() + QLatin1Char('-') + smallScene());
 
     // The colours.
     const auto colour = [](const Settings::Key &key, quint32 fallback) {
@@ -1022,35 +925,21 @@ void frmMarvolen::ReadConfig()
     setBackColor(colour(Settings::SmallWinBackColor, DefaultBackColor));
 }
 
-void frmMarvolen::SaveConfig()
+bool frmMarvolen::autoHideChosen() const
+{
+    // The settings dialog's box when the dialog exists, else what the dialog would tick when it loads. Asking
+    // the dialog would load it, which stops the cycle and disables this window.
+    StudySwitches &on = m_session->switches();
+    return shell().loadedSceneLists() ? shell().loadedSceneLists()->isAutoHideTicked()
+                                      : on.isOn(StudySwitches::HideWindow) && on.isOn(StudySwitches::HideCharacters);
+}
+
+QString frmMarvolen::chosenMusic() const
 {
     CommandMenu &about = commandMenu();
-    m_cycleNumbers.write({ RepeatTimes, ReadInterval, Speed });
-    Settings::writeSwitch(Settings::DispTrans, DispTrans);
-    Settings::writeSwitch(Settings::DispCartoon, DispCartoon);
-    // The auto-hide choice: the settings dialog's box when the dialog exists, else what the dialog would tick when
-    // it loads. Asking the dialog would load it, which stops the cycle and disables this window.
-    const bool autoHide = shell().loadedSceneLists()
-        ? shell().loadedSceneLists()->isAutoHideTicked()
-        : about.mnuHideWindow->isChecked() && about.mnuHideCartoon->isChecked();
-    Settings::writeSwitch(Settings::AutoHide, autoHide);
-    const bool kept = keepsStoredScene();
-    Settings::write(Settings::SceneBig, kept ? m_keptBigScene : CurrentBigScene);
-    Settings::write(Settings::SceneSmall, kept ? m_keptSmallScene : CurrentSmallScene);
-    Settings::write(Settings::Character1, Character1File);
-    Settings::write(Settings::Character2, Character2File);
-    Settings::writeSwitch(Settings::ReadAloud, ReadAloud);
-    Settings::writeSwitch(Settings::ReadRandom, ReadRandom);
-    Settings::writeSwitch(Settings::DispPhonetic, about.mnuShowPhonetics->isChecked());
-    Settings::writeSwitch(Settings::ReadRecordFirst, ReadRecordFirst);
-    Settings::writeSwitch(Settings::SequencePlayMusic, about.mnuSequencePlayMusic->isChecked());
-    if (about.mnuSequencePlayMusic->isChecked()) {
-        const int chosen = m_music->MusicIndex();
-        const int index = chosen >= 0 && chosen < about.mnuDynamic.size() ? chosen : 0;
-        Settings::write(Settings::Music, about.mnuDynamic[index]->text());
-    }
-    // A full disk fails every key: one message for the whole save, once a run.
-    ModPublic::ReportSettingsWriteFailure();
+    const int chosen = m_music->MusicIndex();
+    const int index = chosen >= 0 && chosen < about.mnuDynamic.size() ? chosen : 0;
+    return about.mnuDynamic[index]->text();
 }
 
 void frmMarvolen::PlayVoice(const QString &file, qint64 fromMs, qint64 toMs)
@@ -1060,27 +949,6 @@ void frmMarvolen::PlayVoice(const QString &file, qint64 fromMs, qint64 toMs)
         return;
     m_services->clips->stop();
     m_services->clips->play(file, std::max<qint64>(fromMs, 0), toMs > fromMs ? toMs : -1);
-}
-
-QString frmMarvolen::VoiceClipPath() const
-{
-    return SentenceSpeech::VoiceClipPathOf(CurrentBigScene, VoiceFile);
-}
-
-QString frmMarvolen::GetRecordFileName()
-{
-    // The name comes from the sentence's own text, not from the displayed line (which the phonetic line pads
-    // with blanks), so switching the phonetics never loses a recording. Without a current record there is none.
-    // The repeat-after window files its recordings by this same name, so the cycle finds them.
-    if (rsSentence.Eof() || rsSentence.Bof())
-        return {};
-    const qint64 orderNo = rsSentence.Fields(QStringLiteral("OrderNo")).toLongLong();
-    return PathRules::recordingFilePath(DataFolder::filePath(QStringLiteral("Record")),
-        CurrentBigScene,
-        CurrentSmallScene,
-        PathRules::recordingNumber(orderNo, rsSentence.AbsolutePosition()),
-        CodePage::leftChars(SentenceEnglish(), 30))
-        .value_or(QString());
 }
 
 // ==== Opening the current scene, and stepping through sentences and scenes ====
@@ -1112,185 +980,38 @@ QWidget *frmMarvolen::waitFrame()
     return fraWait;
 }
 
-void frmMarvolen::OpenCurrentScene()
+void frmMarvolen::showWait()
 {
-    RecordSet set;
-    QString clip;
-    const bool playable =
-        sceneSets().openSceneSet(CurrentBigScene, CurrentSmallScene, SceneSets::Entry::StartUp, waitFrame(), set, clip);
-    if (!playable && !sceneSets().isRefusedForOldData(CurrentBigScene)) {
-        // The set could not be opened at all (its library failed): a repaired library plays it again, so the
-        // stored choice stays. A scene without sentences or refused for old data is replaced for good.
-        m_keptBigScene = CurrentBigScene;
-        m_keptSmallScene = CurrentSmallScene;
-    }
-    if (!playable || set.RecordCount() == 0) {
-        // Whatever failed, the program starts with the default scene rather than with nothing to play.
-        CurrentBigScene = DefaultBigScene;
-        CurrentSmallScene = DefaultSmallScene;
-        rsSentence = sceneSets().openDefaultSceneSet();
-        VoiceFile.clear();
-        if (ReadRandom) {
-            RandomNumberGenerate(rsSentence.RecordCount());
-            PlayOrder::moveToRecord(rsSentence, playOrder().at(0));
-        }
-    } else {
-        rsSentence = std::move(set);
-        VoiceFile = clip;
-        // The stored position: a missing, non-numeric or too small value counts as the first record.
-        const auto stored = Runtime::numberValue(Settings::read(Settings::Current));
-        const qint64 current = stored ? std::max<qint64>(1, Runtime::roundHalfEven(*stored)) : 1;
-        rsSentence.MoveFirst();
-        if (!ReadRandom && current <= rsSentence.RecordCount()) {
-            PlayOrder::moveToRecord(rsSentence, current);
-        } else if (ReadRandom) {
-            RandomNumberGenerate(rsSentence.RecordCount());
-            PlayOrder::moveToRecord(rsSentence, playOrder().at(0));
-        }
-    }
-    lblsentence[0]->setText(CurrentBigScene + QStringLiteral("--") + CurrentSmallScene);
-    lblsentence[0]->setGeometry(cmdExpand->width(), lblsentence[0]->y(), width(), lblsentence[0]->height());
-    startShowStep(2000);
+    WaitFrame(waitFrame()).showWait();
 }
 
-bool frmMarvolen::keepsStoredScene()
+void frmMarvolen::hideWait()
 {
-    if (m_keptBigScene.isEmpty())
-        return false;
-    if (CurrentBigScene == DefaultBigScene && CurrentSmallScene == DefaultSmallScene)
-        return true;
-    // The learner has chosen another scene: from now on it is stored.
-    m_keptBigScene.clear();
-    m_keptSmallScene.clear();
-    return false;
+    if (fraWait)
+        fraWait->hide();
+}
+
+void frmMarvolen::sceneOpened()
+{
+    lblsentence[0]->setText(bigScene() + QStringLiteral("--") + smallScene());
+    lblsentence[0]->setGeometry(cmdExpand->width(), lblsentence[0]->y(), width(), lblsentence[0]->height());
 }
 
 void frmMarvolen::stopCharacters()
 {
-    for (Character *c : { Character1.data(), Character2.data() }) {
+    for (Character *c : { m_character1.data(), m_character2.data() }) {
         if (c)
             c->Stop();
     }
 }
 
-void frmMarvolen::cutReadingShort()
+void frmMarvolen::sceneStepped()
 {
-    if (!shell().isCommandMenuLoaded() || !commandMenu().mnuReadChinese->isChecked())
-        return;
-    tmrForeign->setEnabled(false);
-    if (Voice())
-        Voice()->stop();
-}
-
-void frmMarvolen::forgetSentenceProgress()
-{
-    RepeatCount = 0;
-    pausedCycle = {};
-}
-
-void frmMarvolen::NextSentence()
-{
-    // While a scene step opens its set there is no set to step in; the step re-arms the cycle itself.
-    if (m_sceneStepping)
-        return;
-    stopCharacters();
-    forgetSentenceProgress();
-    tmrForeignInterval->setEnabled(false);
-    cutReadingShort();
-    if (!ReadRandom) {
-        rsSentence.MoveNext();
-        if (rsSentence.Eof())
-            NextScene();
-    } else {
-        PlayOrder::moveToRecord(rsSentence, playOrder().step(rsSentence.RecordCount()));
-    }
-    startShowStep(10);
-}
-
-void frmMarvolen::PreviousSentence()
-{
-    if (m_sceneStepping)
-        return;
-    stopCharacters();
-    cutReadingShort();
-    forgetSentenceProgress();
-    tmrForeignInterval->setEnabled(false);
-    if (ReadRandom) {
-        // An order drawn for another set (or none yet) cannot be stepped back in.
-        if (playOrder().size() != rsSentence.RecordCount())
-            RandomNumberGenerate(rsSentence.RecordCount());
-        setPlayOrderPos(std::max<qint64>(0, PlayOrderPos() - 1));
-        PlayOrder::moveToRecord(rsSentence, playOrder().at(PlayOrderPos()));
-    } else {
-        rsSentence.MovePrevious();
-        if (rsSentence.Bof())
-            rsSentence.MoveFirst();
-    }
-    startShowStep(10);
-}
-
-void frmMarvolen::PreviousScene()
-{
-    stepScene(-1);
-}
-
-void frmMarvolen::NextScene()
-{
-    stepScene(1);
-}
-
-void frmMarvolen::stepScene(int direction)
-{
-    if (m_sceneStepping)
-        return;
-    m_sceneStepping = true;
-    forgetSentenceProgress();
-    // No tick of the cycle may meet the set half opened.
-    tmrForeign->setEnabled(false);
-    tmrForeignInterval->setEnabled(false);
-    // Whatever happens below, the step ends with the wait frame gone and the cycle armed.
-    const auto done = qScopeGuard([this] {
-        if (fraWait)
-            fraWait->hide();
-        tmrForeign->setEnabled(false);
-        tmrForeignInterval->setEnabled(false);
-        lblsentence[0]->setText(CurrentBigScene + QStringLiteral("--") + CurrentSmallScene);
-        lblsentence[1]->clear();
-        lblsentence[2]->clear();
-        startShowStep(2000);
-        m_sceneStepping = false;
-    });
-
-    // The neighbouring small scene of the current big scene, read from the library as it is now (another window,
-    // dictation, may have changed the current scene). A current big scene that is no longer listed keeps its
-    // small scene, whose set then gives way to the default scene.
-    if (const std::optional<QString> small =
-            SceneCatalog(*m_library).neighbour(CurrentBigScene, CurrentSmallScene, direction))
-        CurrentSmallScene = *small;
-    const auto setToolTips = [this] {
-        const QString tip = CurrentBigScene + QLatin1Char('-') + CurrentSmallScene;
-        lblsentence[0]->setToolTip(tip);
-        lblsentence[1]->setToolTip(tip);
-    };
-    setToolTips();
-    SaveConfig();
-
-    SceneSets::Choice choice =
-        sceneSets().choose(CurrentBigScene, CurrentSmallScene, SceneSets::Entry::Step, waitFrame());
-    if (choice.isDefault) {
-        CurrentBigScene = choice.bigScene;
-        CurrentSmallScene = choice.smallScene;
-        setToolTips();
-        SaveConfig();
-    }
-    rsSentence = std::move(choice.set);
-    VoiceFile = choice.voiceFile;
-    rsSentence.MoveFirst();
-    RandomNumberGenerate(rsSentence.RecordCount());
-    PlayOrder::moveToRecord(rsSentence, playOrder().at(0));
-    // A settings dialog that is open names the scene that now plays in its lists.
-    if (SceneLists *lists = shell().loadedSceneLists())
-        lists->showCurrentScene();
+    if (fraWait)
+        fraWait->hide();
+    lblsentence[0]->setText(bigScene() + QStringLiteral("--") + smallScene());
+    lblsentence[1]->clear();
+    lblsentence[2]->clear();
 }
 
 // ==== The sentence cycle: show the sentence, speak it, wait, repeat it and move on ====
@@ -1300,10 +1021,6 @@ namespace {
 const QString Character1Name = QStringLiteral("Character1");
 const QString Character2Name = QStringLiteral("Character2");
 
-// The floor of the expected speaking time, and the shortest pause between two show steps: a timer interval of 0
-// would never fire and the cycle would stand still.
-constexpr qint64 MinimumWaitMs = 2500;
-constexpr qint64 MinimumPauseMs = 10;
 // The assumed width of one character of the English line, in twips.
 constexpr qint64 CharacterWidthTwips = 121;
 
@@ -1314,34 +1031,7 @@ void frmMarvolen::setUpCycle()
     tmrMoveSentence = new Timer(this);
     tmrMoveSentence->setEnabled(false);
     tmrMoveSentence->setInterval(300);
-    connect(tmrForeign, &Timer::timeout, this, &frmMarvolen::tmrForeign_Timer);
-    connect(tmrForeignInterval, &Timer::timeout, this, &frmMarvolen::tmrForeignInterval_Timer);
     connect(tmrMoveSentence, &Timer::timeout, this, &frmMarvolen::tmrMoveSentence_Timer);
-}
-
-QString frmMarvolen::SentenceEnglish() const
-{
-    if (rsSentence.Eof() || rsSentence.Bof())
-        return {};
-    // The learner's own library stores plain text; every other library stores it scrambled.
-    if (SceneKind::kindOf(CurrentBigScene) == SceneKind::Kind::MyText)
-        return rsSentence.text(QStringLiteral("English"));
-    return ModPublic::UnscrambleText(rsSentence.bytes(QStringLiteral("English")));
-}
-
-QString frmMarvolen::SentenceChinese() const
-{
-    if (rsSentence.Eof() || rsSentence.Bof())
-        return {};
-    switch (SceneKind::kindOf(CurrentBigScene)) {
-    case SceneKind::Kind::MyText:
-        return rsSentence.text(QStringLiteral("Chinese"));
-    case SceneKind::Kind::Lesson:
-        return LessonChineseLine;
-    default:
-        break;
-    }
-    return ModPublic::UnscrambleText(rsSentence.bytes(QStringLiteral("Chinese")));
 }
 
 void frmMarvolen::playListenerGesture(Character *listener)
@@ -1354,129 +1044,86 @@ void frmMarvolen::playListenerGesture(Character *listener)
     listener->Play(names.at(index).toLower());
 }
 
-void frmMarvolen::tmrForeign_Timer()
+void frmMarvolen::putAwayHiddenCharacters()
 {
-    CommandMenu &about = commandMenu();
-
-    // The speech tags for the speed and the read-aloud switch.
-    const QString speechPrefix = SentenceSpeech::SpeechTag(Speed, ReadAloud, ModPublic::OSVersionCode);
-
-    // Characters hidden by the menu are parked off screen: only Character1 is looked at; Character2 follows it.
-    if (about.mnuHideCartoon->isChecked() && Character1 && Character1->Left() >= 0) {
-        Character1->setLeft(HiddenCharacterLeft);
-        if (Character2)
-            Character2->setLeft(Character1->Left());
+    // Only Character1 is looked at; Character2 follows it.
+    if (m_character1 && m_character1->Left() >= 0) {
+        m_character1->setLeft(HiddenCharacterLeft);
+        if (m_character2)
+            m_character2->setLeft(m_character1->Left());
     }
-
-    // The show step runs once; the end step re-arms it.
-    tmrForeign->setEnabled(false);
-    tmrMoveSentence->setEnabled(false);
-
-    // An empty set has nothing to show: the cycle stays stopped until a scene with sentences is opened.
-    if (rsSentence.RecordCount() == 0)
-        return;
-    if (rsSentence.Eof() || rsSentence.Bof())
-        rsSentence.MoveFirst();
-
-    const QString english = SentenceEnglish();
-    const QString chinese = SentenceChinese();
-
-    // The time the sentence takes to say, in full width, so a long sentence at a slow speed gets its whole time.
-    const qint64 wait = std::max(
-        Runtime::roundHalfEven(SentenceSpeech::SpeakingTimeEstimate(english.size(), Speed) + 500), MinimumWaitMs);
-
-    const QPointer<Character> speaker = takeTurns();
-    CharacterRequestPtr &speakerRequest = speaker == Character2 && Character2 ? Character2Request : Character1Request;
-
-    DisplaySentence(english, chinese);
-
-    // The speaker speaks English.
-    if (speaker)
-        speaker->setLanguageID(0x409);
-
-    tmrForeignInterval->setInterval(soundSentence(speaker, speakerRequest, speechPrefix, wait));
-
-    // Events handled while the sentence was shown may have paused the cycle or stepped to another sentence;
-    // then the end step of this one must not run as well.
-    if (!about.mnuPause->isChecked() && !tmrForeign->Enabled())
-        startEndStep();
-    if (!DispCartoon)
-        CurrentSpeaker = Character1Name;
-
-    startMarquee(wait);
 }
 
 // With both characters shown, they take turns to speak: the speaker looks at the listener, who makes a gesture.
-// Returns the character that speaks (Character1 when the characters do not show).
-QPointer<Character> frmMarvolen::takeTurns()
+// The speaker is Character1 when the characters do not show; it speaks English.
+void frmMarvolen::takeTurns()
 {
-    QPointer<Character> speaker = Character1;
+    const bool showsCharacters = charactersShown();
+    QPointer<Character> speaker = m_character1;
     QPointer<Character> listener;
-    if (DispCartoon) {
-        if (CurrentSpeaker == Character1Name) {
-            speaker = Character2;
-            listener = Character1;
-            CurrentSpeaker = Character2Name;
+    if (showsCharacters) {
+        if (m_currentSpeaker == Character1Name) {
+            speaker = m_character2;
+            listener = m_character1;
+            m_currentSpeaker = Character2Name;
         } else {
-            speaker = Character1;
-            listener = Character2;
-            CurrentSpeaker = Character1Name;
+            speaker = m_character1;
+            listener = m_character2;
+            m_currentSpeaker = Character1Name;
         }
     }
-    if (DispCartoon && speaker) {
+    if (showsCharacters && speaker) {
         speaker->StopAll();
         if (listener && speaker->Left() < listener->Left())
             speaker->Play(QStringLiteral("LookLeft"));
         else
             speaker->Play(QStringLiteral("LookRight"));
     }
-    if (DispCartoon && listener)
+    if (showsCharacters && listener)
         playListenerGesture(listener);
-    return speaker;
+    if (speaker)
+        speaker->setLanguageID(0x409);
+    m_speaker = speaker;
 }
 
-// Sounds the shown sentence: the learner's recording, the scene's recorded voice or speech. Returns how long the
-// end step waits for it, in milliseconds.
-qint64 frmMarvolen::soundSentence(
-    const QPointer<Character> &speaker, CharacterRequestPtr &speakerRequest, const QString &speechPrefix, qint64 wait)
+void frmMarvolen::speakerSpeaks(const QString &taggedText)
 {
-    const QString speechText = SentenceSpeech::SpeechText(lblsentence[0]->text());
+    if (!m_speaker)
+        return;
+    CharacterRequestPtr request = m_speaker->Speak(taggedText);
+    if (m_speaker == m_character2)
+        m_character2Request = std::move(request);
+    else
+        m_character1Request = std::move(request);
+}
 
-    // The sentence's stretch of the scene's recorded voice, and the learner's recording of it.
-    const SentenceSpeech::ClipRange clip = SentenceSpeech::ClipBoundsOf(rsSentence);
-    const QString recordingPath = GetRecordFileName();
+void frmMarvolen::englishVoiceSpeaks(const QString &text)
+{
+    if (m_speaker && EngVoice() && speaksWithEnglishVoice(m_speaker))
+        EngVoice()->speak(text);
+}
 
-    // What sounds: the recording, the recorded voice or speech; the end step waits for it.
-    const qint64 halfInterval = static_cast<qint64>(ReadInterval) * 500;
-    qint64 interval = wait;
-    // Only a file counts: a scene without a clip file names its set's folder, which exists.
-    if (!recordingPath.isEmpty() && ReadRecordFirst && QFileInfo(recordingPath).isFile()) {
-        // The learner's own recording sounds; the character only shows the text.
-        if (speaker)
-            speakerRequest = speaker->Speak(SentenceSpeech::BalloonOnlyTag(ModPublic::OSVersionCode) + speechText);
-        const qint64 length = ClipPlayer::lengthMs(recordingPath).value_or(0);
-        if (ReadAloud)
-            PlayVoice(recordingPath, 0, length);
-        interval = length > 0 ? length : wait + halfInterval;
-    } else if ((clip.start != 0 || clip.end != 0) && QFileInfo(VoiceClipPath()).isFile()) {
-        // The scene's recorded voice sounds; the end step waits for the clip's own length.
-        if (speaker)
-            speakerRequest = speaker->Speak(SentenceSpeech::BalloonOnlyTag(ModPublic::OSVersionCode) + speechText);
-        if (ReadAloud)
-            PlayVoice(VoiceClipPath(), clip.start, clip.end);
-        const qint64 length = clip.end - clip.start;
-        interval = length > 0 ? length : wait + halfInterval;
-    } else {
-        // Speech.
-        if (speaker)
-            speakerRequest = speaker->Speak(speechPrefix + speechText);
-        Runtime::DoEvents();
-        if (speaker && ReadAloud && EngVoice() && speaksWithEnglishVoice(speaker)) {
-            EngVoice()->speak(speechText);
-        }
-        interval = wait;
-    }
-    return interval;
+void frmMarvolen::turnEnded()
+{
+    if (!charactersShown())
+        m_currentSpeaker = Character1Name;
+}
+
+void frmMarvolen::speakChinese(const QString &text)
+{
+    if (Voice())
+        Voice()->speak(text);
+}
+
+void frmMarvolen::stopChineseVoice()
+{
+    if (Voice())
+        Voice()->stop();
+}
+
+void frmMarvolen::stopMarquee()
+{
+    tmrMoveSentence->setEnabled(false);
 }
 
 void frmMarvolen::startMarquee(qint64 wait)
@@ -1499,50 +1146,6 @@ void frmMarvolen::startMarquee(qint64 wait)
     }
 }
 
-void frmMarvolen::tmrForeignInterval_Timer()
-{
-    CommandMenu &about = commandMenu();
-
-    tmrForeignInterval->setEnabled(false);
-
-    // The pause before the next show, in full width, longer while the Chinese line is read aloud; it never drops to 0,
-    // which would stop the cycle.
-    const QString chinese = lblsentence[1]->text();
-    qint64 pause = static_cast<qint64>(ReadInterval) * 1000;
-    if (about.mnuReadChinese->isChecked() && chinese != LessonChineseLine) {
-        pause += SentenceSpeech::ChineseReadingPause(chinese);
-        QString text = chinese;
-        text = ModPublic::ReplaceAll(text, QStringLiteral("（"), QStringLiteral(","));
-        text = ModPublic::ReplaceAll(text, QStringLiteral("）"), QString());
-        text = ModPublic::ReplaceAll(text, QStringLiteral(")"), QString());
-        text = ModPublic::ReplaceAll(text, QStringLiteral("("), QStringLiteral(","));
-        text = ModPublic::ReplaceAll(text, QStringLiteral("-"), QString());
-        if (Voice())
-            Voice()->speak(text);
-    }
-    tmrForeign->setInterval(std::max(pause, MinimumPauseMs));
-
-    // After its repeats the set moves on to the next sentence, in order or in the shuffled play order.
-    ++RepeatCount;
-    if (RepeatCount >= RepeatTimes) {
-        RepeatCount = 0;
-        const qint64 count = rsSentence.RecordCount();
-        if (count > 0) {
-            if (ReadRandom) {
-                const qint64 record = playOrder().step(count);
-                if (record > 0)
-                    PlayOrder::moveToRecord(rsSentence, record);
-            } else {
-                rsSentence.MoveNext();
-                if (rsSentence.Eof())
-                    rsSentence.MoveFirst();
-            }
-        }
-    }
-
-    tmrForeign->setEnabled(true);
-}
-
 void frmMarvolen::tmrMoveSentence_Timer()
 {
     // The marquee moves on every 200 ms.
@@ -1556,7 +1159,6 @@ void frmMarvolen::tmrMoveSentence_Timer()
 
     // The hidden copy and the phonetic line follow it.
     txtlblSentence0->setGeometry(line->x(), txtlblSentence0->y(), line->width(), txtlblSentence0->height());
-    Runtime::DoEvents();
     lblsentence[2]->setGeometry(line->x(), lblsentence[2]->y(), line->width(), lblsentence[2]->height());
 
     // It stops once the whole line has gone by.
@@ -1632,54 +1234,36 @@ QPointF twipsAt(const QMouseEvent *event)
 
 void frmMarvolen::DisplaySentence(const QString &english, const QString &chinese)
 {
-    // A caller that runs while a sentence is being laid out (from anything the layout calls) gets its sentence laid
-    // out right after the running layout, never inside it.
-    if (m_layingOut) {
-        m_hasPendingSentence = true;
-        m_pendingEnglish = english;
-        m_pendingChinese = chinese;
-        return;
-    }
-    m_layingOut = true;
-    QString nextEnglish = english;
-    QString nextChinese = chinese;
-    for (;;) {
-        const QString text = ModPublic::ReplaceAll(nextEnglish, QStringLiteral("  "), QStringLiteral(" "));
-        const QString lower = text.toLower();
-        // Anything else written on the English line since (a scene's title) makes the next sentence a new one.
-        if (lblsentence[0]->text() != m_displayedEnglish)
-            m_lastEnglish.clear();
-        const double left = LineLeft.X1 + 30;
-        if (lower == m_lastEnglish) {
-            // The same sentence again: only the scrolled lines come back to their start.
-            setControlLeft(lblsentence[0], left);
-            setControlLeft(lblsentence[2], left);
-            setControlLeft(txtlblSentence0, left);
+    // Nothing the layout does runs the window's events, so no other sentence can arrive in the middle of it.
+    const QString text = ModPublic::ReplaceAll(english, QStringLiteral("  "), QStringLiteral(" "));
+    const QString lower = text.toLower();
+    // Anything else written on the English line since (a scene's title) makes the next sentence a new one.
+    if (lblsentence[0]->text() != m_displayedEnglish)
+        m_lastEnglish.clear();
+    const double left = LineLeft.X1 + 30;
+    if (lower == m_lastEnglish) {
+        // The same sentence again: only the scrolled lines come back to their start.
+        setControlLeft(lblsentence[0], left);
+        setControlLeft(lblsentence[2], left);
+        setControlLeft(txtlblSentence0, left);
+    } else {
+        m_lastEnglish = lower;
+        lblsentence[2]->clear();
+        setControlLeft(lblsentence[0], left);
+        lblsentence[0]->setText(text);
+        lblsentence[1]->setText(chinese);
+        // The phonetic line measures and lays the window out itself, once, with the English line padded to it.
+        if (m_session->switches().isOn(StudySwitches::ShowPhonetics)) {
+            buildPhoneticLine();
         } else {
-            m_lastEnglish = lower;
-            lblsentence[2]->clear();
-            setControlLeft(lblsentence[0], left);
-            lblsentence[0]->setText(text);
-            lblsentence[1]->setText(nextChinese);
-            // The phonetic line measures and lays the window out itself, once, with the English line padded to it.
-            if (commandMenu().mnuShowPhonetics->isChecked()) {
-                buildPhoneticLine();
-            } else {
-                lblEngSentence->setText(text);
-                fitLabel(lblEngSentence);
-                setControlWidth(lblsentence[0], widthOf(lblEngSentence));
-                layOutHorizontally();
-            }
-            layOutVertically();
-            m_displayedEnglish = lblsentence[0]->text();
+            lblEngSentence->setText(text);
+            fitLabel(lblEngSentence);
+            setControlWidth(lblsentence[0], widthOf(lblEngSentence));
+            layOutHorizontally();
         }
-        if (!m_hasPendingSentence)
-            break;
-        m_hasPendingSentence = false;
-        nextEnglish = m_pendingEnglish;
-        nextChinese = m_pendingChinese;
+        layOutVertically();
+        m_displayedEnglish = lblsentence[0]->text();
     }
-    m_layingOut = false;
     emit sentenceDisplayed();
 }
 
@@ -1700,7 +1284,7 @@ void frmMarvolen::layOutHorizontally()
     const double actual = Width();
     setControlLeft(PicSymbol, actual - 50 - p);
     LineTop.X2 = actual;
-    LineButtom.X2 = actual;
+    LineBottom.X2 = actual;
     LineRight.X1 = actual - 40;
     LineRight.X2 = actual - 40;
     setControlWidth(lblsentence[0], actual);
@@ -1755,12 +1339,12 @@ void frmMarvolen::setWindowHeight(double twips)
 
 void frmMarvolen::layOutVertically()
 {
-    const bool phonetics = commandMenu().mnuShowPhonetics->isChecked();
-    const bool chinese = DispTrans;
+    const bool phonetics = m_session->switches().isOn(StudySwitches::ShowPhonetics);
+    const bool chinese = m_session->showsTranslation();
     const double height = phonetics && chinese ? 1065 : (phonetics || chinese ? 690 : 375);
     setWindowHeight(height);
-    LineButtom.Y1 = height - 40;
-    LineButtom.Y2 = height - 40;
+    LineBottom.Y1 = height - 40;
+    LineBottom.Y2 = height - 40;
     LineLeft.Y2 = height;
     LineRight.Y2 = height;
 
@@ -1789,17 +1373,12 @@ void frmMarvolen::cmdExpand_Click()
 {
     m_toolbarShown = !m_toolbarShown;
     const double d = m_toolbarShown ? ToolbarShift : -ToolbarShift;
-    for (QWidget *w : std::initializer_list<QWidget *> { imgPreviouseScene,
-             imgNextScene,
-             imgPreviouseSentence,
-             imgNextSentence,
-             imgPlay,
-             imgPause,
-             Label2,
-             fraTools })
+    for (QWidget *w :
+        std::initializer_list<QWidget *> {
+            imgPreviousScene, imgNextScene, imgPreviousSentence, imgNextSentence, imgPlay, imgPause, Label2, fraTools })
         w->setVisible(m_toolbarShown);
     cmdExpand->setToolTip(m_toolbarShown ? QStringLiteral("隐藏工具条") : QStringLiteral("显示工具条"));
-    for (LineShape *line : { &LineLeft, &LineRight, &LineTop, &LineButtom }) {
+    for (LineShape *line : { &LineLeft, &LineRight, &LineTop, &LineBottom }) {
         line->X1 += d;
         line->X2 += d;
     }
@@ -1831,11 +1410,11 @@ int frmMarvolen::BorderStyle(const QLabel *image)
 void frmMarvolen::toolbarImageClick(QLabel *image)
 {
     CommandMenu &about = commandMenu();
-    if (image == imgPreviouseScene) {
+    if (image == imgPreviousScene) {
         about.mnuPreScene_Click();
     } else if (image == imgNextScene) {
         about.mnuNextScene_Click();
-    } else if (image == imgPreviouseSentence) {
+    } else if (image == imgPreviousSentence) {
         about.mnuPrevious_Click();
     } else if (image == imgNextSentence) {
         about.mnuNext_Click();
@@ -1917,8 +1496,8 @@ void frmMarvolen::KeepOnScreen()
 
 double frmMarvolen::ParkedTop() const
 {
-    const bool chinese = DispTrans;
-    const bool phonetics = commandMenu().mnuShowPhonetics->isChecked();
+    const bool chinese = m_session->showsTranslation();
+    const bool phonetics = m_session->switches().isOn(StudySwitches::ShowPhonetics);
     const double top = chinese && phonetics ? -1000 : (chinese || phonetics ? -640 : -340);
     // The table fits a window laid out for the lines now switched on; one laid out before a switch changed (or
     // not laid out yet) is shorter, and still leaves its strip.
@@ -1927,7 +1506,7 @@ double frmMarvolen::ParkedTop() const
 
 void frmMarvolen::parkCharacters()
 {
-    if (commandMenu().mnuHideCartoon->isChecked())
+    if (switches().isOn(StudySwitches::HideCharacters))
         parkCharactersAt(ParkedCharacterPlace);
 }
 
@@ -1940,7 +1519,7 @@ void frmMarvolen::HideWindow()
 void frmMarvolen::revealWindow()
 {
     setTop(0);
-    LineButtom.BorderColor = colorFromBgr(Red);
+    LineBottom.BorderColor = colorFromBgr(Red);
     tmrAutoHide->setEnabled(true);
     tmrFlash->setEnabled(false);
     update();
@@ -1969,6 +1548,8 @@ bool frmMarvolen::SlideWindowUp(double targetTop)
             return false;
         top -= static_cast<double>(step);
         setTop(top);
+        // The slide is a loop of ten steps: the window stays responsive meanwhile, so that the pointer can bring it
+        // back in the middle of it.
         Clock::current().waitPumping(SlideStepMs);
         Runtime::DoEvents();
         if (!self || isUnloaded())
@@ -1988,7 +1569,7 @@ void frmMarvolen::tmrAutoHide_Timer()
 
 void frmMarvolen::tmrFlash_Timer()
 {
-    LineButtom.BorderColor = LineButtom.BorderColor == colorFromBgr(Red) ? colorFromBgr(Yellow) : colorFromBgr(Red);
+    LineBottom.BorderColor = LineBottom.BorderColor == colorFromBgr(Red) ? colorFromBgr(Yellow) : colorFromBgr(Red);
     update();
 }
 
@@ -2043,7 +1624,7 @@ bool frmMarvolen::eventFilter(QObject *watched, QEvent *event)
             target.sentence = i;
     }
     if (target.image
-        && !(target.image == imgPreviouseScene || target.image == imgNextScene || target.image == imgPreviouseSentence
+        && !(target.image == imgPreviousScene || target.image == imgNextScene || target.image == imgPreviousSentence
             || target.image == imgNextSentence || target.image == imgPlay || target.image == imgPause))
         target.image = nullptr;
 
@@ -2177,30 +1758,13 @@ void frmMarvolen::LookupWordAtCursor(double X, double Y)
 
 // ---- Services for the settings dialog and the command menu ----
 
-frmMarvolen::PlaybackOptions frmMarvolen::playbackOptions() const
-{
-    return { RepeatTimes, ReadInterval, Speed, ReadAloud, ReadRandom, ReadRecordFirst, DispTrans };
-}
-
-void frmMarvolen::setPlaybackOptions(const PlaybackOptions &options)
-{
-    RepeatTimes = options.repeatTimes;
-    ReadInterval = options.readInterval;
-    Speed = options.speed;
-    ReadAloud = options.readAloud;
-    ReadRandom = options.readRandom;
-    ReadRecordFirst = options.readRecordFirst;
-    DispTrans = options.showTranslation;
-}
-
 void frmMarvolen::stopForDialog()
 {
     // The window and its symbol are taken through a hold, so that giving them back leaves them disabled while
     // another window's hold still disables them.
     holds(); // makes the holds' bookkeeping on first use
     m_holds->takeForDialog();
-    tmrForeign->setEnabled(false);
-    tmrForeignInterval->setEnabled(false);
+    m_session->stopCycle();
     tmrAutoHide->setEnabled(false);
 }
 
@@ -2208,7 +1772,7 @@ void frmMarvolen::resumeAfterDialog()
 {
     if (m_holds)
         m_holds->giveBackFromDialog();
-    startShowStep(10);
+    m_session->startShowStep(10);
 }
 
 void frmMarvolen::setAutoHide(bool on)
@@ -2218,16 +1782,10 @@ void frmMarvolen::setAutoHide(bool on)
 
 void frmMarvolen::pauseCycle()
 {
-    // Remember which step of the sentence cycle was counting down, so that resuming goes on with that step
-    // instead of running both (which would lose a repeat or skip a sentence).
-    // Under a hold that stops the cycle, the step it was counting is the one the hold keeps for its release.
-    pausedCycle = holdStopsCycle() ? m_holds->cycleAfterHolds()
-                                   : CycleSteps { tmrForeign->isArmed(), tmrForeignInterval->isArmed() };
-    tmrForeign->setEnabled(false);
-    tmrForeignInterval->setEnabled(false);
+    m_session->pause();
     setControlLeft(lblDispPause, controlLeft(PicSymbol) - Runtime::pixelsToTwipsX(lblDispPause->width()) - 20);
     lblDispPause->show();
-    for (Character *c : { Character1.data(), Character2.data() }) {
+    for (Character *c : { m_character1.data(), m_character2.data() }) {
         if (c)
             c->Stop();
     }
@@ -2239,43 +1797,12 @@ void frmMarvolen::pauseCycle()
 
 void frmMarvolen::resumeCycle()
 {
-    const CycleSteps paused = pausedCycle;
-    const CycleSteps steps { paused.showStep || !paused.endStep, paused.endStep };
-    // The pause ends, but a window whose hold stops the cycle keeps it stopped: the cycle goes on when that
-    // window lets it go.
-    if (holdStopsCycle()) {
-        m_holds->setCycleAfterHolds(steps);
-        return;
-    }
-    tmrForeign->setEnabled(steps.showStep);
-    tmrForeignInterval->setEnabled(steps.endStep);
-}
-
-bool frmMarvolen::holdStopsCycle() const
-{
-    return m_holds && m_holds->stopsCycle();
-}
-
-void frmMarvolen::startShowStep(qint64 interval)
-{
-    tmrForeign->setInterval(interval);
-    if (holdStopsCycle())
-        m_holds->setCycleAfterHolds({ .showStep = true, .endStep = false });
-    else
-        tmrForeign->setEnabled(true);
-}
-
-void frmMarvolen::startEndStep()
-{
-    if (holdStopsCycle())
-        m_holds->setCycleAfterHolds({ .showStep = false, .endStep = true });
-    else
-        tmrForeignInterval->setEnabled(true);
+    m_session->resume();
 }
 
 void frmMarvolen::showPauseEnded()
 {
-    pausedCycle = {};
+    m_session->forgetPausedStep();
     lblDispPause->hide();
     imgPause->raise();
 }
@@ -2289,40 +1816,22 @@ void frmMarvolen::stopFlashing()
 {
     tmrFlash->setEnabled(false);
     tmrAutoHide->setEnabled(false);
-    LineButtom.BorderColor = colorFromBgr(0xFF);
+    LineBottom.BorderColor = colorFromBgr(0xFF);
     update();
-}
-
-void frmMarvolen::playScene(SceneSets::Choice choice)
-{
-    rsSentence = std::move(choice.set);
-    rsSentence.MoveFirst();
-    forgetSentenceProgress();
-    VoiceFile = choice.voiceFile;
-    CurrentBigScene = choice.bigScene;
-    CurrentSmallScene = choice.smallScene;
-}
-
-void frmMarvolen::restartSentenceSet()
-{
-    if (ReadRandom)
-        RandomNumberGenerate(rsSentence.RecordCount());
-    else
-        rsSentence.MoveFirst();
-    forgetSentenceProgress();
 }
 
 void frmMarvolen::showCharacters(bool shown)
 {
-    DispCartoon = shown;
-    commandMenu().mnuHideCartoon->setChecked(!shown);
+    setCharactersShown(shown);
+    commandMenu(); // the menu's check mark follows the switch
+    switches().set(StudySwitches::HideCharacters, !shown);
     if (shown) {
-        if (Character1 && Character1->Left() < 0)
+        if (m_character1 && m_character1->Left() < 0)
             CharactersShow();
         return;
     }
-    if (Character2)
-        Character2->Stop();
+    if (m_character2)
+        m_character2->Stop();
     parkCharactersOffScreen();
 }
 
@@ -2333,11 +1842,11 @@ void frmMarvolen::parkCharactersOffScreen()
 
 void frmMarvolen::parkCharactersAt(int left)
 {
-    if (Character1)
-        Character1->setLeft(left);
-    if (Character2)
-        Character2->setLeft(Character1 ? Character1->Left() : left);
-    for (Character *c : { Character1.data(), Character2.data() }) {
+    if (m_character1)
+        m_character1->setLeft(left);
+    if (m_character2)
+        m_character2->setLeft(m_character1 ? m_character1->Left() : left);
+    for (Character *c : { m_character1.data(), m_character2.data() }) {
         if (c)
             c->Balloon().setStyle(CommandMenu::BalloonStyleHidden);
     }
@@ -2345,12 +1854,12 @@ void frmMarvolen::parkCharactersAt(int left)
 
 void frmMarvolen::switchSpeaker()
 {
-    CurrentSpeaker = CurrentSpeaker == Character1Name ? Character2Name : Character1Name;
+    m_currentSpeaker = m_currentSpeaker == Character1Name ? Character2Name : Character1Name;
 }
 
 void frmMarvolen::turnOffCharacterMenus()
 {
-    for (Character *c : { Character1.data(), Character2.data() }) {
+    for (Character *c : { m_character1.data(), m_character2.data() }) {
         if (c)
             c->setAutoPopupMenu(false);
     }
@@ -2358,7 +1867,7 @@ void frmMarvolen::turnOffCharacterMenus()
 
 void frmMarvolen::setCharacterSoundEffects(bool on)
 {
-    for (Character *c : { Character1.data(), Character2.data() }) {
+    for (Character *c : { m_character1.data(), m_character2.data() }) {
         if (c)
             c->setSoundEffectsOn(on);
     }

@@ -5,6 +5,7 @@
 #include "mainwindow/FloatingWindowServices.h"
 #include "mainwindow/SceneSets.h"
 #include "mainwindow/SentenceSpeech.h"
+#include "mainwindow/StudySession.h"
 #include "mainwindow/StudySwitches.h"
 #include "mainwindow/TextAdvances.h"
 #include "platform/BgrColor.h"
@@ -49,11 +50,11 @@ struct LineShape
     QColor BorderColor = Qt::red;
 };
 
-// The always-on-top floating sentence window and, for the whole run, the owner of the program's shared state:
-// the library connections, the sentence set being played, the playback settings, the characters and the voices.
+// The always-on-top floating sentence window: it shows the learner's study (its StudySession, which it owns for
+// the whole run) and owns the characters and the voices.
 class frmMarvolen : public Form,
                     public CharacterReactionsHost,
-                    public SceneAndSentences,
+                    private StudyView,
                     public PlaybackControl,
                     public CharactersAndVoices,
                     public WindowPlacement,
@@ -70,55 +71,51 @@ public:
     // The floating window's groups while it is loaded, else none: for windows that can live without it.
     static FloatingWindowServices loadedWindowServices();
 
-    // ---- Scene and sentence set ----
-    Connection &cnMain() override;
-    Connection &cnMyText() override;
-    Connection &cnVoiceText() override;
-    LibraryConnections &library() override { return *m_library; }
-    bool VoiceTextDataOld() const override;
-    RecordSet &sentences() override { return rsSentence; }
-    QString bigScene() const override { return CurrentBigScene; }
-    QString smallScene() const override { return CurrentSmallScene; }
-    void setScene(const QString &bigScene, const QString &smallScene) override;
-    QString voiceFile() const override { return VoiceFile; }
-    void setVoiceFile(const QString &file) override { VoiceFile = file; }
-    // The recorded-voice file of the current scene; every name component stays inside the voice folder.
-    QString VoiceClipPath() const override;
-    // The current record's English and Chinese as the cycle shows them (unscrambled, by scene kind); empty
-    // without a current record.
-    QString SentenceEnglish() const override;
-    QString SentenceChinese() const override;
-    QString GetRecordFileName() override;
-    SceneSets &sceneSets() override { return *m_sceneSets; }
-    // Plays a chosen scene as the current one: its set from the first sentence, its clip file, no repeats yet.
-    void playScene(SceneSets::Choice choice) override;
-    // The set from its start: a new play order when reading at random, else its first sentence; no repeats yet.
-    void restartSentenceSet() override;
-    void OpenCurrentScene() override;
-    void PreviousSentence() override;
-    void NextSentence() override;
-    void PreviousScene() override;
-    void NextScene() override;
-    // Another sentence comes up (a step, a new sentence set, the set from its start): its repeats count from 0,
-    // and a paused cycle resumes with its show step instead of ending the sentence before it.
-    void forgetSentenceProgress() override;
-    PlayOrder &playOrder() override { return *m_playOrder; }
-    void RandomNumberGenerate(qint64 count) override;
-    qint64 PlayOrderPos() const;
-    void setPlayOrderPos(qint64 position);
+    // The learner's study: the scene, its sentence set, the reading choices and the sentence cycle.
+    StudySession &session() { return *m_session; }
+
+    // ---- Scene and sentence set: the session's, as the windows and tests that hold the window reach them ----
+    Connection &cnMain() { return m_session->cnMain(); }
+    Connection &cnMyText() { return m_session->cnMyText(); }
+    Connection &cnVoiceText() { return m_session->cnVoiceText(); }
+    LibraryConnections &library() { return m_session->library(); }
+    bool VoiceTextDataOld() const { return m_session->VoiceTextDataOld(); }
+    RecordSet &sentences() { return m_session->sentences(); }
+    QString bigScene() const { return m_session->bigScene(); }
+    QString smallScene() const { return m_session->smallScene(); }
+    void setScene(const QString &big, const QString &small) { m_session->setScene(big, small); }
+    QString voiceFile() const { return m_session->voiceFile(); }
+    void setVoiceFile(const QString &file) { m_session->setVoiceFile(file); }
+    QString VoiceClipPath() const { return m_session->VoiceClipPath(); }
+    QString SentenceEnglish() const { return m_session->SentenceEnglish(); }
+    QString SentenceChinese() const { return m_session->SentenceChinese(); }
+    QString GetRecordFileName() { return m_session->GetRecordFileName(); }
+    SceneSets &sceneSets() { return m_session->sceneSets(); }
+    void playScene(SceneSets::Choice choice) { m_session->playScene(std::move(choice)); }
+    void restartSentenceSet() { m_session->restartSentenceSet(); }
+    void OpenCurrentScene() { m_session->OpenCurrentScene(); }
+    void PreviousSentence() { m_session->PreviousSentence(); }
+    void NextSentence() { m_session->NextSentence(); }
+    void PreviousScene() { m_session->PreviousScene(); }
+    void NextScene() { m_session->NextScene(); }
+    void forgetSentenceProgress() { m_session->forgetSentenceProgress(); }
+    PlayOrder &playOrder() { return m_session->playOrder(); }
+    void RandomNumberGenerate(qint64 count) { m_session->RandomNumberGenerate(count); }
+    qint64 PlayOrderPos() const { return m_session->PlayOrderPos(); }
+    void setPlayOrderPos(qint64 position) { m_session->setPlayOrderPos(position); }
 
     // ---- Playback and timers ----
     using PlaybackOptions = ::PlaybackOptions;
-    PlaybackOptions playbackOptions() const override;
-    void setPlaybackOptions(const PlaybackOptions &options) override;
-    void setRepeatTimes(int times) override { RepeatTimes = times; }
-    void setSpeed(int wordsPerMinute) override { Speed = wordsPerMinute; }
-    void setReadAloud(bool on) override { ReadAloud = on; }
-    void setReadRandom(bool on) override { ReadRandom = on; }
-    void setReadRecordFirst(bool on) override { ReadRecordFirst = on; }
-    void setShowTranslation(bool on) override { DispTrans = on; }
-    CycleSteps cycleSteps() const override;
-    void setCycleSteps(CycleSteps steps) override;
+    PlaybackOptions playbackOptions() const override { return m_session->playbackOptions(); }
+    void setPlaybackOptions(const PlaybackOptions &options) override { m_session->setPlaybackOptions(options); }
+    void setRepeatTimes(int times) override { m_session->setRepeatTimes(times); }
+    void setSpeed(int wordsPerMinute) override { m_session->setSpeed(wordsPerMinute); }
+    void setReadAloud(bool on) override { m_session->setReadAloud(on); }
+    void setReadRandom(bool on) override { m_session->setReadRandom(on); }
+    void setReadRecordFirst(bool on) override { m_session->setReadRecordFirst(on); }
+    void setShowTranslation(bool on) override { m_session->setShowTranslation(on); }
+    CycleSteps cycleSteps() const override { return m_session->cycleSteps(); }
+    void setCycleSteps(CycleSteps steps) override { m_session->setCycleSteps(steps); }
     // A dialog takes the window over: the symbol and the window disabled, the cycle and the auto-hide stopped.
     void stopForDialog() override;
     // The dialog gives the window back: enabled, with the cycle's show step in 10 ms.
@@ -139,20 +136,20 @@ public:
     void PlayVoice(const QString &file, qint64 fromMs, qint64 toMs) override;
     // The background music: its tracks, the chosen one, playing and stopping it.
     BackgroundMusic &music() override { return *m_music; }
-    void setReaderOpen(bool open) override { ReadTextOpen = open; }
-    StudySwitches &switches() override { return m_switches; }
-    void ReadConfig() override;
-    void SaveConfig() override;
+    void setReaderOpen(bool open) override { m_readerOpen = open; }
+    StudySwitches &switches() override { return m_session->switches(); }
+    void ReadConfig() override { m_session->ReadConfig(); }
+    void SaveConfig() override { m_session->SaveConfig(); }
 
     // ---- Characters and voices ----
-    Character *character1() const override { return Character1.data(); }
-    Character *character2() const override { return Character2.data(); }
-    CharacterRequestPtr character1Request() const override { return Character1Request; }
-    CharacterRequestPtr character2Request() const override { return Character2Request; }
-    void setCharacter1Request(CharacterRequestPtr request) override { Character1Request = std::move(request); }
-    void setCharacter2Request(CharacterRequestPtr request) override { Character2Request = std::move(request); }
-    QString currentSpeaker() const override { return CurrentSpeaker; }
-    void setCurrentSpeaker(const QString &characterId) override { CurrentSpeaker = characterId; }
+    Character *character1() const override { return m_character1.data(); }
+    Character *character2() const override { return m_character2.data(); }
+    CharacterRequestPtr character1Request() const override { return m_character1Request; }
+    CharacterRequestPtr character2Request() const override { return m_character2Request; }
+    void setCharacter1Request(CharacterRequestPtr request) override { m_character1Request = std::move(request); }
+    void setCharacter2Request(CharacterRequestPtr request) override { m_character2Request = std::move(request); }
+    QString currentSpeaker() const override { return m_currentSpeaker; }
+    void setCurrentSpeaker(const QString &characterId) override { m_currentSpeaker = characterId; }
     // The other character speaks the next sentence.
     void switchSpeaker() override;
     bool speaksWithEnglishVoice(const Character *character) const override;
@@ -160,11 +157,11 @@ public:
     SpeechVoice *Voice() const override { return m_voice.get(); }
     SpeechVoice *EngVoice() const override { return m_engVoice.get(); }
     void setVoice(std::unique_ptr<SpeechVoice> voice) override;
-    bool noChineseVoice() const override { return NoChineseVoice; }
-    bool charactersShown() const override { return DispCartoon; }
-    void setCharactersShown(bool shown) override { DispCartoon = shown; }
-    QString characterFile(int which) const override { return which == 1 ? Character1File : Character2File; }
-    void setCharacterFile(int which, const QString &file) override;
+    bool noChineseVoice() const override { return m_noChineseVoice; }
+    bool charactersShown() const override { return m_session->charactersShown(); }
+    void setCharactersShown(bool shown) override { m_session->setCharactersShown(shown); }
+    QString characterFile(int which) const override { return m_session->characterFile(which); }
+    void setCharacterFile(int which, const QString &file) override { m_session->setCharacterFile(which, file); }
     // Loads the character id ("Character1" or "Character2") from file unless it is loaded from that file
     // already; false, with the service's message in errorMessage, when it cannot be loaded.
     bool loadCharacter(const QString &id, const QString &file, QString *errorMessage = nullptr) override;
@@ -248,10 +245,10 @@ public:
         static_cast<quint32>(Settings::defaultNumber(Settings::SmallWinChnFontColor));
     static constexpr quint32 DefaultBackColor =
         static_cast<quint32>(Settings::defaultNumber(Settings::SmallWinBackColor));
-    static inline const QString DefaultCharacter1 = QString::fromUtf8(Settings::Character1.defaultValue);
-    static inline const QString DefaultCharacter2 = QString::fromUtf8(Settings::Character2.defaultValue);
-    static inline const QString DefaultBigScene = QString::fromUtf8(Settings::SceneBig.defaultValue);
-    static inline const QString DefaultSmallScene = QString::fromUtf8(Settings::SceneSmall.defaultValue);
+    static inline const QString DefaultCharacter1 = StudySession::DefaultCharacter1;
+    static inline const QString DefaultCharacter2 = StudySession::DefaultCharacter2;
+    static inline const QString DefaultBigScene = StudySession::DefaultBigScene;
+    static inline const QString DefaultSmallScene = StudySession::DefaultSmallScene;
     // Where characters wait off screen (pixels): parked with the window or while another window holds it, and
     // put away by the cycle and the menu while the characters are switched off, far enough that no part shows.
     static constexpr int ParkedCharacterPlace = -320;
@@ -260,7 +257,7 @@ public:
     static constexpr quint32 BalloonStyleShown = CharacterBalloonProperties::ShownStyle;
     static constexpr quint32 BalloonStyleParked = 0x021C000A;
     // The Chinese line shown for a lesson sentence, which carries no translation.
-    static inline const QString LessonChineseLine = QStringLiteral("< 课文不显示中文 >");
+    static inline const QString LessonChineseLine = StudySession::LessonChineseLine;
 
     // A Windows colour value (0x00BBGGRR) as a colour.
     static QColor colorFromBgr(quint32 bgr) { return ::colorFromBgr(bgr); }
@@ -297,34 +294,20 @@ private:
     void lblDispPause_Click();
     void tmrAutoHide_Timer();
     void tmrFlash_Timer();
-    void tmrForeign_Timer();
-    void tmrForeignInterval_Timer();
     void tmrMoveSentence_Timer();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    RecordSet rsSentence;
-    QString VoiceFile;
-    QPointer<Character> Character1;
-    QPointer<Character> Character2;
-    int RepeatTimes = 0;
-    int RepeatCount = 0;
-    int ReadInterval = 0;
-    bool DispTrans = false;
-    bool DispCartoon = false;
-    int Speed = 0;
-    QString CurrentBigScene;
-    QString CurrentSmallScene;
-    QString Character1File;
-    QString Character2File;
-    bool ReadAloud = false;
-    bool ReadRandom = false;
-    bool ReadTextOpen = false;
-    bool ReadRecordFirst = false;
-    QString CurrentSpeaker;
-    CharacterRequestPtr Character1Request;
-    CharacterRequestPtr Character2Request;
-    bool NoChineseVoice = false;
-    QString SapiVoiceCharacters;
+    // The learner's study, a child of the window.
+    StudySession *m_session;
+
+    QPointer<Character> m_character1;
+    QPointer<Character> m_character2;
+    bool m_readerOpen = false;
+    QString m_currentSpeaker;
+    CharacterRequestPtr m_character1Request;
+    CharacterRequestPtr m_character2Request;
+    bool m_noChineseVoice = false;
+    QString m_englishVoiceCharacters;
 
     QPushButton *cmdExpand = nullptr;
     QWidget *fraTools = nullptr;
@@ -337,9 +320,9 @@ private:
     QLabel *imgPlay = nullptr;
     QLabel *imgPause = nullptr;
     // The toolbar's other pictures and its name label.
-    QLabel *imgPreviouseScene = nullptr;
+    QLabel *imgPreviousScene = nullptr;
     QLabel *imgNextScene = nullptr;
-    QLabel *imgPreviouseSentence = nullptr;
+    QLabel *imgPreviousSentence = nullptr;
     QLabel *imgNextSentence = nullptr;
     QLabel *Label2 = nullptr;
     // Never shown: holds the English line as displayed, and its width is that text's width in the English font.
@@ -349,9 +332,7 @@ private:
     LineShape LineLeft;
     LineShape LineRight;
     LineShape LineTop;
-    LineShape LineButtom;
-    Timer *tmrForeign = nullptr;
-    Timer *tmrForeignInterval = nullptr;
+    LineShape LineBottom;
     Timer *tmrAutoHide = nullptr;
     Timer *tmrFlash = nullptr;
     // The marquee that scrolls an English line too long for the window.
@@ -385,40 +366,43 @@ private:
     BackgroundCheck *m_updateCheck = nullptr;
     CharacterReactions *m_characterReactions = nullptr;
     FloatingWindowHolds *m_holds = nullptr;
-    // The run-time switches the command menu mirrors; the other windows reach them through switches().
-    StudySwitches m_switches;
-    std::unique_ptr<LibraryConnections> m_library;
-    std::unique_ptr<PlayOrder> m_playOrder;
     BackgroundMusic *m_music;
-    std::unique_ptr<SceneSets> m_sceneSets;
     std::unique_ptr<SpeechVoice> m_voice;
     std::unique_ptr<SpeechVoice> m_engVoice;
     QColor m_backColor;
     bool m_splashShowing = false;
-    QString m_systemFolder;
+    QString m_dataFolder;
     bool m_ending = false;
-    // The repeats, interval and speed as the settings file holds them, for SaveConfig.
-    CycleNumbers m_cycleNumbers;
 
     // ---- Scenes: opening the current scene and stepping ----
-    void stepScene(int direction);
     QWidget *waitFrame();
-    void stopCharacters();
-    void cutReadingShort();
-    // Starts the cycle's show step (after interval ms) or its end step, unless a hold keeps the cycle stopped:
-    // then the step is handed to the holds, which start it when the last such hold is released.
-    void startShowStep(qint64 interval);
-    void startEndStep();
-    bool holdStopsCycle() const;
-    bool m_sceneStepping = false;
-    // Which step of the sentence cycle was counting down when playback was paused; resuming goes on with it.
-    CycleSteps pausedCycle;
-    // The stored scene whose set could not be opened at start (its library failed): the default scene plays in
-    // its place, but [Scene] keeps naming it until the learner chooses another scene. Empty when none.
-    QString m_keptBigScene;
-    QString m_keptSmallScene;
-    // Whether the default scene still stands in for the kept one (the current scene is the default pair).
-    bool keepsStoredScene();
+    void startShowStep(qint64 interval) { m_session->startShowStep(interval); }
+
+    // ---- What the session asks of the window ----
+    bool autoHideChosen() const override;
+    QString chosenMusic() const override;
+    void settingsRead() override;
+    void sceneOpened() override;
+    void showSceneHint(const QString &hint) override { setSentenceHint(hint); }
+    void sceneStepped() override;
+    void putAwayHiddenCharacters() override;
+    void takeTurns() override;
+    void showSentence(const QString &english, const QString &chinese) override { DisplaySentence(english, chinese); }
+    QString shownEnglishLine() const override { return shownEnglish(); }
+    QString shownChineseLine() const override { return shownChinese(); }
+    void speakerSpeaks(const QString &taggedText) override;
+    void englishVoiceSpeaks(const QString &text) override;
+    void turnEnded() override;
+    void playVoice(const QString &file, qint64 fromMs, qint64 toMs) override { PlayVoice(file, fromMs, toMs); }
+    void speakChinese(const QString &text) override;
+    void stopChineseVoice() override;
+    void stopCharacters() override;
+    void startMarquee(qint64 wait) override;
+    void stopMarquee() override;
+    void showWait() override;
+    void hideWait() override;
+    // The character that speaks the sentence shown now (chosen when the characters take turns).
+    QPointer<Character> m_speaker;
 
     // ---- Floating window: layout, toolbar, keys, sentence display, hiding ----
     // The control a mouse event reached, and where (twips in the control): the sentence line's index (-1 for
@@ -446,10 +430,6 @@ private:
     bool m_toolbarShown = false;
     QString m_lastEnglish; // the English sentence last laid out, in lower case
     QString m_displayedEnglish; // what the layout put on the English line
-    bool m_layingOut = false;
-    bool m_hasPendingSentence = false;
-    QString m_pendingEnglish;
-    QString m_pendingChinese;
     // The widths of the English and phonetic lines' pieces, kept from sentence to sentence for the lines' fonts.
     std::unique_ptr<TextAdvances> m_englishAdvances;
     std::unique_ptr<TextAdvances> m_phoneticAdvances;
@@ -462,10 +442,4 @@ private:
     // Creates the marquee timer and connects the cycle's timers and the music device's end of track.
     void setUpCycle();
     void playListenerGesture(Character *listener);
-    QPointer<Character> takeTurns();
-    qint64 soundSentence(const QPointer<Character> &speaker,
-        CharacterRequestPtr &speakerRequest,
-        const QString &speechPrefix,
-        qint64 wait);
-    void startMarquee(qint64 wait);
 };

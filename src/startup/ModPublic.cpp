@@ -79,7 +79,7 @@ QString GetWinDir()
     return withTrailingSlash(DataFolder::sharePath());
 }
 
-QString GetSysDir()
+QString GetDataDir()
 {
     return withTrailingSlash(DataFolder::path());
 }

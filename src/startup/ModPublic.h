@@ -33,8 +33,8 @@ void WaitSeconds(int n);
 
 // The folder that holds our own character files and shared assets, with one trailing "/".
 QString GetWinDir();
-// The folder of the program's system files, with one trailing "/".
-QString GetSysDir();
+// The learner's data folder (the settings, the libraries, the recordings), with one trailing "/".
+QString GetDataDir();
 // The characters folder inside GetWinDir(), with one trailing "/".
 QString GetCharacterDir();
 // Appends "/" to a non-empty path that does not end in one.

@@ -2,35 +2,36 @@
 
 #include "mainwindow/frmMarvolen.h"
 
-// The floating window's own state and controls, which the program's other windows reach only through its named
-// operations, opened up for tests that look inside it: inside(window).tmrForeign, inside(window).lblsentence[0].
+// The floating window's own state and controls and its study session's state, which the program's other windows
+// reach only through their named operations, opened up for tests that look inside them: inside(window).rsSentence,
+// inside(window).lblsentence[0]. tmrForeign and tmrForeignInterval are the session's show step and end step.
 class frmMarvolenTestApi
 {
 public:
     explicit frmMarvolenTestApi(frmMarvolen &w)
-        : rsSentence(w.rsSentence)
-        , VoiceFile(w.VoiceFile)
-        , Character1(w.Character1)
-        , Character2(w.Character2)
-        , RepeatTimes(w.RepeatTimes)
-        , RepeatCount(w.RepeatCount)
-        , ReadInterval(w.ReadInterval)
-        , DispTrans(w.DispTrans)
-        , DispCartoon(w.DispCartoon)
-        , Speed(w.Speed)
-        , CurrentBigScene(w.CurrentBigScene)
-        , CurrentSmallScene(w.CurrentSmallScene)
-        , Character1File(w.Character1File)
-        , Character2File(w.Character2File)
-        , ReadAloud(w.ReadAloud)
-        , ReadRandom(w.ReadRandom)
-        , ReadTextOpen(w.ReadTextOpen)
-        , ReadRecordFirst(w.ReadRecordFirst)
-        , CurrentSpeaker(w.CurrentSpeaker)
-        , Character1Request(w.Character1Request)
-        , Character2Request(w.Character2Request)
-        , NoChineseVoice(w.NoChineseVoice)
-        , SapiVoiceCharacters(w.SapiVoiceCharacters)
+        : rsSentence(w.m_session->rsSentence)
+        , VoiceFile(w.m_session->VoiceFile)
+        , Character1(w.m_character1)
+        , Character2(w.m_character2)
+        , RepeatTimes(w.m_session->RepeatTimes)
+        , RepeatCount(w.m_session->RepeatCount)
+        , ReadInterval(w.m_session->ReadInterval)
+        , DispTrans(w.m_session->DispTrans)
+        , DispCartoon(w.m_session->DispCartoon)
+        , Speed(w.m_session->Speed)
+        , CurrentBigScene(w.m_session->CurrentBigScene)
+        , CurrentSmallScene(w.m_session->CurrentSmallScene)
+        , Character1File(w.m_session->Character1File)
+        , Character2File(w.m_session->Character2File)
+        , ReadAloud(w.m_session->ReadAloud)
+        , ReadRandom(w.m_session->ReadRandom)
+        , ReadTextOpen(w.m_readerOpen)
+        , ReadRecordFirst(w.m_session->ReadRecordFirst)
+        , CurrentSpeaker(w.m_currentSpeaker)
+        , Character1Request(w.m_character1Request)
+        , Character2Request(w.m_character2Request)
+        , NoChineseVoice(w.m_noChineseVoice)
+        , SapiVoiceCharacters(w.m_englishVoiceCharacters)
         , cmdExpand(w.cmdExpand)
         , fraTools(w.fraTools)
         , PicSymbol(w.PicSymbol)
@@ -40,9 +41,9 @@ public:
         , txtlblSentence0(w.txtlblSentence0)
         , imgPlay(w.imgPlay)
         , imgPause(w.imgPause)
-        , imgPreviouseScene(w.imgPreviouseScene)
+        , imgPreviousScene(w.imgPreviousScene)
         , imgNextScene(w.imgNextScene)
-        , imgPreviouseSentence(w.imgPreviouseSentence)
+        , imgPreviousSentence(w.imgPreviousSentence)
         , imgNextSentence(w.imgNextSentence)
         , Label2(w.Label2)
         , lblEngSentence(w.lblEngSentence)
@@ -50,9 +51,9 @@ public:
         , LineLeft(w.LineLeft)
         , LineRight(w.LineRight)
         , LineTop(w.LineTop)
-        , LineButtom(w.LineButtom)
-        , tmrForeign(w.tmrForeign)
-        , tmrForeignInterval(w.tmrForeignInterval)
+        , LineBottom(w.LineBottom)
+        , tmrForeign(w.m_session->m_showStep)
+        , tmrForeignInterval(w.m_session->m_endStep)
         , tmrAutoHide(w.tmrAutoHide)
         , tmrFlash(w.tmrFlash)
         , tmrMoveSentence(w.tmrMoveSentence)
@@ -92,9 +93,9 @@ public:
     QTextEdit *&txtlblSentence0;
     QLabel *&imgPlay;
     QLabel *&imgPause;
-    QLabel *&imgPreviouseScene;
+    QLabel *&imgPreviousScene;
     QLabel *&imgNextScene;
-    QLabel *&imgPreviouseSentence;
+    QLabel *&imgPreviousSentence;
     QLabel *&imgNextSentence;
     QLabel *&Label2;
     QLabel *&lblEngSentence;
@@ -102,7 +103,7 @@ public:
     LineShape &LineLeft;
     LineShape &LineRight;
     LineShape &LineTop;
-    LineShape &LineButtom;
+    LineShape &LineBottom;
     Timer *&tmrForeign;
     Timer *&tmrForeignInterval;
     Timer *&tmrAutoHide;
@@ -120,8 +121,8 @@ public:
     void lblDispPause_Click() { m_window.lblDispPause_Click(); }
     void tmrAutoHide_Timer() { m_window.tmrAutoHide_Timer(); }
     void tmrFlash_Timer() { m_window.tmrFlash_Timer(); }
-    void tmrForeign_Timer() { m_window.tmrForeign_Timer(); }
-    void tmrForeignInterval_Timer() { m_window.tmrForeignInterval_Timer(); }
+    void tmrForeign_Timer() { m_window.session().runShowStep(); }
+    void tmrForeignInterval_Timer() { m_window.session().runEndStep(); }
     void tmrMoveSentence_Timer() { m_window.tmrMoveSentence_Timer(); }
 
 private:

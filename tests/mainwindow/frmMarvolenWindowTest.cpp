@@ -127,8 +127,8 @@ TEST_F(FloatingWindow, VerticalLayoutFollowsThePhoneticAndChineseSwitches)
         QLabel *chinese = inside(main).lblsentence[1];
         QLabel *phonetic = inside(main).lblsentence[2];
         EXPECT_DOUBLE_EQ(main->Height(), c.windowHeight);
-        EXPECT_DOUBLE_EQ(inside(main).LineButtom.Y1, c.windowHeight - 40);
-        EXPECT_DOUBLE_EQ(inside(main).LineButtom.Y2, c.windowHeight - 40);
+        EXPECT_DOUBLE_EQ(inside(main).LineBottom.Y1, c.windowHeight - 40);
+        EXPECT_DOUBLE_EQ(inside(main).LineBottom.Y2, c.windowHeight - 40);
         EXPECT_DOUBLE_EQ(inside(main).LineLeft.Y2, c.windowHeight);
         EXPECT_DOUBLE_EQ(inside(main).LineRight.Y2, c.windowHeight);
         EXPECT_DOUBLE_EQ(height(inside(main).PicSymbol), px(c.windowHeight - 90));
@@ -164,7 +164,7 @@ TEST_F(FloatingWindow, WindowWidthFollowsTheEnglishLine)
     EXPECT_DOUBLE_EQ(main->Width(), expand + 5955);
     EXPECT_DOUBLE_EQ(left(inside(main).PicSymbol), px(main->Width() - 350));
     EXPECT_DOUBLE_EQ(inside(main).LineTop.X2, main->Width());
-    EXPECT_DOUBLE_EQ(inside(main).LineButtom.X2, main->Width());
+    EXPECT_DOUBLE_EQ(inside(main).LineBottom.X2, main->Width());
     EXPECT_DOUBLE_EQ(inside(main).LineRight.X1, main->Width() - 40);
     EXPECT_EQ(inside(main).lblsentence[0]->width(), main->width());
     EXPECT_EQ(inside(main).txtlblSentence0->toPlainText(), QStringLiteral("Good morning."));
@@ -366,9 +366,9 @@ TEST_F(FloatingWindow, ExpandButtonFoldsTheToolbarOutAndIn)
              inside(main).Label2,
              inside(main).imgPlay,
              inside(main).imgPause,
-             inside(main).imgPreviouseScene,
+             inside(main).imgPreviousScene,
              inside(main).imgNextScene,
-             inside(main).imgPreviouseSentence,
+             inside(main).imgPreviousSentence,
              inside(main).imgNextSentence })
         EXPECT_TRUE(w->isVisibleTo(main)) << w->objectName().toStdString();
     EXPECT_EQ(inside(main).cmdExpand->toolTip(), QStringLiteral("隐藏工具条"));
@@ -650,14 +650,14 @@ TEST_F(FloatingWindow, AutoHideSlidesUpInTenStepsAndBlinks)
     // The bottom line blinks red and yellow.
     const QColor red = frmMarvolen::colorFromBgr(0xFF);
     const QColor yellow = frmMarvolen::colorFromBgr(0xFFFF);
-    EXPECT_EQ(inside(main).LineButtom.BorderColor, red);
+    EXPECT_EQ(inside(main).LineBottom.BorderColor, red);
     clock.advance(2000);
-    EXPECT_EQ(inside(main).LineButtom.BorderColor, yellow);
+    EXPECT_EQ(inside(main).LineBottom.BorderColor, yellow);
     clock.advance(2000);
-    EXPECT_EQ(inside(main).LineButtom.BorderColor, red);
-    inside(main).LineButtom.BorderColor = Qt::green;
+    EXPECT_EQ(inside(main).LineBottom.BorderColor, red);
+    inside(main).LineBottom.BorderColor = Qt::green;
     clock.advance(2000);
-    EXPECT_EQ(inside(main).LineButtom.BorderColor, red);
+    EXPECT_EQ(inside(main).LineBottom.BorderColor, red);
 }
 
 TEST_F(FloatingWindow, SlideStepsAreRoundedHalfToEven)
@@ -704,7 +704,7 @@ TEST_F(FloatingWindow, PointerOnTheParkedStripBringsTheWindowBackAndItParksAgain
     main->HideWindow();
     EXPECT_DOUBLE_EQ(main->Top(), px(-640));
     inside(main).tmrFlash->setEnabled(true);
-    inside(main).LineButtom.BorderColor = frmMarvolen::colorFromBgr(0xFFFF);
+    inside(main).LineBottom.BorderColor = frmMarvolen::colorFromBgr(0xFFFF);
 
     // Outside the window (negative X): nothing.
     inside(main).Form_MouseMove(-1, main->Height() - 10);
@@ -712,7 +712,7 @@ TEST_F(FloatingWindow, PointerOnTheParkedStripBringsTheWindowBackAndItParksAgain
     // On its very edge: back at the top.
     inside(main).Form_MouseMove(main->Width(), main->Height());
     EXPECT_DOUBLE_EQ(main->Top(), 0);
-    EXPECT_EQ(inside(main).LineButtom.BorderColor, frmMarvolen::colorFromBgr(0xFF));
+    EXPECT_EQ(inside(main).LineBottom.BorderColor, frmMarvolen::colorFromBgr(0xFF));
     EXPECT_FALSE(inside(main).tmrFlash->Enabled());
     EXPECT_TRUE(inside(main).tmrAutoHide->Enabled());
     // Moving over the visible window does not restart the countdown.

@@ -435,7 +435,7 @@ TEST_F(MenuCommandsFixture, WindowPositionRuleFollowsBothHideSwitchesAndTheLines
         about.mnuHideCartoon->setChecked(!c.hideCartoon); // the handler toggles it to the wanted state
         inside(main).tmrFlash->setEnabled(false);
         inside(main).tmrAutoHide->setEnabled(true);
-        inside(main).LineButtom.BorderColor = frmMarvolen::colorFromBgr(0xFFFF);
+        inside(main).LineBottom.BorderColor = frmMarvolen::colorFromBgr(0xFFFF);
         about.mnuHideCartoon_Click();
         // Tucked away, the window always leaves a strip of itself on the screen, also while the characters are shown.
         const double expected = c.top < 0 ? std::max(c.top, frmMarvolen::ParkedStrip - main.Height()) : c.top;
@@ -444,7 +444,7 @@ TEST_F(MenuCommandsFixture, WindowPositionRuleFollowsBothHideSwitchesAndTheLines
         EXPECT_EQ(inside(main).tmrFlash->Enabled(), c.blinking);
         if (!c.hideWindow) {
             EXPECT_FALSE(inside(main).tmrAutoHide->Enabled());
-            EXPECT_EQ(inside(main).LineButtom.BorderColor, frmMarvolen::colorFromBgr(0xFF));
+            EXPECT_EQ(inside(main).LineBottom.BorderColor, frmMarvolen::colorFromBgr(0xFF));
         }
     }
 }
@@ -485,7 +485,7 @@ TEST_F(MenuCommandsFixture, HidingTheWindowSlidesInTenStepsWithoutFreezing)
     EXPECT_EQ(clock.msecs(), shownAt);
     EXPECT_EQ(main.y(), 0);
     EXPECT_FALSE(inside(main).tmrFlash->Enabled());
-    EXPECT_EQ(inside(main).LineButtom.BorderColor, frmMarvolen::colorFromBgr(0xFF));
+    EXPECT_EQ(inside(main).LineBottom.BorderColor, frmMarvolen::colorFromBgr(0xFF));
 }
 
 TEST_F(MenuCommandsFixture, PhoneticLineOnlyHidesTheWindowAtOnceAndAShowStopsASlide)
@@ -567,11 +567,11 @@ TEST_F(MenuCommandsFixture, HidingAndShowingTheCharactersKeepsTheirPlaces)
     // While the window is shown, toggling the characters keeps it at 0 with a red, steady bottom line.
     about.mnuHideWindow_Click();
     for (int i = 0; i < 2; ++i) {
-        inside(main).LineButtom.BorderColor = frmMarvolen::colorFromBgr(0xFFFF);
+        inside(main).LineBottom.BorderColor = frmMarvolen::colorFromBgr(0xFFFF);
         about.mnuHideCartoon_Click();
         EXPECT_EQ(main.y(), 0);
         EXPECT_FALSE(inside(main).tmrFlash->Enabled());
-        EXPECT_EQ(inside(main).LineButtom.BorderColor, frmMarvolen::colorFromBgr(0xFF));
+        EXPECT_EQ(inside(main).LineBottom.BorderColor, frmMarvolen::colorFromBgr(0xFF));
     }
 }
 

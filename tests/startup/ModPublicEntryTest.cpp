@@ -147,7 +147,7 @@ TEST(Folders, TrailingSlashRules)
     EXPECT_EQ(withTrailingSlash(QString()), QString());
     TempDataFolder temp;
     EXPECT_EQ(GetWinDir(), DataFolder::sharePath() + QLatin1Char('/'));
-    EXPECT_EQ(GetSysDir(), DataFolder::path() + QLatin1Char('/'));
+    EXPECT_EQ(GetDataDir(), DataFolder::path() + QLatin1Char('/'));
     EXPECT_EQ(GetCharacterDir(), GetWinDir() + QStringLiteral("characters/"));
 }
 

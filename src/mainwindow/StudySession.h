@@ -1,0 +1,232 @@
+#pragma once
+
+#include "mainwindow/CycleNumbers.h"
+#include "mainwindow/FloatingWindowServices.h"
+#include "mainwindow/SceneSets.h"
+#include "mainwindow/StudySwitches.h"
+#include "platform/database/RecordSet.h"
+#include "startup/Settings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class LibraryConnections;
+class PlayOrder;
+class SceneLists;
+class Timer;
+
+// What the study needs of the window that shows it: the sentence laid out, the characters taking turns and
+// speaking, the marquee and the window's own settings. The floating window
+// implements it; tests drive the session with a fake one.
+class StudyView : public WaitIndicator
+{
+public:
+    // The auto-hide choice the settings store, and the music track chosen for playing in turn.
+    virtual bool autoHideChosen() const = 0;
+    virtual QString chosenMusic() const = 0;
+    // The settings have been read into the session: the window shows them (menu marks, colours, the scene).
+    virtual void settingsRead() = 0;
+
+    // A scene's set has been opened at start: the window shows the scene's name.
+    virtual void sceneOpened() = 0;
+    // A scene step: the scene's name as the sentence lines' hint while it opens, and shown once it has opened.
+    virtual void showSceneHint(const QString &hint) = 0;
+    virtual void sceneStepped() = 0;
+
+    // The show step's share: characters switched off by the menu go off screen; the characters take turns (the
+    // speaker set to speak English); the sentence laid out; the English and Chinese lines as shown.
+    virtual void putAwayHiddenCharacters() = 0;
+    virtual void takeTurns() = 0;
+    virtual void showSentence(const QString &english, const QString &chinese) = 0;
+    virtual QString shownEnglishLine() const = 0;
+    virtual QString shownChineseLine() const = 0;
+    // The speaking character shows taggedText (spoken, or in its balloon only, by its tags); the English voice
+    // reads text aloud when the speaker is one of the characters it speaks for.
+    virtual void speakerSpeaks(const QString &taggedText) = 0;
+    virtual void englishVoiceSpeaks(const QString &text) = 0;
+    // The turn is over: without characters shown, the first character speaks next.
+    virtual void turnEnded() = 0;
+    // Plays fromMs..toMs of a recorded-voice file.
+    virtual void playVoice(const QString &file, qint64 fromMs, qint64 toMs) = 0;
+    // The Chinese voice reads text, or stops.
+    virtual void speakChinese(const QString &text) = 0;
+    virtual void stopChineseVoice() = 0;
+    // Both characters stop what they do.
+    virtual void stopCharacters() = 0;
+    // The marquee of an English line too long for the window starts (for a sentence spoken in wait ms) or stops.
+    virtual void startMarquee(qint64 wait) = 0;
+    virtual void stopMarquee() = 0;
+};
+
+// The holds other windows take on the floating window, as far as they keep the sentence cycle stopped.
+class CycleHolds
+{
+public:
+    virtual ~CycleHolds() = default;
+    // Whether a hold keeps the cycle stopped now.
+    virtual bool stopsCycle() const = 0;
+    // The steps the cycle goes on with when the last hold that stops it is released; whatever would start the
+    // cycle meanwhile hands its steps over here instead.
+    virtual PlaybackControl::CycleSteps cycleAfterHolds() const = 0;
+    virtual void setCycleAfterHolds(PlaybackControl::CycleSteps steps) = 0;
+};
+
+// The learner's study, apart from any window: the three libraries, the current scene and its sentence set, the
+// play order, the reading choices and their settings, the recordings' names and the clips' paths, and the sentence
+// cycle on the program's clock. The cycle runs in two steps: the show step shows a sentence and has it spoken, the
+// end step waits after it, repeats it or moves on, and starts the show step again. It touches no widget: what is
+// shown and spoken goes through the StudyView.
+class StudySession : public QObject, public SceneAndSentences
+{
+    Q_OBJECT
+
+public:
+    // loadedSceneLists gives the settings dialog's scene lists while the dialog is loaded (null otherwise).
+    StudySession(StudyView &view, std::function<SceneLists *()> loadedSceneLists, QObject *parent = nullptr);
+    ~StudySession() override;
+
+    // The holds on the floating window, which can keep the cycle stopped (set when they are made).
+    void setHolds(CycleHolds *holds) { m_holds = holds; }
+
+    // ---- The scene and its sentence set ----
+    Connection &cnMain() override;
+    Connection &cnMyText() override;
+    Connection &cnVoiceText() override;
+    LibraryConnections &library() override { return *m_library; }
+    bool VoiceTextDataOld() const override;
+    RecordSet &sentences() override { return rsSentence; }
+    QString bigScene() const override { return CurrentBigScene; }
+    QString smallScene() const override { return CurrentSmallScene; }
+    void setScene(const QString &bigScene, const QString &smallScene) override;
+    QString voiceFile() const override { return VoiceFile; }
+    void setVoiceFile(const QString &file) override { VoiceFile = file; }
+    // The recorded-voice file of the current scene; every name component stays inside the voice folder.
+    QString VoiceClipPath() const override;
+    // The current record's English and Chinese as the cycle shows them (unscrambled, by scene kind); empty
+    // without a current record.
+    QString SentenceEnglish() const override;
+    QString SentenceChinese() const override;
+    QString GetRecordFileName() override;
+    SceneSets &sceneSets() override { return *m_sceneSets; }
+    void playScene(SceneSets::Choice choice) override;
+    void restartSentenceSet() override;
+    // Opens the stored scene at start (the default scene when it cannot play) on its stored sentence, and starts
+    // the cycle's show step in 2 s.
+    void OpenCurrentScene() override;
+    void NextSentence() override;
+    void PreviousSentence() override;
+    void NextScene() override;
+    void PreviousScene() override;
+    // The previous or next small scene of the current big scene (direction -1 or 1) becomes the current scene,
+    // from its first sentence; one that cannot play gives way to the default scene.
+    void stepScene(int direction);
+    void forgetSentenceProgress() override;
+    PlayOrder &playOrder() override { return *m_playOrder; }
+    void RandomNumberGenerate(qint64 count) override;
+    qint64 PlayOrderPos() const;
+    void setPlayOrderPos(qint64 position);
+
+    // The run-time switches (pause, hiding, music, reading and showing), which the command menu mirrors.
+    StudySwitches &switches() { return m_switches; }
+
+    // ---- Reading choices and their settings ----
+    PlaybackOptions playbackOptions() const;
+    void setPlaybackOptions(const PlaybackOptions &options);
+    void setRepeatTimes(int times) { RepeatTimes = times; }
+    void setSpeed(int wordsPerMinute) { Speed = wordsPerMinute; }
+    void setReadAloud(bool on) { ReadAloud = on; }
+    void setReadRandom(bool on) { ReadRandom = on; }
+    void setReadRecordFirst(bool on) { ReadRecordFirst = on; }
+    bool showsTranslation() const { return DispTrans; }
+    void setShowTranslation(bool on) { DispTrans = on; }
+    bool charactersShown() const { return DispCartoon; }
+    void setCharactersShown(bool shown) { DispCartoon = shown; }
+    // The files the two characters (1 or 2) are loaded from.
+    QString characterFile(int which) const { return which == 1 ? Character1File : Character2File; }
+    void setCharacterFile(int which, const QString &file);
+    // Reads the settings into the session, then lets the view show them.
+    void ReadConfig();
+    // Writes the session's settings and the view's switches.
+    void SaveConfig();
+
+    // ---- The sentence cycle ----
+    using CycleSteps = PlaybackControl::CycleSteps;
+    CycleSteps cycleSteps() const;
+    void setCycleSteps(CycleSteps steps);
+    void stopCycle() { setCycleSteps({}); }
+    // Starts the show step (after interval ms) or the end step, unless a hold keeps the cycle stopped: then the
+    // step is handed to the holds, which start it when the last such hold is released.
+    void startShowStep(qint64 interval);
+    void startEndStep();
+    // Pausing remembers the step that was counting down and stops the cycle; resuming goes on with that step (the
+    // show step when none was); a pause that ended otherwise resumes with the show step.
+    void pause();
+    void resume();
+    void forgetPausedStep() { pausedCycle = {}; }
+
+    // The Chinese line shown for a lesson sentence, which carries no translation.
+    static inline const QString LessonChineseLine = QStringLiteral("< 课文不显示中文 >");
+    static inline const QString DefaultBigScene = QString::fromUtf8(Settings::SceneBig.defaultValue);
+    static inline const QString DefaultSmallScene = QString::fromUtf8(Settings::SceneSmall.defaultValue);
+    static inline const QString DefaultCharacter1 = QString::fromUtf8(Settings::Character1.defaultValue);
+    static inline const QString DefaultCharacter2 = QString::fromUtf8(Settings::Character2.defaultValue);
+
+signals:
+    // The current scene's names changed.
+    void sceneChanged();
+
+private:
+    friend class frmMarvolenTestApi;
+
+    // Whether the default scene still stands in for the stored scene that could not be opened at start; once the
+    // learner has chosen another scene, the stored scene is forgotten.
+    bool keepsStoredScene();
+    bool holdStopsCycle() const;
+    // The Chinese voice stops reading, and the show step with it, when the Chinese line is being read.
+    void cutReadingShort();
+    // The steps themselves, as their timers run them.
+    void runShowStep();
+    void runEndStep();
+    qint64 soundSentence(const QString &speechPrefix, qint64 wait);
+
+    StudyView &m_view;
+    CycleHolds *m_holds = nullptr;
+    StudySwitches m_switches;
+    std::unique_ptr<LibraryConnections> m_library;
+    std::unique_ptr<PlayOrder> m_playOrder;
+    std::function<SceneLists *()> m_loadedSceneLists;
+    std::unique_ptr<SceneSets> m_sceneSets;
+
+    RecordSet rsSentence;
+    QString VoiceFile;
+    QString CurrentBigScene;
+    QString CurrentSmallScene;
+    // The stored scene whose set could not be opened at start (its library failed): the default scene plays in
+    // its place, but the settings keep naming it until the learner chooses another scene. Empty when none.
+    QString m_keptBigScene;
+    QString m_keptSmallScene;
+    bool m_sceneStepping = false;
+
+    int RepeatTimes = 0;
+    int RepeatCount = 0;
+    int ReadInterval = 0;
+    int Speed = 0;
+    bool ReadAloud = false;
+    bool ReadRandom = false;
+    bool ReadRecordFirst = false;
+    bool DispTrans = false;
+    bool DispCartoon = false;
+    QString Character1File;
+    QString Character2File;
+    // The repeats, interval and speed as the settings file holds them, for SaveConfig.
+    CycleNumbers m_cycleNumbers;
+
+    // The show step and the end step of the cycle.
+    Timer *m_showStep = nullptr;
+    Timer *m_endStep = nullptr;
+    // Which step was counting down when the cycle was paused; resuming goes on with it.
+    CycleSteps pausedCycle;
+};
