@@ -84,8 +84,8 @@ public:
     frmReadText(const ReaderServices &services, QWidget *parent = nullptr);
     ~frmReadText() override;
 
-    // Shows a text the way every loader does: the full text into rtbHidden and rtbtext, where it came from into
-    // lbltext, formatted, the views the switches ask for applied. keyword is the search keyword the text was found
+    // Shows a text the way every loader does: the full text kept (fullText()) and shown in rtbtext, where it came from
+    // into lbltext, formatted, the views the switches ask for applied. keyword is the search keyword the text was found
     // by (marked in red), empty for every other material.
     void showText(const QString &text, const QString &caption, const QString &keyword = QString());
 
@@ -98,13 +98,14 @@ public:
     void RecolourText(RichTextBox &rtb, const QString &keyword, quint32 colour);
 
     ReaderFields &fields() { return *m_fields; }
+    // The whole text shown, with both languages, as rtbtext gives it back, also while one language is hidden.
+    const QString &fullText() const { return m_fullText; }
 
     // ---- Controls ----
     QTreeWidget *TreeViewText = nullptr;
     RichTextBox *rtbtext = nullptr;
     RichTextBox *rtbChinese = nullptr;
     RichTextBox *rtbDictation = nullptr;
-    RichTextBox *rtbHidden = nullptr;
     RichTextBox *rtbPrint = nullptr;
     QLabel *lbltext = nullptr;
     QPushButton *cmdOpen = nullptr;
@@ -220,6 +221,7 @@ private:
     ReaderFields *m_fields = nullptr;
     FloatingWindowHold m_hold;
     QString m_searchKeyword;
+    QString m_fullText;
     // Material, search, lookup, open, paste and print.
     ReaderMaterial::Connections libraryConnections() const;
     void showLeafFailure(const QString &path, const QString &reason);

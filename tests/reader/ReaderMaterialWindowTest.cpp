@@ -87,7 +87,7 @@ TEST_F(ReaderMaterialTest, ALeafLoadsOnceAndAGroupOnlyOpensOrCloses)
     const QString text = reader.rtbtext->text();
     EXPECT_TRUE(text.startsWith(QStringLiteral("UNIT 1 Hello! Nice to meet you! 第一单元"))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n\r\n\r\n\r\n\r\n\r\n")));
-    EXPECT_EQ(reader.rtbHidden->text(), text);
+    EXPECT_EQ(reader.fullText(), text);
     EXPECT_EQ(reader.lbltext->text(), Lesson);
     const Material &material = reader.fields().material;
     EXPECT_EQ(material.kind, Material::Kind::Lesson);
@@ -122,9 +122,9 @@ TEST_F(ReaderMaterialTest, AMainSceneLoadsItsLinesInTheViewTheSwitchesAsk)
     frmReadText &reader = openReader();
     reader.chkEnglish->setChecked(false); // Chinese only in front
     click(reader, QStringLiteral("英语九百句\\问候语"));
-    EXPECT_TRUE(reader.rtbHidden->text().startsWith(
-        QStringLiteral(" See you.\u3000再见！\r\n Good evening.\u3000晚上好。\r\n")))
-        << reader.rtbHidden->text().toStdString();
+    EXPECT_TRUE(
+        reader.fullText().startsWith(QStringLiteral(" See you.\u3000再见！\r\n Good evening.\u3000晚上好。\r\n")))
+        << reader.fullText().toStdString();
     EXPECT_TRUE(reader.rtbChinese->text().startsWith(QStringLiteral("\u3000再见！\r\n")))
         << reader.rtbChinese->text().toStdString();
     EXPECT_FALSE(reader.chkEnglish->isChecked());
@@ -346,7 +346,7 @@ TEST_F(ReaderMaterialTest, PasteTakesTheClipboardEvenWhenItIsEmpty)
     clipboard.setText(QStringLiteral("Pasted line.粘贴。\r\n"));
     reader.cmdPaste->click();
     EXPECT_EQ(reader.rtbtext->text(), QStringLiteral("Pasted line.粘贴。\r\n"));
-    EXPECT_EQ(reader.rtbHidden->text(), reader.rtbtext->text());
+    EXPECT_EQ(reader.fullText(), reader.rtbtext->text());
 }
 
 TEST_F(ReaderMaterialTest, APasteOfTooManyLinesIsRefusedBeforeAnythingChanges)
@@ -356,7 +356,7 @@ TEST_F(ReaderMaterialTest, APasteOfTooManyLinesIsRefusedBeforeAnythingChanges)
     reader.cmdPaste->click();
     reader.chkChinese->setChecked(false);
     const QString shown = reader.rtbtext->text();
-    const QString hidden = reader.rtbHidden->text();
+    const QString hidden = reader.fullText();
     reader.lbltext->setText(QStringLiteral("caption"));
     prompt.clear();
 
@@ -366,7 +366,7 @@ TEST_F(ReaderMaterialTest, APasteOfTooManyLinesIsRefusedBeforeAnythingChanges)
     EXPECT_EQ(prompt.shown()[0].text, TextFileReader::PastedTooManyLinesText);
     EXPECT_EQ(prompt.shown()[0].icon(), MsgBoxStyle::Exclamation);
     EXPECT_EQ(reader.rtbtext->text(), shown);
-    EXPECT_EQ(reader.rtbHidden->text(), hidden);
+    EXPECT_EQ(reader.fullText(), hidden);
     EXPECT_EQ(reader.lbltext->text(), QStringLiteral("caption"));
     EXPECT_FALSE(reader.chkChinese->isChecked());
 }

@@ -403,7 +403,7 @@ TEST_F(ReaderTest, ViewSwitchesShowOneLanguageAndKeepTheFullText)
     // English only: the English parts, English lines after the last Chinese one kept.
     reader.chkChinese->setChecked(false);
     EXPECT_EQ(reader.rtbtext->text(), QStringLiteral(" Hello!\r\n How are you?\r\nThe end.\r\n"));
-    EXPECT_EQ(reader.rtbHidden->text(), Mixed);
+    EXPECT_EQ(reader.fullText(), Mixed);
     EXPECT_EQ(reader.rtbtext->height(), treeHeight - reader.rtbDictation->height());
     EXPECT_EQ(reader.rtbDictation->y(), reader.rtbtext->y() + reader.rtbtext->height());
 
@@ -414,13 +414,13 @@ TEST_F(ReaderTest, ViewSwitchesShowOneLanguageAndKeepTheFullText)
     EXPECT_EQ(reader.rtbChinese->text(), QStringLiteral("　你好！\r\n　你好吗？\r\n"));
     EXPECT_EQ(reader.rtbChinese->formatAt(1).foreground().color(), QColor(Qt::blue));
 
-    // And back to the English view, and to the full text: rtbHidden keeps the full text throughout.
+    // And back to the English view, and to the full text: the full text is kept throughout.
     reader.chkChinese->setChecked(false);
     EXPECT_TRUE(reader.chkEnglish->isChecked());
     EXPECT_EQ(reader.rtbtext->text(), QStringLiteral(" Hello!\r\n How are you?\r\nThe end.\r\n"));
     reader.chkChinese->setChecked(true);
     EXPECT_EQ(reader.rtbtext->text(), Mixed);
-    EXPECT_EQ(reader.rtbHidden->text(), Mixed);
+    EXPECT_EQ(reader.fullText(), Mixed);
     EXPECT_EQ(reader.rtbtext->height(), treeHeight);
 
     // An English-only text keeps all its lines in the English view.
