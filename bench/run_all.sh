@@ -3,7 +3,8 @@
 # (and to the file given with -o). bench_mainwindow needs an X display: a virtual one (Xvfb) is started for it.
 # Usage: bench/run_all.sh [-o figures.txt] [build folder, default build/release]
 # With BEFORE_BUILD set to another Release tree (say of the commit before a change), the text-to-MP3 benchmark runs
-# both trees in turn (bench/sound/ab_text_to_mp3.sh, MP3_ROUNDS rounds, default 3).
+# both trees in turn (bench/sound/ab_text_to_mp3.sh, MP3_ROUNDS rounds, default 3), and so do the dictation tree and
+# the reader's 4 MB text (bench/ab_tree_and_text.sh, AB_ROUNDS rounds, default 3).
 # docs/benchmarks.md says what each benchmark measures and holds the last figures.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,6 +49,10 @@ done
     QT_QPA_PLATFORM=offscreen "$build/bench/dictation/bench_dictation_tree"
     echo "== bench_reader"
     QT_QPA_PLATFORM=offscreen "$build/bench/reader/bench_reader"
+    if [[ -n ${BEFORE_BUILD:-} ]]; then
+        echo "== dictation tree and the reader's 4 MB text, before and after"
+        "$top/bench/ab_tree_and_text.sh" "$BEFORE_BUILD" "$build" "${AB_ROUNDS:-3}"
+    fi
     echo "== bench_mainwindow (Xvfb, xcb)"
     DISPLAY=$display "$build/bench/mainwindow/bench_mainwindow"
     echo "== bench_text_to_mp3"

@@ -4,6 +4,9 @@
 #include <QTreeWidgetItem>
 #include <QTreeWidgetItemIterator>
 
+#include <utility>
+#include <vector>
+
 namespace DictationTree {
 
 namespace {
@@ -33,37 +36,46 @@ bool isParentKind(LibraryTree::Kind kind)
         || kind == LibraryTree::Kind::OwnBigScene;
 }
 
-bool isGroupPath(const QString &path)
+bool isGroupText(const QString &text)
 {
-    return path == LibraryTree::VoiceGroupText || path == LibraryTree::OwnGroupText
-        || path == LibraryTree::LessonGroupText;
+    return text == LibraryTree::VoiceGroupText || text == LibraryTree::OwnGroupText
+        || text == LibraryTree::LessonGroupText;
 }
 
-// Colours and opens the group roots and selects the leaf dictated last, from the last node to the first.
-void finish(QTreeWidget &tree, const QString &lastScene)
+// Follows the full paths of the nodes as they are made (parents before their children, each parent's children right
+// after it), keeping the path of every parent on the way from the root down to the newest node.
+class PathWalk
 {
-    QList<QTreeWidgetItem *> nodes;
-    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
-        nodes.append(*it);
-    QTreeWidgetItem *selected = nullptr;
-    for (auto it = nodes.crbegin(); it != nodes.crend(); ++it) {
-        const QString path = LibraryTree::fullPath(*it);
-        if (isGroupPath(path)) {
-            (*it)->setForeground(0, passedColour());
-            (*it)->setExpanded(true);
-        } else if (!lastScene.isEmpty() && path == lastScene) {
-            selected = *it;
+public:
+    // Whether the full path of the node just made below parent (nullptr for a root) is path. A node that may have
+    // children is remembered with its path.
+    bool isAt(const QTreeWidgetItem *item,
+        const QTreeWidgetItem *parent,
+        const QString &text,
+        bool mayHaveChildren,
+        const QString &path)
+    {
+        while (!m_parents.empty() && m_parents.back().first != parent)
+            m_parents.pop_back();
+        if (mayHaveChildren) {
+            QString full = text;
+            if (!m_parents.empty())
+                full = m_parents.back().second + QLatin1Char('\\') + text;
+            const bool at = full == path;
+            m_parents.emplace_back(item, std::move(full));
+            return at;
         }
+        // A leaf's path is compared in place, without putting it together.
+        if (m_parents.empty())
+            return text == path;
+        const QString &above = m_parents.back().second;
+        return path.size() == above.size() + 1 + text.size() && path.startsWith(above)
+            && path.at(above.size()) == QLatin1Char('\\') && path.endsWith(text);
     }
-    if (selected) {
-        // Selecting shows the leaf; it is loaded only when the learner clicks it.
-        for (QTreeWidgetItem *up = selected->parent(); up; up = up->parent())
-            up->setExpanded(true);
-        tree.setCurrentItem(selected);
-        selected->setSelected(true);
-        tree.scrollToItem(selected);
-    }
-}
+
+private:
+    std::vector<std::pair<const QTreeWidgetItem *, QString>> m_parents;
+};
 
 } // namespace
 
@@ -137,7 +149,21 @@ bool build(QTreeWidget &tree,
     QString parentName;
     QList<Material> materials;
     QList<QTreeWidgetItem *> leaves;
+    // Roots named like a group ("真人语音", "课文", "自定义情景库") are blue and open; the first node whose full path
+    // is the scene dictated last (unless that is a group's name) is selected.
+    QList<QTreeWidgetItem *> groups;
+    QTreeWidgetItem *selected = nullptr;
+    PathWalk paths;
+    const bool findLast = !lastScene.isEmpty() && !isGroupText(lastScene);
     options.nodeAdded = [&](const LibraryTree::Node &node) {
+        const QTreeWidgetItem *parent = node.item->parent();
+        if (!parent && isGroupText(node.text)) {
+            node.item->setForeground(0, passedColour());
+            groups.append(node.item);
+        }
+        if (findLast && !selected
+            && paths.isAt(node.item, parent, node.text, !LibraryTree::isLeafKind(node.kind), lastScene))
+            selected = node.item;
         if (isParentKind(node.kind)) {
             parentName = node.name;
             return;
@@ -149,13 +175,24 @@ bool build(QTreeWidget &tree,
         materials.append(Material::scene(kind, parentName, node.name));
         leaves.append(node.item);
     };
+    // Each leaf's own row, found by its names in the database that keeps its kind's marks: all the leaves' rows in
+    // one query per database, and each leaf coloured before the tree widget takes it.
+    options.nodesMade = [&] {
+        const std::vector<std::optional<DictationMarks::Row>> rows = marks.read(materials);
+        for (qsizetype i = 0; i < leaves.size(); ++i)
+            leaves.at(i)->setForeground(0, colourFor(rows.at(static_cast<size_t>(i))));
+    };
     const bool ok = LibraryTree::build(tree, sources, LibraryTree::defaultImages(), options, errorMessage);
-    // Each leaf's own row, found by its names in the database that keeps its kind's marks: all the leaves'
-    // rows in one query per database.
-    const std::vector<std::optional<DictationMarks::Row>> rows = marks.read(materials);
-    for (qsizetype i = 0; i < leaves.size(); ++i)
-        leaves.at(i)->setForeground(0, colourFor(rows.at(static_cast<size_t>(i))));
-    finish(tree, lastScene);
+    for (QTreeWidgetItem *group : groups)
+        group->setExpanded(true);
+    if (selected) {
+        // Selecting shows the leaf; it is loaded only when the learner clicks it.
+        for (QTreeWidgetItem *up = selected->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        tree.setCurrentItem(selected);
+        selected->setSelected(true);
+        tree.scrollToItem(selected);
+    }
     if (QTreeWidgetItem *first = tree.topLevelItemCount() > 0 ? tree.topLevelItem(0) : nullptr) {
         first->setExpanded(true);
         first->setExpanded(false);

@@ -3,6 +3,7 @@
 #include "library/SceneKind.h"
 #include "platform/database/Connection.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QVariant>
@@ -58,6 +59,72 @@ DictationMarks::Row rowOf(const RecordSet &rs, const MarksColumns &c)
         row.dictationFinished = *finished != 0;
     return row;
 }
+
+// A scene's two names, equal to another's when they are under every comparison a name column can declare: the
+// engine's exact one, its ASCII-letter-case one and its trailing-blank one (each equality of those implies this
+// one). For grouping rows whose names a query by names might find together.
+struct LooseNames
+{
+    QString big;
+    QString small;
+
+    static QStringView loose(const QString &name)
+    {
+        qsizetype end = name.size();
+        while (end > 0 && name.at(end - 1) == u' ')
+            --end;
+        return QStringView(name).first(end);
+    }
+    static char16_t folded(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+    }
+    static bool looseEqual(const QString &a, const QString &b)
+    {
+        const QStringView x = loose(a);
+        const QStringView y = loose(b);
+        if (x.size() != y.size())
+            return false;
+        for (qsizetype i = 0; i < x.size(); ++i) {
+            if (folded(x.at(i)) != folded(y.at(i)))
+                return false;
+        }
+        return true;
+    }
+    bool operator==(const LooseNames &other) const
+    {
+        return looseEqual(big, other.big) && looseEqual(small, other.small);
+    }
+    bool isSameAs(const LooseNames &other) const { return big == other.big && small == other.small; }
+    // Names the database holds byte for byte as this text: no lone surrogate and no replacement character (which
+    // stands for bytes that were not UTF-8).
+    bool isTrustworthy() const
+    {
+        const auto clean = [](const QString &name) {
+            return name.isValidUtf16() && !name.contains(QChar::ReplacementCharacter);
+        };
+        return clean(big) && clean(small);
+    }
+};
+
+size_t qHash(const LooseNames &names, size_t seed = 0)
+{
+    size_t h = seed;
+    for (const QString *name : { &names.big, &names.small }) {
+        for (const QChar c : LooseNames::loose(*name))
+            h = h * 31 + LooseNames::folded(c);
+        h = h * 31 + 0x10000; // between the two names
+    }
+    return h;
+}
+
+struct NameGroup
+{
+    int first = 0;
+    // Every row of the group has the same names as the first.
+    bool alike = true;
+};
 
 QVariant value(const std::optional<qint64> &v)
 {
@@ -171,6 +238,82 @@ std::vector<std::optional<DictationMarks::Row>> DictationMarks::read(
     std::vector<std::optional<Row>> rows(static_cast<size_t>(scenes.size()));
     if (scenes.isEmpty())
         return rows;
+    QList<qsizetype> places;
+    if (!readByScan(connection, scenes, rows, places)) {
+        places.clear();
+        places.reserve(scenes.size());
+        for (qsizetype i = 0; i < scenes.size(); ++i)
+            places.append(i);
+    }
+    if (!places.isEmpty())
+        readByNames(connection, scenes, places, rows, errorMessage);
+    return rows;
+}
+
+bool DictationMarks::readByScan(Connection &connection,
+    const QList<SceneName> &scenes,
+    std::vector<std::optional<Row>> &rows,
+    QList<qsizetype> &left)
+{
+    // Only when the scenes are about as many as the table's rows (a tree of every scene): a few scenes are looked
+    // up faster one by one. The largest rowid bounds the number of rows without counting them.
+    const auto size = connection.query(QStringLiteral("SELECT max(rowid) FROM SmallScene"));
+    if (!size || size->RecordCount() != 1)
+        return false;
+    const qint64 largestRow = size->value(0).toLongLong();
+    if (scenes.size() < MinScenesToScan || largestRow > ScanRowsPerScene * scenes.size())
+        return false;
+    // Every row's names and marks, in the order of the rows.
+    const auto rs = connection.query(
+        QStringLiteral("SELECT ChineseBigScene, ChineseSmallScene, Marks, MaxMarks, MinMarks, AvgMarks, Times, "
+                       "\"Current\", DictationFinished FROM SmallScene ORDER BY rowid"));
+    if (!rs)
+        return false;
+    RecordSet set = *rs;
+    const MarksColumns columns(set);
+    // The rows grouped by names that are equal under any comparison a column can declare (exact, ASCII letter case
+    // ignored, trailing blanks ignored); each group with its first row and whether all its rows' names are the
+    // same. A query by names finds a row of the names' group only, so in a group whose names are all the same it
+    // finds the group's first row. Names that are not text, or text that was not valid UTF-8, leave the pass.
+    QHash<LooseNames, NameGroup> groups;
+    groups.reserve(set.RecordCount());
+    int position = 0;
+    for (set.MoveFirst(); !set.Eof(); set.MoveNext(), ++position) {
+        const QVariant big = set.value(0);
+        const QVariant small = set.value(1);
+        if (big.typeId() != QMetaType::QString || small.typeId() != QMetaType::QString)
+            return false;
+        LooseNames names { big.toString(), small.toString() };
+        if (!names.isTrustworthy())
+            return false;
+        const auto group = groups.find(names);
+        if (group == groups.end())
+            groups.insert(std::move(names), { position, true });
+        else if (group->alike && !group.key().isSameAs(names))
+            group->alike = false;
+    }
+    left.clear();
+    for (qsizetype i = 0; i < scenes.size(); ++i) {
+        const LooseNames wanted { scenes.at(i).first, scenes.at(i).second };
+        const auto group = wanted.isTrustworthy() ? groups.constFind(wanted) : groups.cend();
+        if (group == groups.cend() || !group->alike || !group.key().isSameAs(wanted)) {
+            // Names stored in more than one spelling, or not stored as they are asked for: looked up by name.
+            left.append(i);
+            continue;
+        }
+        set.setAbsolutePosition(group->first + 1);
+        rows[static_cast<size_t>(i)] = rowOf(set, columns);
+    }
+    return true;
+}
+
+// Reads the scenes at places (indexes into scenes) into rows, each pair looked up through the index.
+void DictationMarks::readByNames(Connection &connection,
+    const QList<SceneName> &scenes,
+    const QList<qsizetype> &places,
+    std::vector<std::optional<Row>> &rows,
+    QString *errorMessage)
+{
     // The names go in as one JSON array of [big, small] pairs; each pair finds its first row the way the query
     // for one scene does (the columns compare as they are declared), through the index on the two names. A name
     // with a control character or a surrogate, which JSON may not carry through unchanged, is read on its own.
@@ -180,18 +323,18 @@ std::vector<std::optional<DictationMarks::Row>> DictationMarks::read(
         });
     };
     QJsonArray names;
-    QList<qsizetype> places;
-    for (qsizetype i = 0; i < scenes.size(); ++i) {
+    QList<qsizetype> carriedPlaces;
+    for (const qsizetype i : places) {
         const SceneName &scene = scenes.at(i);
         if (carried(scene.first) && carried(scene.second)) {
             names.append(QJsonArray { scene.first, scene.second });
-            places.append(i);
+            carriedPlaces.append(i);
         } else {
             rows[static_cast<size_t>(i)] = read(connection, scene.first, scene.second, errorMessage);
         }
     }
     if (names.isEmpty())
-        return rows;
+        return;
     const auto rs = connection.query(
         QStringLiteral("SELECT n.key AS Scene, s.Marks, s.MaxMarks, s.MinMarks, s.AvgMarks, s.Times, s.\"Current\", "
                        "s.DictationFinished FROM json_each(?1) AS n JOIN SmallScene AS s ON s.rowid = "
@@ -200,16 +343,15 @@ std::vector<std::optional<DictationMarks::Row>> DictationMarks::read(
         { QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact)) },
         errorMessage);
     if (!rs)
-        return rows;
+        return;
     RecordSet set = *rs;
     const MarksColumns columns(set);
     const int sceneColumn = set.fieldIndex(QStringLiteral("Scene"));
     for (set.MoveFirst(); !set.Eof(); set.MoveNext()) {
         const qint64 scene = set.value(sceneColumn).toLongLong();
-        if (scene >= 0 && scene < places.size())
-            rows[static_cast<size_t>(places.at(scene))] = rowOf(set, columns);
+        if (scene >= 0 && scene < carriedPlaces.size())
+            rows[static_cast<size_t>(carriedPlaces.at(scene))] = rowOf(set, columns);
     }
-    return rows;
 }
 
 std::vector<std::optional<DictationMarks::Row>> DictationMarks::read(

@@ -93,6 +93,23 @@ public:
         QString *errorMessage = nullptr);
 
 private:
+    // How many scenes at once make it pay to read the whole table in one pass instead of each scene by its names,
+    // and how many rows per scene the table may have for that.
+    static constexpr qsizetype MinScenesToScan = 64;
+    static constexpr qint64 ScanRowsPerScene = 4;
+    // Reads the scenes whose names are stored exactly so from one pass over the whole table; left gets the places
+    // of the others. False, and nothing read, when the pass does not pay or the table refuses it.
+    static bool readByScan(Connection &connection,
+        const QList<SceneName> &scenes,
+        std::vector<std::optional<Row>> &rows,
+        QList<qsizetype> &left);
+    // Reads the scenes at places, each found by its names through the index, all in one query.
+    static void readByNames(Connection &connection,
+        const QList<SceneName> &scenes,
+        const QList<qsizetype> &places,
+        std::vector<std::optional<Row>> &rows,
+        QString *errorMessage);
+
     Connection &m_main;
     Connection &m_voiceText;
     Connection &m_myText;

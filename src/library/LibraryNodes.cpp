@@ -58,7 +58,7 @@ public:
         Node node;
         node.kind = kind;
         node.text = own ? name + QLatin1Char(' ') : name;
-        node.key = LibraryNodes::isLeafKind(kind) ? QStringLiteral("Child%1").arg(m_leafNumber++)
+        node.key = LibraryNodes::isLeafKind(kind) ? QStringLiteral("Child") + QString::number(m_leafNumber++)
                                                   : LibraryNodes::keyFor(kind, name);
         node.name = name;
         node.image = image;

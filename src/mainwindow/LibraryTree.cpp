@@ -10,26 +10,28 @@ namespace {
 constexpr int KeyRole = Qt::UserRole;
 constexpr int KindRole = Qt::UserRole + 1;
 
-// Adds node below parent (a root when parent is null), runs the window's hook on it, then adds its children.
-void addNode(QTreeWidget &tree,
-    QTreeWidgetItem *parent,
+// Makes the item of node below parent (a root when parent is null), runs the window's hook on it, then makes its
+// children. The items are not in the tree widget yet: a whole tree of them goes in at once, so that the widget
+// takes them in one insertion instead of one insertion and a change notice per item and value.
+QTreeWidgetItem *makeItem(QTreeWidgetItem *parent,
     const LibraryNodes::Node &node,
     const QList<QIcon> &images,
     const LibraryTree::Options &options,
     QList<QTreeWidgetItem *> &highlighted)
 {
-    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree);
+    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem();
     item->setText(0, node.text);
     item->setData(0, KeyRole, node.key);
     item->setData(0, KindRole, static_cast<int>(node.kind));
     if (node.image >= 1 && node.image <= images.size())
         item->setIcon(0, images.at(node.image - 1));
     if (options.nodeAdded)
-        options.nodeAdded({ node.kind, item, node.name });
+        options.nodeAdded({ node.kind, item, node.name, node.text });
     if (node.highlighted)
         highlighted.append(item);
     for (const LibraryNodes::Node &child : node.children)
-        addNode(tree, item, child, images, options, highlighted);
+        makeItem(item, child, images, options, highlighted);
+    return item;
 }
 
 } // namespace
@@ -55,8 +57,14 @@ bool LibraryTree::build(QTreeWidget &tree,
     std::vector<LibraryNodes::Node> roots;
     const bool ok = LibraryNodes::build(sources, options, roots, errorMessage);
     QList<QTreeWidgetItem *> highlighted;
+    QList<QTreeWidgetItem *> items;
+    items.reserve(static_cast<qsizetype>(roots.size()));
     for (const LibraryNodes::Node &root : roots)
-        addNode(tree, nullptr, root, images, options, highlighted);
+        items.append(makeItem(nullptr, root, images, options, highlighted));
+    roots.clear();
+    if (options.nodesMade)
+        options.nodesMade();
+    tree.addTopLevelItems(items);
     // After the hooks and once the children are in, so that expanding shows them.
     for (QTreeWidgetItem *group : highlighted) {
         group->setForeground(0, QColor(0, 0, 255));

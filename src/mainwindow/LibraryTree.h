@@ -22,18 +22,24 @@ public:
     using Kind = LibraryNodes::Kind;
     using Sources = LibraryNodes::Sources;
 
-    // A node just added, for the window's hook. name is the stored name (without the own library's blank).
+    // A node just made, for the window's hook. name is the stored name (without the own library's blank), text
+    // the name as shown.
     struct Node
     {
         Kind kind;
         QTreeWidgetItem *item;
         QString name;
+        QString text;
     };
 
     struct Options : LibraryNodes::Options
     {
-        // Called for every node right after it was added, parents before their children.
+        // Called for every node right after it was made, parents before their children. The item already has its
+        // text, key, kind, picture and parent item, but is not in the tree widget yet: what the hook sets on it
+        // costs no change notice to the widget.
         std::function<void(const Node &)> nodeAdded;
+        // Called once every node is made, right before they all go into the tree widget at once.
+        std::function<void()> nodesMade;
     };
 
     static Sources sources(Connection &cnMain, Connection &cnVoiceText, Connection &cnMyText, bool voiceTextDataOld)

@@ -45,6 +45,55 @@ void RichTextBox::setText(const QString &modelText)
     setPlainText(TextPositions::toDocumentText(modelText));
 }
 
+QString RichTextBox::textAsKept(const QString &modelText)
+{
+    // Most texts already end every line in CR LF and hold none of the other breaks: kept as they are.
+    const auto needsChange = [&](qsizetype i) {
+        const char16_t c = modelText[i].unicode();
+        if (c == u'\r')
+            return i + 1 >= modelText.size() || modelText[i + 1] != u'\n';
+        if (c == u'\n')
+            return i == 0 || modelText[i - 1] != u'\r';
+        return c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1;
+    };
+    bool same = true;
+    for (qsizetype i = 0; i < modelText.size() && same; ++i) {
+        const char16_t c = modelText[i].unicode();
+        if ((c == u'\r' || c == u'\n' || c >= 0x2028) && needsChange(i))
+            same = false;
+    }
+    if (same)
+        return modelText;
+    const QStringView text(modelText);
+    QString out;
+    out.reserve(modelText.size());
+    qsizetype from = 0;
+    const auto breakAt = [&](qsizetype i, qsizetype length) {
+        out += text.sliced(from, i - from);
+        out += QLatin1String("\r\n");
+        from = i + length;
+    };
+    for (qsizetype i = 0; i < modelText.size(); ++i) {
+        const char16_t c = modelText[i].unicode();
+        // Only the characters below are changed; the stretches between them go over whole.
+        if (c != u'\r' && c != u'\n' && c < 0x2028)
+            continue;
+        if (c == u'\r') {
+            const qsizetype length = i + 1 < modelText.size() && modelText[i + 1] == u'\n' ? 2 : 1;
+            breakAt(i, length);
+            i += length - 1;
+        } else if (c == u'\n' || c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1) {
+            breakAt(i, 1);
+        } else if (c == QChar::LineSeparator) {
+            out += text.sliced(from, i - from);
+            out += u'\n';
+            from = i + 1;
+        }
+    }
+    out += text.sliced(from);
+    return out;
+}
+
 qsizetype RichTextBox::textLength() const
 {
     const QTextDocument *doc = document();
@@ -168,6 +217,61 @@ void RichTextBox::formatRanges(const QList<RangeFormat> &ranges)
         c.mergeCharFormat(range.format);
     }
     c.endEditBlock();
+}
+
+void RichTextBox::setFormattedText(const QString &modelText, const QList<RangeFormat> &ranges)
+{
+    qsizetype end = 0;
+    for (const RangeFormat &range : ranges) {
+        if (range.length <= 0)
+            continue;
+        if (range.start < end) {
+            setText(modelText);
+            const bool undo = document()->isUndoRedoEnabled();
+            document()->setUndoRedoEnabled(false);
+            formatRanges(ranges);
+            document()->setUndoRedoEnabled(undo);
+            return;
+        }
+        end = range.start + range.length;
+    }
+    // setText keeps the format at the caret for the whole new text, and a range's format is merged over it: a
+    // range whose format adds nothing to that base changes nothing, and every other range takes its merged format
+    // at once instead of merging character by character.
+    const QTextCharFormat base = textCursor().charFormat();
+    setText(modelText);
+    // Positions count in the text as the box gives it back, every break a CR LF.
+    const TextPositions positions(textAsKept(modelText));
+    // The formats merged over the base, made once for each format the ranges use (a text's runs use two).
+    QList<std::pair<QTextCharFormat, QTextCharFormat>> merged;
+    const auto mergedFormat = [&](const QTextCharFormat &format) {
+        for (const auto &[given, result] : merged) {
+            if (given == format)
+                return result;
+        }
+        QTextCharFormat result = base;
+        result.merge(format);
+        merged.append({ format, result });
+        return result;
+    };
+    QTextDocument *doc = document();
+    // No undo history for the new text, as setText keeps none.
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (const RangeFormat &range : ranges) {
+        if (range.length <= 0)
+            continue;
+        const QTextCharFormat format = mergedFormat(range.format);
+        if (format == base)
+            continue;
+        c.setPosition(int(positions.toDocument(range.start)));
+        c.setPosition(int(positions.toDocument(range.start + range.length)), QTextCursor::KeepAnchor);
+        c.setCharFormat(format);
+    }
+    c.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
 }
 
 void RichTextBox::setRangeColor(qsizetype start, qsizetype length, const QColor &color)

@@ -30,6 +30,9 @@ public:
     void setText(const QString &modelText);
     // Length of text(), in model positions.
     qsizetype textLength() const;
+    // What text() gives back after setText(modelText), worked out without a box: every break a box makes (CR LF,
+    // a lone CR or LF, U+2029 and the two frame marks U+FDD0 and U+FDD1) as CR LF, a line separator U+2028 as LF.
+    static QString textAsKept(const QString &modelText);
 
     // Selects length model positions from start and scrolls it into view; the highlight stays visible while
     // the box has no focus. A length of 0 only moves the caret.
@@ -52,6 +55,11 @@ public:
     // Formats many ranges, each as formatRange would, in one edit. Ranges in ascending order of their starts (as
     // a text's runs and a keyword's matches come) cost one pass over the text however many there are.
     void formatRanges(const QList<RangeFormat> &ranges);
+    // Replaces the whole text as setText does and formats the ranges as formatRanges does, in one pass: each
+    // stretch goes in once, with its format, so nothing is formatted again after it was put in. Ranges in
+    // ascending order of their starts, none overlapping the one before (as a text's runs come); other ranges are
+    // formatted after the text was put in, the slow way.
+    void setFormattedText(const QString &modelText, const QList<RangeFormat> &ranges);
     void setRangeColor(qsizetype start, qsizetype length, const QColor &color);
     void setRangeFontFamily(qsizetype start, qsizetype length, const QString &family);
     void setRangeFontSize(qsizetype start, qsizetype length, qreal pointSize);

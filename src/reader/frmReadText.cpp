@@ -235,8 +235,6 @@ void frmReadText::createControls()
     rtbDictation = textBox("rtbDictation");
     rtbChinese = textBox("rtbChinese");
     rtbtext = textBox("rtbtext");
-    rtbHidden = textBox("rtbHidden");
-    rtbHidden->hide();
     // What the learner sees is read, not typed: no typing, undo, paste, drop or middle-click paste, while the
     // caret, clicks, selection and copying stay. The boxes keep no undo history either, so nothing can strip the
     // formatting of a loaded text.
@@ -247,7 +245,7 @@ void frmReadText::createControls()
     rtbPrint = textBox("rtbPrint");
     rtbPrint->hide();
     // The boxes' own fonts, for text outside the formatted runs.
-    for (RichTextBox *box : { rtbtext, rtbHidden, rtbDictation, rtbPrint }) {
+    for (RichTextBox *box : { rtbtext, rtbDictation, rtbPrint }) {
         QFont f = box->font();
         f.setFamilies({ TextViews::EnglishFontName });
         box->setFont(f);
@@ -929,9 +927,9 @@ void frmReadText::showText(const QString &text, const QString &caption, const QS
 {
     m_searchKeyword = keyword;
     lbltext->setText(caption);
-    rtbHidden->setText(text);
-    // The box takes the text once, in the form the hidden box gives it back, and formats it.
-    FormatText(*rtbtext, rtbHidden->text());
+    // The full text as a box gives it back; the shown box takes it once, formatted as it goes in.
+    m_fullText = RichTextBox::textAsKept(text);
+    FormatText(*rtbtext, m_fullText);
     RecolourText(*rtbtext, m_searchKeyword, TextViews::KeywordColour);
     // The views the switches ask for.
     if (!chkChinese->isChecked())
@@ -949,18 +947,19 @@ void frmReadText::FormatText(RichTextBox &rtb, const QString &text)
 {
     RichTextBox::UpdateLock lock(rtb);
     const QString t = TextViews::formattedText(text);
-    rtb.setText(t);
-    // Colour and font of each run at once, the runs in one pass from the start of the text to its end.
+    // Colour and font of each run as it goes in, the runs in one pass from the start of the text to its end.
     QTextCharFormat english;
     english.setForeground(colorFromBgr(TextViews::EnglishColour));
     english.setFontFamilies({ TextViews::EnglishFontName });
     QTextCharFormat chinese;
     chinese.setForeground(colorFromBgr(TextViews::ChineseColour));
     chinese.setFontFamilies({ TextViews::ChineseFontName });
+    const QList<TextViews::Run> runs = TextViews::formatRuns(t);
     QList<RichTextBox::RangeFormat> ranges;
-    for (const TextViews::Run &run : TextViews::formatRuns(t))
+    ranges.reserve(runs.size());
+    for (const TextViews::Run &run : runs)
         ranges.append({ run.start, run.length, run.chinese ? chinese : english });
-    rtb.formatRanges(ranges);
+    rtb.setFormattedText(t, ranges);
     rtb.setCaretPosition(1);
 }
 
@@ -989,26 +988,22 @@ void frmReadText::chkChinese_Click()
 {
     const QString keyword = m_searchKeyword;
     const int treeHeight = TreeViewText->height();
+    // The text the box shows next, put in once, formatted as it goes in.
+    QString shown;
     if (!chkChinese->isChecked()) {
         // Hide the Chinese parts; never both languages.
         setOptionChecked(chkEnglish, true);
-        const QString t = rtbtext->text();
-        rtbHidden->setText(t);
-        {
-            RichTextBox::UpdateLock lock(*rtbtext);
-            rtbtext->setText(TextViews::englishView(t));
-            rtbtext->setCaretPosition(1);
-        }
+        m_fullText = rtbtext->text();
+        shown = RichTextBox::textAsKept(TextViews::englishView(m_fullText));
         rtbtext->resize(rtbtext->width(), treeHeight - rtbDictation->height());
         rtbDictation->move(rtbDictation->x(), rtbtext->y() + rtbtext->height());
         rtbDictation->raise();
     } else {
-        rtbtext->setText(rtbHidden->text());
-        rtbtext->setCaretPosition(1);
+        shown = m_fullText;
         rtbtext->resize(rtbtext->width(), treeHeight);
         rtbtext->raise();
     }
-    FormatText(*rtbtext);
+    FormatText(*rtbtext, shown);
     RecolourText(*rtbtext, keyword, TextViews::KeywordColour);
     // Reading goes on from the line being read, found by its text in the new view: the line as it was taken
     // from the text, cut at its Chinese and trimmed. The line as prepared for speech is respelled ("Good night. ")
@@ -1298,7 +1293,7 @@ void frmReadText::showChineseOfLine(const QString &englishLine)
     english.remove(u'\r');
     english.remove(u'\n');
     rtbDictation->setText(Runtime::trimBlanks(english));
-    if (const std::optional<QString> chinese = ReadingEngine::chineseOfEnglish(rtbHidden->text(), englishLine))
+    if (const std::optional<QString> chinese = ReadingEngine::chineseOfEnglish(m_fullText, englishLine))
         rtbDictation->setText(*chinese);
 }
 

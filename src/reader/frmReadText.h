@@ -83,8 +83,8 @@ public:
     explicit frmReadText(const ReaderServices &services, QWidget *parent = nullptr);
     ~frmReadText() override;
 
-    // Shows a text the way every loader does: the full text into rtbHidden and rtbtext, where it came from into
-    // lbltext, formatted, the views the switches ask for applied. keyword is the search keyword the text was found
+    // Shows a text the way every loader does: the full text kept (fullText()) and shown in rtbtext, where it came from
+    // into lbltext, formatted, the views the switches ask for applied. keyword is the search keyword the text was found
     // by (marked in red), empty for every other material.
     void showText(const QString &text, const QString &caption, const QString &keyword = QString());
 
@@ -97,6 +97,8 @@ public:
     void RecolourText(RichTextBox &rtb, const QString &keyword, quint32 colour);
 
     ReaderFields &fields() { return *m_fields; }
+    // The whole text shown, with both languages, as rtbtext gives it back, also while one language is hidden.
+    const QString &fullText() const { return m_fullText; }
 
     // The whole box's font sizes chosen by OptFontSize 0, 1, 2 ("小", "中", "大").
     static constexpr std::array<int, 3> FontSizes { 11, 15, 20 };
@@ -151,7 +153,6 @@ private:
     RichTextBox *rtbtext = nullptr;
     RichTextBox *rtbChinese = nullptr;
     RichTextBox *rtbDictation = nullptr;
-    RichTextBox *rtbHidden = nullptr;
     RichTextBox *rtbPrint = nullptr;
     QLabel *lbltext = nullptr;
     QPushButton *cmdOpen = nullptr;
@@ -219,6 +220,7 @@ private:
     ReaderFields *m_fields = nullptr;
     FloatingWindowHold m_hold;
     QString m_searchKeyword;
+    QString m_fullText;
     // Material, search, lookup, open, paste and print.
     ReaderMaterial::Connections libraryConnections() const;
     void showLeafFailure(const QString &path, const QString &reason);

@@ -192,3 +192,33 @@ TEST_F(DictationTreeTest, AnUnknownLastSceneSelectsNothing)
     EXPECT_TRUE(tree.selectedItems().isEmpty());
     EXPECT_TRUE(node(QStringLiteral("课文"))->isExpanded());
 }
+
+TEST_F(DictationTreeTest, TheLastSceneIsFoundByItsFullPathAtEveryDepth)
+{
+    using namespace Trap;
+    const QString own = QStringLiteral("自定义情景库\\情景对话\\") + OwnBig + QStringLiteral(" \\") + OwnSmall;
+    const QString voice = QStringLiteral("真人语音\\") + VoiceBig + QLatin1Char('\\') + VoiceOther;
+    const QString book = QStringLiteral("课文\\") + OrderBook;
+    const QString main = MainBig + QLatin1Char('\\') + MainSmall;
+    // A path ending in a parent selects that parent; a group's own name, or a path cut short, selects nothing.
+    const std::pair<QString, bool> cases[] = { { own, true },
+        { voice, true },
+        { book, true },
+        { main, true },
+        { MainBig, true },
+        { QStringLiteral("课文"), false },
+        { QStringLiteral("自定义情景库\\情景"), false },
+        { main + QStringLiteral("\\x"), false } };
+    for (const auto &[path, found] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        tree.clear();
+        ASSERT_TRUE(build(path)) << error.toStdString();
+        if (!found) {
+            EXPECT_TRUE(tree.selectedItems().isEmpty());
+            continue;
+        }
+        ASSERT_NE(tree.currentItem(), nullptr);
+        EXPECT_EQ(LibraryTree::fullPath(tree.currentItem()), path);
+        EXPECT_TRUE(tree.currentItem()->isSelected());
+    }
+}

@@ -265,6 +265,60 @@ TEST_F(DictationMarksTest, ManyScenesAtOnceReadAsEachOneOnItsOwn)
     EXPECT_FALSE(partly.at(9).has_value());
 }
 
+// A tree's worth of scenes is read from one pass over the whole table, and still each scene gets the row a query by
+// its names finds: the first of several rows, a row stored in another letter case or with trailing blanks (the
+// names compare as their columns do), and no row for names stored nowhere or only in a neighbour's group.
+TEST_F(DictationMarksTest, AWholeTablesWorthOfScenesReadsAsEachOneOnItsOwn)
+{
+    Transaction transaction(main);
+    QList<Material> materials;
+    for (int i = 0; i < 120; ++i) {
+        const QString big = QStringLiteral("大情景%1").arg(i / 10);
+        const QString small = QStringLiteral("Scene %1").arg(i);
+        ASSERT_TRUE(main.execute(QStringLiteral("INSERT INTO SmallScene (ChineseBigScene, ChineseSmallScene, Marks, "
+                                                "Times) VALUES (?1, ?2, ?3, 1)"),
+            { big, small, i }));
+        materials.append(Material::scene(Kind::MainScene, big, small));
+    }
+    const auto add = [&](const QString &big, const QString &small, int marks) {
+        return main.execute(QStringLiteral("INSERT INTO SmallScene (ChineseBigScene, ChineseSmallScene, Marks) "
+                                           "VALUES (?1, ?2, ?3)"),
+            { big, small, marks });
+    };
+    // A second row of a scene; a scene stored twice in two letter cases; one stored with a trailing blank.
+    ASSERT_TRUE(add(QStringLiteral("大情景1"), QStringLiteral("Scene 12"), 201));
+    ASSERT_TRUE(add(QStringLiteral("Twice"), QStringLiteral("Hello"), 202));
+    ASSERT_TRUE(add(QStringLiteral("TWICE"), QStringLiteral("hello"), 203));
+    ASSERT_TRUE(add(QStringLiteral("Blank"), QStringLiteral("end "), 204));
+    ASSERT_TRUE(add(QStringLiteral("a\u0000b"), QStringLiteral("[\"]"), 205));
+    ASSERT_TRUE(transaction.commit());
+    materials << Material::scene(Kind::MainScene, QStringLiteral("Twice"), QStringLiteral("Hello"))
+              << Material::scene(Kind::MainScene, QStringLiteral("twice"), QStringLiteral("HELLO"))
+              << Material::scene(Kind::MainScene, QStringLiteral("TWICE"), QStringLiteral("hello"))
+              << Material::scene(Kind::MainScene, QStringLiteral("Blank"), QStringLiteral("end"))
+              << Material::scene(Kind::MainScene, QStringLiteral("Blank"), QStringLiteral("end "))
+              << Material::scene(Kind::MainScene, QStringLiteral("大情景1"), QStringLiteral("scene 12"))
+              << Material::scene(Kind::MainScene, QStringLiteral("a\u0000b"), QStringLiteral("[\"]"))
+              << Material::scene(Kind::MainScene, QStringLiteral("Nowhere"), QStringLiteral("Scene 1"))
+              << Material::scene(Kind::MainScene, Trap::MainBig, Trap::MainSmall)
+              << Material::scene(Kind::MainScene, QStringLiteral("大情景0"), QStringLiteral("Scene 1") + QChar(0xD800));
+    const DictationMarks marks(main, voice, mine, false);
+    QString error;
+    const std::vector<std::optional<Row>> atOnce = marks.read(materials, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(atOnce.size(), static_cast<size_t>(materials.size()));
+    for (qsizetype i = 0; i < materials.size(); ++i) {
+        SCOPED_TRACE(materials.at(i).bigScene.toStdString() + " / " + materials.at(i).smallScene.toStdString());
+        EXPECT_EQ(atOnce.at(static_cast<size_t>(i)), marks.read(materials.at(i)));
+    }
+    EXPECT_EQ(atOnce.at(12).value().marks, 12);
+    EXPECT_EQ(atOnce.at(121).value().marks, 202);
+    EXPECT_EQ(atOnce.at(122).value().marks, 202);
+    EXPECT_EQ(atOnce.at(124).value().marks, 204);
+    EXPECT_EQ(atOnce.at(125).value().marks, 12);
+    EXPECT_FALSE(atOnce.at(127).has_value());
+}
+
 TEST_F(DictationMarksTest, StoresIntoTheScenesOwnRowAndAddsAMissingOne)
 {
     struct Case

@@ -51,6 +51,38 @@ TEST_F(RichTextBoxTest, TextComesBackWithCrLfWhateverBreaksWentIn)
     EXPECT_EQ(box.text(), QStringLiteral("a\r\nb\r\nc"));
 }
 
+// What a box keeps of a text, worked out without the box, is what the box gives back.
+TEST(RichTextBoxText, KeptAsTheBoxKeepsIt)
+{
+    const QChar odd[] = { QChar(QChar::LineSeparator),
+        QChar(QChar::ParagraphSeparator),
+        QChar(0xFDD0),
+        QChar(0xFDD1),
+        QChar(QChar::Nbsp),
+        QChar(0),
+        QChar(0x00B7),
+        QChar(0x3000),
+        QChar(QChar::ReplacementCharacter) };
+    QList<QString> texts = { QString(),
+        QStringLiteral("\r"),
+        QStringLiteral("\n"),
+        QStringLiteral("\r\n"),
+        QStringLiteral("\r\r\n\n\r"),
+        QStringLiteral("a\rb\nc\r\nd\n\re"),
+        QStringLiteral("end\r\n"),
+        QStringLiteral("你好\u3000世界\r\nHello") };
+    for (const QChar c : odd) {
+        texts.append(QString(c));
+        texts.append(QStringLiteral("x") + c + QStringLiteral("\r\ny") + c + c);
+    }
+    for (const QString &text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text.toStdU16String()));
+        RichTextBox box;
+        box.setText(text);
+        EXPECT_EQ(RichTextBox::textAsKept(text), box.text());
+    }
+}
+
 TEST_F(RichTextBoxTest, SelectsModelRangesFoundWithInStr)
 {
     struct Case
@@ -173,6 +205,77 @@ TEST(RichTextBoxRanges, ATextReplacedAtOnceLeavesNoTrace)
         once.setText(QStringLiteral("last\r\n最后\r\n"));
         EXPECT_EQ(formatsOf(*twice.document()), formatsOf(*once.document()));
         EXPECT_EQ(twice.textCursor().charFormat(), once.textCursor().charFormat());
+    }
+}
+
+// A text put in with its ranges' formats is the same, format for format, as the text put in plain and formatted
+// afterwards: the same fragments and block formats, the same format at every position and at the caret, whatever
+// format the caret stood on before (a new text takes it).
+TEST(RichTextBoxRanges, ATextFormattedAsItGoesInIsTheTextFormattedAfterwards)
+{
+    QTextCharFormat red;
+    red.setForeground(QColor(Qt::red));
+    QTextCharFormat english;
+    english.setForeground(QColor(Qt::black));
+    english.setFontFamilies({ QStringLiteral("Arial") });
+    QTextCharFormat chinese;
+    chinese.setForeground(QColor(Qt::blue));
+    chinese.setFontFamilies({ QStringLiteral("宋体") });
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    using Range = RichTextBox::RangeFormat;
+    struct Case
+    {
+        QString text;
+        QList<Range> ranges;
+    };
+    const QString mixed = QStringLiteral(" Hello!\u3000你好！\r\n How are you?\u3000你好吗？\r\nThe end.\r\n");
+    const QString odd = QStringLiteral("\r\nA\rB\nC") + QChar(QChar::LineSeparator) + QStringLiteral("D")
+        + QChar(QChar::ParagraphSeparator) + QStringLiteral("E\r\n\r\n中");
+    const QList<Case> cases = {
+        // A text's runs: English from the previous line's CR LF, Chinese up to its line's CR LF; the lines after
+        // the last Chinese part in no run.
+        { mixed, { { 0, 7, english }, { 7, 4, chinese }, { 11, 15, english }, { 26, 5, chinese } } },
+        // Ranges that start or end inside a CR LF, meet, leave gaps, reach past the end or are empty.
+        { odd, { { 1, 2, chinese }, { 3, 0, red }, { 3, 2, english }, { 7, 3, bold }, { 12, 100, red } } },
+        { odd, { { 0, odd.size(), chinese } } },
+        { mixed, {} },
+        { QString(), { { 0, 3, red } } },
+        // Out of order or overlapping: formatted after the text went in.
+        { mixed, { { 11, 15, english }, { 0, 7, chinese } } },
+        { mixed, { { 0, 9, english }, { 5, 4, red } } },
+    };
+    // What the caret stands on before the new text: nothing formatted, a red word, a Chinese run.
+    const QList<qsizetype> carets = { 0, 2, 9 };
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        for (const qsizetype caret : carets) {
+            SCOPED_TRACE(testing::Message() << "case " << i << ", caret " << caret);
+            RichTextBox afterwards;
+            RichTextBox asItGoesIn;
+            for (RichTextBox *box : { &afterwards, &asItGoesIn }) {
+                box->setText(QStringLiteral("ab cd\r\n你好\r\n"));
+                box->formatRanges({ { 1, 2, red }, { 7, 2, chinese } });
+                box->setCaretPosition(caret);
+            }
+            const Case &c = cases.at(i);
+            afterwards.setText(c.text);
+            afterwards.formatRanges(c.ranges);
+            asItGoesIn.setFormattedText(c.text, c.ranges);
+            EXPECT_EQ(asItGoesIn.text(), afterwards.text());
+            EXPECT_EQ(formatsOf(*asItGoesIn.document()), formatsOf(*afterwards.document()));
+            QList<QTextFormat> blocksAsItGoesIn;
+            QList<QTextFormat> blocksAfterwards;
+            for (QTextBlock b = asItGoesIn.document()->begin(); b.isValid(); b = b.next())
+                blocksAsItGoesIn.append(b.blockFormat());
+            for (QTextBlock b = afterwards.document()->begin(); b.isValid(); b = b.next())
+                blocksAfterwards.append(b.blockFormat());
+            EXPECT_EQ(blocksAsItGoesIn, blocksAfterwards);
+            for (qsizetype pos = 0; pos <= afterwards.textLength(); ++pos)
+                EXPECT_EQ(asItGoesIn.formatAt(pos), afterwards.formatAt(pos)) << pos;
+            EXPECT_EQ(asItGoesIn.caretPosition(), afterwards.caretPosition());
+            EXPECT_EQ(asItGoesIn.textCursor().charFormat(), afterwards.textCursor().charFormat());
+            EXPECT_FALSE(asItGoesIn.document()->isUndoAvailable());
+        }
     }
 }
 

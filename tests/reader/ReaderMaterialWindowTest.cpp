@@ -85,7 +85,7 @@ TEST_F(ReaderMaterialTest, ALeafLoadsOnceAndAGroupOnlyOpensOrCloses)
     const QString text = child<RichTextBox>(reader, "rtbtext")->text();
     EXPECT_TRUE(text.startsWith(QStringLiteral("UNIT 1 Hello! Nice to meet you! 第一单元"))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n\r\n\r\n\r\n\r\n\r\n")));
-    EXPECT_EQ(child<RichTextBox>(reader, "rtbHidden")->text(), text);
+    EXPECT_EQ(reader.fullText(), text);
     EXPECT_EQ(child<QLabel>(reader, "lbltext")->text(), Lesson);
     const Material &material = reader.fields().material;
     EXPECT_EQ(material.kind, Material::Kind::Lesson);
@@ -121,10 +121,9 @@ TEST_F(ReaderMaterialTest, AMainSceneLoadsItsLinesInTheViewTheSwitchesAsk)
     frmReadText &reader = openReader();
     child<QCheckBox>(reader, "chkEnglish")->setChecked(false); // Chinese only in front
     click(reader, QStringLiteral("英语九百句\\问候语"));
-    EXPECT_TRUE(child<RichTextBox>(reader, "rtbHidden")
-                    ->text()
-                    .startsWith(QStringLiteral(" See you.\u3000再见！\r\n Good evening.\u3000晚上好。\r\n")))
-        << child<RichTextBox>(reader, "rtbHidden")->text().toStdString();
+    EXPECT_TRUE(
+        reader.fullText().startsWith(QStringLiteral(" See you.\u3000再见！\r\n Good evening.\u3000晚上好。\r\n")))
+        << reader.fullText().toStdString();
     EXPECT_TRUE(child<RichTextBox>(reader, "rtbChinese")->text().startsWith(QStringLiteral("\u3000再见！\r\n")))
         << child<RichTextBox>(reader, "rtbChinese")->text().toStdString();
     EXPECT_FALSE(child<QCheckBox>(reader, "chkEnglish")->isChecked());
@@ -352,7 +351,7 @@ TEST_F(ReaderMaterialTest, PasteTakesTheClipboardEvenWhenItIsEmpty)
     clipboard.setText(QStringLiteral("Pasted line.粘贴。\r\n"));
     child<QPushButton>(reader, "cmdPaste")->click();
     EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->text(), QStringLiteral("Pasted line.粘贴。\r\n"));
-    EXPECT_EQ(child<RichTextBox>(reader, "rtbHidden")->text(), child<RichTextBox>(reader, "rtbtext")->text());
+    EXPECT_EQ(reader.fullText(), child<RichTextBox>(reader, "rtbtext")->text());
 }
 
 TEST_F(ReaderMaterialTest, APasteOfTooManyLinesIsRefusedBeforeAnythingChanges)
@@ -362,7 +361,7 @@ TEST_F(ReaderMaterialTest, APasteOfTooManyLinesIsRefusedBeforeAnythingChanges)
     child<QPushButton>(reader, "cmdPaste")->click();
     child<QCheckBox>(reader, "chkChinese")->setChecked(false);
     const QString shown = child<RichTextBox>(reader, "rtbtext")->text();
-    const QString hidden = child<RichTextBox>(reader, "rtbHidden")->text();
+    const QString hidden = reader.fullText();
     child<QLabel>(reader, "lbltext")->setText(QStringLiteral("caption"));
     prompt.clear();
 
@@ -372,7 +371,7 @@ TEST_F(ReaderMaterialTest, APasteOfTooManyLinesIsRefusedBeforeAnythingChanges)
     EXPECT_EQ(prompt.shown()[0].text, TextFileReader::PastedTooManyLinesText);
     EXPECT_EQ(prompt.shown()[0].icon(), MsgBoxStyle::Exclamation);
     EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->text(), shown);
-    EXPECT_EQ(child<RichTextBox>(reader, "rtbHidden")->text(), hidden);
+    EXPECT_EQ(reader.fullText(), hidden);
     EXPECT_EQ(child<QLabel>(reader, "lbltext")->text(), QStringLiteral("caption"));
     EXPECT_FALSE(child<QCheckBox>(reader, "chkChinese")->isChecked());
 }

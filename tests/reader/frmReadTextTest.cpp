@@ -406,7 +406,7 @@ TEST_F(ReaderTest, ViewSwitchesShowOneLanguageAndKeepTheFullText)
     child<QCheckBox>(reader, "chkChinese")->setChecked(false);
     EXPECT_EQ(
         child<RichTextBox>(reader, "rtbtext")->text(), QStringLiteral(" Hello!\r\n How are you?\r\nThe end.\r\n"));
-    EXPECT_EQ(child<RichTextBox>(reader, "rtbHidden")->text(), Mixed);
+    EXPECT_EQ(reader.fullText(), Mixed);
     EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->height(),
         treeHeight - child<RichTextBox>(reader, "rtbDictation")->height());
     EXPECT_EQ(child<RichTextBox>(reader, "rtbDictation")->y(),
@@ -419,14 +419,14 @@ TEST_F(ReaderTest, ViewSwitchesShowOneLanguageAndKeepTheFullText)
     EXPECT_EQ(child<RichTextBox>(reader, "rtbChinese")->text(), QStringLiteral("　你好！\r\n　你好吗？\r\n"));
     EXPECT_EQ(child<RichTextBox>(reader, "rtbChinese")->formatAt(1).foreground().color(), QColor(Qt::blue));
 
-    // And back to the English view, and to the full text: rtbHidden keeps the full text throughout.
+    // And back to the English view, and to the full text: the full text is kept throughout.
     child<QCheckBox>(reader, "chkChinese")->setChecked(false);
     EXPECT_TRUE(child<QCheckBox>(reader, "chkEnglish")->isChecked());
     EXPECT_EQ(
         child<RichTextBox>(reader, "rtbtext")->text(), QStringLiteral(" Hello!\r\n How are you?\r\nThe end.\r\n"));
     child<QCheckBox>(reader, "chkChinese")->setChecked(true);
     EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->text(), Mixed);
-    EXPECT_EQ(child<RichTextBox>(reader, "rtbHidden")->text(), Mixed);
+    EXPECT_EQ(reader.fullText(), Mixed);
     EXPECT_EQ(child<RichTextBox>(reader, "rtbtext")->height(), treeHeight);
 
     // An English-only text keeps all its lines in the English view.
