@@ -29,7 +29,7 @@ struct HoldRequest
 
     bool disableWindow = false; // the floating window takes no mouse or key input
     bool disablePicSymbol = false; // the menu symbol and clicks on the characters do nothing
-    bool stopCycle = false; // tmrForeign and tmrForeignInterval off; the characters and the English voice stop
+    bool stopCycle = false; // the cycle's show and end steps off; the characters and the English voice stop
     bool stopDeferredWork = false; // tmrEnglish_Read (the update check's retry) off
     bool stopAutoHide = false; // tmrAutoHide and the blinking of tmrFlash off
     bool silenceMusic = false; // the background music stops; MusicEnabled and the menu keep their state
