@@ -591,11 +591,7 @@ void Character::scheduleFrame()
 {
     if (m_frameTask)
         return;
-    // Frames fall on the clock's 40 ms beat rather than 40 ms after each start, so characters that move at the same
-    // time are drawn in the same turn of the event loop: one wake-up for all of them instead of one each.
-    const qint64 now = m_clock.msecs();
-    const qint64 due = (now / kFrameMs + 1) * kFrameMs;
-    m_frameTask = m_clock.callAfter(due - now, [this] {
+    m_frameTask = m_clock.callAfter(kFrameMs, [this] {
         m_frameTask = 0;
         frame();
     });

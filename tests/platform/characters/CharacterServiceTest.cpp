@@ -515,8 +515,6 @@ TEST_F(CharacterServiceTest, TheWindowShowsTheFigureInItsPosePixelForPixel)
         };
         EXPECT_EQ(shown(), figure()) << id.toStdString() << " at rest";
 
-        // Frames come every 40 ms: the steps end on one, when the window's pose is the pose of the moment.
-        clock.advance(40 - clock.msecs() % 40);
         const CharacterRequestPtr wave = c->Play(QStringLiteral("Wave"));
         clock.advance(0);
         for (int step = 0; step < 6; ++step) {
@@ -527,41 +525,6 @@ TEST_F(CharacterServiceTest, TheWindowShowsTheFigureInItsPosePixelForPixel)
         c->Stop();
         EXPECT_EQ(shown(), figure()) << id.toStdString() << " stopped";
     }
-}
-
-// Characters that move at the same time are drawn at the same moments, whenever each started: their frames share
-// one wake-up of the program instead of one each.
-TEST_F(CharacterServiceTest, CharactersMovingTogetherAreDrawnAtTheSameMoments)
-{
-    loadBoth();
-    Character *c1 = service->character(kC1);
-    Character *c2 = service->character(kC2);
-    ASSERT_TRUE(runUntilDone(c1->Show(true)));
-    ASSERT_TRUE(runUntilDone(c2->Show(true)));
-    QCoreApplication::processEvents();
-    c1->repaint();
-    c2->repaint();
-
-    c1->Play(QStringLiteral("Wave"));
-    clock.advance(0);
-    clock.advance(13);
-    c2->Play(QStringLiteral("Wave"));
-    clock.advance(0);
-    QList<qint64> drawn1;
-    QList<qint64> drawn2;
-    for (int ms = 0; ms < 400; ++ms) {
-        clock.advance(1);
-        for (auto [c, drawn] : { std::pair { c1, &drawn1 }, std::pair { c2, &drawn2 } }) {
-            if (c->isRepaintPending()) {
-                drawn->append(clock.msecs());
-                c->repaint();
-            }
-        }
-    }
-    ASSERT_GE(drawn1.size(), 8);
-    EXPECT_EQ(drawn1.mid(1), drawn2.mid(1));
-    for (int i = 1; i < drawn1.size(); ++i)
-        EXPECT_EQ(drawn1[i] - drawn1[i - 1], 40) << "25 frames a second";
 }
 
 } // namespace
