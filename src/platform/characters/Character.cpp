@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -835,6 +836,16 @@ void Character::paintEvent(QPaintEvent *event)
 {
     const CharacterPose pose = m_repaintPending && m_targetPose ? *m_targetPose : currentPose();
     QPainter painter(this);
+    // The picture of the figure is copied over the area to draw. Qt hands a translucent window that area cleared
+    // to transparent, and over transparent pixels blending a picture gives the picture itself: copied as it
+    // stands, it costs a plain copy of each row instead of a blend of each pixel. Over a window without an alpha
+    // channel (no compositing) it is blended as before.
+    const QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const bool copyOver =
+        device && device->devType() == QInternal::Image && static_cast<const QImage *>(device)->hasAlphaChannel();
+    const auto copyPicture = [&](const QRect &r, const QImage &picture, qreal ratio) {
+        painter.drawImage(r, picture, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    };
     if (m_current) {
         // Moving, the figure is drawn on the pool's thread into a picture and copied: drawn on the window's thread,
         // every larger shape would be split across the pool and waited for, a thread switch for each shape. Should
@@ -861,16 +872,19 @@ void Character::paintEvent(QPaintEvent *event)
         });
         if (started) {
             drawn.acquire();
+            if (copyOver)
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
             for (const QRect &r : region)
-                painter.drawImage(r, m_frameImage, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+                copyPicture(r, m_frameImage, ratio);
         } else {
             CharacterFigure::paint(painter, target, m_definition, pose);
         }
     } else {
         const QImage &picture = idlePicture(pose);
-        const qreal ratio = picture.devicePixelRatio();
+        if (copyOver)
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QRect &r : event->region())
-            painter.drawImage(r, picture, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+            copyPicture(r, picture, picture.devicePixelRatio());
     }
     if (m_repaintPending && !m_pendingArea.subtracted(event->region()).isEmpty()) {
         // Drawn for another reason (exposed): the asked-for area still waits for its own drawing.

@@ -2,13 +2,16 @@
 
 #include "platform/Clock.h"
 #include "platform/characters/CharacterBalloon.h"
+#include "platform/characters/CharacterFigure.h"
 #include "platform/characters/SpeechTags.h"
 #include "support/FakeSpeechVoice.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -484,6 +487,44 @@ TEST_F(CharacterServiceTest, TheFigureIsDrawnAgainOnlyWhenItsPoseChanges)
     c->repaint();
     clock.advance(1000);
     EXPECT_FALSE(c->isRepaintPending()) << "nothing moved since the last drawing";
+}
+
+// What a character's window shows, at rest and moving, is its figure in the pose of the moment, pixel for pixel:
+// the picture is copied into a translucent window's area as it stands, never blended over what was there.
+TEST_F(CharacterServiceTest, TheWindowShowsTheFigureInItsPosePixelForPixel)
+{
+    loadBoth();
+    for (const QString &id : { kC1, kC2 }) {
+        Character *c = service->character(id);
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(runUntilDone(c->Show(true)));
+        QCoreApplication::processEvents();
+        const auto shown = [c] {
+            QImage window(c->size(), QImage::Format_ARGB32_Premultiplied);
+            window.fill(Qt::transparent);
+            c->render(&window, QPoint(), QRegion(), QWidget::DrawChildren);
+            return window;
+        };
+        const auto figure = [c] {
+            QImage expected(c->size(), QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            QPainter painter(&expected);
+            CharacterFigure::paint(painter, QRectF(c->rect()), c->definition(), c->currentPose());
+            painter.end();
+            return expected;
+        };
+        EXPECT_EQ(shown(), figure()) << id.toStdString() << " at rest";
+
+        const CharacterRequestPtr wave = c->Play(QStringLiteral("Wave"));
+        clock.advance(0);
+        for (int step = 0; step < 6; ++step) {
+            clock.advance(120);
+            ASSERT_TRUE(c->isAnimating());
+            EXPECT_EQ(shown(), figure()) << id.toStdString() << " waving, step " << step;
+        }
+        c->Stop();
+        EXPECT_EQ(shown(), figure()) << id.toStdString() << " stopped";
+    }
 }
 
 } // namespace
