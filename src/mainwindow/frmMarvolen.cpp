@@ -884,13 +884,9 @@ void setTextColor(QLabel *label, const QColor &color)
 void frmMarvolen::settingsRead()
 {
     commandMenu(); // loaded with the settings, as it always was; its check marks follow the switches
-    const bool readAloud = playbackOptions().readAloud;
-    const bool showTranslation = playbackOptions().showTranslation;
 
-    // The switches the menu shows.
+    // The switches the menu shows (reading aloud and the translation the session has read itself).
     StudySwitches &on = switches();
-    on.set(StudySwitches::ReadAloud, readAloud);
-    on.set(StudySwitches::ShowTranslation, showTranslation);
     on.set(StudySwitches::SequenceMusic, Settings::isOn(Settings::SequencePlayMusic));
     if (!VoiceTextDataOld())
         on.set(StudySwitches::ShowPhonetics, Settings::isOn(Settings::DispPhonetic));
