@@ -47,7 +47,6 @@ public:
     // released too. Taking it twice takes one hold; giving it back without having taken it does nothing.
     void takeForDialog();
     void giveBackFromDialog();
-    bool dialogHolds() const { return m_dialogHold != 0; }
 
     // Whether "parked" means hidden because the window system does not let a program place its windows
     // (Wayland); the logical Left, Top and Height are kept either way. Tests force it; nullopt asks the platform.

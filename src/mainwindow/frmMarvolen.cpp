@@ -1744,11 +1744,9 @@ void frmMarvolen::LookupWordAtCursor(double X, double Y)
     const QString word = WordAtCursor::GetWord(txtlblSentence0, pos);
     if (Runtime::trimBlanks(word).isEmpty())
         return;
-    frmDictionary &dictionary = form<frmDictionary>();
-    dictionary.txtWord->setText(word);
     // A failing lookup must not disturb the floating window: the hover simply shows nothing new.
     QString error;
-    if (!dictionary.cmdFind_Click(&error))
+    if (!form<frmDictionary>().lookUp(word, &error))
         qCWarning(lcWords) << "word lookup failed:" << error;
 }
 
