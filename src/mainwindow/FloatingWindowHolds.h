@@ -42,7 +42,7 @@ public:
     void setCycleAfterHolds(PlaybackControl::CycleSteps steps) override { m_saved.cycle = steps; }
 
     // The settings dialog's hold on the window's input and menu symbol: taken when the dialog takes the window
-    // over (also when it is loaded unseen), released when it gives the window back. Giving back puts back only
+    // over (when it loads), released when it gives the window back. Giving back puts back only
     // what the dialog took, so a window or symbol that another hold disabled stays disabled until that hold is
     // released too. Taking it twice takes one hold; giving it back without having taken it does nothing.
     void takeForDialog();
