@@ -41,11 +41,11 @@ void BackgroundMusic::LoadMusicList()
         ++m_count;
         about.addMusicItem(file)->setVisible(true);
     }
-    about.mnuDynamic[0]->setVisible(false);
+    about.musicItems()[0]->setVisible(false);
     const QString chosen = Settings::read(Settings::Music);
     for (int i = 1; i <= m_count; ++i) {
-        if (about.mnuDynamic[i]->text() == chosen) {
-            about.mnuDynamic[i]->setChecked(true);
+        if (about.musicItems()[i]->text() == chosen) {
+            about.musicItems()[i]->setChecked(true);
             m_index = i;
         }
     }
@@ -59,12 +59,12 @@ void BackgroundMusic::PlayMusic()
     CommandMenu &about = m_menu();
     // A choice that names no track of the list (none stored yet) plays the first track; with no track at all
     // there is nothing to play.
-    if (m_index < 1 || m_index > m_count || m_index >= about.mnuDynamic.size()) {
-        if (m_count < 1 || about.mnuDynamic.size() < 2)
+    if (m_index < 1 || m_index > m_count || m_index >= about.musicItems().size()) {
+        if (m_count < 1 || about.musicItems().size() < 2)
             return;
         m_index = 1;
     }
-    m_file = musicFolder() + QLatin1Char('/') + about.mnuDynamic[m_index]->text();
+    m_file = musicFolder() + QLatin1Char('/') + about.musicItems()[m_index]->text();
     QString error;
     if (!m_player->play(m_file, &error))
         MsgBox(error, MsgBoxStyle::OkOnly, QStringLiteral("Marvolen"));

@@ -1,6 +1,7 @@
 #include "mainwindow/CommandMenu.h"
 
 #include <QAction>
+#include <QMenu>
 
 CommandMenu::CommandMenu(StudySwitches *switches, QWidget *parent)
     : Form(parent)
@@ -31,4 +32,26 @@ void CommandMenu::mirror(QAction *action, StudySwitches::Switch which)
         if (changed == which)
             action->setChecked(on);
     });
+}
+
+void CommandMenu::popUp(const QPoint &globalPos)
+{
+    mnuPopUp->popup(globalPos);
+}
+
+void CommandMenu::setGrammarAvailable(bool available)
+{
+    mnuGrammar->setEnabled(available);
+}
+
+void CommandMenu::disableWordListItems()
+{
+    mnuDictionary->setEnabled(false);
+    mnuShowPhonetics->setEnabled(false);
+}
+
+bool CommandMenu::sceneStepEnabled(int direction) const
+{
+    const QAction *step = direction < 0 ? mnuPreScene : mnuNextScene;
+    return step && step->isEnabled();
 }

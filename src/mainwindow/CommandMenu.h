@@ -29,27 +29,16 @@ public:
     // switches of the menu's own, which nothing else sees.
     StudySwitches &switches() const;
 
-    // The popup menu (the root "Menu" is never shown; its items are the command menu).
-    QMenu *mnuPopUp = nullptr;
-
-    // The items the floating window still reaches itself: the switches' items (which mirror switches()), the two
-    // scene steps whose enabled state its keys follow, the grammar item it enables, and the music list. Every item
-    // has its field's name as its object name; the others are the shell's own.
-    QAction *mnuPreScene = nullptr;
-    QAction *mnuNextScene = nullptr;
-    QAction *mnuHideWindow = nullptr;
-    QAction *mnuHideCartoon = nullptr;
-    QAction *mnuCancelMusic = nullptr;
-    QAction *mnuSequencePlayMusic = nullptr;
-    // Element 0 is the empty template that the music list hides; 1..n are the music files.
-    QList<QAction *> mnuDynamic;
-    QAction *mnuDictionary = nullptr;
-    QAction *mnuReadAloud = nullptr;
-    QAction *mnuReadChinese = nullptr;
-    QAction *mnuShowPhonetics = nullptr;
-    QAction *mnuDispLocal = nullptr;
-    QAction *mnuPause = nullptr;
-    QAction *mnuGrammar = nullptr;
+    // Pops the command menu up at globalPos.
+    void popUp(const QPoint &globalPos);
+    // "英语语法汇编" is offered only when its page is there.
+    void setGrammarAvailable(bool available);
+    // The dictionary and the phonetics need the word list, which old voice data lacks: their items are disabled.
+    void disableWordListItems();
+    // Whether the previous (direction -1) or next (1) scene step is offered; the window's keys follow it.
+    bool sceneStepEnabled(int direction) const;
+    // The music items: element 0 is the empty template that the music list hides; 1..n are the music files.
+    const QList<QAction *> &musicItems() const { return mnuDynamic; }
 
     // Adds the next music item (index = its position in mnuDynamic) and returns it.
     virtual QAction *addMusicItem(const QString &caption) = 0;
@@ -66,6 +55,27 @@ public:
     static constexpr quint32 BalloonStyleHidden = 0x031C000A;
 
 protected:
+    // The popup menu (the root "Menu" is never shown; its items are the command menu).
+    QMenu *mnuPopUp = nullptr;
+
+    // The items the named operations above work on and the switches' items (which mirror switches()). Every item
+    // has its field's name as its object name, by which tests find it; the shell's CommandMenuWindow builds them.
+    QAction *mnuPreScene = nullptr;
+    QAction *mnuNextScene = nullptr;
+    QAction *mnuHideWindow = nullptr;
+    QAction *mnuHideCartoon = nullptr;
+    QAction *mnuCancelMusic = nullptr;
+    QAction *mnuSequencePlayMusic = nullptr;
+    // Element 0 is the empty template that the music list hides; 1..n are the music files.
+    QList<QAction *> mnuDynamic;
+    QAction *mnuDictionary = nullptr;
+    QAction *mnuReadAloud = nullptr;
+    QAction *mnuReadChinese = nullptr;
+    QAction *mnuShowPhonetics = nullptr;
+    QAction *mnuDispLocal = nullptr;
+    QAction *mnuPause = nullptr;
+    QAction *mnuGrammar = nullptr;
+
     // The item's check mark takes the switch's state and from then on follows it, and the switch follows the
     // check mark.
     void mirror(QAction *action, StudySwitches::Switch which);

@@ -42,12 +42,11 @@ public:
     void setCycleAfterHolds(PlaybackControl::CycleSteps steps) override { m_saved.cycle = steps; }
 
     // The settings dialog's hold on the window's input and menu symbol: taken when the dialog takes the window
-    // over (also when it is loaded unseen), released when it gives the window back. Giving back puts back only
+    // over (when it loads), released when it gives the window back. Giving back puts back only
     // what the dialog took, so a window or symbol that another hold disabled stays disabled until that hold is
     // released too. Taking it twice takes one hold; giving it back without having taken it does nothing.
     void takeForDialog();
     void giveBackFromDialog();
-    bool dialogHolds() const { return m_dialogHold != 0; }
 
     // Whether "parked" means hidden because the window system does not let a program place its windows
     // (Wayland); the logical Left, Top and Height are kept either way. Tests force it; nullopt asks the platform.

@@ -317,7 +317,7 @@ void StudySession::stepScene(int direction)
 
 PlaybackOptions StudySession::playbackOptions() const
 {
-    return { RepeatTimes, ReadInterval, Speed, ReadAloud, ReadRandom, ReadRecordFirst, DispTrans };
+    return { RepeatTimes, ReadInterval, Speed, readAloud(), ReadRandom, ReadRecordFirst, showsTranslation() };
 }
 
 void StudySession::setPlaybackOptions(const PlaybackOptions &options)
@@ -325,10 +325,10 @@ void StudySession::setPlaybackOptions(const PlaybackOptions &options)
     RepeatTimes = options.repeatTimes;
     ReadInterval = options.readInterval;
     Speed = options.speed;
-    ReadAloud = options.readAloud;
+    setReadAloud(options.readAloud);
     ReadRandom = options.readRandom;
     ReadRecordFirst = options.readRecordFirst;
-    DispTrans = options.showTranslation;
+    setShowTranslation(options.showTranslation);
 }
 
 void StudySession::setCharacterFile(int which, const QString &file)
@@ -344,11 +344,11 @@ void StudySession::ReadConfig()
     Speed = numbers.speed;
 
     // The display and reading switches and the characters' files.
-    DispTrans = Settings::isOn(Settings::DispTrans);
+    m_switches.readStored(StudySwitches::ShowTranslation);
     DispCartoon = Settings::isOn(Settings::DispCartoon);
     Character1File = Settings::read(Settings::Character1);
     Character2File = Settings::read(Settings::Character2);
-    ReadAloud = Settings::isOn(Settings::ReadAloud);
+    m_switches.readStored(StudySwitches::ReadAloud);
     ReadRandom = Settings::isOn(Settings::ReadRandom);
     ReadRecordFirst = Settings::isOn(Settings::ReadRecordFirst);
 
@@ -376,7 +376,7 @@ void StudySession::ReadConfig()
 void StudySession::SaveConfig()
 {
     m_cycleNumbers.write({ RepeatTimes, ReadInterval, Speed });
-    Settings::writeSwitch(Settings::DispTrans, DispTrans);
+    m_switches.writeStored(StudySwitches::ShowTranslation);
     Settings::writeSwitch(Settings::DispCartoon, DispCartoon);
     Settings::writeSwitch(Settings::AutoHide, m_view.autoHideChosen());
     const bool kept = keepsStoredScene();
@@ -384,7 +384,7 @@ void StudySession::SaveConfig()
     Settings::write(Settings::SceneSmall, kept ? m_keptSmallScene : CurrentSmallScene);
     Settings::write(Settings::Character1, Character1File);
     Settings::write(Settings::Character2, Character2File);
-    Settings::writeSwitch(Settings::ReadAloud, ReadAloud);
+    m_switches.writeStored(StudySwitches::ReadAloud);
     Settings::writeSwitch(Settings::ReadRandom, ReadRandom);
     Settings::writeSwitch(Settings::DispPhonetic, m_switches.isOn(StudySwitches::ShowPhonetics));
     Settings::writeSwitch(Settings::ReadRecordFirst, ReadRecordFirst);
@@ -465,7 +465,7 @@ void StudySession::cutReadingShort()
 void StudySession::runShowStep()
 {
     // The speech tags for the speed and the read-aloud switch.
-    const QString speechPrefix = SentenceSpeech::SpeechTag(Speed, ReadAloud, ModPublic::OSVersionCode);
+    const QString speechPrefix = SentenceSpeech::SpeechTag(Speed, readAloud(), ModPublic::OSVersionCode);
 
     // Characters hidden by the menu are parked off screen.
     if (m_switches.isOn(StudySwitches::HideCharacters))
@@ -516,14 +516,14 @@ qint64 StudySession::soundSentence(const QString &speechPrefix, qint64 wait)
         // The learner's own recording sounds; the character only shows the text.
         m_view.speakerSpeaks(SentenceSpeech::BalloonOnlyTag(ModPublic::OSVersionCode) + speechText);
         const qint64 length = ClipPlayer::lengthMs(recordingPath).value_or(0);
-        if (ReadAloud)
+        if (readAloud())
             m_view.playVoice(recordingPath, 0, length);
         return length > 0 ? length : wait + halfInterval;
     }
     if ((clip.start != 0 || clip.end != 0) && QFileInfo(VoiceClipPath()).isFile()) {
         // The scene's recorded voice sounds; the end step waits for the clip's own length.
         m_view.speakerSpeaks(SentenceSpeech::BalloonOnlyTag(ModPublic::OSVersionCode) + speechText);
-        if (ReadAloud)
+        if (readAloud())
             m_view.playVoice(VoiceClipPath(), clip.start, clip.end);
         const qint64 length = clip.end - clip.start;
         return length > 0 ? length : wait + halfInterval;
@@ -534,7 +534,7 @@ qint64 StudySession::soundSentence(const QString &speechPrefix, qint64 wait)
     // another sentence) is handled before the end step is armed, so that a pause taken now keeps this sentence,
     // its repeat not counted (the check after the sound below). Nothing else in the steps runs events.
     Runtime::DoEvents();
-    if (ReadAloud)
+    if (readAloud())
         m_view.englishVoiceSpeaks(speechText);
     return wait;
 }

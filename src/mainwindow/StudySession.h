@@ -137,11 +137,14 @@ public:
     void setPlaybackOptions(const PlaybackOptions &options);
     void setRepeatTimes(int times) { RepeatTimes = times; }
     void setSpeed(int wordsPerMinute) { Speed = wordsPerMinute; }
-    void setReadAloud(bool on) { ReadAloud = on; }
+    // Reading aloud and showing the translation are switches (StudySwitches::ReadAloud, ShowTranslation): these
+    // read and set them there, so the command menu's marks follow.
+    bool readAloud() const { return m_switches.isOn(StudySwitches::ReadAloud); }
+    void setReadAloud(bool on) { m_switches.set(StudySwitches::ReadAloud, on); }
     void setReadRandom(bool on) { ReadRandom = on; }
     void setReadRecordFirst(bool on) { ReadRecordFirst = on; }
-    bool showsTranslation() const { return DispTrans; }
-    void setShowTranslation(bool on) { DispTrans = on; }
+    bool showsTranslation() const { return m_switches.isOn(StudySwitches::ShowTranslation); }
+    void setShowTranslation(bool on) { m_switches.set(StudySwitches::ShowTranslation, on); }
     bool charactersShown() const { return DispCartoon; }
     void setCharactersShown(bool shown) { DispCartoon = shown; }
     // The files the two characters (1 or 2) are loaded from.
@@ -214,10 +217,8 @@ private:
     int RepeatCount = 0;
     int ReadInterval = 0;
     int Speed = 0;
-    bool ReadAloud = false;
     bool ReadRandom = false;
     bool ReadRecordFirst = false;
-    bool DispTrans = false;
     bool DispCartoon = false;
     QString Character1File;
     QString Character2File;

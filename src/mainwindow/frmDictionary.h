@@ -59,9 +59,6 @@ public:
     // symbols; an apostrophe (the old transcriptions' stress mark) shows as the IPA stress mark.
     static QString phoneticText(const QString &engflag);
 
-    // The word box, set by the floating window when it looks up the word under the mouse.
-    QLineEdit *txtWord = nullptr;
-
 signals:
     // The close button was pressed; the reader unticks its dictionary switch on it.
     void closeClicked();
@@ -81,6 +78,7 @@ private:
     QPushButton *cmdClose = nullptr;
     QLabel *imgRead = nullptr;
     QPushButton *cmdFind = nullptr;
+    QLineEdit *txtWord = nullptr;
     QLabel *lblEngWord = nullptr;
     QLabel *lblEngFlag = nullptr;
     QLabel *lblChsWord = nullptr;

@@ -433,7 +433,7 @@ void frmMarvolen::Form_Load()
     // The music list, and the grammar command only when its page is there.
     trace(QStringLiteral("LoadMusicList"));
     m_music->LoadMusicList();
-    commandMenu().mnuGrammar->setEnabled(QFile::exists(DataFolder::filePath(QStringLiteral("engGrammar.html"))));
+    commandMenu().setGrammarAvailable(QFile::exists(DataFolder::filePath(QStringLiteral("engGrammar.html"))));
 
     showSplashAndWindow();
 
@@ -657,7 +657,7 @@ bool frmMarvolen::isPicSymbolEnabled() const
 
 void frmMarvolen::popUpCommandMenu(double xTwips, double yTwips)
 {
-    commandMenu().mnuPopUp->popup(mapToGlobal(QPoint(twipsToPixelsX(xTwips), twipsToPixelsY(yTwips))));
+    commandMenu().popUp(mapToGlobal(QPoint(twipsToPixelsX(xTwips), twipsToPixelsY(yTwips))));
 }
 
 void frmMarvolen::CharactersShow()
@@ -851,9 +851,7 @@ void frmMarvolen::Connect2Mvl2()
     library().Connect2Mvl2(&error);
     LibraryMessages::show(error, m_services->shell);
     if (VoiceTextDataOld()) {
-        CommandMenu &about = commandMenu();
-        about.mnuDictionary->setEnabled(false);
-        about.mnuShowPhonetics->setEnabled(false);
+        commandMenu().disableWordListItems();
         switches().set(StudySwitches::ShowPhonetics, false);
     }
 }
@@ -884,13 +882,9 @@ void setTextColor(QLabel *label, const QColor &color)
 void frmMarvolen::settingsRead()
 {
     commandMenu(); // loaded with the settings, as it always was; its check marks follow the switches
-    const bool readAloud = playbackOptions().readAloud;
-    const bool showTranslation = playbackOptions().showTranslation;
 
-    // The switches the menu shows.
+    // The switches the menu shows (reading aloud and the translation the session has read itself).
     StudySwitches &on = switches();
-    on.set(StudySwitches::ReadAloud, readAloud);
-    on.set(StudySwitches::ShowTranslation, showTranslation);
     on.set(StudySwitches::SequenceMusic, Settings::isOn(Settings::SequencePlayMusic));
     if (!VoiceTextDataOld())
         on.set(StudySwitches::ShowPhonetics, Settings::isOn(Settings::DispPhonetic));
@@ -938,8 +932,8 @@ QString frmMarvolen::chosenMusic() const
 {
     CommandMenu &about = commandMenu();
     const int chosen = m_music->MusicIndex();
-    const int index = chosen >= 0 && chosen < about.mnuDynamic.size() ? chosen : 0;
-    return about.mnuDynamic[index]->text();
+    const int index = chosen >= 0 && chosen < about.musicItems().size() ? chosen : 0;
+    return about.musicItems()[index]->text();
 }
 
 void frmMarvolen::PlayVoice(const QString &file, qint64 fromMs, qint64 toMs)
@@ -1457,9 +1451,9 @@ void runAboutHandler(CommandMenu &menu, const char *name)
 void frmMarvolen::Form_KeyDown(int KeyCode)
 {
     CommandMenu &about = commandMenu();
-    if (KeyCode == 33 && !about.mnuPreScene->isEnabled())
+    if (KeyCode == 33 && !about.sceneStepEnabled(-1))
         return;
-    if (KeyCode == 34 && !about.mnuNextScene->isEnabled())
+    if (KeyCode == 34 && !about.sceneStepEnabled(1))
         return;
     runAboutHandler(about, KeyCommands::KeyHandlerName(KeyCode, true));
 }
@@ -1748,11 +1742,9 @@ void frmMarvolen::LookupWordAtCursor(double X, double Y)
     const QString word = WordAtCursor::GetWord(txtlblSentence0, pos);
     if (Runtime::trimBlanks(word).isEmpty())
         return;
-    frmDictionary &dictionary = form<frmDictionary>();
-    dictionary.txtWord->setText(word);
     // A failing lookup must not disturb the floating window: the hover simply shows nothing new.
     QString error;
-    if (!dictionary.cmdFind_Click(&error))
+    if (!form<frmDictionary>().lookUp(word, &error))
         qCWarning(lcWords) << "word lookup failed:" << error;
 }
 

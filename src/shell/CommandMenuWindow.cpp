@@ -161,10 +161,9 @@ void CommandMenuWindow::connectHandlers()
     connectSwitchItem(mnuSequencePlayMusic, StudySwitches::SequenceMusic, &CommandMenuWindow::sequenceMusicSwitched);
     connectSwitchItem(mnuDictionary, StudySwitches::Dictionary, &CommandMenuWindow::dictionarySwitched);
     connectSwitchItem(mnuShowPhonetics, StudySwitches::ShowPhonetics, nullptr);
-    // These three decide the switch themselves: reading aloud and showing the translation follow the floating
-    // window's reading choices, and reading Chinese needs reading aloud and a Chinese voice.
-    connectSwitchItem(mnuReadAloud, StudySwitches::ReadAloud, &CommandMenuWindow::mnuReadAloud_Click);
-    connectSwitchItem(mnuDispLocal, StudySwitches::ShowTranslation, &CommandMenuWindow::mnuDispLocal_Click);
+    connectSwitchItem(mnuReadAloud, StudySwitches::ReadAloud, &CommandMenuWindow::readAloudSwitched);
+    connectSwitchItem(mnuDispLocal, StudySwitches::ShowTranslation, nullptr);
+    // Reading Chinese decides the switch itself: it needs reading aloud and a Chinese voice.
     connectSwitchItem(mnuReadChinese, StudySwitches::ReadChinese, &CommandMenuWindow::readChineseClicked);
 
     connectItem(mnuPrevious, &CommandMenuWindow::mnuPrevious_Click);
@@ -305,18 +304,20 @@ void CommandMenuWindow::mnuExit_Click()
 
 void CommandMenuWindow::mnuReadAloud_Click()
 {
-    const bool readAloud = !m_window.playback->playbackOptions().readAloud;
-    m_window.playback->setReadAloud(readAloud);
-    switches().set(StudySwitches::ReadAloud, readAloud);
-    if (!readAloud)
+    switches().toggle(StudySwitches::ReadAloud);
+    readAloudSwitched();
+}
+
+void CommandMenuWindow::readAloudSwitched()
+{
+    // The Chinese line is read only while the English is.
+    if (!switches().isOn(StudySwitches::ReadAloud))
         switches().set(StudySwitches::ReadChinese, false);
 }
 
 void CommandMenuWindow::mnuDispLocal_Click()
 {
-    const bool showTranslation = !m_window.playback->playbackOptions().showTranslation;
-    m_window.playback->setShowTranslation(showTranslation);
-    switches().set(StudySwitches::ShowTranslation, showTranslation);
+    switches().toggle(StudySwitches::ShowTranslation);
 }
 
 void CommandMenuWindow::mnuShowPhonetics_Click()

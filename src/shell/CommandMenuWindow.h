@@ -109,6 +109,7 @@ private:
     void hideCharactersSwitched();
     void musicOffSwitched();
     void sequenceMusicSwitched();
+    void readAloudSwitched();
     void dictionarySwitched();
     void readChineseClicked();
     // Reading Chinese changes only while reading aloud and with a Chinese voice installed; without one the learner

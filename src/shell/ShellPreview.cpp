@@ -25,19 +25,21 @@ void showMenu()
     CommandMenuWindow &about = form<CommandMenuWindow>();
     for (const char *tune : { "auld_lang_syne.mid", "ode_to_joy.mid", "twinkle_twinkle_little_star.mid" })
         about.addMusicItem(QString::fromLatin1(tune));
-    about.mnuDynamic[0]->setVisible(false);
-    about.mnuDynamic[2]->setChecked(true);
+    about.musicItems()[0]->setVisible(false);
+    about.musicItems()[2]->setChecked(true);
     for (StudySwitches::Switch on : { StudySwitches::SequenceMusic,
              StudySwitches::ReadAloud,
              StudySwitches::ShowPhonetics,
              StudySwitches::ShowTranslation })
         about.switches().set(on, true);
-    about.mnuPopUp->popup(QPoint(40, 40));
+    about.findChild<QMenu *>(QStringLiteral("mnuPopUp"))->popup(QPoint(40, 40));
     QMenu *music = about.findChild<QMenu *>(QStringLiteral("mnuMusic"));
     QMenu *tunes = about.findChild<QMenu *>(QStringLiteral("mnuSetMusic"));
     QTimer::singleShot(300, &about, [&about, music, tunes] {
-        about.mnuPopUp->setActiveAction(music->menuAction());
-        music->popup(about.mnuPopUp->actionGeometry(music->menuAction()).topRight() + about.mnuPopUp->pos());
+        about.findChild<QMenu *>(QStringLiteral("mnuPopUp"))->setActiveAction(music->menuAction());
+        music->popup(
+            about.findChild<QMenu *>(QStringLiteral("mnuPopUp"))->actionGeometry(music->menuAction()).topRight()
+            + about.findChild<QMenu *>(QStringLiteral("mnuPopUp"))->pos());
         QTimer::singleShot(300, &about, [music, tunes] {
             music->setActiveAction(tunes->menuAction());
             tunes->popup(music->actionGeometry(tunes->menuAction()).topRight() + music->pos());

@@ -473,19 +473,7 @@ void frmConfig::connectDialogControls()
 
 void frmConfig::showDialog()
 {
-    const bool existed = isFormLoaded<frmConfig>();
     frmConfig &config = form<frmConfig>();
-    if (existed && !config.m_takesOverMainWindow) {
-        // Loaded unseen by another window, which gave the floating window back: take it over again and show
-        // what holds now, not what held when the holder was loaded.
-        config.takeOverMainWindow();
-        if (const Services *main = config.mainWindow()) {
-            config.cnConfig.close();
-            config.cnConfig.open(main->sentences->library().filePath(LibrarySchema::MainLibraryFile));
-        }
-        config.fillControls();
-    }
-    config.m_takesOverMainWindow = true;
     config.show();
     config.raise();
     config.activateWindow();
@@ -521,8 +509,7 @@ const frmConfig::Services *frmConfig::mainWindow() const
 
 void frmConfig::Form_Load()
 {
-    // Whenever the dialog exists, also unseen, the floating window takes no input and its cycle is paused; a
-    // caller that loads the dialog without showing it gives the window back itself.
+    // While the dialog exists the floating window takes no input and its cycle is paused; unloading gives it back.
     takeOverMainWindow();
 
     // A third of the free height above the dialog, centred across.
@@ -839,10 +826,9 @@ void frmConfig::cmdCancel_Click()
 
 void frmConfig::Form_Unload(bool &)
 {
-    // Only a dialog that took the floating window over gives it back; an unseen data holder was given back by
-    // the window that loaded it.
+    // The dialog took the floating window over when it loaded; it gives it back.
     const Services *main = mainWindow();
-    if (!m_takesOverMainWindow || !main)
+    if (!main)
         return;
     main->playback->resumeAfterDialog();
     // Closing the dialog always ends a pause: the cycle goes on with the show step of the current sentence.

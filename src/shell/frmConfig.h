@@ -62,8 +62,8 @@ public:
     // The main library connection the dialog writes TempSentence through (the main window's cnMain).
     void setMainConnection(Connection *cnMain) { m_cnMain = cnMain; }
 
-    // Shows the dialog for the learner (the menu's "系统设置" and Ctrl+S). A dialog that was loaded unseen takes
-    // the floating window over and shows the current settings first, as a fresh one does when it loads.
+    // Shows the dialog for the learner (the menu's "系统设置" and Ctrl+S); loading it takes the floating window over
+    // and shows the current settings.
     static void showDialog();
 
     // The swatches' colours as Windows colour values (0x00BBGGRR), as they are stored.
@@ -199,8 +199,7 @@ private:
     void createSwitchesAndButtons();
     void layOutDialog(const std::array<QGroupBox *, 5> &groups);
     void connectDialogControls();
-    // The load step's work on the floating window and the controls; also run when an unseen data holder is
-    // shown for the learner.
+    // The load step's work on the floating window and the controls.
     void takeOverMainWindow();
     void fillControls();
     void setSwatch(QLabel *swatch, quint32 bgr);
@@ -216,7 +215,6 @@ private:
 
     Services m_services;
     QPointer<StudySwitches> m_switches;
-    bool m_takesOverMainWindow = false;
     quint32 m_engFontColor = 0;
     quint32 m_chnFontColor = 0;
     quint32 m_backColor = 0;

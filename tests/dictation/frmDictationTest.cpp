@@ -141,7 +141,7 @@ TEST_F(DictationTest, SceneStepsAndTheSettingsDialogLeaveTheSymbolToTheHold)
     ASSERT_FALSE(inside(main).PicSymbol->isEnabled());
     const QString firstScene = inside(main).CurrentSmallScene;
 
-    about->mnuNextScene->trigger();
+    about->findChild<QAction *>(QStringLiteral("mnuNextScene"))->trigger();
     EXPECT_NE(inside(main).CurrentSmallScene, firstScene) << "the step itself is made";
     EXPECT_FALSE(inside(main).PicSymbol->isEnabled()) << "after a step from the menu";
     inside(main).Form_KeyDown(33); // PageUp
@@ -357,7 +357,7 @@ TEST_F(DictationTest, TheHintMasksTheSentenceAsReadNotTheFloatingWindowsPaddedLi
     ASSERT_TRUE(words.execute(QStringLiteral("DELETE FROM mydict WHERE english = ?1"), { word.toLower() }));
     ASSERT_TRUE(words.execute(QStringLiteral("INSERT INTO mydict (english, chinese, engflag) VALUES (?1, '', ?2)"),
         { word.toLower(), QStringLiteral("ˈwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww") }));
-    about->mnuShowPhonetics->setEnabled(true);
+    about->findChild<QAction *>(QStringLiteral("mnuShowPhonetics"))->setEnabled(true);
     about->switches().set(StudySwitches::ShowPhonetics, true);
 
     window->StartReading();

@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
     const QFontMetricsF metrics(line->document()->defaultFont());
     const qreal x = metrics.horizontalAdvance(text.left(at)) + metrics.horizontalAdvance(text.mid(at, 1)) / 2;
     main.LookupWordAtCursor(x * Runtime::twipsPerPixelX(), 5 * Runtime::twipsPerPixelY());
-    form<CommandMenuWindow>().mnuDictionary->trigger();
+    form<CommandMenuWindow>().findChild<QAction *>(QStringLiteral("mnuDictionary"))->trigger();
 
     const int result = saveScreenThenQuit(app, file);
     unloadForm<frmDictionary>();

@@ -12,6 +12,7 @@
 #include "support/TempDataFolder.h"
 
 #include <QSet>
+#include <QSignalSpy>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -283,6 +284,35 @@ TEST_F(StudySessionTest, NextAndPreviousAtTheEndsOfTheSet)
     EXPECT_EQ(session.sentences().AbsolutePosition(), session.playOrder().at(0));
     session.PreviousSentence();
     EXPECT_EQ(session.PlayOrderPos(), 0);
+}
+
+TEST_F(StudySessionTest, ReadingAloudAndTheTranslationAreTheirSwitches)
+{
+    // Set through the reading choices, one at a time, or as the switches (the command menu's ticks): each way
+    // reads back the same from every side, and the switch says when it changed.
+    QSignalSpy changed(&session.switches(), &StudySwitches::changed);
+    session.setPlaybackOptions({ .repeatTimes = 1, .speed = 140, .readAloud = true, .showTranslation = true });
+    EXPECT_TRUE(session.switches().isOn(StudySwitches::ReadAloud));
+    EXPECT_TRUE(session.switches().isOn(StudySwitches::ShowTranslation));
+    EXPECT_EQ(changed.count(), 2);
+
+    session.setReadAloud(false);
+    EXPECT_FALSE(session.switches().isOn(StudySwitches::ReadAloud));
+    session.setShowTranslation(false);
+    EXPECT_FALSE(session.switches().isOn(StudySwitches::ShowTranslation));
+
+    session.switches().set(StudySwitches::ReadAloud, true);
+    session.switches().set(StudySwitches::ShowTranslation, true);
+    EXPECT_TRUE(session.readAloud() && session.playbackOptions().readAloud);
+    EXPECT_TRUE(session.showsTranslation() && session.playbackOptions().showTranslation);
+
+    // Reading the settings sets the switches too.
+    Settings::writeSwitch(Settings::ReadAloud, false);
+    Settings::writeSwitch(Settings::DispTrans, false);
+    session.ReadConfig();
+    EXPECT_FALSE(session.switches().isOn(StudySwitches::ReadAloud));
+    EXPECT_FALSE(session.switches().isOn(StudySwitches::ShowTranslation));
+    EXPECT_EQ(changed.count(), 8);
 }
 
 TEST_F(StudySessionTest, SaveConfigWritesWhatReadConfigReadsBack)

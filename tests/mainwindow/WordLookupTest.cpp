@@ -270,20 +270,20 @@ TEST_F(WordLookupTest, TheMenuShowsAndHidesTheWindowAndItsCloseButtonUnchecksIt)
 {
     frmMarvolen &main = start();
     CommandMenuWindow &about = form<CommandMenuWindow>();
-    ASSERT_TRUE(about.mnuDictionary->isEnabled());
-    about.mnuDictionary->trigger();
-    EXPECT_TRUE(about.mnuDictionary->isChecked());
+    ASSERT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuDictionary"))->isEnabled());
+    about.findChild<QAction *>(QStringLiteral("mnuDictionary"))->trigger();
+    EXPECT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuDictionary"))->isChecked());
     ASSERT_TRUE(isFormLoaded<frmDictionary>());
     EXPECT_TRUE(form<frmDictionary>().isVisible());
-    about.mnuDictionary->trigger();
-    EXPECT_FALSE(about.mnuDictionary->isChecked());
+    about.findChild<QAction *>(QStringLiteral("mnuDictionary"))->trigger();
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuDictionary"))->isChecked());
     EXPECT_FALSE(form<frmDictionary>().isVisible());
 
-    about.mnuDictionary->trigger();
+    about.findChild<QAction *>(QStringLiteral("mnuDictionary"))->trigger();
     frmDictionary *dictionary = &form<frmDictionary>();
     dictionary->move(10, 500);
     QTest::mouseClick(child<QPushButton>(*dictionary, "cmdClose"), Qt::LeftButton);
-    EXPECT_FALSE(about.mnuDictionary->isChecked());
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuDictionary"))->isChecked());
     EXPECT_FALSE(isFormLoaded<frmDictionary>());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -341,7 +341,7 @@ TEST_F(WordLookupTest, WithoutTheVoiceAndTextDatabaseTheFeatureIsOff)
     ASSERT_TRUE(QFile::remove(DataFolder::filePath(QStringLiteral("Mvl2.mdb"))));
     frmMarvolen &main = start();
     ASSERT_TRUE(main.VoiceTextDataOld());
-    EXPECT_FALSE(form<CommandMenuWindow>().mnuDictionary->isEnabled());
+    EXPECT_FALSE(form<CommandMenuWindow>().findChild<QAction *>(QStringLiteral("mnuDictionary"))->isEnabled());
     const QString sentence = QStringLiteral("I don't know.");
     hover(main, sentence, at(sentence, QStringLiteral("know"), 1));
     EXPECT_FALSE(isFormLoaded<frmDictionary>()) << "no hover lookup";

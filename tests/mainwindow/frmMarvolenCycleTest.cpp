@@ -68,8 +68,8 @@ struct CycleTest : MainWindowFixture
         inside(main).RepeatCount = 0;
         inside(main).CurrentSpeaker.clear();
         CommandMenuWindow &about = form<CommandMenuWindow>();
-        about.mnuReadChinese->setChecked(false);
-        about.mnuHideCartoon->setChecked(false);
+        about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->setChecked(false);
+        about.findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->setChecked(false);
         for (Character *c : { inside(main).Character1.data(), inside(main).Character2.data() }) {
             if (c)
                 c->Stop();
@@ -383,7 +383,7 @@ TEST_F(CycleTest, PauseHandledWhileASentenceIsShownHoldsTheCycle)
         },
         Qt::QueuedConnection);
     run(10);
-    ASSERT_TRUE(about.mnuPause->isChecked());
+    ASSERT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
     EXPECT_FALSE(inside(main).tmrForeignInterval->isArmed());
     advance(60000);
     EXPECT_EQ(shown.size(), 1);
@@ -397,7 +397,7 @@ TEST_F(CycleTest, ChineseReadingAddsItsPauseAndReadsTheLine)
 {
     startStopped();
     inside(main).ReadInterval = 1;
-    form<CommandMenuWindow>().mnuReadChinese->setChecked(true);
+    form<CommandMenuWindow>().findChild<QAction *>(QStringLiteral("mnuReadChinese"))->setChecked(true);
     useSet({ { QStringLiteral("Hello, Tom."), QStringLiteral("你好，Tom。") },
         { QStringLiteral("Bye."), QStringLiteral("再见（回头-见）(好)") } });
     run(10 + 2500);
@@ -408,7 +408,7 @@ TEST_F(CycleTest, ChineseReadingAddsItsPauseAndReadsTheLine)
     EXPECT_EQ(chineseVoice()->spoken().last(), QStringLiteral("再见,回头见,好"));
 
     // Reading off: only the read interval, and nothing is read.
-    form<CommandMenuWindow>().mnuReadChinese->setChecked(false);
+    form<CommandMenuWindow>().findChild<QAction *>(QStringLiteral("mnuReadChinese"))->setChecked(false);
     const qsizetype read = chineseVoice()->spoken().size();
     advance(inside(main).tmrForeign->Interval() + 2500);
     EXPECT_EQ(inside(main).tmrForeign->Interval(), 1000);
@@ -418,7 +418,7 @@ TEST_F(CycleTest, ChineseReadingAddsItsPauseAndReadsTheLine)
 TEST_F(CycleTest, LessonSentencesShowNoChineseAndReadNone)
 {
     startStopped();
-    form<CommandMenuWindow>().mnuReadChinese->setChecked(true);
+    form<CommandMenuWindow>().findChild<QAction *>(QStringLiteral("mnuReadChinese"))->setChecked(true);
     useSet({ { QStringLiteral("This is a book."), QStringLiteral("这是一本书。") } },
         QStringLiteral("课文\\Book 1"),
         QStringLiteral("Lesson 1"));
@@ -442,7 +442,7 @@ TEST_F(CycleTest, RandomOrderPlaysEveryRecordOncePerOrder)
     startStopped();
     inside(main).ReadRandom = true;
     inside(main).RepeatTimes = 2;
-    form<CommandMenuWindow>().mnuReadChinese->setChecked(true);
+    form<CommandMenuWindow>().findChild<QAction *>(QStringLiteral("mnuReadChinese"))->setChecked(true);
     const QStringList lines { QStringLiteral("A."), QStringLiteral("B."), QStringLiteral("C."), QStringLiteral("D.") };
     QList<Sentence> set;
     for (const QString &line : lines)
@@ -501,7 +501,7 @@ TEST_F(CycleTest, HiddenCharactersAreParkedOffScreen)
 {
     startStopped();
     ASSERT_TRUE(inside(main).Character1 && inside(main).Character2);
-    form<CommandMenuWindow>().mnuHideCartoon->setChecked(true);
+    form<CommandMenuWindow>().findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->setChecked(true);
     inside(main).Character1->setLeft(200);
     inside(main).Character2->setLeft(400);
     useSet({ { QStringLiteral("Hi."), QStringLiteral("嗨") } });
@@ -687,7 +687,7 @@ TEST_F(CycleTest, MusicRepeatsOrMovesToTheNextTrackAndStops)
     frmMarvolen &m = startStopped();
     CommandMenuWindow &about = form<CommandMenuWindow>();
     ASSERT_GE(m.music().MusicCount(), 2);
-    about.mnuSequencePlayMusic->setChecked(true);
+    about.findChild<QAction *>(QStringLiteral("mnuSequencePlayMusic"))->setChecked(true);
     m.music().setMusicIndex(m.music().MusicCount() - 1);
     m.music().PlayMusic();
     EXPECT_TRUE(music.isPlaying());
@@ -698,7 +698,7 @@ TEST_F(CycleTest, MusicRepeatsOrMovesToTheNextTrackAndStops)
     EXPECT_TRUE(music.isPlaying());
 
     // Not in sequence: the same track again.
-    about.mnuSequencePlayMusic->setChecked(false);
+    about.findChild<QAction *>(QStringLiteral("mnuSequencePlayMusic"))->setChecked(false);
     emit music.finished();
     EXPECT_EQ(m.music().MusicIndex(), 1);
     EXPECT_TRUE(music.isPlaying());

@@ -432,7 +432,7 @@ TEST_F(ScenesTest, SentenceStepsInRandomMode)
 TEST_F(ScenesTest, AReadingOfTheChineseLineIsCutShort)
 {
     frmMarvolen &main = startAt(Nine, Greet);
-    form<CommandMenuWindow>().mnuReadChinese->setChecked(true);
+    form<CommandMenuWindow>().findChild<QAction *>(QStringLiteral("mnuReadChinese"))->setChecked(true);
     auto *voice = createdVoices.value(0);
     ASSERT_TRUE(voice);
     voice->speak(QStringLiteral("你好"));
@@ -892,7 +892,7 @@ TEST_F(ScenesTest, TheArrowAndPageKeysStepSentencesAndScenes)
     QTest::keyClick(&main, Qt::Key_PageUp);
     EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
     // Paused, the keys step nothing.
-    form<CommandMenuWindow>().mnuPause->setChecked(true);
+    form<CommandMenuWindow>().findChild<QAction *>(QStringLiteral("mnuPause"))->setChecked(true);
     QTest::keyClick(&main, Qt::Key_PageDown);
     QTest::keyClick(&main, Qt::Key_Down);
     EXPECT_EQ(inside(main).CurrentSmallScene, Greet);

@@ -289,9 +289,10 @@ TEST_F(MainWindowFixture, ReadConfigSetsTheMenuSwitches)
         { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") } });
     main.ReadConfig();
     EXPECT_TRUE(inside(main).tmrAutoHide->Enabled());
-    EXPECT_TRUE(about.mnuHideWindow->isChecked());
-    EXPECT_TRUE(about.mnuHideCartoon->isChecked());
-    EXPECT_TRUE(about.mnuCancelMusic->isChecked()); // MusicEnabled missing: music off
+    EXPECT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuHideWindow"))->isChecked());
+    EXPECT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->isChecked());
+    EXPECT_TRUE(
+        about.findChild<QAction *>(QStringLiteral("mnuCancelMusic"))->isChecked()); // MusicEnabled missing: music off
 
     writeConfig({ { QStringLiteral("Options/AutoHide"), QStringLiteral("0") },
         { QStringLiteral("Options/DispCartoon"), QStringLiteral("0") },
@@ -299,11 +300,11 @@ TEST_F(MainWindowFixture, ReadConfigSetsTheMenuSwitches)
         { QStringLiteral("Options/DispPhonetic"), QStringLiteral("1") } });
     main.ReadConfig();
     EXPECT_FALSE(inside(main).tmrAutoHide->Enabled());
-    EXPECT_FALSE(about.mnuHideWindow->isChecked());
-    EXPECT_TRUE(about.mnuHideCartoon->isChecked());
-    EXPECT_TRUE(about.mnuReadAloud->isChecked());
-    EXPECT_TRUE(about.mnuShowPhonetics->isChecked());
-    EXPECT_FALSE(about.mnuReadChinese->isChecked());
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuHideWindow"))->isChecked());
+    EXPECT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->isChecked());
+    EXPECT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuReadAloud"))->isChecked());
+    EXPECT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuShowPhonetics"))->isChecked());
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->isChecked());
 }
 
 TEST_F(MainWindowFixture, ReadConfigRewritesBothCharactersWhenOneIsMissing)
@@ -331,10 +332,10 @@ TEST_F(MainWindowFixture, SaveConfigWritesTheSettingsWithoutLoadingTheSettingsDi
     inside(main).CurrentBigScene = QStringLiteral("O'Brien's 情景");
     inside(main).CurrentSmallScene = QStringLiteral("全部");
     CommandMenuWindow &about = form<CommandMenuWindow>();
-    about.mnuShowPhonetics->setChecked(true);
-    about.mnuSequencePlayMusic->setChecked(true);
-    about.mnuHideWindow->setChecked(true);
-    about.mnuHideCartoon->setChecked(true);
+    about.findChild<QAction *>(QStringLiteral("mnuShowPhonetics"))->setChecked(true);
+    about.findChild<QAction *>(QStringLiteral("mnuSequencePlayMusic"))->setChecked(true);
+    about.findChild<QAction *>(QStringLiteral("mnuHideWindow"))->setChecked(true);
+    about.findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->setChecked(true);
     main.music().setMusicIndex(2);
     inside(main).tmrForeign->setEnabled(true);
 
@@ -358,13 +359,13 @@ TEST_F(MainWindowFixture, SaveConfigWritesTheSettingsWithoutLoadingTheSettingsDi
         { "Options/DispPhonetic", QStringLiteral("1") },
         { "Options/ReadRecordFirst", QStringLiteral("1") },
         { "Options/SequencePlayMusic", QStringLiteral("1") },
-        { "Options/Music", about.mnuDynamic[2]->text() },
+        { "Options/Music", about.musicItems()[2]->text() },
     };
     for (const auto &[key, value] : expected) {
         const QStringList parts = QString::fromLatin1(key).split(QLatin1Char('/'));
         EXPECT_EQ(ReadIni(parts[0], parts[1]), value) << key;
     }
-    EXPECT_FALSE(about.mnuDynamic[2]->text().isEmpty());
+    EXPECT_FALSE(about.musicItems()[2]->text().isEmpty());
 }
 
 TEST_F(MainWindowFixture, SaveConfigKeepsStoredNumbersThatReadConfigBoundedForUse)
@@ -426,10 +427,10 @@ TEST_F(MainWindowFixture, MusicListHoldsTheMusicFolderAndChecksTheChosenFile)
     frmMarvolen &main = start();
     CommandMenuWindow &about = form<CommandMenuWindow>();
     EXPECT_EQ(main.music().MusicCount(), 5);
-    EXPECT_FALSE(about.mnuDynamic[0]->isVisible());
+    EXPECT_FALSE(about.musicItems()[0]->isVisible());
     ASSERT_GT(main.music().MusicIndex(), 0);
-    EXPECT_EQ(about.mnuDynamic[main.music().MusicIndex()]->text(), QStringLiteral("ode_to_joy.mid"));
-    EXPECT_TRUE(about.mnuDynamic[main.music().MusicIndex()]->isChecked());
+    EXPECT_EQ(about.musicItems()[main.music().MusicIndex()]->text(), QStringLiteral("ode_to_joy.mid"));
+    EXPECT_TRUE(about.musicItems()[main.music().MusicIndex()]->isChecked());
 }
 
 TEST_F(MainWindowFixture, MusicChoiceDifferingOnlyInLetterCaseChecksNothing)
@@ -570,14 +571,14 @@ TEST_F(MenuFixture, PauseStopsTheCycleAndResumesTheStepThatWasCounting)
     inside(main).tmrForeignInterval->setEnabled(true);
 
     about.mnuPause_Click();
-    EXPECT_TRUE(about.mnuPause->isChecked());
+    EXPECT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
     EXPECT_FALSE(inside(main).tmrForeign->isArmed());
     EXPECT_FALSE(inside(main).tmrForeignInterval->isArmed());
     EXPECT_FALSE(inside(main).lblDispPause->isHidden());
     EXPECT_LT(inside(main).lblDispPause->x(), inside(main).PicSymbol->x());
 
     about.mnuPause_Click();
-    EXPECT_FALSE(about.mnuPause->isChecked());
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
     EXPECT_FALSE(inside(main).tmrForeign->isArmed()); // the display step was not counting: it does not run twice
     EXPECT_TRUE(inside(main).tmrForeignInterval->isArmed());
     EXPECT_EQ(inside(main).tmrForeignInterval->Interval(), 3000);
@@ -609,34 +610,34 @@ TEST_F(MenuFixture, SwitchesMirrorTheMainWindowAndTheSettingsFile)
     frmMarvolen &main = start();
     CommandMenuWindow &about = form<CommandMenuWindow>();
     inside(main).ReadAloud = true;
-    about.mnuReadAloud->setChecked(true);
-    about.mnuReadChinese->setChecked(true);
+    about.findChild<QAction *>(QStringLiteral("mnuReadAloud"))->setChecked(true);
+    about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->setChecked(true);
     about.mnuReadAloud_Click();
     EXPECT_FALSE(inside(main).ReadAloud);
-    EXPECT_FALSE(about.mnuReadChinese->isChecked());
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->isChecked());
     about.mnuReadAloud_Click();
     EXPECT_TRUE(inside(main).ReadAloud);
-    EXPECT_FALSE(about.mnuReadChinese->isChecked());
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->isChecked());
 
     const bool trans = inside(main).DispTrans;
     about.mnuDispLocal_Click();
     EXPECT_EQ(inside(main).DispTrans, !trans);
-    EXPECT_EQ(about.mnuDispLocal->isChecked(), !trans);
+    EXPECT_EQ(about.findChild<QAction *>(QStringLiteral("mnuDispLocal"))->isChecked(), !trans);
 
-    about.mnuSequencePlayMusic->setChecked(false);
+    about.findChild<QAction *>(QStringLiteral("mnuSequencePlayMusic"))->setChecked(false);
     about.mnuSequencePlayMusic_Click();
     EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("SequencePlayMusic")), QStringLiteral("1"));
 
     // Choosing a tune while the music is off switches it on.
-    about.mnuCancelMusic->setChecked(true);
+    about.findChild<QAction *>(QStringLiteral("mnuCancelMusic"))->setChecked(true);
     about.mnuDynamic_Click(3);
-    EXPECT_FALSE(about.mnuCancelMusic->isChecked());
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuCancelMusic"))->isChecked());
     EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("MusicEnabled")), QStringLiteral("1"));
-    EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("Music")), about.mnuDynamic[3]->text());
+    EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("Music")), about.musicItems()[3]->text());
     EXPECT_EQ(main.music().MusicIndex(), 3);
     EXPECT_TRUE(music.isPlaying());
-    for (int i = 1; i < about.mnuDynamic.size(); ++i)
-        EXPECT_EQ(about.mnuDynamic[i]->isChecked(), i == 3);
+    for (int i = 1; i < about.musicItems().size(); ++i)
+        EXPECT_EQ(about.musicItems()[i]->isChecked(), i == 3);
     about.mnuCancelMusic_Click();
     EXPECT_FALSE(music.isPlaying());
     EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("MusicEnabled")), QStringLiteral("0"));
@@ -647,13 +648,13 @@ TEST_F(MenuFixture, MenuTriggerFlipsACheckMarkOnceLikeAKey)
     frmMarvolen &main = start();
     CommandMenuWindow &about = form<CommandMenuWindow>();
     const bool before = inside(main).DispTrans;
-    about.mnuDispLocal->trigger();
+    about.findChild<QAction *>(QStringLiteral("mnuDispLocal"))->trigger();
     EXPECT_EQ(inside(main).DispTrans, !before);
-    EXPECT_EQ(about.mnuDispLocal->isChecked(), !before);
-    about.mnuPause->trigger();
-    EXPECT_TRUE(about.mnuPause->isChecked());
-    about.mnuPause->trigger();
-    EXPECT_FALSE(about.mnuPause->isChecked());
+    EXPECT_EQ(about.findChild<QAction *>(QStringLiteral("mnuDispLocal"))->isChecked(), !before);
+    about.findChild<QAction *>(QStringLiteral("mnuPause"))->trigger();
+    EXPECT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
+    about.findChild<QAction *>(QStringLiteral("mnuPause"))->trigger();
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
 }
 
 // The music menu lists the folder's MIDI files by name, whatever the letter case of their ending, and nothing else.
@@ -667,8 +668,8 @@ TEST_F(MainWindowFixture, MusicMenuListsTheMidiFilesOfTheFolder)
     frmMarvolen &main = start();
     CommandMenuWindow &about = form<CommandMenuWindow>();
     ASSERT_EQ(main.music().MusicCount(), 2);
-    EXPECT_EQ(about.mnuDynamic[1]->text(), QStringLiteral("a.mid"));
-    EXPECT_EQ(about.mnuDynamic[2]->text(), QStringLiteral("b.MID"));
+    EXPECT_EQ(about.musicItems()[1]->text(), QStringLiteral("a.mid"));
+    EXPECT_EQ(about.musicItems()[2]->text(), QStringLiteral("b.MID"));
 }
 
 } // namespace

@@ -8,6 +8,26 @@
 class frmMarvolenTestApi
 {
 public:
+    // One of the session's switches seen as the flag it was: reading it reads the switch, assigning sets it.
+    class SwitchFlag
+    {
+    public:
+        SwitchFlag(StudySwitches &switches, StudySwitches::Switch which)
+            : m_switches(switches)
+            , m_which(which)
+        { }
+        operator bool() const { return m_switches.isOn(m_which); }
+        SwitchFlag &operator=(bool on)
+        {
+            m_switches.set(m_which, on);
+            return *this;
+        }
+
+    private:
+        StudySwitches &m_switches;
+        StudySwitches::Switch m_which;
+    };
+
     explicit frmMarvolenTestApi(frmMarvolen &w)
         : rsSentence(w.m_session->rsSentence)
         , VoiceFile(w.m_session->VoiceFile)
@@ -16,14 +36,14 @@ public:
         , RepeatTimes(w.m_session->RepeatTimes)
         , RepeatCount(w.m_session->RepeatCount)
         , ReadInterval(w.m_session->ReadInterval)
-        , DispTrans(w.m_session->DispTrans)
+        , DispTrans(w.m_session->m_switches, StudySwitches::ShowTranslation)
         , DispCartoon(w.m_session->DispCartoon)
         , Speed(w.m_session->Speed)
         , CurrentBigScene(w.m_session->CurrentBigScene)
         , CurrentSmallScene(w.m_session->CurrentSmallScene)
         , Character1File(w.m_session->Character1File)
         , Character2File(w.m_session->Character2File)
-        , ReadAloud(w.m_session->ReadAloud)
+        , ReadAloud(w.m_session->m_switches, StudySwitches::ReadAloud)
         , ReadRandom(w.m_session->ReadRandom)
         , ReadTextOpen(w.m_readerOpen)
         , ReadRecordFirst(w.m_session->ReadRecordFirst)
@@ -67,14 +87,14 @@ public:
     int &RepeatTimes;
     int &RepeatCount;
     int &ReadInterval;
-    bool &DispTrans;
+    SwitchFlag DispTrans;
     bool &DispCartoon;
     int &Speed;
     QString &CurrentBigScene;
     QString &CurrentSmallScene;
     QString &Character1File;
     QString &Character2File;
-    bool &ReadAloud;
+    SwitchFlag ReadAloud;
     bool &ReadRandom;
     bool &ReadTextOpen;
     bool &ReadRecordFirst;

@@ -53,15 +53,15 @@ struct FloatingWindow : MainWindowFixture
     }
     void TearDown() override
     {
-        about->mnuPopUp->hide();
+        about->findChild<QMenu *>(QStringLiteral("mnuPopUp"))->hide();
         MainWindowFixture::TearDown();
         Runtime::setLogicalDpiOverride(0);
     }
 
     void setLines(bool phonetics, bool chinese)
     {
-        about->mnuShowPhonetics->setEnabled(true);
-        about->mnuShowPhonetics->setChecked(phonetics);
+        about->findChild<QAction *>(QStringLiteral("mnuShowPhonetics"))->setEnabled(true);
+        about->findChild<QAction *>(QStringLiteral("mnuShowPhonetics"))->setChecked(phonetics);
         inside(main).DispTrans = chinese;
     }
     static double left(const QWidget *w) { return pixelsToTwipsX(w->x()); }
@@ -404,28 +404,28 @@ TEST_F(FloatingWindow, ToolbarPicturesPressReleaseAndPause)
     EXPECT_EQ(frmMarvolen::BorderStyle(inside(main).imgNextSentence), 0);
 
     // The pause button in front pauses, and the play button comes to the front.
-    ASSERT_FALSE(about->mnuPause->isChecked());
+    ASSERT_FALSE(about->findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
     QWidget *front = inside(main).fraTools->childAt(inside(main).imgPlay->geometry().center());
     EXPECT_EQ(front, inside(main).imgPause);
     click(inside(main).imgPause);
-    EXPECT_TRUE(about->mnuPause->isChecked());
+    EXPECT_TRUE(about->findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
     EXPECT_TRUE(inside(main).lblDispPause->isVisibleTo(main));
     EXPECT_EQ(inside(main).fraTools->childAt(inside(main).imgPlay->geometry().center()), inside(main).imgPlay);
     EXPECT_EQ(frmMarvolen::BorderStyle(inside(main).imgPause), 0);
     click(inside(main).imgPlay);
-    EXPECT_FALSE(about->mnuPause->isChecked());
+    EXPECT_FALSE(about->findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
     EXPECT_FALSE(inside(main).lblDispPause->isVisibleTo(main));
     EXPECT_EQ(inside(main).fraTools->childAt(inside(main).imgPlay->geometry().center()), inside(main).imgPause);
 
     // Released away from the picture: no click.
     mouse(inside(main).imgPause, QEvent::MouseButtonPress, { 3, 3 }, Qt::LeftButton, Qt::LeftButton);
     mouse(inside(main).imgPause, QEvent::MouseButtonRelease, { 40, 3 }, Qt::LeftButton, Qt::NoButton);
-    EXPECT_FALSE(about->mnuPause->isChecked());
+    EXPECT_FALSE(about->findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
 
     // While the phonetic line is built the pause button is disabled and ignores clicks.
     inside(main).imgPause->setEnabled(false);
     click(inside(main).imgPause);
-    EXPECT_FALSE(about->mnuPause->isChecked());
+    EXPECT_FALSE(about->findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
 }
 
 TEST_F(FloatingWindow, PauseMarkerAndDoubleClickToggleThePause)
@@ -435,14 +435,14 @@ TEST_F(FloatingWindow, PauseMarkerAndDoubleClickToggleThePause)
     EXPECT_EQ(inside(main).lblDispPause->x() + inside(main).lblDispPause->width() + twipsToPixelsX(20),
         inside(main).PicSymbol->x());
     click(inside(main).lblDispPause);
-    EXPECT_FALSE(about->mnuPause->isChecked());
+    EXPECT_FALSE(about->findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
 
     inside(main).imgPause->setEnabled(false);
     mouse(inside(main).lblsentence[0], QEvent::MouseButtonDblClick, { 3, 3 }, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_FALSE(about->mnuPause->isChecked());
+    EXPECT_FALSE(about->findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
     inside(main).imgPause->setEnabled(true);
     mouse(inside(main).lblsentence[1], QEvent::MouseButtonDblClick, { 3, 3 }, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_TRUE(about->mnuPause->isChecked());
+    EXPECT_TRUE(about->findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
 }
 
 TEST_F(FloatingWindow, ExpandButtonHoverColourKeepsATwentyTwipMargin)
@@ -472,11 +472,11 @@ TEST_F(FloatingWindow, ExpandButtonHoverColourKeepsATwentyTwipMargin)
 TEST_F(FloatingWindow, SymbolAndNameLabelOpenTheCommandMenu)
 {
     click(inside(main).PicSymbol, { 5, 5 }, Qt::LeftButton);
-    EXPECT_TRUE(about->mnuPopUp->isVisible());
-    about->mnuPopUp->hide();
+    EXPECT_TRUE(about->findChild<QMenu *>(QStringLiteral("mnuPopUp"))->isVisible());
+    about->findChild<QMenu *>(QStringLiteral("mnuPopUp"))->hide();
     inside(main).cmdExpand_Click();
     click(inside(main).Label2, { 5, 5 }, Qt::MiddleButton);
-    EXPECT_TRUE(about->mnuPopUp->isVisible());
+    EXPECT_TRUE(about->findChild<QMenu *>(QStringLiteral("mnuPopUp"))->isVisible());
 }
 
 // ---- Keys ----
@@ -521,9 +521,10 @@ TEST_F(FloatingWindow, KeysRunTheirCommandHandlers)
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_NE(inside(main).DispTrans, chinese);
     key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    EXPECT_TRUE(about->mnuPause->isChecked());
+    EXPECT_TRUE(about->findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
     key(Qt::Key_Space, Qt::ShiftModifier, QStringLiteral(" "));
-    EXPECT_FALSE(about->mnuPause->isChecked()) << "the Shift state is never looked at";
+    EXPECT_FALSE(about->findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked())
+        << "the Shift state is never looked at";
 
     // F1 and Backspace do nothing; Ctrl+X asks first.
     prompt.clear();
@@ -540,8 +541,8 @@ TEST_F(FloatingWindow, KeysRunTheirCommandHandlers)
 TEST_F(FloatingWindow, SceneKeysWaitForTheirMenuItems)
 {
     const QString before = inside(main).CurrentSmallScene;
-    about->mnuPreScene->setEnabled(false);
-    about->mnuNextScene->setEnabled(false);
+    about->findChild<QAction *>(QStringLiteral("mnuPreScene"))->setEnabled(false);
+    about->findChild<QAction *>(QStringLiteral("mnuNextScene"))->setEnabled(false);
     key(Qt::Key_PageUp);
     key(Qt::Key_PageDown);
     EXPECT_EQ(inside(main).CurrentSmallScene, before);
@@ -588,7 +589,7 @@ TEST_F(FloatingWindow, DraggingTheBackgroundOrTheEnglishLineMovesTheWindow)
         mouse(main, QEvent::MouseMove, to, Qt::NoButton, button);
         mouse(main, QEvent::MouseButtonRelease, grip, button, Qt::NoButton);
         EXPECT_EQ(main->pos(), start + QPoint(40, 25));
-        EXPECT_FALSE(about->mnuPopUp->isVisible());
+        EXPECT_FALSE(about->findChild<QMenu *>(QStringLiteral("mnuPopUp"))->isVisible());
     }
     // A drag ending past the left edge comes back on screen.
     const QPoint grip(30, 5);
@@ -604,7 +605,7 @@ TEST_F(FloatingWindow, RightClickOnASentenceOpensTheMenuWhereTheWindowIs)
 {
     main->setPlace({ -20, 50 });
     click(inside(main).lblsentence[0], { 4, 4 }, Qt::RightButton);
-    EXPECT_TRUE(about->mnuPopUp->isVisible());
+    EXPECT_TRUE(about->findChild<QMenu *>(QStringLiteral("mnuPopUp"))->isVisible());
     EXPECT_EQ(main->pos(), QPoint(-20, 50));
 }
 
@@ -633,7 +634,7 @@ TEST_F(FloatingWindow, AutoHideSlidesUpInTenStepsAndBlinks)
 {
     setLines(true, true);
     main->DisplaySentence(QStringLiteral("See you later."), QStringLiteral("回头见。"));
-    about->mnuHideCartoon->setChecked(false);
+    about->findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->setChecked(false);
     const int characterLeft = inside(main).Character1 ? inside(main).Character1->Left() : 0;
     main->setTop(3000);
     inside(main).tmrAutoHide->setEnabled(true);
@@ -751,7 +752,7 @@ TEST_F(FloatingWindow, ParkingTakesTheCharactersAlongWhenTheyAreHidden)
 {
     ASSERT_TRUE(inside(main).Character1);
     ASSERT_TRUE(inside(main).Character2);
-    about->mnuHideCartoon->setChecked(true);
+    about->findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->setChecked(true);
     inside(main).tmrFlash->setEnabled(false);
     main->HideWindow();
     EXPECT_LT(main->Top(), 0);

@@ -96,7 +96,7 @@ TEST_F(MenuCommandsFixture, MenuTreeHasEveryItemInOrderWithItsCaption)
     frmMarvolen &main = startDefault();
     CommandMenuWindow &about = form<CommandMenuWindow>();
     QList<TreeEntry> tree;
-    collect(about.mnuPopUp, 0, tree);
+    collect(about.findChild<QMenu *>(QStringLiteral("mnuPopUp")), 0, tree);
 
     QList<TreeEntry> expected {
         { 0, "mnuSelect", "上下句选择", false },
@@ -113,7 +113,7 @@ TEST_F(MenuCommandsFixture, MenuTreeHasEveryItemInOrderWithItsCaption)
         { 1, "mnuSetMusic", "选择背景音乐", false },
     };
     for (int i = 1; i <= main.music().MusicCount(); ++i)
-        expected.append({ 2, QStringLiteral("mnuDynamic%1").arg(i), about.mnuDynamic[i]->text(), true });
+        expected.append({ 2, QStringLiteral("mnuDynamic%1").arg(i), about.musicItems()[i]->text(), true });
     expected += QList<TreeEntry> {
         { 0, "mnuDictionary", "英汉小字典", true },
         { 0, "mnuDesktopEnglish", "桌面英语", false },
@@ -163,7 +163,8 @@ TEST_F(MenuCommandsFixture, MenuTreeHasEveryItemInOrderWithItsCaption)
         EXPECT_EQ(tree[i].checkable, expected[i].checkable);
     }
     // The grammar item follows its page; nothing else is disabled.
-    EXPECT_EQ(about.mnuGrammar->isEnabled(), QFile::exists(DataFolder::filePath(QStringLiteral("engGrammar.html"))));
+    EXPECT_EQ(about.findChild<QAction *>(QStringLiteral("mnuGrammar"))->isEnabled(),
+        QFile::exists(DataFolder::filePath(QStringLiteral("engGrammar.html"))));
     for (const TreeEntry &entry : tree) {
         if (!entry.name.isEmpty() && entry.name != QLatin1String("mnuGrammar")) {
             const QAction *action = about.findChild<QAction *>(entry.name);
@@ -172,9 +173,9 @@ TEST_F(MenuCommandsFixture, MenuTreeHasEveryItemInOrderWithItsCaption)
         }
     }
     EXPECT_FALSE(about.findChild<QMenu *>(QStringLiteral("mnuHide"))->menuAction()->isChecked());
-    EXPECT_FALSE(about.mnuPause->isChecked());
-    EXPECT_FALSE(about.mnuReadChinese->isChecked());
-    EXPECT_FALSE(about.mnuDictionary->isChecked());
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->isChecked());
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuDictionary"))->isChecked());
 }
 
 TEST_F(MenuCommandsFixture, ClosingTheMenuChangesNothing)
@@ -186,7 +187,7 @@ TEST_F(MenuCommandsFixture, ClosingTheMenuChangesNothing)
     EXPECT_TRUE(prompt.shown().isEmpty());
     EXPECT_TRUE(opener.opened().isEmpty());
     EXPECT_EQ(main.Top(), top);
-    EXPECT_FALSE(about.mnuPause->isChecked());
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
 }
 
 // ---- Switches ----
@@ -195,7 +196,7 @@ TEST_F(MenuCommandsFixture, EveryItemHasAnObjectNameToBeFoundBy)
 {
     startDefault();
     const CommandMenuWindow &about = form<CommandMenuWindow>();
-    QList<const QMenu *> menus { about.mnuPopUp };
+    QList<const QMenu *> menus { about.findChild<QMenu *>(QStringLiteral("mnuPopUp")) };
     for (qsizetype i = 0; i < menus.size(); ++i) {
         EXPECT_FALSE(menus[i]->objectName().isEmpty()) << menus[i]->title().toStdString();
         for (const QAction *action : menus[i]->actions()) {
@@ -218,27 +219,27 @@ TEST_F(MenuCommandsFixture, ClicksKeysAndOtherWindowsSetTheSameSwitchesOnce)
     ASSERT_EQ(&about.switches(), &switches);
     QSignalSpy changed(&switches, &StudySwitches::changed);
 
-    about.mnuPause->trigger();
+    about.findChild<QAction *>(QStringLiteral("mnuPause"))->trigger();
     EXPECT_TRUE(switches.isOn(StudySwitches::Pause));
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).value<StudySwitches::Switch>(), StudySwitches::Pause);
     about.mnuPause_Click(); // the space key
     EXPECT_FALSE(switches.isOn(StudySwitches::Pause));
-    EXPECT_FALSE(about.mnuPause->isChecked());
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
     EXPECT_EQ(changed.count(), 2);
 
     const bool phonetics = switches.isOn(StudySwitches::ShowPhonetics);
-    about.mnuShowPhonetics->trigger();
+    about.findChild<QAction *>(QStringLiteral("mnuShowPhonetics"))->trigger();
     EXPECT_EQ(switches.isOn(StudySwitches::ShowPhonetics), !phonetics);
     EXPECT_EQ(changed.count(), 3);
     switches.set(StudySwitches::ShowPhonetics, phonetics);
-    EXPECT_EQ(about.mnuShowPhonetics->isChecked(), phonetics);
+    EXPECT_EQ(about.findChild<QAction *>(QStringLiteral("mnuShowPhonetics"))->isChecked(), phonetics);
 
     // Reading aloud follows the window's reading choice, so a click that agrees with it changes the switch once.
     const bool readAloud = switches.isOn(StudySwitches::ReadAloud);
     ASSERT_EQ(readAloud, main.playbackOptions().readAloud);
     changed.clear();
-    about.mnuReadAloud->trigger();
+    about.findChild<QAction *>(QStringLiteral("mnuReadAloud"))->trigger();
     EXPECT_EQ(switches.isOn(StudySwitches::ReadAloud), !readAloud);
     EXPECT_EQ(main.playbackOptions().readAloud, !readAloud);
     EXPECT_EQ(changed.count(), 1);
@@ -315,10 +316,10 @@ TEST_F(MenuCommandsFixture, ReadChineseWithoutAChineseVoiceOffersTheDownloadPage
     installedVoices = { English };
     startDefault();
     CommandMenuWindow &about = form<CommandMenuWindow>();
-    ASSERT_TRUE(about.mnuReadAloud->isChecked());
+    ASSERT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuReadAloud"))->isChecked());
 
     prompt.answerNext(MsgBoxResult::Cancel);
-    about.mnuReadChinese->trigger();
+    about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->trigger();
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_EQ(prompt.shown()[0].text,
         QStringLiteral("您的电脑尚未安装中文朗读驱动程序。\r\n\r\n"
@@ -326,20 +327,20 @@ TEST_F(MenuCommandsFixture, ReadChineseWithoutAChineseVoiceOffersTheDownloadPage
     EXPECT_EQ(prompt.shown()[0].title, QStringLiteral("Marvolen-提示"));
     EXPECT_EQ(prompt.shown()[0].style, 65);
     EXPECT_TRUE(opener.opened().isEmpty());
-    EXPECT_FALSE(about.mnuReadChinese->isChecked());
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->isChecked());
 
     prompt.answerNext(MsgBoxResult::Ok);
-    about.mnuReadChinese->trigger();
+    about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->trigger();
     ASSERT_EQ(opener.opened().size(), 1);
     EXPECT_EQ(opener.opened()[0], QUrl(QString::fromLatin1(WebAddresses::DefaultChineseVoicePage)));
-    EXPECT_FALSE(about.mnuReadChinese->isChecked());
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->isChecked());
 
     // Reading aloud off: the message still comes.
     about.mnuReadAloud_Click();
     prompt.answerNext(MsgBoxResult::Cancel);
     about.mnuReadChinese_Click();
     EXPECT_EQ(prompt.shown().size(), 3);
-    EXPECT_FALSE(about.mnuReadChinese->isChecked());
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->isChecked());
 }
 
 TEST_F(MenuCommandsFixture, ReadChineseTogglesOnlyWhileReadingAloud)
@@ -350,19 +351,19 @@ TEST_F(MenuCommandsFixture, ReadChineseTogglesOnlyWhileReadingAloud)
     ASSERT_FALSE(inside(main).NoChineseVoice);
     SpeechVoice *voice = main.Voice();
 
-    about.mnuReadChinese->trigger();
-    EXPECT_TRUE(about.mnuReadChinese->isChecked());
-    about.mnuReadChinese->trigger();
-    EXPECT_FALSE(about.mnuReadChinese->isChecked());
+    about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->trigger();
+    EXPECT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->isChecked());
+    about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->trigger();
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->isChecked());
 
     // Reading aloud off: nothing changes, and reading aloud back on leaves Chinese reading off.
     about.mnuReadChinese_Click();
     about.mnuReadAloud_Click();
-    EXPECT_FALSE(about.mnuReadChinese->isChecked());
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->isChecked());
     about.mnuReadChinese_Click();
-    EXPECT_FALSE(about.mnuReadChinese->isChecked());
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->isChecked());
     about.mnuReadAloud_Click();
-    EXPECT_FALSE(about.mnuReadChinese->isChecked());
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->isChecked());
 
     EXPECT_TRUE(prompt.shown().isEmpty());
     EXPECT_EQ(main.Voice(), voice) << "a voice found at start is kept";
@@ -385,12 +386,12 @@ TEST_F(MenuCommandsFixture, ReadChineseLooksForTheChineseVoiceAgainWhenStartUpFo
     EXPECT_EQ(main.Voice(), createdVoices.last());
     EXPECT_EQ(main.Voice()->voice(), QStringLiteral("zh-voice"));
     EXPECT_EQ(main.Voice()->rate(), 2);
-    EXPECT_TRUE(about.mnuReadChinese->isChecked());
+    EXPECT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->isChecked());
     EXPECT_TRUE(inside(main).NoChineseVoice);
 
     about.mnuReadChinese_Click();
     EXPECT_EQ(createdVoices.size(), made + 2) << "the look is repeated on every click";
-    EXPECT_FALSE(about.mnuReadChinese->isChecked());
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->isChecked());
 }
 
 // ---- Hiding the window and the characters ----
@@ -427,12 +428,13 @@ TEST_F(MenuCommandsFixture, WindowPositionRuleFollowsBothHideSwitchesAndTheLines
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.hideWindow << c.hideCartoon << c.chinese << c.phonetic);
         inside(main).DispTrans = c.chinese;
-        about.mnuShowPhonetics->setChecked(c.phonetic);
+        about.findChild<QAction *>(QStringLiteral("mnuShowPhonetics"))->setChecked(c.phonetic);
         // A sentence laid out for the lines now switched on.
         ++n;
         main.DisplaySentence(QStringLiteral("Sentence number %1 is here.").arg(n), QStringLiteral("第%1句。").arg(n));
-        about.mnuHideWindow->setChecked(c.hideWindow);
-        about.mnuHideCartoon->setChecked(!c.hideCartoon); // the handler toggles it to the wanted state
+        about.findChild<QAction *>(QStringLiteral("mnuHideWindow"))->setChecked(c.hideWindow);
+        about.findChild<QAction *>(QStringLiteral("mnuHideCartoon"))
+            ->setChecked(!c.hideCartoon); // the handler toggles it to the wanted state
         inside(main).tmrFlash->setEnabled(false);
         inside(main).tmrAutoHide->setEnabled(true);
         inside(main).LineBottom.BorderColor = frmMarvolen::colorFromBgr(0xFFFF);
@@ -454,8 +456,8 @@ TEST_F(MenuCommandsFixture, HidingTheWindowSlidesInTenStepsWithoutFreezing)
     frmMarvolen &main = startDefault();
     CommandMenuWindow &about = form<CommandMenuWindow>();
     inside(main).DispTrans = false;
-    about.mnuShowPhonetics->setChecked(false);
-    about.mnuHideCartoon->setChecked(true);
+    about.findChild<QAction *>(QStringLiteral("mnuShowPhonetics"))->setChecked(false);
+    about.findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->setChecked(true);
     ASSERT_EQ(main.y(), 0);
 
     // Watch the window's place every virtual millisecond: the waits between the steps run in virtual time.
@@ -467,8 +469,8 @@ TEST_F(MenuCommandsFixture, HidingTheWindowSlidesInTenStepsWithoutFreezing)
                 seen.append(main.y());
         });
     }
-    about.mnuHideWindow->trigger();
-    EXPECT_TRUE(about.mnuHideWindow->isChecked());
+    about.findChild<QAction *>(QStringLiteral("mnuHideWindow"))->trigger();
+    EXPECT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuHideWindow"))->isChecked());
     EXPECT_GT(clock.msecs(), startMs) << "the slide waits between its steps";
     clock.advance(300 - (clock.msecs() - startMs));
     const double target = main.ParkedTop();
@@ -481,7 +483,7 @@ TEST_F(MenuCommandsFixture, HidingTheWindowSlidesInTenStepsWithoutFreezing)
 
     // Showing it again is at once.
     const qint64 shownAt = clock.msecs();
-    about.mnuHideWindow->trigger();
+    about.findChild<QAction *>(QStringLiteral("mnuHideWindow"))->trigger();
     EXPECT_EQ(clock.msecs(), shownAt);
     EXPECT_EQ(main.y(), 0);
     EXPECT_FALSE(inside(main).tmrFlash->Enabled());
@@ -492,9 +494,9 @@ TEST_F(MenuCommandsFixture, PhoneticLineOnlyHidesTheWindowAtOnceAndAShowStopsASl
 {
     frmMarvolen &main = startDefault();
     CommandMenuWindow &about = form<CommandMenuWindow>();
-    about.mnuHideCartoon->setChecked(true);
+    about.findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->setChecked(true);
     inside(main).DispTrans = false;
-    about.mnuShowPhonetics->setChecked(true);
+    about.findChild<QAction *>(QStringLiteral("mnuShowPhonetics"))->setChecked(true);
     const qint64 before = clock.msecs();
     about.mnuHideWindow_Click();
     EXPECT_EQ(clock.msecs(), before);
@@ -508,7 +510,7 @@ TEST_F(MenuCommandsFixture, PhoneticLineOnlyHidesTheWindowAtOnceAndAShowStopsASl
         about.mnuHideWindow_Click();
     });
     about.mnuHideWindow_Click();
-    EXPECT_FALSE(about.mnuHideWindow->isChecked());
+    EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuHideWindow"))->isChecked());
     EXPECT_EQ(main.y(), 0);
     EXPECT_FALSE(inside(main).tmrFlash->Enabled());
     clock.advance(1000);
@@ -522,7 +524,7 @@ TEST_F(MenuCommandsFixture, HidingAndShowingTheCharactersKeepsTheirPlaces)
     Character *first = inside(main).Character1.data();
     Character *second = inside(main).Character2.data();
     ASSERT_TRUE(first && second);
-    ASSERT_FALSE(about.mnuHideCartoon->isChecked());
+    ASSERT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->isChecked());
     first->setLeft(300);
     first->setTop(200);
     second->setLeft(90);
@@ -530,15 +532,15 @@ TEST_F(MenuCommandsFixture, HidingAndShowingTheCharactersKeepsTheirPlaces)
 
     // The window hidden while the characters are shown: Top -980 (never past its last strip), no blinking.
     inside(main).DispTrans = true;
-    about.mnuShowPhonetics->setChecked(true);
+    about.findChild<QAction *>(QStringLiteral("mnuShowPhonetics"))->setChecked(true);
     about.mnuHideWindow_Click();
     const double tucked = std::max(-980.0, frmMarvolen::ParkedStrip - main.Height());
     EXPECT_EQ(main.y(), pixelsY(tucked));
     EXPECT_FALSE(inside(main).tmrFlash->Enabled());
 
     inside(main).tmrAutoHide->setEnabled(true);
-    about.mnuHideCartoon->trigger();
-    EXPECT_TRUE(about.mnuHideCartoon->isChecked());
+    about.findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->trigger();
+    EXPECT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->isChecked());
     EXPECT_EQ(main.y(), pixelsY(main.ParkedTop()));
     EXPECT_TRUE(inside(main).tmrFlash->Enabled());
     EXPECT_FALSE(inside(main).tmrAutoHide->Enabled());
@@ -554,7 +556,7 @@ TEST_F(MenuCommandsFixture, HidingAndShowingTheCharactersKeepsTheirPlaces)
     EXPECT_EQ(ReadIni(TTS, QStringLiteral("Character2y")), QStringLiteral("260"));
 
     // Shown again: the first where it was, the second at its own Left but on the first one's Top.
-    about.mnuHideCartoon->trigger();
+    about.findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->trigger();
     EXPECT_EQ(first->Left(), 300);
     EXPECT_EQ(first->Top(), 200);
     EXPECT_EQ(second->Left(), 90);
@@ -583,7 +585,7 @@ TEST_F(MenuCommandsFixture, CharactersComeBackOnScreenWhenTheirSavedPlaceIsLostO
     Character *first = inside(main).Character1.data();
     Character *second = inside(main).Character2.data();
     ASSERT_TRUE(first && second);
-    ASSERT_TRUE(about.mnuHideCartoon->isChecked());
+    ASSERT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->isChecked());
     ASSERT_LT(first->Left(), 0);
     for (const char *key : { "Character1x", "Character1y", "Character2x", "Character2y" })
         ModPublic::WriteIni(TTS, QString::fromLatin1(key), key[10] == 'x' ? QStringLiteral("-3200") : QString());

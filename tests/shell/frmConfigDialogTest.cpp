@@ -323,7 +323,7 @@ TEST_F(ConfigDialogTest, GivingTheWindowBackLeavesWhatAnotherWindowsHoldDisabled
         { "a scene step from the menu",
             false,
             [&] {
-                about.mnuNextScene->trigger();
+                about.findChild<QAction *>(QStringLiteral("mnuNextScene"))->trigger();
             } },
         { "a step back by key after another step",
             true,
