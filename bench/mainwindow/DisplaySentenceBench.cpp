@@ -82,8 +82,9 @@ int main(int argc, char **argv)
     return runBenchmarksOnProgramWindow(argc, argv, [](frmMarvolen &main) {
         if (!fillWordList(main.cnVoiceText()))
             std::fprintf(stderr, "cannot fill the word list\n");
-        form<CommandMenuWindow>().mnuShowPhonetics->setEnabled(true);
-        form<CommandMenuWindow>().mnuShowPhonetics->setChecked(true);
+        QAction *phonetics = form<CommandMenuWindow>().findChild<QAction *>(QStringLiteral("mnuShowPhonetics"));
+        phonetics->setEnabled(true);
+        phonetics->setChecked(true);
         main.setShowTranslation(true);
     });
 }
