@@ -131,6 +131,14 @@ frmMarvolen::frmMarvolen(QWidget *parent)
               return commandMenu();
           },
           this))
+    , m_characters(new FloatingCharacters(
+          *m_services,
+          *m_session,
+          *this,
+          [this]() -> CommandMenu & {
+              return commandMenu();
+          },
+          this))
 {
     stayBehindOpenedWindows();
     setObjectName(QStringLiteral("frmMarvolen"));
@@ -416,7 +424,7 @@ void frmMarvolen::setBackColor(const QColor &color)
 void frmMarvolen::Form_Load()
 {
     // The character names whose speech the English voice also reads aloud.
-    m_englishVoiceCharacters = QStringLiteral(",monkey king,saeko sensei,f1,rover,clippit,");
+    m_characters->setEnglishVoiceCharacters(QStringLiteral(",monkey king,saeko sensei,f1,rover,clippit,"));
     m_readerOpen = false;
 
     // Topmost (a window flag here), at a fifth of the screen's width on the top edge.
@@ -518,8 +526,8 @@ void frmMarvolen::startPlaying()
 {
     // The characters, and the window ready for input.
     trace(QStringLiteral("characters"));
-    loadCharacters();
-    placeCharacters();
+    m_characters->loadCharacters();
+    m_characters->placeCharacters();
     Label1->clear();
     Label1->resize(0, Label1->height());
     PicSymbol->setEnabled(true);
@@ -527,7 +535,7 @@ void frmMarvolen::startPlaying()
 
     // The Chinese and the English voice.
     trace(QStringLiteral("voices"));
-    createVoices();
+    m_characters->createVoices();
 
     trace(QStringLiteral("OpenCurrentScene"));
     OpenCurrentScene();
@@ -574,71 +582,6 @@ void frmMarvolen::prepareWhileSplashShows()
     }
 }
 
-bool frmMarvolen::loadCharacter(const QString &id, const QString &file, QString *errorMessage)
-{
-    CharacterService *agent = m_services->characters;
-    return agent && agent->ensureLoaded(id, file, errorMessage);
-}
-
-void frmMarvolen::refreshCharacterPointers()
-{
-    CharacterService *agent = m_services->characters;
-    m_character1 = agent ? agent->character(QStringLiteral("Character1")) : nullptr;
-    m_character2 = agent ? agent->character(QStringLiteral("Character2")) : nullptr;
-}
-
-void frmMarvolen::loadCharacters()
-{
-    CharacterService *agent = m_services->characters;
-    if (!agent)
-        return;
-    const QString folder = ModPublic::GetCharacterDir();
-    const auto writeNames = [this] {
-        Settings::write(Settings::Character1, characterFile(1));
-        Settings::write(Settings::Character2, characterFile(2));
-    };
-    const auto useDefaults = [this] {
-        setCharacterFile(1, DefaultCharacter1);
-        setCharacterFile(2, DefaultCharacter2);
-    };
-    if (!QFile::exists(folder + characterFile(1)) || !QFile::exists(folder + characterFile(2))
-        || !CharacterService::isBareFileName(characterFile(1)) || !CharacterService::isBareFileName(characterFile(2))) {
-        useDefaults();
-        writeNames();
-    }
-    m_dataFolder = ModPublic::GetDataDir();
-
-    // A character that fails to load falls back to the defaults, both of them, as a pair; one that is already
-    // loaded from its default file stays as it is.
-    bool ok = loadCharacter(QStringLiteral("Character1"), characterFile(1))
-        && loadCharacter(QStringLiteral("Character2"), characterFile(2));
-    if (!ok) {
-        useDefaults();
-        loadCharacter(QStringLiteral("Character1"), characterFile(1));
-        loadCharacter(QStringLiteral("Character2"), characterFile(2));
-        writeNames();
-    }
-    refreshCharacterPointers();
-    for (Character *c : { m_character1.data(), m_character2.data() }) {
-        if (!c)
-            continue;
-        c->setSoundEffectsOn(true);
-        c->setAutoPopupMenu(false);
-    }
-    if (!m_characterReactions) {
-        m_characterReactions = new CharacterReactions(*agent, *this, this);
-        connect(agent, &CharacterService::clicked, m_characterReactions, &CharacterReactions::myAgent_Click);
-        connect(agent, &CharacterService::doubleClicked, m_characterReactions, &CharacterReactions::myAgent_DblClick);
-    }
-    m_characterReactions->setCharacter1Enlarged(false);
-    m_characterReactions->setCharacter2Enlarged(false);
-}
-
-bool frmMarvolen::Character1Enlarged() const
-{
-    return m_characterReactions && m_characterReactions->isCharacter1Enlarged();
-}
-
 ShellHost &frmMarvolen::shell() const
 {
     Q_ASSERT(m_services->shell);
@@ -660,120 +603,14 @@ void frmMarvolen::popUpCommandMenu(double xTwips, double yTwips)
     commandMenu().mnuPopUp->popup(mapToGlobal(QPoint(twipsToPixelsX(xTwips), twipsToPixelsY(yTwips))));
 }
 
-void frmMarvolen::CharactersShow()
-{
-    if (m_characterReactions)
-        m_characterReactions->CharactersShow();
-}
-
-QPointF frmMarvolen::characterScreenPosition(int which) const
-{
-    const QRect screen =
-        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
-    const double widthTwips = Runtime::pixelsToTwipsX(screen.width());
-    const double heightTwips = Runtime::pixelsToTwipsY(screen.height());
-    const double leftTwips = which == 1 ? widthTwips / 2 + 2000 : widthTwips / 2 - 4000;
-    return { leftTwips / Runtime::twipsPerPixelX(), (heightTwips / 2 + 1500) / Runtime::twipsPerPixelY() };
-}
-
-void frmMarvolen::placeCharacters()
-{
-    for (Character *c : { m_character1.data(), m_character2.data() }) {
-        if (c)
-            c->Balloon().setStyle(BalloonStyleShown);
-    }
-    const QPointF p1 = characterScreenPosition(1);
-    const QPointF p2 = characterScreenPosition(2);
-    if (charactersShown()) {
-        if (m_character1) {
-            m_character1->setLeft(static_cast<int>(p1.x()));
-            m_character1->setTop(static_cast<int>(p1.y()));
-            m_character1->Show();
-            m_character1->Think(
-                QStringLiteral("你好！\r\n我是%1.\r\n鼠标点我一下，我会做很多动作哦").arg(m_character1->Name()));
-            m_character1Request = m_character1->Play(QStringLiteral("wave"));
-        }
-        if (m_character2) {
-            m_character2->setLeft(static_cast<int>(p2.x()));
-            m_character2->setTop(static_cast<int>(p2.y()));
-            m_character2->Show();
-            m_character2->Think(QStringLiteral("我是%1.\r\n鼠标点我一下，我会做很多动作哦").arg(m_character2->Name()));
-            m_character2Request = m_character2->Play(QStringLiteral("wave"));
-        }
-        for (Character *c : { m_character1.data(), m_character2.data() }) {
-            if (c)
-                c->setSoundEffectsOn(false);
-        }
-    } else {
-        Settings::write(Settings::Character1X, ModPublic::SingleText(p1.x()));
-        Settings::write(Settings::Character1Y, ModPublic::SingleText(p1.y()));
-        Settings::write(Settings::Character2X, ModPublic::SingleText(p2.x()));
-        Settings::write(Settings::Character2Y, ModPublic::SingleText(p2.y()));
-        for (Character *c : { m_character1.data(), m_character2.data() }) {
-            if (!c)
-                continue;
-            c->setLeft(ParkedCharacterPlace);
-            c->setTop(ParkedCharacterPlace);
-            c->Balloon().setStyle(BalloonStyleParked);
-            c->Show(true);
-        }
-    }
-    ModPublic::WaitSeconds(1);
-}
-
-void frmMarvolen::createVoices()
-{
-    if (!m_services->newVoice)
-        return;
-    m_voice = m_services->newVoice();
-    if (m_voice) {
-        const QList<VoiceInfo> voices = m_voice->voices();
-        if (!voices.isEmpty()) {
-            m_noChineseVoice = true;
-            for (const VoiceInfo &v : voices) {
-                if (v.description.toLower().contains(QLatin1String("chinese"))) {
-                    m_voice->setVoice(v.id);
-                    m_voice->setRate(0);
-                    m_noChineseVoice = false;
-                    break;
-                }
-            }
-        }
-    }
-    m_engVoice = m_services->newVoice();
-    if (m_engVoice) {
-        const bool seven = ModPublic::OSVersionCode == QLatin1String("7");
-        const QLatin1String wanted = seven ? QLatin1String("anna") : QLatin1String("mary");
-        const int rate = seven ? -2 : (ModPublic::OSVersionCode == QLatin1String("6") ? 0 : 2);
-        // Every match is taken, so the last one stays chosen.
-        for (const VoiceInfo &v : m_engVoice->voices()) {
-            if (v.description.toLower().contains(wanted)) {
-                m_engVoice->setVoice(v.id);
-                m_engVoice->setRate(rate);
-            }
-        }
-    }
-}
-
-void frmMarvolen::setVoice(std::unique_ptr<SpeechVoice> voice)
-{
-    m_voice = std::move(voice);
-}
-
 FloatingWindowServices frmMarvolen::windowServices()
 {
-    return { m_session, this, this, this, this, m_session };
+    return { m_session, this, m_characters, this, this, m_session };
 }
 
 FloatingWindowServices frmMarvolen::loadedWindowServices()
 {
     return isFormLoaded<frmMarvolen>() ? form<frmMarvolen>().windowServices() : FloatingWindowServices {};
-}
-
-bool frmMarvolen::speaksWithEnglishVoice(const Character *character) const
-{
-    return character
-        && m_englishVoiceCharacters.contains(QLatin1Char(',') + character->Name().toLower() + QLatin1Char(','));
 }
 
 void frmMarvolen::setSymbolEnabled(bool enabled)
@@ -802,10 +639,7 @@ void frmMarvolen::Form_Unload(bool &)
     // The cycle stops first: the waits below run events, and no tick may meet a window half closed.
     m_session->stopCycle();
     trace(QStringLiteral("unload characters"));
-    if (CharacterService *agent = m_services->characters) {
-        agent->Unload(QStringLiteral("Character2"));
-        agent->Unload(QStringLiteral("Character1"));
-    }
+    m_characters->unloadCharacters();
     if (Runtime::countsAsOne(Settings::read(Settings::AutoSave))) {
         trace(QStringLiteral("SaveConfig"));
         SaveConfig();
@@ -818,14 +652,7 @@ void frmMarvolen::Form_Unload(bool &)
     trace(QStringLiteral("close"));
     sentences() = RecordSet();
     library().closeAll();
-    m_voice.reset();
-    Runtime::DoEvents();
-    m_engVoice.reset();
-    for (const char *name : { "mvChrcter1", "mvChrcter2" }) {
-        const QString path = m_dataFolder + QString::fromLatin1(name);
-        if (!m_dataFolder.isEmpty() && QFile::exists(path))
-            QFile::remove(path);
-    }
+    m_characters->closeVoices();
     if (m_services->music)
         m_services->music->stop();
     if (m_services->clips)
@@ -908,7 +735,7 @@ void frmMarvolen::settingsRead()
     tmrAutoHide->setEnabled(autoHide);
     on.set(StudySwitches::HideWindow, autoHide);
     on.set(StudySwitches::HideCharacters, autoHide);
-    if (!charactersShown())
+    if (!m_session->charactersShown())
         on.set(StudySwitches::HideCharacters, true);
 
     lblsentence[0]->setText(bigScene() + QLatin1Char('-') + smallScene());
@@ -997,14 +824,6 @@ void frmMarvolen::sceneOpened()
     lblsentence[0]->setGeometry(cmdExpand->width(), lblsentence[0]->y(), width(), lblsentence[0]->height());
 }
 
-void frmMarvolen::stopCharacters()
-{
-    for (Character *c : { m_character1.data(), m_character2.data() }) {
-        if (c)
-            c->Stop();
-    }
-}
-
 void frmMarvolen::sceneStepped()
 {
     if (fraWait)
@@ -1018,9 +837,6 @@ void frmMarvolen::sceneStepped()
 
 namespace {
 
-const QString Character1Name = QStringLiteral("Character1");
-const QString Character2Name = QStringLiteral("Character2");
-
 // The assumed width of one character of the English line, in twips.
 constexpr qint64 CharacterWidthTwips = 121;
 
@@ -1032,93 +848,6 @@ void frmMarvolen::setUpCycle()
     tmrMoveSentence->setEnabled(false);
     tmrMoveSentence->setInterval(300);
     connect(tmrMoveSentence, &Timer::timeout, this, &frmMarvolen::tmrMoveSentence_Timer);
-}
-
-void frmMarvolen::playListenerGesture(Character *listener)
-{
-    const QStringList names = listener->AnimationNames();
-    if (names.isEmpty())
-        return;
-    // Every gesture of the character can come up, the last one of its list included.
-    const auto index = static_cast<qsizetype>(QRandomGenerator::global()->bounded(static_cast<quint32>(names.size())));
-    listener->Play(names.at(index).toLower());
-}
-
-void frmMarvolen::putAwayHiddenCharacters()
-{
-    // Only Character1 is looked at; Character2 follows it.
-    if (m_character1 && m_character1->Left() >= 0) {
-        m_character1->setLeft(HiddenCharacterLeft);
-        if (m_character2)
-            m_character2->setLeft(m_character1->Left());
-    }
-}
-
-// With both characters shown, they take turns to speak: the speaker looks at the listener, who makes a gesture.
-// The speaker is Character1 when the characters do not show; it speaks English.
-void frmMarvolen::takeTurns()
-{
-    const bool showsCharacters = charactersShown();
-    QPointer<Character> speaker = m_character1;
-    QPointer<Character> listener;
-    if (showsCharacters) {
-        if (m_currentSpeaker == Character1Name) {
-            speaker = m_character2;
-            listener = m_character1;
-            m_currentSpeaker = Character2Name;
-        } else {
-            speaker = m_character1;
-            listener = m_character2;
-            m_currentSpeaker = Character1Name;
-        }
-    }
-    if (showsCharacters && speaker) {
-        speaker->StopAll();
-        if (listener && speaker->Left() < listener->Left())
-            speaker->Play(QStringLiteral("LookLeft"));
-        else
-            speaker->Play(QStringLiteral("LookRight"));
-    }
-    if (showsCharacters && listener)
-        playListenerGesture(listener);
-    if (speaker)
-        speaker->setLanguageID(0x409);
-    m_speaker = speaker;
-}
-
-void frmMarvolen::speakerSpeaks(const QString &taggedText)
-{
-    if (!m_speaker)
-        return;
-    CharacterRequestPtr request = m_speaker->Speak(taggedText);
-    if (m_speaker == m_character2)
-        m_character2Request = std::move(request);
-    else
-        m_character1Request = std::move(request);
-}
-
-void frmMarvolen::englishVoiceSpeaks(const QString &text)
-{
-    if (m_speaker && EngVoice() && speaksWithEnglishVoice(m_speaker))
-        EngVoice()->speak(text);
-}
-
-void frmMarvolen::turnEnded()
-{
-    if (!charactersShown())
-        m_currentSpeaker = Character1Name;
-}
-
-void frmMarvolen::speakChinese(const QString &text)
-{
-    if (Voice())
-        Voice()->speak(text);
-}
-
-void frmMarvolen::stopChineseVoice()
-{
-    if (Voice())
-        Voice()->stop();
 }
 
 void frmMarvolen::stopMarquee()
@@ -1507,7 +1236,7 @@ double frmMarvolen::ParkedTop() const
 void frmMarvolen::parkCharacters()
 {
     if (switches().isOn(StudySwitches::HideCharacters))
-        parkCharactersAt(ParkedCharacterPlace);
+        m_characters->parkCharactersAt(ParkedCharacterPlace);
 }
 
 void frmMarvolen::HideWindow()
@@ -1785,10 +1514,7 @@ void frmMarvolen::pauseCycle()
     m_session->pause();
     setControlLeft(lblDispPause, controlLeft(PicSymbol) - Runtime::pixelsToTwipsX(lblDispPause->width()) - 20);
     lblDispPause->show();
-    for (Character *c : { m_character1.data(), m_character2.data() }) {
-        if (c)
-            c->Stop();
-    }
+    m_characters->stopCharacters();
     // The English voice speaks on its own, beside the characters: a pause silences it too.
     if (EngVoice())
         EngVoice()->stop();
@@ -1818,57 +1544,4 @@ void frmMarvolen::stopFlashing()
     tmrAutoHide->setEnabled(false);
     LineBottom.BorderColor = colorFromBgr(0xFF);
     update();
-}
-
-void frmMarvolen::showCharacters(bool shown)
-{
-    setCharactersShown(shown);
-    commandMenu(); // the menu's check mark follows the switch
-    switches().set(StudySwitches::HideCharacters, !shown);
-    if (shown) {
-        if (m_character1 && m_character1->Left() < 0)
-            CharactersShow();
-        return;
-    }
-    if (m_character2)
-        m_character2->Stop();
-    parkCharactersOffScreen();
-}
-
-void frmMarvolen::parkCharactersOffScreen()
-{
-    parkCharactersAt(HiddenCharacterLeft);
-}
-
-void frmMarvolen::parkCharactersAt(int left)
-{
-    if (m_character1)
-        m_character1->setLeft(left);
-    if (m_character2)
-        m_character2->setLeft(m_character1 ? m_character1->Left() : left);
-    for (Character *c : { m_character1.data(), m_character2.data() }) {
-        if (c)
-            c->Balloon().setStyle(CommandMenu::BalloonStyleHidden);
-    }
-}
-
-void frmMarvolen::switchSpeaker()
-{
-    m_currentSpeaker = m_currentSpeaker == Character1Name ? Character2Name : Character1Name;
-}
-
-void frmMarvolen::turnOffCharacterMenus()
-{
-    for (Character *c : { m_character1.data(), m_character2.data() }) {
-        if (c)
-            c->setAutoPopupMenu(false);
-    }
-}
-
-void frmMarvolen::setCharacterSoundEffects(bool on)
-{
-    for (Character *c : { m_character1.data(), m_character2.data() }) {
-        if (c)
-            c->setSoundEffectsOn(on);
-    }
 }
