@@ -3,6 +3,7 @@
 #include "mainwindow/CharacterReactions.h"
 #include "mainwindow/CycleNumbers.h"
 #include "mainwindow/FloatingCharacters.h"
+#include "mainwindow/FloatingWindowControls.h"
 #include "mainwindow/FloatingWindowServices.h"
 #include "mainwindow/SceneSets.h"
 #include "mainwindow/SentenceSpeech.h"
@@ -41,16 +42,6 @@ class Timer;
 class ShellHost;
 struct MainServices;
 
-// A line control of the old forms runtime: drawn by its window, in twips.
-struct LineShape
-{
-    double X1 = 0;
-    double Y1 = 0;
-    double X2 = 0;
-    double Y2 = 0;
-    QColor BorderColor = Qt::red;
-};
-
 // The always-on-top floating sentence window: it shows the learner's study (its StudySession, which it owns for
 // the whole run) and owns the characters and the voices.
 class frmMarvolen : public Form,
@@ -58,7 +49,8 @@ class frmMarvolen : public Form,
                     private StudyView,
                     public PlaybackControl,
                     public WindowPlacement,
-                    public SentenceDisplay
+                    public SentenceDisplay,
+                    private FloatingWindowControls
 {
     Q_OBJECT
 
@@ -236,12 +228,8 @@ public:
     // 1 while a toolbar picture shows its pressed border, 0 otherwise.
     static int BorderStyle(const QLabel *image);
     // The window's fonts with a sample of the text each shows, to find them before the window is shown.
-    struct FontSample
-    {
-        QFont font;
-        QString text;
-    };
-    static QList<FontSample> fontSamples();
+    using FontSample = FloatingWindowControls::FontSample;
+    static QList<FontSample> fontSamples() { return FloatingWindowControls::fontSamples(); }
 
 signals:
     // A sentence has been laid out on the window.
@@ -271,30 +259,8 @@ private:
 
     bool m_readerOpen = false;
 
-    QPushButton *cmdExpand = nullptr;
-    QWidget *fraTools = nullptr;
-    QWidget *PicSymbol = nullptr;
-    QLabel *lblDispPause = nullptr;
-    QLabel *Label1 = nullptr;
-    std::array<QLabel *, 3> lblsentence {};
-    // Made when the splash shows; there from the end of the start-up's splash step on.
-    QTextEdit *txtlblSentence0 = nullptr;
-    QLabel *imgPlay = nullptr;
-    QLabel *imgPause = nullptr;
-    // The toolbar's other pictures and its name label.
-    QLabel *imgPreviousScene = nullptr;
-    QLabel *imgNextScene = nullptr;
-    QLabel *imgPreviousSentence = nullptr;
-    QLabel *imgNextSentence = nullptr;
-    QLabel *Label2 = nullptr;
-    // Never shown: holds the English line as displayed, and its width is that text's width in the English font.
-    QLabel *lblEngSentence = nullptr;
     // The please-wait frame shown while a lesson is cut (made on first use).
     QWidget *fraWait = nullptr;
-    LineShape LineLeft;
-    LineShape LineRight;
-    LineShape LineTop;
-    LineShape LineBottom;
     Timer *tmrAutoHide = nullptr;
     Timer *tmrFlash = nullptr;
     // The marquee that scrolls an English line too long for the window.
@@ -309,16 +275,12 @@ private:
     // ---- Start-up: the controls, the timers, the characters and the voices ----
     void trace(const QString &step);
     void createControls();
-    void createToolbar();
-    void createSymbolAndBorder();
-    void createSentenceLabels();
     void watchControls();
     void createTimers();
     void makeRoomForExpandButton();
     void showSplashAndWindow();
     void startPlaying();
     void prepareWhileSplashShows();
-    void createSentenceMirror();
 
     MainServices *m_services;
     BackgroundCheck *m_updateCheck = nullptr;
