@@ -11,7 +11,6 @@
 #include "mainwindow/PhoneticLine.h"
 #include "mainwindow/SceneSets.h"
 #include "mainwindow/ShellHost.h"
-#include "mainwindow/ToolbarPictures.h"
 #include "mainwindow/WordAtCursor.h"
 #include "mainwindow/frmDictionary.h"
 #include "platform/Clock.h"
@@ -43,7 +42,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QTextEdit>
 

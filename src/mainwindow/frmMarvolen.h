@@ -43,7 +43,7 @@ class ShellHost;
 struct MainServices;
 
 // The always-on-top floating sentence window: it shows the learner's study (its StudySession, which it owns for
-// the whole run) and owns the characters and the voices.
+// the whole run) and owns the characters and the voices (its FloatingCharacters).
 class frmMarvolen : public Form,
                     public CharacterReactionsHost,
                     private StudyView,
