@@ -176,7 +176,7 @@ bool FloatingWindowHolds::covers(const HoldRequest &request, Aspect aspect)
 void FloatingWindowHolds::save(Aspect aspect)
 {
     frmMarvolen &w = m_window;
-    const std::array<Character *, 2> characters { w.m_character1.data(), w.m_character2.data() };
+    const std::array<Character *, 2> characters { w.m_characters->character1(), w.m_characters->character2() };
     switch (aspect) {
     case WindowInput:
         m_saved.windowEnabled = w.isEnabled();
@@ -229,7 +229,7 @@ void FloatingWindowHolds::save(Aspect aspect)
 void FloatingWindowHolds::apply(const HoldRequest &request, Aspect aspect)
 {
     frmMarvolen &w = m_window;
-    const std::array<Character *, 2> characters { w.m_character1.data(), w.m_character2.data() };
+    const std::array<Character *, 2> characters { w.m_characters->character1(), w.m_characters->character2() };
     switch (aspect) {
     case WindowInput:
         w.setEnabled(false);
@@ -298,7 +298,7 @@ void FloatingWindowHolds::apply(const HoldRequest &request, Aspect aspect)
 void FloatingWindowHolds::restore(Aspect aspect)
 {
     frmMarvolen &w = m_window;
-    const std::array<Character *, 2> characters { w.m_character1.data(), w.m_character2.data() };
+    const std::array<Character *, 2> characters { w.m_characters->character1(), w.m_characters->character2() };
     switch (aspect) {
     case WindowInput:
         w.setEnabled(m_saved.windowEnabled);

@@ -11,7 +11,6 @@
 #include "mainwindow/PhoneticLine.h"
 #include "mainwindow/SceneSets.h"
 #include "mainwindow/ShellHost.h"
-#include "mainwindow/ToolbarPictures.h"
 #include "mainwindow/WordAtCursor.h"
 #include "mainwindow/frmDictionary.h"
 #include "platform/Clock.h"
@@ -43,7 +42,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QTextEdit>
 
@@ -59,63 +57,6 @@ using Runtime::twipsToPixelsY;
 
 Q_LOGGING_CATEGORY(lcWords, "marvolen.words")
 
-namespace {
-// The window's own fonts first; the fonts that stand in for them on a system without them after.
-QFont makeFont(const QStringList &families, double points)
-{
-    QFont font;
-    font.setFamilies(families);
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
-QFont englishFont()
-{
-    return makeFont(
-        { QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") }, 11.25);
-}
-
-QStringList chineseFamilies()
-{
-    return { QStringLiteral("SimSun"),
-        QStringLiteral("宋体"),
-        QStringLiteral("Noto Serif CJK SC"),
-        QStringLiteral("Noto Sans CJK SC"),
-        QStringLiteral("WenQuanYi Micro Hei") };
-}
-
-// The phonetics are Unicode IPA: any ordinary font that has the IPA letters draws them.
-QFont phoneticFont()
-{
-    return makeFont({ QStringLiteral("DejaVu Sans"),
-                        QStringLiteral("Noto Sans"),
-                        QStringLiteral("Lucida Sans Unicode"),
-                        QStringLiteral("Arial Unicode MS") },
-        9.75);
-}
-// A label's text colour and, when given, its own background, in every state (as a style sheet would have them, but
-// without the style sheet machinery, which the window's first drawing would otherwise have to load).
-void setLabelColors(QLabel *label, const QColor &text, const std::optional<QColor> &background = std::nullopt)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Text, text);
-    if (background) {
-        p.setColor(QPalette::Window, *background);
-        label->setAutoFillBackground(true);
-    }
-    label->setPalette(p);
-}
-} // namespace
-
-QList<frmMarvolen::FontSample> frmMarvolen::fontSamples()
-{
-    return { { englishFont(), QStringLiteral("Good morning. Marvolen") },
-        { makeFont(chineseFamilies(), 11.25), QStringLiteral("早上好。英语") },
-        { phoneticFont(), QStringLiteral("ˈɡʊd ˈmɔːnɪŋ") } };
-}
-
 frmMarvolen::frmMarvolen(QWidget *parent)
     : Form(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
     , m_session(new StudySession(
@@ -127,6 +68,14 @@ frmMarvolen::frmMarvolen(QWidget *parent)
     , m_services(&MainServices::current())
     , m_music(new BackgroundMusic(
           m_services->music,
+          [this]() -> CommandMenu & {
+              return commandMenu();
+          },
+          this))
+    , m_characters(new FloatingCharacters(
+          *m_services,
+          *m_session,
+          *this,
           [this]() -> CommandMenu & {
               return commandMenu();
           },
@@ -157,142 +106,12 @@ void frmMarvolen::createControls()
     setMouseTracking(true);
 
     // Made in stacking order: a control made later lies above the ones before it.
-    createToolbar();
-    createSymbolAndBorder();
-    createSentenceLabels();
+    createToolbar(this);
+    connect(cmdExpand, &QPushButton::clicked, this, &frmMarvolen::cmdExpand_Click);
+    createSymbolAndBorder(this);
+    createSentenceLabels(this);
     watchControls();
     createTimers();
-}
-
-// The expand button and the toolbar it shows: the name label and the five pictures.
-void frmMarvolen::createToolbar()
-{
-    const qreal ratio = devicePixelRatioF();
-
-    cmdExpand = new QPushButton(this);
-    cmdExpand->setObjectName(QStringLiteral("cmdExpand"));
-    cmdExpand->setToolTip(QStringLiteral("显示工具条"));
-    cmdExpand->setGeometry(twipsRect(-15, 0, 90, 1155));
-    cmdExpand->setFocusPolicy(Qt::NoFocus);
-    cmdExpand->setMouseTracking(true);
-    connect(cmdExpand, &QPushButton::clicked, this, &frmMarvolen::cmdExpand_Click);
-
-    fraTools = new QWidget(this);
-    fraTools->setObjectName(QStringLiteral("fraTools"));
-    fraTools->setGeometry(twipsRect(15, 30, 1215, 525));
-    fraTools->setAutoFillBackground(true);
-    {
-        QPalette p = fraTools->palette();
-        p.setColor(QPalette::Window, colorFromBgr(0xC00000));
-        fraTools->setPalette(p);
-    }
-    fraTools->hide();
-
-    Label2 = new QLabel(QStringLiteral("Marvolen"), fraTools);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(twipsRect(60, 315, 1140, 345));
-    Label2->setFont(makeFont(chineseFamilies(), 10.5));
-    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setLabelColors(Label2, QColor(0xff, 0xff, 0x00), QColor(0x00, 0x00, 0xc0));
-    Label2->hide();
-
-    const auto makeImage =
-        [this, ratio](const char *name, const QString &tip, double left, double top, ToolbarPictures::Picture picture) {
-            auto *image = new QLabel(fraTools);
-            image->setObjectName(QString::fromLatin1(name));
-            image->setToolTip(tip);
-            image->setGeometry(twipsRect(left, top, 240, 240));
-            image->setAlignment(Qt::AlignCenter);
-            image->setPixmap(ToolbarPictures::draw(picture, twipsToPixelsX(240), ratio));
-            // The pressed border is drawn in a light colour so that it shows on the dark toolbar.
-            // Opaque, so that the picture in front hides the one stacked under it.
-            QPalette p = image->palette();
-            p.setColor(QPalette::WindowText, QColor(230, 230, 255));
-            p.setColor(QPalette::Window, colorFromBgr(0xC00000));
-            image->setPalette(p);
-            image->setAutoFillBackground(true);
-            image->setFrameShape(QFrame::NoFrame);
-            image->hide();
-            return image;
-        };
-    using ToolbarPictures::Picture;
-    imgPause = makeImage("imgPause", QStringLiteral("暂停"), 960, 5, Picture::Pause);
-    imgPreviousScene = makeImage("imgPreviousScene", QStringLiteral("上一组情景"), 0, 0, Picture::PreviousScene);
-    imgNextScene = makeImage("imgNextScene", QStringLiteral("下一组情景"), 240, 0, Picture::NextScene);
-    imgPreviousSentence = makeImage("imgPreviousSentence", QStringLiteral("上一句"), 480, 0, Picture::PreviousSentence);
-    imgNextSentence = makeImage("imgNextSentence", QStringLiteral("下一句"), 720, 0, Picture::NextSentence);
-    imgPlay = makeImage("imgPlay", QStringLiteral("播放"), 960, 0, Picture::Play);
-    // The cycle runs from the start, so the button that pauses it is the one in front.
-    imgPause->raise();
-}
-
-// The symbol that pops the command menu up, and the window's border lines.
-void frmMarvolen::createSymbolAndBorder()
-{
-    using ToolbarPictures::Picture;
-    auto *symbol = new QLabel(this);
-    symbol->setPixmap(ToolbarPictures::draw(Picture::Symbol, 19, devicePixelRatioF()));
-    symbol->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    PicSymbol = symbol;
-    PicSymbol->setObjectName(QStringLiteral("PicSymbol"));
-    PicSymbol->setToolTip(QStringLiteral("Marvolen Marvolen--点这里弹出菜单"));
-    PicSymbol->setGeometry(twipsRect(5664, 24, 300, 288));
-    PicSymbol->setAutoFillBackground(true);
-    PicSymbol->setEnabled(false);
-
-    LineRight = { 5970, 0, 5970, 330, colorFromBgr(0xFF) };
-    LineBottom = { 0, 330, 6000, 330, colorFromBgr(0xFF) };
-    LineLeft = { 0, 0, 0, 330, colorFromBgr(0xFF) };
-    LineTop = { 0, 0, 6000, 0, colorFromBgr(0xFF) };
-}
-
-// The English, Chinese and phonetic lines, the hidden English measure, the pause marker and the caption label.
-void frmMarvolen::createSentenceLabels()
-{
-    const QFont englishFont = ::englishFont();
-    const auto makeLabel = [this](const char *name, const QRect &geometry, const QFont &font) {
-        auto *label = new QLabel(this);
-        label->setObjectName(QString::fromLatin1(name));
-        label->setGeometry(geometry);
-        label->setFont(font);
-        // Library texts are shown as they are, never read as markup.
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        return label;
-    };
-    lblsentence[2] = makeLabel("lblsentence2", twipsRect(420, 1035, 765, 225), phoneticFont());
-    lblsentence[2]->setToolTip(QStringLiteral("句子音标"));
-    lblEngSentence = makeLabel("lblEngSentence", twipsRect(60, 1230, 60, 270), englishFont);
-    lblEngSentence->hide();
-    // The marker is narrow: a half-width "P" fits it, as the window's own font's does.
-    lblDispPause = makeLabel("lblDispPause",
-        twipsRect(5460, 60, 135, 195),
-        makeFont({ QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("DejaVu Sans Mono") }, 10.5));
-    {
-        QFont marker = lblDispPause->font();
-        marker.setPixelSize(std::max(6, lblDispPause->height() - 2));
-        lblDispPause->setFont(marker);
-    }
-    lblDispPause->setText(QStringLiteral("P"));
-    lblDispPause->setAlignment(Qt::AlignCenter);
-    setLabelColors(lblDispPause, QColor(0xff, 0x00, 0x00), QColor(0xff, 0xff, 0x80));
-    lblDispPause->hide();
-    lblsentence[1] = makeLabel("lblsentence1", twipsRect(40, 480, 5775, 330), makeFont(chineseFamilies(), 11.25));
-    lblsentence[1]->setToolTip(QStringLiteral("Marvolen"));
-    lblsentence[0] = makeLabel("lblsentence0", twipsRect(5580, 30, 60, 270), englishFont);
-    lblsentence[0]->setToolTip(QStringLiteral("Marvolen"));
-    for (QLabel *line : lblsentence) {
-        line->setCursor(Qt::PointingHandCursor);
-        line->setMouseTracking(true);
-    }
-    Label1 = makeLabel("Label1", twipsRect(120, 30, 5820, 330), englishFont);
-    setLabelColors(Label1, QColor(0xff, 0xff, 0x00));
-
-    // The pause marker stands at the end of the English line: it is drawn over it, so that it can be read.
-    lblDispPause->raise();
-    // The button, the toolbar and the symbol are above every label.
-    for (QWidget *w : std::initializer_list<QWidget *> { fraTools, PicSymbol, cmdExpand })
-        w->raise();
 }
 
 void frmMarvolen::watchControls()
@@ -329,19 +148,6 @@ void frmMarvolen::createTimers()
     connect(tmrAutoHide, &Timer::timeout, this, &frmMarvolen::tmrAutoHide_Timer);
     connect(tmrFlash, &Timer::timeout, this, &frmMarvolen::tmrFlash_Timer);
     m_updateCheck = shell().newUpdateCheck(this);
-}
-
-// The hidden copy of the English line is a text box, which lays its text out (and so needs the fonts) as soon as
-// it is made: it is made while the splash shows, when the fonts are being found anyway.
-void frmMarvolen::createSentenceMirror()
-{
-    if (txtlblSentence0)
-        return;
-    txtlblSentence0 = new QTextEdit(this);
-    txtlblSentence0->setObjectName(QStringLiteral("txtlblSentence0"));
-    txtlblSentence0->setFont(englishFont());
-    txtlblSentence0->setAcceptRichText(false);
-    txtlblSentence0->hide();
 }
 
 void frmMarvolen::paintEvent(QPaintEvent *event)
@@ -416,7 +222,7 @@ void frmMarvolen::setBackColor(const QColor &color)
 void frmMarvolen::Form_Load()
 {
     // The character names whose speech the English voice also reads aloud.
-    m_englishVoiceCharacters = QStringLiteral(",monkey king,saeko sensei,f1,rover,clippit,");
+    m_characters->setEnglishVoiceCharacters(QStringLiteral(",monkey king,saeko sensei,f1,rover,clippit,"));
     m_readerOpen = false;
 
     // Topmost (a window flag here), at a fifth of the screen's width on the top edge.
@@ -490,7 +296,7 @@ void frmMarvolen::showSplashAndWindow()
     ModPublic::WaitSeconds(2);
     m_splashShowing = false;
     shell().closeSplash();
-    createSentenceMirror();
+    createSentenceMirror(this);
 
     // The stored background colour.
     bool ok = false;
@@ -518,8 +324,8 @@ void frmMarvolen::startPlaying()
 {
     // The characters, and the window ready for input.
     trace(QStringLiteral("characters"));
-    loadCharacters();
-    placeCharacters();
+    m_characters->loadCharacters();
+    m_characters->placeCharacters();
     Label1->clear();
     Label1->resize(0, Label1->height());
     PicSymbol->setEnabled(true);
@@ -527,7 +333,7 @@ void frmMarvolen::startPlaying()
 
     // The Chinese and the English voice.
     trace(QStringLiteral("voices"));
-    createVoices();
+    m_characters->createVoices();
 
     trace(QStringLiteral("OpenCurrentScene"));
     OpenCurrentScene();
@@ -553,7 +359,7 @@ void frmMarvolen::prepareWhileSplashShows()
         return;
     if (m_services->warmUp)
         m_services->warmUp();
-    createSentenceMirror();
+    createSentenceMirror(this);
     // The lines' fonts with text of the kind each shows: the first use of a font looks through the system's fonts,
     // for Chinese and phonetic characters also for a font that has them.
     for (const FontSample &sample : fontSamples())
@@ -572,71 +378,6 @@ void frmMarvolen::prepareWhileSplashShows()
     if (Runtime::countsAsOne(Settings::read(Settings::DispTips))) {
         shell().prepareTipsOffScreen();
     }
-}
-
-bool frmMarvolen::loadCharacter(const QString &id, const QString &file, QString *errorMessage)
-{
-    CharacterService *agent = m_services->characters;
-    return agent && agent->ensureLoaded(id, file, errorMessage);
-}
-
-void frmMarvolen::refreshCharacterPointers()
-{
-    CharacterService *agent = m_services->characters;
-    m_character1 = agent ? agent->character(QStringLiteral("Character1")) : nullptr;
-    m_character2 = agent ? agent->character(QStringLiteral("Character2")) : nullptr;
-}
-
-void frmMarvolen::loadCharacters()
-{
-    CharacterService *agent = m_services->characters;
-    if (!agent)
-        return;
-    const QString folder = ModPublic::GetCharacterDir();
-    const auto writeNames = [this] {
-        Settings::write(Settings::Character1, characterFile(1));
-        Settings::write(Settings::Character2, characterFile(2));
-    };
-    const auto useDefaults = [this] {
-        setCharacterFile(1, DefaultCharacter1);
-        setCharacterFile(2, DefaultCharacter2);
-    };
-    if (!QFile::exists(folder + characterFile(1)) || !QFile::exists(folder + characterFile(2))
-        || !CharacterService::isBareFileName(characterFile(1)) || !CharacterService::isBareFileName(characterFile(2))) {
-        useDefaults();
-        writeNames();
-    }
-    m_dataFolder = ModPublic::GetDataDir();
-
-    // A character that fails to load falls back to the defaults, both of them, as a pair; one that is already
-    // loaded from its default file stays as it is.
-    bool ok = loadCharacter(QStringLiteral("Character1"), characterFile(1))
-        && loadCharacter(QStringLiteral("Character2"), characterFile(2));
-    if (!ok) {
-        useDefaults();
-        loadCharacter(QStringLiteral("Character1"), characterFile(1));
-        loadCharacter(QStringLiteral("Character2"), characterFile(2));
-        writeNames();
-    }
-    refreshCharacterPointers();
-    for (Character *c : { m_character1.data(), m_character2.data() }) {
-        if (!c)
-            continue;
-        c->setSoundEffectsOn(true);
-        c->setAutoPopupMenu(false);
-    }
-    if (!m_characterReactions) {
-        m_characterReactions = new CharacterReactions(*agent, *this, this);
-        connect(agent, &CharacterService::clicked, m_characterReactions, &CharacterReactions::myAgent_Click);
-        connect(agent, &CharacterService::doubleClicked, m_characterReactions, &CharacterReactions::myAgent_DblClick);
-    }
-    m_characterReactions->setCharacter1Enlarged(false);
-    m_characterReactions->setCharacter2Enlarged(false);
-}
-
-bool frmMarvolen::Character1Enlarged() const
-{
-    return m_characterReactions && m_characterReactions->isCharacter1Enlarged();
 }
 
 ShellHost &frmMarvolen::shell() const
@@ -660,120 +401,14 @@ void frmMarvolen::popUpCommandMenu(double xTwips, double yTwips)
     commandMenu().popUp(mapToGlobal(QPoint(twipsToPixelsX(xTwips), twipsToPixelsY(yTwips))));
 }
 
-void frmMarvolen::CharactersShow()
-{
-    if (m_characterReactions)
-        m_characterReactions->CharactersShow();
-}
-
-QPointF frmMarvolen::characterScreenPosition(int which) const
-{
-    const QRect screen =
-        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
-    const double widthTwips = Runtime::pixelsToTwipsX(screen.width());
-    const double heightTwips = Runtime::pixelsToTwipsY(screen.height());
-    const double leftTwips = which == 1 ? widthTwips / 2 + 2000 : widthTwips / 2 - 4000;
-    return { leftTwips / Runtime::twipsPerPixelX(), (heightTwips / 2 + 1500) / Runtime::twipsPerPixelY() };
-}
-
-void frmMarvolen::placeCharacters()
-{
-    for (Character *c : { m_character1.data(), m_character2.data() }) {
-        if (c)
-            c->Balloon().setStyle(BalloonStyleShown);
-    }
-    const QPointF p1 = characterScreenPosition(1);
-    const QPointF p2 = characterScreenPosition(2);
-    if (charactersShown()) {
-        if (m_character1) {
-            m_character1->setLeft(static_cast<int>(p1.x()));
-            m_character1->setTop(static_cast<int>(p1.y()));
-            m_character1->Show();
-            m_character1->Think(
-                QStringLiteral("你好！\r\n我是%1.\r\n鼠标点我一下，我会做很多动作哦").arg(m_character1->Name()));
-            m_character1Request = m_character1->Play(QStringLiteral("wave"));
-        }
-        if (m_character2) {
-            m_character2->setLeft(static_cast<int>(p2.x()));
-            m_character2->setTop(static_cast<int>(p2.y()));
-            m_character2->Show();
-            m_character2->Think(QStringLiteral("我是%1.\r\n鼠标点我一下，我会做很多动作哦").arg(m_character2->Name()));
-            m_character2Request = m_character2->Play(QStringLiteral("wave"));
-        }
-        for (Character *c : { m_character1.data(), m_character2.data() }) {
-            if (c)
-                c->setSoundEffectsOn(false);
-        }
-    } else {
-        Settings::write(Settings::Character1X, ModPublic::SingleText(p1.x()));
-        Settings::write(Settings::Character1Y, ModPublic::SingleText(p1.y()));
-        Settings::write(Settings::Character2X, ModPublic::SingleText(p2.x()));
-        Settings::write(Settings::Character2Y, ModPublic::SingleText(p2.y()));
-        for (Character *c : { m_character1.data(), m_character2.data() }) {
-            if (!c)
-                continue;
-            c->setLeft(ParkedCharacterPlace);
-            c->setTop(ParkedCharacterPlace);
-            c->Balloon().setStyle(BalloonStyleParked);
-            c->Show(true);
-        }
-    }
-    ModPublic::WaitSeconds(1);
-}
-
-void frmMarvolen::createVoices()
-{
-    if (!m_services->newVoice)
-        return;
-    m_voice = m_services->newVoice();
-    if (m_voice) {
-        const QList<VoiceInfo> voices = m_voice->voices();
-        if (!voices.isEmpty()) {
-            m_noChineseVoice = true;
-            for (const VoiceInfo &v : voices) {
-                if (v.description.toLower().contains(QLatin1String("chinese"))) {
-                    m_voice->setVoice(v.id);
-                    m_voice->setRate(0);
-                    m_noChineseVoice = false;
-                    break;
-                }
-            }
-        }
-    }
-    m_engVoice = m_services->newVoice();
-    if (m_engVoice) {
-        const bool seven = ModPublic::OSVersionCode == QLatin1String("7");
-        const QLatin1String wanted = seven ? QLatin1String("anna") : QLatin1String("mary");
-        const int rate = seven ? -2 : (ModPublic::OSVersionCode == QLatin1String("6") ? 0 : 2);
-        // Every match is taken, so the last one stays chosen.
-        for (const VoiceInfo &v : m_engVoice->voices()) {
-            if (v.description.toLower().contains(wanted)) {
-                m_engVoice->setVoice(v.id);
-                m_engVoice->setRate(rate);
-            }
-        }
-    }
-}
-
-void frmMarvolen::setVoice(std::unique_ptr<SpeechVoice> voice)
-{
-    m_voice = std::move(voice);
-}
-
 FloatingWindowServices frmMarvolen::windowServices()
 {
-    return { m_session, this, this, this, this, m_session };
+    return { m_session, this, m_characters, this, this, m_session };
 }
 
 FloatingWindowServices frmMarvolen::loadedWindowServices()
 {
     return isFormLoaded<frmMarvolen>() ? form<frmMarvolen>().windowServices() : FloatingWindowServices {};
-}
-
-bool frmMarvolen::speaksWithEnglishVoice(const Character *character) const
-{
-    return character
-        && m_englishVoiceCharacters.contains(QLatin1Char(',') + character->Name().toLower() + QLatin1Char(','));
 }
 
 void frmMarvolen::setSymbolEnabled(bool enabled)
@@ -802,10 +437,7 @@ void frmMarvolen::Form_Unload(bool &)
     // The cycle stops first: the waits below run events, and no tick may meet a window half closed.
     m_session->stopCycle();
     trace(QStringLiteral("unload characters"));
-    if (CharacterService *agent = m_services->characters) {
-        agent->Unload(QStringLiteral("Character2"));
-        agent->Unload(QStringLiteral("Character1"));
-    }
+    m_characters->unloadCharacters();
     if (Runtime::countsAsOne(Settings::read(Settings::AutoSave))) {
         trace(QStringLiteral("SaveConfig"));
         SaveConfig();
@@ -818,14 +450,7 @@ void frmMarvolen::Form_Unload(bool &)
     trace(QStringLiteral("close"));
     sentences() = RecordSet();
     library().closeAll();
-    m_voice.reset();
-    Runtime::DoEvents();
-    m_engVoice.reset();
-    for (const char *name : { "mvChrcter1", "mvChrcter2" }) {
-        const QString path = m_dataFolder + QString::fromLatin1(name);
-        if (!m_dataFolder.isEmpty() && QFile::exists(path))
-            QFile::remove(path);
-    }
+    m_characters->closeVoices();
     if (m_services->music)
         m_services->music->stop();
     if (m_services->clips)
@@ -902,7 +527,7 @@ void frmMarvolen::settingsRead()
     tmrAutoHide->setEnabled(autoHide);
     on.set(StudySwitches::HideWindow, autoHide);
     on.set(StudySwitches::HideCharacters, autoHide);
-    if (!charactersShown())
+    if (!m_session->charactersShown())
         on.set(StudySwitches::HideCharacters, true);
 
     lblsentence[0]->setText(bigScene() + QLatin1Char('-') + smallScene());
@@ -991,14 +616,6 @@ void frmMarvolen::sceneOpened()
     lblsentence[0]->setGeometry(cmdExpand->width(), lblsentence[0]->y(), width(), lblsentence[0]->height());
 }
 
-void frmMarvolen::stopCharacters()
-{
-    for (Character *c : { m_character1.data(), m_character2.data() }) {
-        if (c)
-            c->Stop();
-    }
-}
-
 void frmMarvolen::sceneStepped()
 {
     if (fraWait)
@@ -1012,9 +629,6 @@ void frmMarvolen::sceneStepped()
 
 namespace {
 
-const QString Character1Name = QStringLiteral("Character1");
-const QString Character2Name = QStringLiteral("Character2");
-
 // The assumed width of one character of the English line, in twips.
 constexpr qint64 CharacterWidthTwips = 121;
 
@@ -1026,93 +640,6 @@ void frmMarvolen::setUpCycle()
     tmrMoveSentence->setEnabled(false);
     tmrMoveSentence->setInterval(300);
     connect(tmrMoveSentence, &Timer::timeout, this, &frmMarvolen::tmrMoveSentence_Timer);
-}
-
-void frmMarvolen::playListenerGesture(Character *listener)
-{
-    const QStringList names = listener->AnimationNames();
-    if (names.isEmpty())
-        return;
-    // Every gesture of the character can come up, the last one of its list included.
-    const auto index = static_cast<qsizetype>(QRandomGenerator::global()->bounded(static_cast<quint32>(names.size())));
-    listener->Play(names.at(index).toLower());
-}
-
-void frmMarvolen::putAwayHiddenCharacters()
-{
-    // Only Character1 is looked at; Character2 follows it.
-    if (m_character1 && m_character1->Left() >= 0) {
-        m_character1->setLeft(HiddenCharacterLeft);
-        if (m_character2)
-            m_character2->setLeft(m_character1->Left());
-    }
-}
-
-// With both characters shown, they take turns to speak: the speaker looks at the listener, who makes a gesture.
-// The speaker is Character1 when the characters do not show; it speaks English.
-void frmMarvolen::takeTurns()
-{
-    const bool showsCharacters = charactersShown();
-    QPointer<Character> speaker = m_character1;
-    QPointer<Character> listener;
-    if (showsCharacters) {
-        if (m_currentSpeaker == Character1Name) {
-            speaker = m_character2;
-            listener = m_character1;
-            m_currentSpeaker = Character2Name;
-        } else {
-            speaker = m_character1;
-            listener = m_character2;
-            m_currentSpeaker = Character1Name;
-        }
-    }
-    if (showsCharacters && speaker) {
-        speaker->StopAll();
-        if (listener && speaker->Left() < listener->Left())
-            speaker->Play(QStringLiteral("LookLeft"));
-        else
-            speaker->Play(QStringLiteral("LookRight"));
-    }
-    if (showsCharacters && listener)
-        playListenerGesture(listener);
-    if (speaker)
-        speaker->setLanguageID(0x409);
-    m_speaker = speaker;
-}
-
-void frmMarvolen::speakerSpeaks(const QString &taggedText)
-{
-    if (!m_speaker)
-        return;
-    CharacterRequestPtr request = m_speaker->Speak(taggedText);
-    if (m_speaker == m_character2)
-        m_character2Request = std::move(request);
-    else
-        m_character1Request = std::move(request);
-}
-
-void frmMarvolen::englishVoiceSpeaks(const QString &text)
-{
-    if (m_speaker && EngVoice() && speaksWithEnglishVoice(m_speaker))
-        EngVoice()->speak(text);
-}
-
-void frmMarvolen::turnEnded()
-{
-    if (!charactersShown())
-        m_currentSpeaker = Character1Name;
-}
-
-void frmMarvolen::speakChinese(const QString &text)
-{
-    if (Voice())
-        Voice()->speak(text);
-}
-
-void frmMarvolen::stopChineseVoice()
-{
-    if (Voice())
-        Voice()->stop();
 }
 
 void frmMarvolen::stopMarquee()
@@ -1501,7 +1028,7 @@ double frmMarvolen::ParkedTop() const
 void frmMarvolen::parkCharacters()
 {
     if (switches().isOn(StudySwitches::HideCharacters))
-        parkCharactersAt(ParkedCharacterPlace);
+        m_characters->parkCharactersAt(ParkedCharacterPlace);
 }
 
 void frmMarvolen::HideWindow()
@@ -1777,10 +1304,7 @@ void frmMarvolen::pauseCycle()
     m_session->pause();
     setControlLeft(lblDispPause, controlLeft(PicSymbol) - Runtime::pixelsToTwipsX(lblDispPause->width()) - 20);
     lblDispPause->show();
-    for (Character *c : { m_character1.data(), m_character2.data() }) {
-        if (c)
-            c->Stop();
-    }
+    m_characters->stopCharacters();
     // The English voice speaks on its own, beside the characters: a pause silences it too.
     if (EngVoice())
         EngVoice()->stop();
@@ -1810,57 +1334,4 @@ void frmMarvolen::stopFlashing()
     tmrAutoHide->setEnabled(false);
     LineBottom.BorderColor = colorFromBgr(0xFF);
     update();
-}
-
-void frmMarvolen::showCharacters(bool shown)
-{
-    setCharactersShown(shown);
-    commandMenu(); // the menu's check mark follows the switch
-    switches().set(StudySwitches::HideCharacters, !shown);
-    if (shown) {
-        if (m_character1 && m_character1->Left() < 0)
-            CharactersShow();
-        return;
-    }
-    if (m_character2)
-        m_character2->Stop();
-    parkCharactersOffScreen();
-}
-
-void frmMarvolen::parkCharactersOffScreen()
-{
-    parkCharactersAt(HiddenCharacterLeft);
-}
-
-void frmMarvolen::parkCharactersAt(int left)
-{
-    if (m_character1)
-        m_character1->setLeft(left);
-    if (m_character2)
-        m_character2->setLeft(m_character1 ? m_character1->Left() : left);
-    for (Character *c : { m_character1.data(), m_character2.data() }) {
-        if (c)
-            c->Balloon().setStyle(CommandMenu::BalloonStyleHidden);
-    }
-}
-
-void frmMarvolen::switchSpeaker()
-{
-    m_currentSpeaker = m_currentSpeaker == Character1Name ? Character2Name : Character1Name;
-}
-
-void frmMarvolen::turnOffCharacterMenus()
-{
-    for (Character *c : { m_character1.data(), m_character2.data() }) {
-        if (c)
-            c->setAutoPopupMenu(false);
-    }
-}
-
-void frmMarvolen::setCharacterSoundEffects(bool on)
-{
-    for (Character *c : { m_character1.data(), m_character2.data() }) {
-        if (c)
-            c->setSoundEffectsOn(on);
-    }
 }

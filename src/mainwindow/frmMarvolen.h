@@ -2,6 +2,8 @@
 
 #include "mainwindow/CharacterReactions.h"
 #include "mainwindow/CycleNumbers.h"
+#include "mainwindow/FloatingCharacters.h"
+#include "mainwindow/FloatingWindowControls.h"
 #include "mainwindow/FloatingWindowServices.h"
 #include "mainwindow/SceneSets.h"
 #include "mainwindow/SentenceSpeech.h"
@@ -40,25 +42,15 @@ class Timer;
 class ShellHost;
 struct MainServices;
 
-// A line control of the old forms runtime: drawn by its window, in twips.
-struct LineShape
-{
-    double X1 = 0;
-    double Y1 = 0;
-    double X2 = 0;
-    double Y2 = 0;
-    QColor BorderColor = Qt::red;
-};
-
 // The always-on-top floating sentence window: it shows the learner's study (its StudySession, which it owns for
-// the whole run) and owns the characters and the voices.
+// the whole run) and owns the characters and the voices (its FloatingCharacters).
 class frmMarvolen : public Form,
                     public CharacterReactionsHost,
                     private StudyView,
                     public PlaybackControl,
-                    public CharactersAndVoices,
                     public WindowPlacement,
-                    public SentenceDisplay
+                    public SentenceDisplay,
+                    private FloatingWindowControls
 {
     Q_OBJECT
 
@@ -141,43 +133,12 @@ public:
     void ReadConfig() override { m_session->ReadConfig(); }
     void SaveConfig() override { m_session->SaveConfig(); }
 
-    // ---- Characters and voices ----
-    Character *character1() const override { return m_character1.data(); }
-    Character *character2() const override { return m_character2.data(); }
-    CharacterRequestPtr character1Request() const override { return m_character1Request; }
-    CharacterRequestPtr character2Request() const override { return m_character2Request; }
-    void setCharacter1Request(CharacterRequestPtr request) override { m_character1Request = std::move(request); }
-    void setCharacter2Request(CharacterRequestPtr request) override { m_character2Request = std::move(request); }
-    QString currentSpeaker() const override { return m_currentSpeaker; }
-    void setCurrentSpeaker(const QString &characterId) override { m_currentSpeaker = characterId; }
-    // The other character speaks the next sentence.
-    void switchSpeaker() override;
-    bool speaksWithEnglishVoice(const Character *character) const override;
-    // The Chinese and the English speech voice (owned by the window).
-    SpeechVoice *Voice() const override { return m_voice.get(); }
-    SpeechVoice *EngVoice() const override { return m_engVoice.get(); }
-    void setVoice(std::unique_ptr<SpeechVoice> voice) override;
-    bool noChineseVoice() const override { return m_noChineseVoice; }
-    bool charactersShown() const override { return m_session->charactersShown(); }
-    void setCharactersShown(bool shown) override { m_session->setCharactersShown(shown); }
-    QString characterFile(int which) const override { return m_session->characterFile(which); }
-    void setCharacterFile(int which, const QString &file) override { m_session->setCharacterFile(which, file); }
-    // Loads the character id ("Character1" or "Character2") from file unless it is loaded from that file
-    // already; false, with the service's message in errorMessage, when it cannot be loaded.
-    bool loadCharacter(const QString &id, const QString &file, QString *errorMessage = nullptr) override;
-    // Character1 and Character2 name the characters the service holds now.
-    void refreshCharacterPointers() override;
-    // Whether the characters show; hiding them parks them off screen and stops Character2's speech.
-    void showCharacters(bool shown) override;
-    // Both characters off screen, Character2 where Character1 stands, with the balloon style of hidden ones.
-    void parkCharactersOffScreen() override;
-    // The characters' own menus stay off: a right click on a character opens the command menu.
-    void turnOffCharacterMenus() override;
-    void setCharacterSoundEffects(bool on) override;
-    void CharactersShow() override;
-    CharacterReactions *characterReactions() const override { return m_characterReactions; }
+    // ---- Characters and voices: the window's FloatingCharacters, handed out as the CharactersAndVoices group ----
+    FloatingCharacters &characters() { return *m_characters; }
+    SpeechVoice *Voice() const { return m_characters->Voice(); }
+    SpeechVoice *EngVoice() const { return m_characters->EngVoice(); }
     // The first character's double-size flag, which lives with the characters' behaviour.
-    bool Character1Enlarged() const;
+    bool Character1Enlarged() const { return m_characters->Character1Enlarged(); }
 
     // ---- Window placement ----
     // Geometry in twips, as the program's procedures reckon it.
@@ -251,11 +212,11 @@ public:
     static inline const QString DefaultSmallScene = StudySession::DefaultSmallScene;
     // Where characters wait off screen (pixels): parked with the window or while another window holds it, and
     // put away by the cycle and the menu while the characters are switched off, far enough that no part shows.
-    static constexpr int ParkedCharacterPlace = -320;
-    static constexpr int HiddenCharacterLeft = -3200;
+    static constexpr int ParkedCharacterPlace = FloatingCharacters::ParkedCharacterPlace;
+    static constexpr int HiddenCharacterLeft = FloatingCharacters::HiddenCharacterLeft;
     // Balloon styles of the characters on screen and parked.
-    static constexpr quint32 BalloonStyleShown = CharacterBalloonProperties::ShownStyle;
-    static constexpr quint32 BalloonStyleParked = 0x021C000A;
+    static constexpr quint32 BalloonStyleShown = FloatingCharacters::BalloonStyleShown;
+    static constexpr quint32 BalloonStyleParked = FloatingCharacters::BalloonStyleParked;
     // The Chinese line shown for a lesson sentence, which carries no translation.
     static inline const QString LessonChineseLine = StudySession::LessonChineseLine;
 
@@ -267,12 +228,8 @@ public:
     // 1 while a toolbar picture shows its pressed border, 0 otherwise.
     static int BorderStyle(const QLabel *image);
     // The window's fonts with a sample of the text each shows, to find them before the window is shown.
-    struct FontSample
-    {
-        QFont font;
-        QString text;
-    };
-    static QList<FontSample> fontSamples();
+    using FontSample = FloatingWindowControls::FontSample;
+    static QList<FontSample> fontSamples() { return FloatingWindowControls::fontSamples(); }
 
 signals:
     // A sentence has been laid out on the window.
@@ -300,39 +257,10 @@ private:
     // The learner's study, a child of the window.
     StudySession *m_session;
 
-    QPointer<Character> m_character1;
-    QPointer<Character> m_character2;
     bool m_readerOpen = false;
-    QString m_currentSpeaker;
-    CharacterRequestPtr m_character1Request;
-    CharacterRequestPtr m_character2Request;
-    bool m_noChineseVoice = false;
-    QString m_englishVoiceCharacters;
 
-    QPushButton *cmdExpand = nullptr;
-    QWidget *fraTools = nullptr;
-    QWidget *PicSymbol = nullptr;
-    QLabel *lblDispPause = nullptr;
-    QLabel *Label1 = nullptr;
-    std::array<QLabel *, 3> lblsentence {};
-    // Made when the splash shows; there from the end of the start-up's splash step on.
-    QTextEdit *txtlblSentence0 = nullptr;
-    QLabel *imgPlay = nullptr;
-    QLabel *imgPause = nullptr;
-    // The toolbar's other pictures and its name label.
-    QLabel *imgPreviousScene = nullptr;
-    QLabel *imgNextScene = nullptr;
-    QLabel *imgPreviousSentence = nullptr;
-    QLabel *imgNextSentence = nullptr;
-    QLabel *Label2 = nullptr;
-    // Never shown: holds the English line as displayed, and its width is that text's width in the English font.
-    QLabel *lblEngSentence = nullptr;
     // The please-wait frame shown while a lesson is cut (made on first use).
     QWidget *fraWait = nullptr;
-    LineShape LineLeft;
-    LineShape LineRight;
-    LineShape LineTop;
-    LineShape LineBottom;
     Timer *tmrAutoHide = nullptr;
     Timer *tmrFlash = nullptr;
     // The marquee that scrolls an English line too long for the window.
@@ -347,31 +275,21 @@ private:
     // ---- Start-up: the controls, the timers, the characters and the voices ----
     void trace(const QString &step);
     void createControls();
-    void createToolbar();
-    void createSymbolAndBorder();
-    void createSentenceLabels();
     void watchControls();
     void createTimers();
     void makeRoomForExpandButton();
     void showSplashAndWindow();
     void startPlaying();
     void prepareWhileSplashShows();
-    void createSentenceMirror();
-    void loadCharacters();
-    void placeCharacters();
-    void createVoices();
-    QPointF characterScreenPosition(int which) const;
 
     MainServices *m_services;
     BackgroundCheck *m_updateCheck = nullptr;
-    CharacterReactions *m_characterReactions = nullptr;
     FloatingWindowHolds *m_holds = nullptr;
     BackgroundMusic *m_music;
-    std::unique_ptr<SpeechVoice> m_voice;
-    std::unique_ptr<SpeechVoice> m_engVoice;
+    // The two characters and the two voices.
+    FloatingCharacters *m_characters;
     QColor m_backColor;
     bool m_splashShowing = false;
-    QString m_dataFolder;
     bool m_ending = false;
 
     // ---- Scenes: opening the current scene and stepping ----
@@ -385,24 +303,22 @@ private:
     void sceneOpened() override;
     void showSceneHint(const QString &hint) override { setSentenceHint(hint); }
     void sceneStepped() override;
-    void putAwayHiddenCharacters() override;
-    void takeTurns() override;
+    void putAwayHiddenCharacters() override { m_characters->putAwayHiddenCharacters(); }
+    void takeTurns() override { m_characters->takeTurns(); }
     void showSentence(const QString &english, const QString &chinese) override { DisplaySentence(english, chinese); }
     QString shownEnglishLine() const override { return shownEnglish(); }
     QString shownChineseLine() const override { return shownChinese(); }
-    void speakerSpeaks(const QString &taggedText) override;
-    void englishVoiceSpeaks(const QString &text) override;
-    void turnEnded() override;
+    void speakerSpeaks(const QString &taggedText) override { m_characters->speakerSpeaks(taggedText); }
+    void englishVoiceSpeaks(const QString &text) override { m_characters->englishVoiceSpeaks(text); }
+    void turnEnded() override { m_characters->turnEnded(); }
     void playVoice(const QString &file, qint64 fromMs, qint64 toMs) override { PlayVoice(file, fromMs, toMs); }
-    void speakChinese(const QString &text) override;
-    void stopChineseVoice() override;
-    void stopCharacters() override;
+    void speakChinese(const QString &text) override { m_characters->speakChinese(text); }
+    void stopChineseVoice() override { m_characters->stopChineseVoice(); }
+    void stopCharacters() override { m_characters->stopCharacters(); }
     void startMarquee(qint64 wait) override;
     void stopMarquee() override;
     void showWait() override;
     void hideWait() override;
-    // The character that speaks the sentence shown now (chosen when the characters take turns).
-    QPointer<Character> m_speaker;
 
     // ---- Floating window: layout, toolbar, keys, sentence display, hiding ----
     // The control a mouse event reached, and where (twips in the control): the sentence line's index (-1 for
@@ -421,8 +337,6 @@ private:
     void buildPhoneticLine();
     void layOutVertically();
     void parkCharacters();
-    // Both characters at left (twips), Character2 where Character1 stands, with the balloon style of hidden ones.
-    void parkCharactersAt(int left);
     void toolbarImageClick(QLabel *image);
     void setWindowHeight(double twips);
     // The window back at the top edge, its bottom line red, the auto-hide counting again and the flash off.
@@ -441,5 +355,4 @@ private:
     // ---- Sentence cycle: show, speak, wait, repeat, advance ----
     // Creates the marquee timer and connects the cycle's timers and the music device's end of track.
     void setUpCycle();
-    void playListenerGesture(Character *listener);
 };

@@ -83,7 +83,7 @@ int main(int argc, char *argv[])
     }
     frmConvert2MP3 &w = frmConvert2MP3::open([&] {
         frmConvert2MP3::Services s;
-        s.characters = &main;
+        s.characters = &main.characters();
         s.playback = &main;
         s.holder = &main.holds();
         s.library = LibraryTree::sources(main.cnMain(), main.cnVoiceText(), main.cnMyText(), main.VoiceTextDataOld());

@@ -43,7 +43,7 @@ int main(int argc, char *argv[])
     frmText2MP3 &w = frmText2MP3::showWindow([&] {
         Text2Mp3Services s;
         s.holds = &main.holds();
-        s.characters = &main;
+        s.characters = &main.characters();
         auto voice = std::make_unique<FakeSpeechVoice>();
         voice->setVoices(EspeakEngine::voices());
         s.voice = std::move(voice);

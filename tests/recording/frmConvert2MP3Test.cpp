@@ -91,7 +91,7 @@ struct Convert2Mp3WindowTest : MainWindowFixture
     {
         frmConvert2MP3 &w = frmConvert2MP3::open([this] {
             frmConvert2MP3::Services s;
-            s.characters = main;
+            s.characters = &main->characters();
             s.playback = main;
             s.holder = &main->holds();
             s.library =

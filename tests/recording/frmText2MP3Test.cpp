@@ -124,7 +124,7 @@ struct Text2Mp3WindowTest : MainWindowFixture
         return frmText2MP3::showWindow([this] {
             Text2Mp3Services s;
             s.holds = &main->holds();
-            s.characters = main;
+            s.characters = &main->characters();
             auto voice = std::make_unique<FakeSpeechVoice>();
             voice->setVoices(voices);
             s.voice = std::move(voice);
