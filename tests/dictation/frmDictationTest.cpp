@@ -108,8 +108,8 @@ TEST_F(DictationTest, OpeningHoldsTheMainWindowAndClosingGivesEverythingBack)
 
     frmDictation *window = open();
     ASSERT_NE(window, nullptr);
-    EXPECT_FALSE(inside(main).tmrForeign->Enabled());
-    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+    EXPECT_FALSE(inside(main).showStep->Enabled());
+    EXPECT_FALSE(inside(main).endStep->Enabled());
     EXPECT_FALSE(inside(main).tmrAutoHide->Enabled());
     EXPECT_FALSE(inside(main).tmrFlash->Enabled());
     EXPECT_FALSE(inside(main).PicSymbol->isEnabled());
@@ -124,7 +124,7 @@ TEST_F(DictationTest, OpeningHoldsTheMainWindowAndClosingGivesEverythingBack)
     EXPECT_TRUE(inside(main).tmrFlash->Enabled());
     EXPECT_EQ(inside(main).tmrAutoHide->Enabled(), autoHide);
     EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
-    EXPECT_TRUE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
+    EXPECT_TRUE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
     EXPECT_EQ(main->Top(), top);
     EXPECT_EQ(inside(main).Character1->Left(), left1);
     EXPECT_EQ(inside(main).Character1->Balloon().Style(), style);
@@ -155,13 +155,13 @@ TEST_F(DictationTest, SceneStepsAndTheSettingsDialogLeaveTheSymbolToTheHold)
     EXPECT_TRUE(main->isEnabled()) << "the dialog gives back what it took";
     EXPECT_FALSE(inside(main).PicSymbol->isEnabled()) << "after the settings dialog";
     clock.advance(20000);
-    EXPECT_FALSE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
+    EXPECT_FALSE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
 
     // Closing dictation gives the symbol and the cycle back.
     ASSERT_TRUE(close());
     EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
     EXPECT_TRUE(main->isEnabled());
-    EXPECT_TRUE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
+    EXPECT_TRUE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
 }
 
 TEST_F(DictationTest, WithTheWindowHiddenFromTheMenuClosingTucksItAway)
@@ -181,8 +181,8 @@ TEST_F(DictationTest, APauseTakenWhileOpenIsKept)
     about->mnuPause_Click();
     ASSERT_TRUE(close());
     EXPECT_TRUE(about->switches().isOn(StudySwitches::Pause));
-    EXPECT_FALSE(inside(main).tmrForeign->Enabled());
-    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+    EXPECT_FALSE(inside(main).showStep->Enabled());
+    EXPECT_FALSE(inside(main).endStep->Enabled());
 }
 
 TEST_F(DictationTest, SpeedSliderFromTheSettings)
@@ -319,10 +319,10 @@ TEST_F(DictationTest, EachReadingShowsSpeaksAndArmsTheNext)
     ASSERT_NE(window, nullptr);
     const QString english = main->SentenceEnglish();
     ASSERT_FALSE(english.isEmpty());
-    inside(main).tmrForeign->setEnabled(true); // something switched the main cycle on: the reading switches it off
+    inside(main).showStep->setEnabled(true); // something switched the main cycle on: the reading switches it off
     window->StartReading();
     clock.advance(10);
-    EXPECT_FALSE(inside(main).tmrForeign->Enabled());
+    EXPECT_FALSE(inside(main).showStep->Enabled());
     EXPECT_EQ(inside(main).lblsentence[0]->text().trimmed(), english);
     EXPECT_EQ(window->fields().SpeedTag, QStringLiteral("\\Spd=140\\"));
     EXPECT_EQ(window->fields().VoiceLength, DictationReading::SpeakingEstimate(english.size(), 140));

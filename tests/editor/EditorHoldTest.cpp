@@ -95,8 +95,8 @@ TEST_F(EditorHoldTest, OpenParksTheWindowAndTheCharactersAndCloseBringsBackWhatW
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        inside(main).tmrForeignInterval->setEnabled(false);
-        inside(main).tmrForeign->setEnabled(true);
+        inside(main).endStep->setEnabled(false);
+        inside(main).showStep->setEnabled(true);
         main->updateCheck()->tmrEnglish_Read().setEnabled(true);
         if (c.pausedBefore)
             about->mnuPause_Click();
@@ -116,8 +116,8 @@ TEST_F(EditorHoldTest, OpenParksTheWindowAndTheCharactersAndCloseBringsBackWhatW
         EXPECT_DOUBLE_EQ(main->Top(), Runtime::pixelsToTwipsY(Runtime::twipsToPixelsY(-1100)));
         EXPECT_FALSE(inside(main).PicSymbol->isEnabled());
         EXPECT_TRUE(main->isEnabled());
-        EXPECT_FALSE(inside(main).tmrForeign->Enabled());
-        EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+        EXPECT_FALSE(inside(main).showStep->Enabled());
+        EXPECT_FALSE(inside(main).endStep->Enabled());
         EXPECT_FALSE(main->updateCheck()->tmrEnglish_Read().Enabled());
         if (c.pauseWhileOpen)
             about->mnuPause_Click();
@@ -128,7 +128,7 @@ TEST_F(EditorHoldTest, OpenParksTheWindowAndTheCharactersAndCloseBringsBackWhatW
         EXPECT_EQ(places(), before);
         EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
         EXPECT_TRUE(main->updateCheck()->tmrEnglish_Read().Enabled());
-        EXPECT_EQ(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled(), c.expectCycle);
+        EXPECT_EQ(inside(main).showStep->Enabled() || inside(main).endStep->Enabled(), c.expectCycle);
         EXPECT_EQ(about->switches().isOn(StudySwitches::Pause), c.pausedBefore || c.pauseWhileOpen);
         if (about->switches().isOn(StudySwitches::Pause))
             about->mnuPause_Click();

@@ -91,8 +91,8 @@ struct HoldTest : MainWindowFixture
         WindowState s;
         s.enabled = main->isEnabled();
         s.picSymbolEnabled = inside(main).PicSymbol->isEnabled();
-        s.foreign = inside(main).tmrForeign->Enabled();
-        s.interval = inside(main).tmrForeignInterval->Enabled();
+        s.foreign = inside(main).showStep->Enabled();
+        s.interval = inside(main).endStep->Enabled();
         s.deferredWork = main->updateCheck()->tmrEnglish_Read().Enabled();
         s.autoHide = inside(main).tmrAutoHide->Enabled();
         s.flash = inside(main).tmrFlash->Enabled();
@@ -216,7 +216,7 @@ const std::vector<HoldCase> &holdCases()
             { 1, 0 },
             [](HoldTest &t) {
                 t.main->setTop(600);
-                inside(t.main).tmrForeignInterval->setEnabled(true);
+                inside(t.main).endStep->setEnabled(true);
             } },
         { "parked where windows cannot be placed", noChange, { readerLike() }, { 0 }, {}, true },
     };
@@ -245,8 +245,8 @@ TEST_F(HoldTest, EveryHoldPutsBackExactlyWhatWasThere)
             parks = parks || request.placement == HoldRequest::Placement::Park;
         }
         if (stopsCycle) {
-            EXPECT_FALSE(inside(main).tmrForeign->Enabled());
-            EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+            EXPECT_FALSE(inside(main).showStep->Enabled());
+            EXPECT_FALSE(inside(main).endStep->Enabled());
         }
         if (c.holds.front().silenceMusic) {
             EXPECT_FALSE(music.isPlaying());
@@ -290,8 +290,8 @@ TEST_F(HoldTest, EveryHoldPutsBackExactlyWhatWasThere)
             EXPECT_FALSE(holds[c.releaseOrder[i]].isHeld());
             const HoldRequest &rest = c.holds[c.releaseOrder.back()];
             if (rest.stopCycle && !c.during) {
-                EXPECT_FALSE(inside(main).tmrForeign->Enabled());
-                EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+                EXPECT_FALSE(inside(main).showStep->Enabled());
+                EXPECT_FALSE(inside(main).endStep->Enabled());
             }
             if (rest.disableWindow) {
                 EXPECT_FALSE(main->isEnabled());
@@ -328,8 +328,8 @@ TEST_F(HoldTest, EveryHoldPutsBackExactlyWhatWasThere)
 
 TEST_F(HoldTest, APauseBeforeIsNeverLiftedAndItsResumeStartsOneCycle)
 {
-    inside(main).tmrForeignInterval->setEnabled(false);
-    inside(main).tmrForeign->setEnabled(true);
+    inside(main).endStep->setEnabled(false);
+    inside(main).showStep->setEnabled(true);
     about->mnuPause_Click();
     {
         FloatingWindowHold hold = main->holds().take(readerLike());
@@ -337,22 +337,22 @@ TEST_F(HoldTest, APauseBeforeIsNeverLiftedAndItsResumeStartsOneCycle)
         // the window that holds it; the release starts it, once.
         about->mnuPause_Click();
         ASSERT_FALSE(about->switches().isOn(StudySwitches::Pause));
-        ASSERT_FALSE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
+        ASSERT_FALSE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
     }
-    EXPECT_TRUE(inside(main).tmrForeign->Enabled());
-    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+    EXPECT_TRUE(inside(main).showStep->Enabled());
+    EXPECT_FALSE(inside(main).endStep->Enabled());
 
     // Paused during the hold: the release leaves the cycle stopped, the resume starts one step.
-    inside(main).tmrForeign->setEnabled(true);
+    inside(main).showStep->setEnabled(true);
     {
         FloatingWindowHold hold = main->holds().take(joinerLike());
         about->mnuPause_Click();
     }
     EXPECT_TRUE(about->switches().isOn(StudySwitches::Pause));
-    EXPECT_FALSE(inside(main).tmrForeign->Enabled());
-    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+    EXPECT_FALSE(inside(main).showStep->Enabled());
+    EXPECT_FALSE(inside(main).endStep->Enabled());
     about->mnuPause_Click();
-    EXPECT_NE(inside(main).tmrForeign->Enabled(), inside(main).tmrForeignInterval->Enabled());
+    EXPECT_NE(inside(main).showStep->Enabled(), inside(main).endStep->Enabled());
 }
 
 TEST_F(HoldTest, NothingStartsTheCycleUnderAHoldThatStopsIt)
@@ -401,14 +401,14 @@ TEST_F(HoldTest, NothingStartsTheCycleUnderAHoldThatStopsIt)
             FloatingWindowHold hold = main->holds().take(readerLike());
             c.during(*this);
             EXPECT_FALSE(about->switches().isOn(StudySwitches::Pause));
-            EXPECT_FALSE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
+            EXPECT_FALSE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
             const int position = inside(main).rsSentence.AbsolutePosition();
             clock.advance(20000);
-            EXPECT_FALSE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
+            EXPECT_FALSE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
             EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), position) << "the set stands while held";
         }
         // The release starts it, one step of it.
-        EXPECT_NE(inside(main).tmrForeign->Enabled(), inside(main).tmrForeignInterval->Enabled());
+        EXPECT_NE(inside(main).showStep->Enabled(), inside(main).endStep->Enabled());
     }
 }
 

@@ -38,7 +38,7 @@ int main(int argc, char *argv[])
     Preview preview;
     preview.SetUp();
     frmMarvolen &main = preview.start();
-    inside(main).tmrForeign->setEnabled(false);
+    inside(main).showStep->setEnabled(false);
     inside(main).tmrAutoHide->setEnabled(false);
     CommandMenuWindow &about = form<CommandMenuWindow>();
     about.switches().set(StudySwitches::ShowPhonetics, state != QLatin1String("english"));

@@ -191,8 +191,8 @@ TEST_F(WordLookupTest, HoverLooksTheWordUpInTheHiddenDictionary)
 TEST_F(WordLookupTest, HoverOverTheDisplayedSentenceFindsTheWordUnderThePointer)
 {
     frmMarvolen &main = start();
-    inside(main).tmrForeign->setEnabled(false);
-    inside(main).tmrForeignInterval->setEnabled(false);
+    inside(main).showStep->setEnabled(false);
+    inside(main).endStep->setEnabled(false);
     const QString sentence = QStringLiteral("“Yes,” he said, “I know.”");
     main.DisplaySentence(sentence, QStringLiteral("“是的，”他说，“我知道。”"));
     const QLabel *line = inside(main).lblsentence[0];

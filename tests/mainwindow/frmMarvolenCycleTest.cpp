@@ -56,8 +56,8 @@ struct CycleTest : MainWindowFixture
             { QStringLiteral("Options/AutoSave"), QStringLiteral("0") } });
         main = &start();
         // The test owns the cycle from here on: the scene the start-up opened is replaced by the test's own set.
-        inside(main).tmrForeign->setEnabled(false);
-        inside(main).tmrForeignInterval->setEnabled(false);
+        inside(main).showStep->setEnabled(false);
+        inside(main).endStep->setEnabled(false);
         inside(main).DispCartoon = false;
         inside(main).ReadAloud = true;
         inside(main).ReadRandom = false;
@@ -74,11 +74,11 @@ struct CycleTest : MainWindowFixture
             if (c)
                 c->Stop();
         }
-        QObject::connect(inside(main).tmrForeign, &Timer::timeout, main, [this] {
+        QObject::connect(inside(main).showStep, &Timer::timeout, main, [this] {
             shown.append({ clock.msecs(),
                 inside(main).lblsentence[0]->text(),
                 inside(main).CurrentSpeaker,
-                inside(main).tmrForeignInterval->Enabled() ? inside(main).tmrForeignInterval->Interval() : -1 });
+                inside(main).endStep->Enabled() ? inside(main).endStep->Interval() : -1 });
         });
         return *main;
     }
@@ -124,8 +124,8 @@ struct CycleTest : MainWindowFixture
     // Arms the cycle as the sentence steps do and lets ms of virtual time pass.
     void run(qint64 ms)
     {
-        inside(main).tmrForeign->setInterval(10);
-        inside(main).tmrForeign->setEnabled(true);
+        inside(main).showStep->setInterval(10);
+        inside(main).showStep->setEnabled(true);
         advance(ms);
     }
 
@@ -244,7 +244,7 @@ TEST_F(CycleTest, StarterSceneCyclesFromTheStart)
         { QStringLiteral("Options/RepeatTimes"), QStringLiteral("2") } });
     main = &start();
     QStringList lines;
-    QObject::connect(inside(main).tmrForeign, &Timer::timeout, main, [this, &lines] {
+    QObject::connect(inside(main).showStep, &Timer::timeout, main, [this, &lines] {
         lines.append(inside(main).lblsentence[0]->text());
     });
     advance(60000);
@@ -302,11 +302,11 @@ TEST_F(CycleTest, SpeakingTimeIsComputedInFullWidth)
         EXPECT_EQ(shown[0].speakingMs, c.expected) << c.speed << " " << c.length;
         // The end step comes when the whole time has passed, not before.
         advance(c.expected - 1);
-        EXPECT_TRUE(inside(main).tmrForeignInterval->isArmed());
+        EXPECT_TRUE(inside(main).endStep->isArmed());
         advance(1);
-        EXPECT_FALSE(inside(main).tmrForeignInterval->isArmed());
-        EXPECT_TRUE(inside(main).tmrForeign->isArmed());
-        inside(main).tmrForeign->setEnabled(false);
+        EXPECT_FALSE(inside(main).endStep->isArmed());
+        EXPECT_TRUE(inside(main).showStep->isArmed());
+        inside(main).showStep->setEnabled(false);
     }
 }
 
@@ -343,7 +343,7 @@ TEST_F(CycleTest, ASentenceCannotUnsilenceTheCharacter)
     EXPECT_TRUE(characterVoice.spoken().filter(QStringLiteral("Shout")).isEmpty());
     // Reading aloud: the same line is heard, as words.
     inside(main).ReadAloud = true;
-    inside(main).tmrForeignInterval->setEnabled(false);
+    inside(main).endStep->setEnabled(false);
     run(10 + 1000);
     EXPECT_TRUE(characterVoice.spoken().contains(QStringLiteral(" Vol=65535 Shout")));
 }
@@ -384,7 +384,7 @@ TEST_F(CycleTest, PauseHandledWhileASentenceIsShownHoldsTheCycle)
         Qt::QueuedConnection);
     run(10);
     ASSERT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
-    EXPECT_FALSE(inside(main).tmrForeignInterval->isArmed());
+    EXPECT_FALSE(inside(main).endStep->isArmed());
     advance(60000);
     EXPECT_EQ(shown.size(), 1);
     // Resuming shows the interrupted sentence again; its repeat was not counted.
@@ -403,15 +403,15 @@ TEST_F(CycleTest, ChineseReadingAddsItsPauseAndReadsTheLine)
     run(10 + 2500);
     ASSERT_TRUE(chineseVoice());
     EXPECT_EQ(chineseVoice()->spoken(), QStringList { QStringLiteral("你好，Tom。") });
-    EXPECT_EQ(inside(main).tmrForeign->Interval(), 1000 + 4750);
+    EXPECT_EQ(inside(main).showStep->Interval(), 1000 + 4750);
     advance(5750 + 2500);
     EXPECT_EQ(chineseVoice()->spoken().last(), QStringLiteral("再见,回头见,好"));
 
     // Reading off: only the read interval, and nothing is read.
     form<CommandMenuWindow>().findChild<QAction *>(QStringLiteral("mnuReadChinese"))->setChecked(false);
     const qsizetype read = chineseVoice()->spoken().size();
-    advance(inside(main).tmrForeign->Interval() + 2500);
-    EXPECT_EQ(inside(main).tmrForeign->Interval(), 1000);
+    advance(inside(main).showStep->Interval() + 2500);
+    EXPECT_EQ(inside(main).showStep->Interval(), 1000);
     EXPECT_EQ(chineseVoice()->spoken().size(), read);
 }
 
@@ -424,7 +424,7 @@ TEST_F(CycleTest, LessonSentencesShowNoChineseAndReadNone)
         QStringLiteral("Lesson 1"));
     run(10 + 2500);
     EXPECT_EQ(inside(main).lblsentence[1]->text(), frmMarvolen::LessonChineseLine);
-    EXPECT_EQ(inside(main).tmrForeign->Interval(), 1000);
+    EXPECT_EQ(inside(main).showStep->Interval(), 1000);
     EXPECT_TRUE(chineseVoice()->spoken().isEmpty());
 }
 
@@ -485,16 +485,16 @@ TEST_F(CycleTest, EmptySetStopsTheCycleQuietly)
     startStopped();
     useSet({});
     run(10);
-    EXPECT_FALSE(inside(main).tmrForeign->isArmed());
-    EXPECT_FALSE(inside(main).tmrForeignInterval->isArmed());
-    inside(main).tmrForeignInterval_Timer();
-    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
+    EXPECT_FALSE(inside(main).showStep->isArmed());
+    EXPECT_FALSE(inside(main).endStep->isArmed());
+    inside(main).runEndStep();
+    EXPECT_TRUE(inside(main).showStep->isArmed());
     advance(5000);
-    EXPECT_FALSE(inside(main).tmrForeign->isArmed());
+    EXPECT_FALSE(inside(main).showStep->isArmed());
     EXPECT_TRUE(main->GetRecordFileName().isEmpty());
     inside(main).rsSentence = RecordSet();
     run(10);
-    EXPECT_FALSE(inside(main).tmrForeignInterval->isArmed());
+    EXPECT_FALSE(inside(main).endStep->isArmed());
 }
 
 TEST_F(CycleTest, HiddenCharactersAreParkedOffScreen)
@@ -510,7 +510,7 @@ TEST_F(CycleTest, HiddenCharactersAreParkedOffScreen)
     EXPECT_EQ(inside(main).Character2->Left(), -3200);
     // Only Character1 is looked at.
     inside(main).Character2->setLeft(400);
-    inside(main).tmrForeignInterval->setEnabled(false);
+    inside(main).endStep->setEnabled(false);
     run(10);
     EXPECT_EQ(inside(main).Character2->Left(), 400);
 }
@@ -534,7 +534,7 @@ TEST_F(CycleTest, LearnersRecordingPlaysFirstAndSetsTheWait)
     // Reading aloud off: nothing sounds, and the wait is still the recording's length.
     clips.stop();
     inside(main).ReadAloud = false;
-    inside(main).tmrForeignInterval->setEnabled(false);
+    inside(main).endStep->setEnabled(false);
     run(10);
     EXPECT_EQ(shown.last().speakingMs, 3000);
     EXPECT_FALSE(clips.isPlaying());
@@ -542,7 +542,7 @@ TEST_F(CycleTest, LearnersRecordingPlaysFirstAndSetsTheWait)
     // Not asked for: the character speaks.
     inside(main).ReadAloud = true;
     inside(main).ReadRecordFirst = false;
-    inside(main).tmrForeignInterval->setEnabled(false);
+    inside(main).endStep->setEnabled(false);
     run(10);
     EXPECT_EQ(shown.last().speakingMs, 2500);
     EXPECT_FALSE(clips.isPlaying());
@@ -564,7 +564,7 @@ TEST_F(CycleTest, RecordedVoiceClipWaitsForItsOwnLength)
     EXPECT_FALSE(clips.isPlaying());
 
     writeWave(clip, 8000);
-    inside(main).tmrForeignInterval->setEnabled(false);
+    inside(main).endStep->setEnabled(false);
     run(10);
     EXPECT_EQ(shown.last().speakingMs, 6000);
     EXPECT_TRUE(clips.isPlaying());
@@ -573,7 +573,7 @@ TEST_F(CycleTest, RecordedVoiceClipWaitsForItsOwnLength)
     clips.stop();
     inside(main).VoiceFile.clear();
     const qsizetype before = characterVoice.spoken().size();
-    inside(main).tmrForeignInterval->setEnabled(false);
+    inside(main).endStep->setEnabled(false);
     run(10);
     EXPECT_EQ(shown.last().speakingMs, 2500);
     EXPECT_FALSE(clips.isPlaying());

@@ -222,8 +222,8 @@ TEST_F(ScenesTest, EveryKindOfStoredSceneOpensOrFallsBackToTheDefaultScene)
         }
         EXPECT_EQ(inside(main).VoiceFile, c.voiceFile);
         EXPECT_EQ(inside(main).lblsentence[0]->text(), c.openedBig + QStringLiteral("--") + c.openedSmall);
-        EXPECT_TRUE(inside(main).tmrForeign->isArmed());
-        EXPECT_EQ(inside(main).tmrForeign->Interval(), 2000);
+        EXPECT_TRUE(inside(main).showStep->isArmed());
+        EXPECT_EQ(inside(main).showStep->Interval(), 2000);
         // The start-up never loads the settings dialog (it would pause the window).
         EXPECT_FALSE(isFormLoaded<frmConfig>());
         restart();
@@ -366,14 +366,14 @@ TEST_F(ScenesTest, SentenceStepsInOrderMode)
 {
     frmMarvolen &main = startAt(Nine, Greet);
     inside(main).RepeatCount = 2;
-    inside(main).tmrForeignInterval->setInterval(5000);
-    inside(main).tmrForeignInterval->setEnabled(true);
+    inside(main).endStep->setInterval(5000);
+    inside(main).endStep->setEnabled(true);
     main.NextSentence();
     EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 2);
     EXPECT_EQ(inside(main).RepeatCount, 0);
-    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
-    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
-    EXPECT_EQ(inside(main).tmrForeign->Interval(), 10);
+    EXPECT_FALSE(inside(main).endStep->Enabled());
+    EXPECT_TRUE(inside(main).showStep->isArmed());
+    EXPECT_EQ(inside(main).showStep->Interval(), 10);
 
     main.PreviousSentence();
     EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
@@ -388,7 +388,7 @@ TEST_F(ScenesTest, SentenceStepsInOrderMode)
     main.NextSentence();
     EXPECT_EQ(inside(main).CurrentSmallScene, Thanks);
     EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
-    EXPECT_EQ(inside(main).tmrForeign->Interval(), 10);
+    EXPECT_EQ(inside(main).showStep->Interval(), 10);
     EXPECT_TRUE(main.isEnabled());
     // Neither sentence step writes the position.
     EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("Current")), QStringLiteral("1"));
@@ -438,8 +438,8 @@ TEST_F(ScenesTest, AReadingOfTheChineseLineIsCutShort)
     voice->speak(QStringLiteral("你好"));
     main.NextSentence();
     EXPECT_FALSE(voice->isSpeaking());
-    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
-    EXPECT_EQ(inside(main).tmrForeign->Interval(), 10);
+    EXPECT_TRUE(inside(main).showStep->isArmed());
+    EXPECT_EQ(inside(main).showStep->Interval(), 10);
 }
 
 TEST_F(ScenesTest, SceneStepsMoveThroughTheSmallScenesWithoutWrapping)
@@ -459,9 +459,9 @@ TEST_F(ScenesTest, SceneStepsMoveThroughTheSmallScenesWithoutWrapping)
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
     EXPECT_TRUE(inside(main).tmrAutoHide->Enabled());
-    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
-    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
-    EXPECT_EQ(inside(main).tmrForeign->Interval(), 2000);
+    EXPECT_FALSE(inside(main).endStep->Enabled());
+    EXPECT_TRUE(inside(main).showStep->isArmed());
+    EXPECT_EQ(inside(main).showStep->Interval(), 2000);
     EXPECT_EQ(inside(main).lblsentence[0]->text(), Nine + QStringLiteral("--") + Whole);
     EXPECT_TRUE(inside(main).lblsentence[1]->text().isEmpty());
     EXPECT_EQ(inside(main).lblsentence[1]->toolTip(), Nine + QStringLiteral("-") + Whole);
@@ -505,8 +505,8 @@ TEST_F(ScenesTest, AStepPlaysTheNeighbouringSceneWithoutTheSettingsDialog)
     EXPECT_EQ(englishOf(inside(main).rsSentence), englishOf(thanks));
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
-    EXPECT_EQ(inside(main).tmrForeign->Interval(), 2000);
-    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
+    EXPECT_EQ(inside(main).showStep->Interval(), 2000);
+    EXPECT_TRUE(inside(main).showStep->isArmed());
 
     // The step goes from the current scene as it is now, also when another window changed it.
     inside(main).CurrentBigScene = TomsTalk;
@@ -553,7 +553,7 @@ TEST_F(ScenesTest, AnEmptySmallSceneFallsBackToTheDefaultSceneEverywhere)
     EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Big")), Nine);
     EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Small")), Greet);
     EXPECT_EQ(inside(main).lblsentence[0]->toolTip(), Nine + QStringLiteral("-") + Greet);
-    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
+    EXPECT_TRUE(inside(main).showStep->isArmed());
     frmConfig &config = form<frmConfig>();
     EXPECT_EQ(selected(controls(config).lstBigScene), Nine);
     EXPECT_EQ(selected(controls(config).lstSmallScene), Greet);
@@ -601,7 +601,7 @@ TEST_F(ScenesTest, AStepDuringALessonCutIsIgnored)
     EXPECT_EQ(nested, 1);
     EXPECT_EQ(inside(main).CurrentSmallScene, Lesson2);
     EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
-    EXPECT_EQ(inside(main).tmrForeign->Interval(), 2000);
+    EXPECT_EQ(inside(main).showStep->Interval(), 2000);
     EXPECT_FALSE(inside(main).fraWait->isVisible());
 }
 
@@ -656,7 +656,7 @@ TEST_F(ScenesTest, OldVoiceAndTextDataRefuseRecordedVoiceAndLessons)
     EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
     EXPECT_TRUE(inside(main).VoiceFile.isEmpty());
     EXPECT_EQ(inside(main).rsSentence.RecordCount(), 15);
-    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
+    EXPECT_TRUE(inside(main).showStep->isArmed());
     EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Big")), Nine);
 
     // Chosen in the dialog: the message, the lists reset to the default scene, which plays.
@@ -678,7 +678,7 @@ TEST_F(ScenesTest, TheListsHoldEveryKindOfBigSceneAndTheirSmallScenes)
     frmConfig &config = form<frmConfig>();
     // Loading the dialog pauses the window until someone restores it.
     EXPECT_FALSE(main.isEnabled());
-    EXPECT_FALSE(inside(main).tmrForeign->Enabled());
+    EXPECT_FALSE(inside(main).showStep->Enabled());
     const QStringList big = listEntries(controls(config).lstBigScene);
     EXPECT_EQ(big.first(), Nine);
     for (const QString &entry : { TomsTalk,

@@ -55,9 +55,9 @@ TEST_F(MainWindowFixture, StartsStepByStepInOrder)
     EXPECT_FALSE(isFormLoaded<frmSplash>());
     EXPECT_TRUE(main.cnMain().isOpen());
     // The cycle is armed two seconds on, and nothing else ran it.
-    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
-    EXPECT_EQ(inside(main).tmrForeign->Interval(), 2000);
-    EXPECT_FALSE(inside(main).tmrForeignInterval->isArmed());
+    EXPECT_TRUE(inside(main).showStep->isArmed());
+    EXPECT_EQ(inside(main).showStep->Interval(), 2000);
+    EXPECT_FALSE(inside(main).endStep->isArmed());
     // State after start.
     EXPECT_EQ(inside(main).RepeatCount, 0);
     EXPECT_EQ(main.PlayOrderPos(), 0);
@@ -337,12 +337,12 @@ TEST_F(MainWindowFixture, SaveConfigWritesTheSettingsWithoutLoadingTheSettingsDi
     about.findChild<QAction *>(QStringLiteral("mnuHideWindow"))->setChecked(true);
     about.findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->setChecked(true);
     main.music().setMusicIndex(2);
-    inside(main).tmrForeign->setEnabled(true);
+    inside(main).showStep->setEnabled(true);
 
     main.SaveConfig();
     EXPECT_FALSE(isFormLoaded<frmConfig>());
     EXPECT_TRUE(main.isEnabled());
-    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
+    EXPECT_TRUE(inside(main).showStep->isArmed());
     const std::pair<const char *, QString> expected[] = {
         { "Options/RepeatTimes", QStringLiteral("4") },
         { "TTS/Speed", QStringLiteral("180") },
@@ -566,22 +566,22 @@ TEST_F(MenuFixture, PauseStopsTheCycleAndResumesTheStepThatWasCounting)
 {
     frmMarvolen &main = start();
     CommandMenuWindow &about = form<CommandMenuWindow>();
-    inside(main).tmrForeign->setEnabled(false);
-    inside(main).tmrForeignInterval->setInterval(3000);
-    inside(main).tmrForeignInterval->setEnabled(true);
+    inside(main).showStep->setEnabled(false);
+    inside(main).endStep->setInterval(3000);
+    inside(main).endStep->setEnabled(true);
 
     about.mnuPause_Click();
     EXPECT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
-    EXPECT_FALSE(inside(main).tmrForeign->isArmed());
-    EXPECT_FALSE(inside(main).tmrForeignInterval->isArmed());
+    EXPECT_FALSE(inside(main).showStep->isArmed());
+    EXPECT_FALSE(inside(main).endStep->isArmed());
     EXPECT_FALSE(inside(main).lblDispPause->isHidden());
     EXPECT_LT(inside(main).lblDispPause->x(), inside(main).PicSymbol->x());
 
     about.mnuPause_Click();
     EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
-    EXPECT_FALSE(inside(main).tmrForeign->isArmed()); // the display step was not counting: it does not run twice
-    EXPECT_TRUE(inside(main).tmrForeignInterval->isArmed());
-    EXPECT_EQ(inside(main).tmrForeignInterval->Interval(), 3000);
+    EXPECT_FALSE(inside(main).showStep->isArmed()); // the display step was not counting: it does not run twice
+    EXPECT_TRUE(inside(main).endStep->isArmed());
+    EXPECT_EQ(inside(main).endStep->Interval(), 3000);
     EXPECT_TRUE(inside(main).lblDispPause->isHidden());
 }
 

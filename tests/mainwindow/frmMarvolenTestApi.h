@@ -4,7 +4,7 @@
 
 // The floating window's own state and controls and its study session's state, which the program's other windows
 // reach only through their named operations, opened up for tests that look inside them: inside(window).rsSentence,
-// inside(window).lblsentence[0]. tmrForeign and tmrForeignInterval are the session's show step and end step.
+// inside(window).lblsentence[0]. showStep and endStep are the session's two cycle timers.
 class frmMarvolenTestApi
 {
 public:
@@ -72,8 +72,8 @@ public:
         , LineRight(w.LineRight)
         , LineTop(w.LineTop)
         , LineBottom(w.LineBottom)
-        , tmrForeign(w.m_session->m_showStep)
-        , tmrForeignInterval(w.m_session->m_endStep)
+        , showStep(w.m_session->m_showStep)
+        , endStep(w.m_session->m_endStep)
         , tmrAutoHide(w.tmrAutoHide)
         , tmrFlash(w.tmrFlash)
         , tmrMoveSentence(w.tmrMoveSentence)
@@ -124,8 +124,8 @@ public:
     LineShape &LineRight;
     LineShape &LineTop;
     LineShape &LineBottom;
-    Timer *&tmrForeign;
-    Timer *&tmrForeignInterval;
+    Timer *&showStep;
+    Timer *&endStep;
     Timer *&tmrAutoHide;
     Timer *&tmrFlash;
     Timer *&tmrMoveSentence;
@@ -141,8 +141,8 @@ public:
     void lblDispPause_Click() { m_window.lblDispPause_Click(); }
     void tmrAutoHide_Timer() { m_window.tmrAutoHide_Timer(); }
     void tmrFlash_Timer() { m_window.tmrFlash_Timer(); }
-    void tmrForeign_Timer() { m_window.session().runShowStep(); }
-    void tmrForeignInterval_Timer() { m_window.session().runEndStep(); }
+    void runShowStep() { m_window.session().runShowStep(); }
+    void runEndStep() { m_window.session().runEndStep(); }
     void tmrMoveSentence_Timer() { m_window.tmrMoveSentence_Timer(); }
 
 private:

@@ -47,8 +47,8 @@ struct FloatingWindow : MainWindowFixture
         main = &start();
         about = &form<CommandMenuWindow>();
         // The sentence cycle stays out of the way: these tests show sentences themselves.
-        inside(main).tmrForeign->setEnabled(false);
-        inside(main).tmrForeignInterval->setEnabled(false);
+        inside(main).showStep->setEnabled(false);
+        inside(main).endStep->setEnabled(false);
         inside(main).tmrAutoHide->setEnabled(false);
     }
     void TearDown() override

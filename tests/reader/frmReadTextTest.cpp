@@ -109,8 +109,8 @@ struct ReaderTest : ReaderFixture
         clock.advance(0);
         MainState s;
         s.picSymbolEnabled = inside(main).PicSymbol->isEnabled();
-        s.foreign = inside(main).tmrForeign->Enabled();
-        s.interval = inside(main).tmrForeignInterval->Enabled();
+        s.foreign = inside(main).showStep->Enabled();
+        s.interval = inside(main).endStep->Enabled();
         s.deferredWork = main->updateCheck()->tmrEnglish_Read().Enabled();
         s.autoHide = inside(main).tmrAutoHide->Enabled();
         s.paused = about->switches().isOn(StudySwitches::Pause);
@@ -165,7 +165,7 @@ TEST_F(ReaderTest, LoadTakesTheFloatingWindowAndUnloadGivesItBack)
     };
     for (const HoldCase &c : cases) {
         SCOPED_TRACE(c.name);
-        inside(main).tmrForeign->setEnabled(true);
+        inside(main).showStep->setEnabled(true);
         inside(main).tmrAutoHide->setEnabled(true);
         main->updateCheck()->tmrEnglish_Read().setEnabled(true);
         const MainState before = state();

@@ -36,7 +36,7 @@ TEST_F(RepeatAfterOnMainWindow, TheMenuOpensItOnTheFirstSentenceAndClosingGivesT
     main.NextSentence();
     main.NextSentence();
     inside(main).ReadRecordFirst = true;
-    const bool cycleRan = inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled();
+    const bool cycleRan = inside(main).showStep->Enabled() || inside(main).endStep->Enabled();
     ASSERT_TRUE(cycleRan);
     const quint32 balloon = inside(main).Character1->Balloon().Style();
     const int left = inside(main).Character1->Left();
@@ -46,7 +46,7 @@ TEST_F(RepeatAfterOnMainWindow, TheMenuOpensItOnTheFirstSentenceAndClosingGivesT
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(main.isEnabled());
     EXPECT_FALSE(inside(main).PicSymbol->isEnabledTo(&main));
-    EXPECT_FALSE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
+    EXPECT_FALSE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
     EXPECT_FALSE(inside(main).ReadRecordFirst);
     EXPECT_EQ(inside(main).Character1->Balloon().Style(), 0u);
     EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
@@ -63,8 +63,8 @@ TEST_F(RepeatAfterOnMainWindow, TheMenuOpensItOnTheFirstSentenceAndClosingGivesT
     EXPECT_EQ(inside(main).Character1->Balloon().Style(), balloon);
     EXPECT_EQ(inside(main).Character1->Left(), left);
     // The cycle goes on at its show step, on the sentence last shown in the window.
-    EXPECT_TRUE(inside(main).tmrForeign->Enabled());
-    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+    EXPECT_TRUE(inside(main).showStep->Enabled());
+    EXPECT_FALSE(inside(main).endStep->Enabled());
     EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 2);
 }
 
@@ -99,7 +99,7 @@ TEST_F(RepeatAfterOnMainWindow, WhilePausedNothingOpensAndTheJoinerLeavesTheCycl
     about.mnuRecord2MP3_Click();
     ASSERT_TRUE(isFormLoaded<frmRecordFile2MP3>());
     EXPECT_FALSE(main.isEnabled());
-    EXPECT_TRUE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
+    EXPECT_TRUE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
     frmRecordFile2MP3::instance()->Unload();
     EXPECT_TRUE(main.isEnabled());
     EXPECT_FALSE(about.switches().isOn(StudySwitches::Pause));
@@ -131,7 +131,7 @@ TEST_F(RepeatAfterOnMainWindow, TheJoinerClosingUnderTheRepeatAfterWindowLeavesT
     const int position = inside(main).rsSentence.AbsolutePosition();
     const QString caption = window->windowTitle();
     auto cycleStopped = [&] {
-        return !inside(main).tmrForeign->Enabled() && !inside(main).tmrForeignInterval->Enabled();
+        return !inside(main).showStep->Enabled() && !inside(main).endStep->Enabled();
     };
     ASSERT_TRUE(cycleStopped());
 
@@ -175,8 +175,8 @@ TEST_F(RepeatAfterOnMainWindow, TheJoinerClosingUnderTheRepeatAfterWindowLeavesT
 
     // Closing the repeat-after window starts the cycle once, at its show step on that sentence.
     window->Unload();
-    EXPECT_TRUE(inside(main).tmrForeign->Enabled());
-    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+    EXPECT_TRUE(inside(main).showStep->Enabled());
+    EXPECT_FALSE(inside(main).endStep->Enabled());
     EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), position);
 }
 

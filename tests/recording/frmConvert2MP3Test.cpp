@@ -152,12 +152,12 @@ TEST_F(Convert2Mp3WindowTest, OpensOutOfTheWayAndGivesEverythingBack)
     const double left = main->Left();
     const double top = main->Top();
     const QPoint place1(inside(main).Character1->Left(), inside(main).Character1->Top());
-    ASSERT_TRUE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
+    ASSERT_TRUE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
     frmConvert2MP3 &w = open();
     EXPECT_NEAR(main->Top(), -10000, 15) << "parked above the screen";
     EXPECT_FALSE(inside(main).PicSymbol->isEnabled());
-    EXPECT_FALSE(inside(main).tmrForeign->Enabled());
-    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+    EXPECT_FALSE(inside(main).showStep->Enabled());
+    EXPECT_FALSE(inside(main).endStep->Enabled());
     EXPECT_NE(QPoint(inside(main).Character1->Left(), inside(main).Character1->Top()), place1);
     ASSERT_FALSE(prompt.shown().isEmpty());
     EXPECT_TRUE(prompt.shown().last().text.startsWith(QStringLiteral("如果电脑正在播放影片")));
@@ -174,13 +174,13 @@ TEST_F(Convert2Mp3WindowTest, OpensOutOfTheWayAndGivesEverythingBack)
     EXPECT_DOUBLE_EQ(main->Top(), top);
     EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
     EXPECT_EQ(QPoint(inside(main).Character1->Left(), inside(main).Character1->Top()), place1);
-    EXPECT_TRUE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
+    EXPECT_TRUE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
 
     // A pause the learner set before is still there after closing.
     form<CommandMenuWindow>().mnuPause_Click();
     open().Unload();
-    EXPECT_FALSE(inside(main).tmrForeign->Enabled());
-    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+    EXPECT_FALSE(inside(main).showStep->Enabled());
+    EXPECT_FALSE(inside(main).endStep->Enabled());
     form<CommandMenuWindow>().mnuPause_Click();
 }
 
@@ -328,7 +328,7 @@ TEST_F(Convert2Mp3WindowTest, StopAndCloseEndTheConversionForGood)
     w.Unload();
     EXPECT_TRUE(prompt.shown().isEmpty());
     EXPECT_TRUE(WaveFile::info(scenePath()).has_value());
-    EXPECT_TRUE(inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled());
+    EXPECT_TRUE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
 }
 
 TEST_F(Convert2Mp3WindowTest, OnlyRecordedVoiceScenesPlayTheirClipAndWaitItsLength)

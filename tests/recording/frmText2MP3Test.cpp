@@ -141,7 +141,7 @@ struct Text2Mp3WindowTest : MainWindowFixture
         });
     }
     FakeSpeechVoice &voiceOf(frmText2MP3 &w) { return static_cast<FakeSpeechVoice &>(w.voice()); }
-    bool cycleRuns() const { return inside(main).tmrForeign->Enabled() || inside(main).tmrForeignInterval->Enabled(); }
+    bool cycleRuns() const { return inside(main).showStep->Enabled() || inside(main).endStep->Enabled(); }
     // Pastes text and starts a conversion into name.
     void convert(frmText2MP3 &w, const QString &text, const QString &name)
     {

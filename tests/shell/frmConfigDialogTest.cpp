@@ -154,8 +154,8 @@ TEST_F(ConfigDialogTest, OpeningTakesTheWindowOverAndClosingGivesItBack)
     EXPECT_EQ(config.windowTitle(), QStringLiteral("Marvolen--系统设置"));
     EXPECT_FALSE(main.isEnabled());
     EXPECT_FALSE(inside(main).PicSymbol->isEnabled());
-    EXPECT_FALSE(inside(main).tmrForeign->Enabled());
-    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+    EXPECT_FALSE(inside(main).showStep->Enabled());
+    EXPECT_FALSE(inside(main).endStep->Enabled());
     EXPECT_FALSE(inside(main).tmrAutoHide->Enabled());
     EXPECT_TRUE(controls(config).chkAutoHide->isChecked());
 
@@ -166,8 +166,8 @@ TEST_F(ConfigDialogTest, OpeningTakesTheWindowOverAndClosingGivesItBack)
     EXPECT_EQ(settingsBytes(), before);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
-    EXPECT_TRUE(inside(main).tmrForeign->Enabled());
-    EXPECT_EQ(inside(main).tmrForeign->Interval(), 10);
+    EXPECT_TRUE(inside(main).showStep->Enabled());
+    EXPECT_EQ(inside(main).showStep->Interval(), 10);
     EXPECT_FALSE(inside(main).tmrAutoHide->Enabled());
 }
 
@@ -178,9 +178,9 @@ TEST_F(ConfigDialogTest, ClosingEndsAPause)
     for (const char *way : { "OK", "Cancel", "close box" }) {
         SCOPED_TRACE(way);
         // Paused while the end step of a sentence was counting down.
-        inside(main).tmrForeign->setEnabled(false);
-        inside(main).tmrForeignInterval->setInterval(3000);
-        inside(main).tmrForeignInterval->setEnabled(true);
+        inside(main).showStep->setEnabled(false);
+        inside(main).endStep->setInterval(3000);
+        inside(main).endStep->setEnabled(true);
         about.mnuPause_Click();
         ASSERT_TRUE(about.switches().isOn(StudySwitches::Pause));
         frmConfig &config = open();
@@ -192,17 +192,17 @@ TEST_F(ConfigDialogTest, ClosingEndsAPause)
             config.close();
         EXPECT_FALSE(about.switches().isOn(StudySwitches::Pause));
         EXPECT_TRUE(inside(main).lblDispPause->isHidden());
-        EXPECT_TRUE(inside(main).tmrForeign->isArmed());
-        EXPECT_EQ(inside(main).tmrForeign->Interval(), 10);
-        EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+        EXPECT_TRUE(inside(main).showStep->isArmed());
+        EXPECT_EQ(inside(main).showStep->Interval(), 10);
+        EXPECT_FALSE(inside(main).endStep->Enabled());
         EXPECT_TRUE(main.isEnabled());
     }
     // The pause command works on as before.
     about.mnuPause_Click();
     EXPECT_TRUE(about.switches().isOn(StudySwitches::Pause));
-    EXPECT_FALSE(inside(main).tmrForeign->Enabled());
+    EXPECT_FALSE(inside(main).showStep->Enabled());
     about.mnuPause_Click();
-    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
+    EXPECT_TRUE(inside(main).showStep->isArmed());
 }
 
 TEST_F(ConfigDialogTest, ASceneChosenDuringAPauseStartsWithEveryRepeatOfItsFirstSentence)
@@ -210,7 +210,7 @@ TEST_F(ConfigDialogTest, ASceneChosenDuringAPauseStartsWithEveryRepeatOfItsFirst
     frmMarvolen &main = startWith({ { QStringLiteral("Options/RepeatTimes"), QStringLiteral("3") } });
     CommandMenuWindow &about = form<CommandMenuWindow>();
     QStringList shown;
-    QObject::connect(inside(main).tmrForeign, &Timer::timeout, &main, [&main, &shown] {
+    QObject::connect(inside(main).showStep, &Timer::timeout, &main, [&main, &shown] {
         shown.append(main.SentenceEnglish());
     });
     const auto runUntilShown = [this, &shown](qsizetype count) {
@@ -222,7 +222,7 @@ TEST_F(ConfigDialogTest, ASceneChosenDuringAPauseStartsWithEveryRepeatOfItsFirst
     // Paused while the second showing of the first sentence is being spoken.
     runUntilShown(2);
     ASSERT_EQ(shown.size(), 2);
-    ASSERT_TRUE(inside(main).tmrForeignInterval->isArmed());
+    ASSERT_TRUE(inside(main).endStep->isArmed());
     about.mnuPause_Click();
 
     frmConfig &config = open();
@@ -259,17 +259,17 @@ TEST_F(ConfigDialogTest, ANewSetWhilePausedResumesWithItsShowStep)
     main.NextScene();
     frmConfig &config = form<frmConfig>();
     CommandMenuWindow &about = form<CommandMenuWindow>();
-    inside(main).tmrForeign->setEnabled(false);
-    inside(main).tmrForeignInterval->setInterval(3000);
-    inside(main).tmrForeignInterval->setEnabled(true);
+    inside(main).showStep->setEnabled(false);
+    inside(main).endStep->setInterval(3000);
+    inside(main).endStep->setEnabled(true);
     inside(main).RepeatCount = 1;
     about.mnuPause_Click();
     config.selectScene(Nine, Whole);
     config.ApplySceneChoice();
     EXPECT_EQ(inside(main).RepeatCount, 0);
     about.mnuPause_Click();
-    EXPECT_TRUE(inside(main).tmrForeign->isArmed());
-    EXPECT_FALSE(inside(main).tmrForeignInterval->Enabled());
+    EXPECT_TRUE(inside(main).showStep->isArmed());
+    EXPECT_FALSE(inside(main).endStep->Enabled());
 }
 
 TEST_F(ConfigDialogTest, TheDialogOpenedAfterSceneStepsShowsTheCurrentSettings)
@@ -291,10 +291,10 @@ TEST_F(ConfigDialogTest, TheDialogOpenedAfterSceneStepsShowsTheCurrentSettings)
     EXPECT_EQ(controls(config).lblRptTimes->text(), QStringLiteral("5"));
     EXPECT_EQ(selected(controls(config).lstSmallScene), small);
     EXPECT_FALSE(main.isEnabled());
-    EXPECT_FALSE(inside(main).tmrForeign->Enabled());
+    EXPECT_FALSE(inside(main).showStep->Enabled());
     config.cmdCancel_Click();
     EXPECT_TRUE(main.isEnabled());
-    EXPECT_EQ(inside(main).tmrForeign->Interval(), 10);
+    EXPECT_EQ(inside(main).showStep->Interval(), 10);
 }
 
 TEST_F(ConfigDialogTest, GivingTheWindowBackLeavesWhatAnotherWindowsHoldDisabled)
