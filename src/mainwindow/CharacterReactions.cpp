@@ -40,7 +40,7 @@ QSize CharacterReactions::screenSize() const
     return screen ? screen->geometry().size() : QSize(1024, 768);
 }
 
-void CharacterReactions::CharactersShow()
+void CharacterReactions::putCharactersInTheirPlaces()
 {
     Character *c1 = character(CharacterIds::First);
     Character *c2 = character(CharacterIds::Second);

@@ -50,7 +50,7 @@ public:
 
     // Puts both characters at their standard places with their balloons on, shows them at once and switches their
     // sound effects off.
-    void CharactersShow();
+    void putCharactersInTheirPlaces();
 
 public slots:
     void myAgent_Click(const QString &characterId, int button, int shift, int x, int y);

@@ -142,10 +142,10 @@ bool FloatingCharacters::Character1Enlarged() const
     return m_characterReactions && m_characterReactions->isCharacter1Enlarged();
 }
 
-void FloatingCharacters::CharactersShow()
+void FloatingCharacters::putCharactersInTheirPlaces()
 {
     if (m_characterReactions)
-        m_characterReactions->CharactersShow();
+        m_characterReactions->putCharactersInTheirPlaces();
 }
 
 QPointF FloatingCharacters::characterScreenPosition(int which) const
@@ -350,7 +350,7 @@ void FloatingCharacters::showCharacters(bool shown)
     m_session.switches().set(StudySwitches::HideCharacters, !shown);
     if (shown) {
         if (m_character1 && m_character1->Left() < 0)
-            CharactersShow();
+            putCharactersInTheirPlaces();
         return;
     }
     if (m_character2)

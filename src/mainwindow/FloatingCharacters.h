@@ -78,7 +78,7 @@ public:
     // The characters' own menus stay off: a right click on a character opens the command menu.
     void turnOffCharacterMenus() override;
     void setCharacterSoundEffects(bool on) override;
-    void CharactersShow() override;
+    void putCharactersInTheirPlaces() override;
     CharacterReactions *characterReactions() const override { return m_characterReactions; }
     // The first character's double-size flag, which lives with the characters' behaviour.
     bool Character1Enlarged() const;

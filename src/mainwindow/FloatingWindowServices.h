@@ -185,7 +185,7 @@ public:
     virtual void turnOffCharacterMenus() = 0;
     virtual void setCharacterSoundEffects(bool on) = 0;
     // Both characters at their places near the middle of the screen, shown at once.
-    virtual void CharactersShow() = 0;
+    virtual void putCharactersInTheirPlaces() = 0;
     virtual CharacterReactions *characterReactions() const = 0;
 };
 

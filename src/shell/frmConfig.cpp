@@ -813,7 +813,7 @@ void frmConfig::cmdCancel_Click()
         }
         characters.refreshCharacterPointers();
         if (characters.charactersShown() && reloaded)
-            characters.CharactersShow();
+            characters.putCharactersInTheirPlaces();
         else if (!characters.charactersShown())
             parkCharacters(characters);
         characters.turnOffCharacterMenus();
@@ -898,7 +898,7 @@ void frmConfig::swapCharacter(int which)
     if (self)
         introduceCharacter(which, *self, agent->character(otherId), characters);
     characters.setCharacterSoundEffects(true);
-    characters.CharactersShow();
+    characters.putCharactersInTheirPlaces();
     if (self)
         self->setAutoPopupMenu(false);
     Settings::write(characterKey, characters.characterFile(which));

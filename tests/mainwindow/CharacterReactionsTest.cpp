@@ -117,7 +117,7 @@ TEST_F(CharacterReactionsTest, CharactersShowPutsBothAtTheirStandardPlaces)
     Character *c2 = agent->character(kC2);
     c1->Balloon().setStyle(0x021C000A);
     c2->setSoundEffectsOn(true);
-    reactions->CharactersShow();
+    reactions->putCharactersInTheirPlaces();
     // 1024 x 768 pixels at 15 twips a pixel: 645.33 and 245.33 become whole pixels.
     EXPECT_EQ(c1->Left(), 645);
     EXPECT_EQ(c1->Top(), 484);
@@ -138,7 +138,7 @@ TEST_F(CharacterReactionsTest, CharactersShowPutsBothAtTheirStandardPlaces)
 TEST_F(CharacterReactionsTest, ALeftClickStopsThatCharacterThinksTheHintsAndPlaysARandomAnimation)
 {
     loadBoth();
-    reactions->CharactersShow();
+    reactions->putCharactersInTheirPlaces();
     clock.advance(0);
     Character *c1 = agent->character(kC1);
     Character *c2 = agent->character(kC2);
@@ -172,7 +172,7 @@ TEST_F(CharacterReactionsTest, ALeftClickStopsThatCharacterThinksTheHintsAndPlay
 TEST_F(CharacterReactionsTest, EveryAnimationCanBePickedTheLastOneIncluded)
 {
     loadBoth();
-    reactions->CharactersShow();
+    reactions->putCharactersInTheirPlaces();
     Character *c1 = agent->character(kC1);
     const QStringList names = c1->AnimationNames();
     struct Case
@@ -200,7 +200,7 @@ TEST_F(CharacterReactionsTest, ACharacterWithOneAnimationAlwaysPlaysIt)
                    "animations":[{"name":"Spin","frames":[{"ms":200,"lean":20},{"ms":200,"lean":0}]}]})");
     file.close();
     ASSERT_TRUE(agent->Load(kC1, QStringLiteral("Solo.acs")));
-    reactions->CharactersShow();
+    reactions->putCharactersInTheirPlaces();
     clock.advance(0);
     Character *c1 = agent->character(kC1);
     QList<CharacterRequestPtr> plays;
@@ -222,7 +222,7 @@ TEST_F(CharacterReactionsTest, OnCodeSixTheHintIsShorterAndDoubleClicksChangeNot
 {
     loadBoth();
     ModPublic::OSVersionCode = QStringLiteral("6");
-    reactions->CharactersShow();
+    reactions->putCharactersInTheirPlaces();
     clock.advance(0);
     Character *c1 = agent->character(kC1);
     const QSize size = c1->size();
@@ -303,13 +303,13 @@ TEST_F(CharacterReactionsTest, AMissingCharacterIsLeftOutWithoutHarm)
     reactions->myAgent_Click(kC2, 1, 0, 10, 10);
     reactions->myAgent_DblClick(kC2, 1, 0, 10, 10);
     EXPECT_FALSE(reactions->isCharacter2Enlarged());
-    reactions->CharactersShow();
+    reactions->putCharactersInTheirPlaces();
     clock.advance(0);
     EXPECT_EQ(agent->character(kC1)->Left(), 645);
     EXPECT_TRUE(agent->character(kC1)->Visible());
 
     agent->Unload(kC1);
-    reactions->CharactersShow();
+    reactions->putCharactersInTheirPlaces();
     reactions->myAgent_Click(kC1, 1, 0, 10, 10);
     reactions->myAgent_Click(kC1, 2, 0, 10, 10);
     EXPECT_EQ(host.menus.size(), 1) << "the menu still opens from a right click";
