@@ -195,12 +195,6 @@ void CommandMenuWindow::connectHandlers()
 
 CommandMenuWindow::~CommandMenuWindow() = default;
 
-void CommandMenuWindow::mnuDictionary_Click()
-{
-    switches().toggle(StudySwitches::Dictionary);
-    dictionarySwitched();
-}
-
 void CommandMenuWindow::dictionarySwitched()
 {
     if (switches().isOn(StudySwitches::Dictionary))
@@ -318,11 +312,6 @@ void CommandMenuWindow::readAloudSwitched()
 void CommandMenuWindow::mnuDispLocal_Click()
 {
     switches().toggle(StudySwitches::ShowTranslation);
-}
-
-void CommandMenuWindow::mnuShowPhonetics_Click()
-{
-    switches().toggle(StudySwitches::ShowPhonetics);
 }
 
 void CommandMenuWindow::mnuSequencePlayMusic_Click()

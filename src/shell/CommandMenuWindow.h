@@ -41,14 +41,12 @@ public slots:
     void mnuExit_Click();
     void mnuReadAloud_Click();
     void mnuDispLocal_Click();
-    void mnuShowPhonetics_Click();
     void mnuSequencePlayMusic_Click();
     void mnuCancelMusic_Click();
     void mnuDynamic_Click(int index);
     void mnuReadChinese_Click();
     void mnuHideWindow_Click();
     void mnuHideCartoon_Click();
-    void mnuDictionary_Click();
 
     // Feature windows, help and outside programs.
     void mnuDesktopEnglish_Click();

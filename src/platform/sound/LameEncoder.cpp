@@ -119,11 +119,6 @@ int LameEncoder::frameSize() const
     return m_api->lame_get_framesize(flags(m_lame));
 }
 
-int LameEncoder::encoderDelay() const
-{
-    return m_api->lame_get_encoder_delay(flags(m_lame));
-}
-
 int LameEncoder::encoderPadding() const
 {
     return m_api->lame_get_encoder_padding(flags(m_lame));

@@ -36,9 +36,7 @@ public:
     int frameCount() const;
     // Samples per channel in one frame: 1152 at 32 kHz and above, else 576.
     int frameSize() const;
-    // Silent samples the encoder puts before the first sample (the decoder adds its own on top), and after the
-    // last one to fill the last frame; known once flushed.
-    int encoderDelay() const;
+    // Silent samples the encoder puts after the last sample to fill the last frame; known once flushed.
     int encoderPadding() const;
 
 private:

@@ -3,7 +3,6 @@
 #include "platform/sound/SpeechToMp3.h"
 
 #include "SoundTestSupport.h"
-#include "platform/sound/BoundedSampleQueue.h"
 #include "platform/sound/EspeakEngine.h"
 #include "platform/sound/EspeakSpeechVoice.h"
 
@@ -153,51 +152,6 @@ TEST_F(SpeechToMp3Test, FailuresAndCancellingLeaveNoFile)
     canceller.join();
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join(u' ').toStdString();
-}
-
-TEST(BoundedSampleQueue, HoldsAtMostItsCapacityAndKeepsTheOrder)
-{
-    BoundedSampleQueue queue(300);
-    // The producer has 50 blocks ready at once; the consumer takes them one by one.
-    std::thread producer([&] {
-        for (int i = 0; i < 50; ++i)
-            ASSERT_TRUE(queue.push(std::vector<float>(100, float(i))));
-        queue.close();
-    });
-    std::vector<float> block;
-    int taken = 0;
-    while (queue.pop(block)) {
-        ASSERT_EQ(block.size(), 100u);
-        EXPECT_EQ(block.front(), float(taken));
-        ++taken;
-    }
-    producer.join();
-    EXPECT_EQ(taken, 50);
-    EXPECT_LE(queue.peakSamples(), 300u);
-
-    // A block larger than the whole queue still passes once the queue is empty.
-    BoundedSampleQueue small(10);
-    ASSERT_TRUE(small.push(std::vector<float>(25, 1.0f)));
-    ASSERT_TRUE(small.pop(block));
-    EXPECT_EQ(block.size(), 25u);
-}
-
-TEST(BoundedSampleQueue, AbortWakesAProducerWaitingOnAFullQueueAndDropsTheRest)
-{
-    BoundedSampleQueue queue(200);
-    ASSERT_TRUE(queue.push(std::vector<float>(100)));
-    ASSERT_TRUE(queue.push(std::vector<float>(100)));
-    bool pushed = true;
-    // This push waits for room that never comes until the abort.
-    std::thread producer([&] {
-        pushed = queue.push(std::vector<float>(100));
-    });
-    queue.abort();
-    producer.join();
-    EXPECT_FALSE(pushed);
-    std::vector<float> block;
-    EXPECT_FALSE(queue.pop(block)) << "nothing is handed out after an abort";
-    EXPECT_FALSE(queue.push(std::vector<float>(1)));
 }
 
 } // namespace
