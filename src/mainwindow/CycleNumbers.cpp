@@ -4,11 +4,6 @@
 
 #include <algorithm>
 
-std::optional<qint64> CycleNumbers::wholeNumber(const QString &text)
-{
-    return Settings::wholeNumber(text);
-}
-
 CycleNumbers::Values CycleNumbers::read()
 {
     const auto defaultOf = [](const Settings::Key &key) {
@@ -19,16 +14,16 @@ CycleNumbers::Values CycleNumbers::read()
     };
     Values values;
     const QString repeatText = Settings::read(Settings::RepeatTimes);
-    const std::optional<qint64> repeat = wholeNumber(repeatText);
+    const std::optional<qint64> repeat = Settings::wholeNumber(repeatText);
     values.repeatTimes = repeat ? static_cast<int>(std::max<qint64>(*repeat, 1)) : defaultOf(Settings::RepeatTimes);
     m_repeatTimes = stored(repeatText, repeat, values.repeatTimes);
     const QString intervalText = Settings::read(Settings::ReadInterval);
-    const std::optional<qint64> interval = wholeNumber(intervalText);
+    const std::optional<qint64> interval = Settings::wholeNumber(intervalText);
     values.readInterval =
         interval ? static_cast<int>(std::clamp<qint64>(*interval, 0, 3600)) : defaultOf(Settings::ReadInterval);
     m_readInterval = stored(intervalText, interval, values.readInterval);
     const QString speedText = Settings::read(Settings::Speed);
-    const std::optional<qint64> speed = wholeNumber(speedText);
+    const std::optional<qint64> speed = Settings::wholeNumber(speedText);
     values.speed = speed && *speed > 0 ? static_cast<int>(std::clamp<qint64>(*speed, MinSpeed, MaxSpeed))
                                        : defaultOf(Settings::Speed);
     m_speed = stored(speedText, speed, values.speed);

@@ -26,9 +26,6 @@ public:
     // Writes the three numbers back.
     void write(const Values &current) const;
 
-    // A whole number from a settings value: Settings::wholeNumber (the floating window reads its colours with it).
-    static std::optional<qint64> wholeNumber(const QString &text);
-
 private:
     // A number as the settings file holds it, and the value read took from it for use.
     struct StoredNumber

@@ -16,13 +16,6 @@
 #include <QRandomGenerator>
 #include <QScreen>
 
-namespace {
-
-const QString Character1Name = QStringLiteral("Character1");
-const QString Character2Name = QStringLiteral("Character2");
-
-} // namespace
-
 FloatingCharacters::FloatingCharacters(MainServices &services,
     StudySession &session,
     CharacterReactionsHost &host,
@@ -60,8 +53,8 @@ void FloatingCharacters::setCharacterFile(int which, const QString &file)
 void FloatingCharacters::unloadCharacters()
 {
     if (CharacterService *agent = m_services.characters) {
-        agent->Unload(QStringLiteral("Character2"));
-        agent->Unload(QStringLiteral("Character1"));
+        agent->Unload(CharacterIds::Second);
+        agent->Unload(CharacterIds::First);
     }
 }
 
@@ -86,8 +79,8 @@ bool FloatingCharacters::loadCharacter(const QString &id, const QString &file, Q
 void FloatingCharacters::refreshCharacterPointers()
 {
     CharacterService *agent = m_services.characters;
-    m_character1 = agent ? agent->character(QStringLiteral("Character1")) : nullptr;
-    m_character2 = agent ? agent->character(QStringLiteral("Character2")) : nullptr;
+    m_character1 = agent ? agent->character(CharacterIds::First) : nullptr;
+    m_character2 = agent ? agent->character(CharacterIds::Second) : nullptr;
 }
 
 void FloatingCharacters::loadCharacters()
@@ -113,12 +106,12 @@ void FloatingCharacters::loadCharacters()
 
     // A character that fails to load falls back to the defaults, both of them, as a pair; one that is already
     // loaded from its default file stays as it is.
-    bool ok = loadCharacter(QStringLiteral("Character1"), characterFile(1))
-        && loadCharacter(QStringLiteral("Character2"), characterFile(2));
+    bool ok =
+        loadCharacter(CharacterIds::First, characterFile(1)) && loadCharacter(CharacterIds::Second, characterFile(2));
     if (!ok) {
         useDefaults();
-        loadCharacter(QStringLiteral("Character1"), characterFile(1));
-        loadCharacter(QStringLiteral("Character2"), characterFile(2));
+        loadCharacter(CharacterIds::First, characterFile(1));
+        loadCharacter(CharacterIds::Second, characterFile(2));
         writeNames();
     }
     refreshCharacterPointers();
@@ -284,14 +277,14 @@ void FloatingCharacters::takeTurns()
     QPointer<Character> speaker = m_character1;
     QPointer<Character> listener;
     if (showsCharacters) {
-        if (m_currentSpeaker == Character1Name) {
+        if (m_currentSpeaker == CharacterIds::First) {
             speaker = m_character2;
             listener = m_character1;
-            m_currentSpeaker = Character2Name;
+            m_currentSpeaker = CharacterIds::Second;
         } else {
             speaker = m_character1;
             listener = m_character2;
-            m_currentSpeaker = Character1Name;
+            m_currentSpeaker = CharacterIds::First;
         }
     }
     if (showsCharacters && speaker) {
@@ -328,7 +321,7 @@ void FloatingCharacters::englishVoiceSpeaks(const QString &text)
 void FloatingCharacters::turnEnded()
 {
     if (!charactersShown())
-        m_currentSpeaker = Character1Name;
+        m_currentSpeaker = CharacterIds::First;
 }
 
 void FloatingCharacters::speakChinese(const QString &text)
@@ -377,7 +370,7 @@ void FloatingCharacters::parkCharactersAt(int left)
 
 void FloatingCharacters::switchSpeaker()
 {
-    m_currentSpeaker = m_currentSpeaker == Character1Name ? Character2Name : Character1Name;
+    m_currentSpeaker = m_currentSpeaker == CharacterIds::First ? CharacterIds::Second : CharacterIds::First;
 }
 
 void FloatingCharacters::turnOffCharacterMenus()

@@ -148,6 +148,12 @@ void StudySession::playScene(SceneSets::Choice choice)
     emit sceneChanged();
 }
 
+void StudySession::startShuffledOrder()
+{
+    RandomNumberGenerate(rsSentence.RecordCount());
+    PlayOrder::moveToRecord(rsSentence, playOrder().at(0));
+}
+
 void StudySession::restartSentenceSet()
 {
     if (ReadRandom)
@@ -175,22 +181,19 @@ void StudySession::OpenCurrentScene()
         CurrentSmallScene = DefaultSmallScene;
         rsSentence = sceneSets().openDefaultSceneSet();
         VoiceFile.clear();
-        if (ReadRandom) {
-            RandomNumberGenerate(rsSentence.RecordCount());
-            PlayOrder::moveToRecord(rsSentence, playOrder().at(0));
-        }
+        if (ReadRandom)
+            startShuffledOrder();
     } else {
         rsSentence = std::move(set);
         VoiceFile = clip;
         // The stored position: a missing, non-numeric or too small value counts as the first record.
-        const auto stored = Runtime::numberValue(Settings::read(Settings::Current));
-        const qint64 current = stored ? std::max<qint64>(1, Runtime::roundHalfEven(*stored)) : 1;
+        const std::optional<qint64> stored = Settings::number(Settings::Current);
+        const qint64 current = stored ? std::max<qint64>(1, *stored) : 1;
         rsSentence.MoveFirst();
         if (!ReadRandom && current <= rsSentence.RecordCount()) {
             PlayOrder::moveToRecord(rsSentence, current);
         } else if (ReadRandom) {
-            RandomNumberGenerate(rsSentence.RecordCount());
-            PlayOrder::moveToRecord(rsSentence, playOrder().at(0));
+            startShuffledOrder();
         }
     }
     emit sceneChanged();
@@ -305,8 +308,7 @@ void StudySession::stepScene(int direction)
     rsSentence = std::move(choice.set);
     VoiceFile = choice.voiceFile;
     rsSentence.MoveFirst();
-    RandomNumberGenerate(rsSentence.RecordCount());
-    PlayOrder::moveToRecord(rsSentence, playOrder().at(0));
+    startShuffledOrder();
     emit sceneChanged();
     // A settings dialog that is open names the scene that now plays in its lists.
     if (SceneLists *lists = m_loadedSceneLists ? m_loadedSceneLists() : nullptr)
@@ -386,11 +388,10 @@ void StudySession::SaveConfig()
     Settings::write(Settings::Character2, Character2File);
     m_switches.writeStored(StudySwitches::ReadAloud);
     Settings::writeSwitch(Settings::ReadRandom, ReadRandom);
-    Settings::writeSwitch(Settings::DispPhonetic, m_switches.isOn(StudySwitches::ShowPhonetics));
+    m_switches.writeStored(StudySwitches::ShowPhonetics);
     Settings::writeSwitch(Settings::ReadRecordFirst, ReadRecordFirst);
-    const bool sequenceMusic = m_switches.isOn(StudySwitches::SequenceMusic);
-    Settings::writeSwitch(Settings::SequencePlayMusic, sequenceMusic);
-    if (sequenceMusic)
+    m_switches.writeStored(StudySwitches::SequenceMusic);
+    if (m_switches.isOn(StudySwitches::SequenceMusic))
         Settings::write(Settings::Music, m_view.chosenMusic());
     // A full disk fails every key: one message for the whole save, once a run.
     ModPublic::ReportSettingsWriteFailure();

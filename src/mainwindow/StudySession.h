@@ -188,6 +188,8 @@ private:
     // learner has chosen another scene, the stored scene is forgotten.
     bool keepsStoredScene();
     bool holdStopsCycle() const;
+    // A new shuffled order for the set, and the set on the first sentence of that order.
+    void startShuffledOrder();
     // The Chinese voice stops reading, and the show step with it, when the Chinese line is being read.
     void cutReadingShort();
     // The steps themselves, as their timers run them.

@@ -312,7 +312,7 @@ void frmMarvolen::showSplashAndWindow()
     Runtime::DoEvents();
 
     // The tips window when the learner asked for it.
-    if (Runtime::countsAsOne(Settings::read(Settings::DispTips))) {
+    if (Settings::countsAsOn(Settings::DispTips)) {
         trace(QStringLiteral("tips"));
         shell().showTips();
         Runtime::DoEvents();
@@ -339,7 +339,7 @@ void frmMarvolen::startPlaying()
     OpenCurrentScene();
 
     // The day's text on the wallpaper, unless the learner turned it off; silent when the desktop refuses.
-    if (Runtime::countsAsOne(Settings::read(Settings::AutoShowDesktopEnglish)))
+    if (Settings::countsAsOn(Settings::AutoShowDesktopEnglish))
         shell().writeDesktopEnglish();
 
     // The deferred-work timer and the first attempt of the update check (it asks AutoVer itself).
@@ -375,7 +375,7 @@ void frmMarvolen::prepareWhileSplashShows()
             DefaultCharacter1,
             DefaultCharacter2 });
     }
-    if (Runtime::countsAsOne(Settings::read(Settings::DispTips))) {
+    if (Settings::countsAsOn(Settings::DispTips)) {
         shell().prepareTipsOffScreen();
     }
 }
@@ -438,7 +438,7 @@ void frmMarvolen::Form_Unload(bool &)
     m_session->stopCycle();
     trace(QStringLiteral("unload characters"));
     m_characters->unloadCharacters();
-    if (Runtime::countsAsOne(Settings::read(Settings::AutoSave))) {
+    if (Settings::countsAsOn(Settings::AutoSave)) {
         trace(QStringLiteral("SaveConfig"));
         SaveConfig();
         const int position = sentences().AbsolutePosition();
@@ -510,9 +510,9 @@ void frmMarvolen::settingsRead()
 
     // The switches the menu shows (reading aloud and the translation the session has read itself).
     StudySwitches &on = switches();
-    on.set(StudySwitches::SequenceMusic, Settings::isOn(Settings::SequencePlayMusic));
+    on.readStored(StudySwitches::SequenceMusic);
     if (!VoiceTextDataOld())
-        on.set(StudySwitches::ShowPhonetics, Settings::isOn(Settings::DispPhonetic));
+        on.readStored(StudySwitches::ShowPhonetics);
 
     // Background music; music already playing the chosen file goes on undisturbed.
     if (!Settings::isOn(Settings::MusicEnabled)) {
@@ -535,7 +535,7 @@ void frmMarvolen::settingsRead()
 
     // The colours.
     const auto colour = [](const Settings::Key &key, quint32 fallback) {
-        const std::optional<qint64> value = CycleNumbers::wholeNumber(Settings::read(key));
+        const std::optional<qint64> value = Settings::wholeNumber(Settings::read(key));
         return colorFromBgr(value && *value >= 0 ? static_cast<quint32>(*value) : fallback);
     };
     setTextColor(lblsentence[0], colour(Settings::SmallWinEngFontColor, DefaultEngFontColor));

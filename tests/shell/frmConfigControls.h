@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/frmConfig.h"
+#include "support/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,13 +21,7 @@ struct frmConfigControls
         : m_config(config)
     { }
 
-    template <typename T> T *find(const char *name) const
-    {
-        T *control = m_config.findChild<T *>(QString::fromLatin1(name));
-        if (!control)
-            ADD_FAILURE() << "the settings dialog has no control " << name;
-        return control;
-    }
+    template <typename T> T *find(const char *name) const { return child<T>(m_config, QString::fromLatin1(name)); }
 
 private:
     const frmConfig &m_config;
