@@ -48,15 +48,16 @@ void BM_OpenCurrentScene(benchmark::State &state)
         state.SkipWithError("the window did not start");
         return;
     }
+    StudySession &session = main->session();
     const qint64 sentences = state.range(0);
-    main->setReadRandom(state.range(1) != 0);
+    session.setReadRandom(state.range(1) != 0);
     for (auto _ : state) {
-        main->setScene(BigScene, smallSceneOf(sentences));
-        main->OpenCurrentScene();
+        session.setScene(BigScene, smallSceneOf(sentences));
+        session.OpenCurrentScene();
     }
-    if (main->smallScene() != smallSceneOf(sentences))
+    if (session.smallScene() != smallSceneOf(sentences))
         state.SkipWithError("the scene did not open");
-    main->setCycleSteps({ false, main->cycleSteps().endStep });
+    session.setCycleSteps({ false, session.cycleSteps().endStep });
     state.counters["sentences"] = static_cast<double>(sentences);
     state.counters["random"] = static_cast<double>(state.range(1));
 }
@@ -71,7 +72,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     return runBenchmarksOnProgramWindow(argc, argv, [](frmMarvolen &main) {
         for (qint64 n : { 5000, 50000 }) {
-            if (!addScene(main.cnMain(), n))
+            if (!addScene(main.session().cnMain(), n))
                 std::fprintf(stderr, "cannot add the scene of %lld sentences\n", static_cast<long long>(n));
         }
     });

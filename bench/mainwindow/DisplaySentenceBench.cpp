@@ -80,11 +80,11 @@ int main(int argc, char **argv)
     qputenv("SDL_AUDIODRIVER", "dummy");
     QApplication app(argc, argv);
     return runBenchmarksOnProgramWindow(argc, argv, [](frmMarvolen &main) {
-        if (!fillWordList(main.cnVoiceText()))
+        if (!fillWordList(main.session().cnVoiceText()))
             std::fprintf(stderr, "cannot fill the word list\n");
         QAction *phonetics = form<CommandMenuWindow>().findChild<QAction *>(QStringLiteral("mnuShowPhonetics"));
         phonetics->setEnabled(true);
         phonetics->setChecked(true);
-        main.setShowTranslation(true);
+        main.session().setShowTranslation(true);
     });
 }

@@ -80,8 +80,10 @@ void BM_LoadLargestBigScene(benchmark::State &state)
         return;
     }
     frmMarvolen &main = *benchmarkWindow();
-    const BigScene big = largestBigScene(main.cnMain());
-    const ReaderMaterial::Connections connections { &main.cnMain(), &main.cnVoiceText(), &main.cnMyText(), false };
+    const BigScene big = largestBigScene(main.session().cnMain());
+    const ReaderMaterial::Connections connections {
+        &main.session().cnMain(), &main.session().cnVoiceText(), &main.session().cnMyText(), false
+    };
     qint64 characters = 0;
     for (auto _ : state) {
         characters = 0;
@@ -116,7 +118,7 @@ void BM_KeywordSearch(benchmark::State &state)
     qsizetype lines = 0;
     for (auto _ : state) {
         const QString key = ReaderSearch::searchKey(keyword);
-        const std::optional<QStringList> found = ReaderSearch::findLines(main.cnMain(), key);
+        const std::optional<QStringList> found = ReaderSearch::findLines(main.session().cnMain(), key);
         if (!found) {
             state.SkipWithError("the search failed");
             return;

@@ -31,7 +31,7 @@ ProgramWindow::ProgramWindow()
         m_error = QStringLiteral("the start-up ended the program");
         return;
     }
-    main.stopCycle();
+    main.session().stopCycle();
     main.setAutoHide(false);
     m_window = &main;
 }

@@ -100,11 +100,11 @@ QPushButton *button(QWidget *parent, const QString &text, const char *name, cons
 
 DesktopEnglishServices DesktopEnglishServices::fromMainWindow()
 {
-    const FloatingWindowServices window = form<frmMarvolen>().windowServices();
-    SceneAndSentences &library = *window.sentences;
+    frmMarvolen &main = form<frmMarvolen>();
+    StudySession &library = main.session();
     DesktopEnglishServices services;
     services.library = { &library.cnMain(), &library.cnVoiceText(), &library.cnMyText(), library.VoiceTextDataOld() };
-    services.holder = &window.placement->holds();
+    services.holder = &main.holds();
     return services;
 }
 

@@ -102,8 +102,13 @@ frmDictation::~frmDictation() = default;
 DictationServices DictationServices::ofMainWindow(frmMarvolen &main)
 {
     DictationServices services;
-    services.window = main.windowServices();
-    services.holder = &services.window.placement->holds();
+    const FloatingWindowServices window = main.windowServices();
+    services.session = window.session;
+    services.playback = window.playback;
+    services.characters = window.characters;
+    services.placement = window.placement;
+    services.display = window.display;
+    services.holder = &window.placement->holds();
     return services;
 }
 
@@ -115,7 +120,7 @@ DictationFields &frmDictation::runFields()
 
 void frmDictation::Open(const DictationServices &services)
 {
-    if (services.window.playback && services.window.playback->switches().isOn(StudySwitches::Pause))
+    if (services.session && services.session->switches().isOn(StudySwitches::Pause))
         return;
     showForm<frmDictation>([&] {
         return new frmDictation(services, runFields());
@@ -331,7 +336,7 @@ void frmDictation::Form_Load()
 {
     // The floating window parked, its cycle, auto-hide and menu symbol stopped, the characters parked and silent
     // without balloons; all of it comes back as it was when the hold is released.
-    m_fields.SavedSpeed = playback().playbackOptions().speed;
+    m_fields.SavedSpeed = session().playbackOptions().speed;
     if (m_services.holder) {
         HoldRequest request;
         request.disablePicSymbol = true;
@@ -361,7 +366,7 @@ void frmDictation::Form_Load()
 
 void frmDictation::showDictionary()
 {
-    if (scene().VoiceTextDataOld())
+    if (session().VoiceTextDataOld())
         return;
     frmDictionary &dictionary = form<frmDictionary>();
     dictionary.setCloseButtonShown(false);
@@ -383,7 +388,7 @@ void frmDictation::showDictionary()
 
 void frmDictation::BuildLibraryTree()
 {
-    SceneAndSentences &library = scene();
+    StudySession &library = session();
     const LibraryTree::Sources sources = LibraryTree::sources(library);
     const DictationMarks marks(library.cnMain(), library.cnVoiceText(), library.cnMyText(), library.VoiceTextDataOld());
     const QString last = Settings::read(Settings::LastDictationScene);
@@ -405,9 +410,9 @@ void frmDictation::showMarkLabels()
 
 void frmDictation::moveToFirstSentence()
 {
-    RecordSet &sentences = scene().sentences();
+    RecordSet &sentences = session().sentences();
     sentences.MoveFirst();
-    if (playback().playbackOptions().readRandom) {
+    if (session().playbackOptions().readRandom) {
         MakeReadOrder(sentences.RecordCount());
         if (!m_fields.ReadOrder.isEmpty())
             sentences.Move(m_fields.ReadOrder.at(0) - 1);
@@ -417,7 +422,7 @@ void frmDictation::moveToFirstSentence()
 void frmDictation::startOnCurrentSet()
 {
     moveToFirstSentence();
-    m_fields.TotalSentences = scene().sentences().RecordCount();
+    m_fields.TotalSentences = session().sentences().RecordCount();
     m_fields.RightCount = 0;
     m_fields.WrongCount = 0;
     m_fields.LookCount = 0;
@@ -448,7 +453,7 @@ void frmDictation::readOptions()
             chkTips_Click();
         }
     }
-    const bool musicOn = !playback().switches().isOn(StudySwitches::MusicOff);
+    const bool musicOn = !session().switches().isOn(StudySwitches::MusicOff);
     if (chkMusic->isChecked() != musicOn) {
         chkMusic->setChecked(musicOn);
         chkMusic_Click();
@@ -463,9 +468,9 @@ void frmDictation::readOptions()
 
 int frmDictation::CurrentPosition() const
 {
-    if (playback().playbackOptions().readRandom)
+    if (session().playbackOptions().readRandom)
         return m_fields.OrderIndex + 1;
-    return std::max(scene().sentences().AbsolutePosition(), 0);
+    return std::max(session().sentences().AbsolutePosition(), 0);
 }
 
 void frmDictation::Form_QueryUnload(bool &cancel)
@@ -487,16 +492,16 @@ void frmDictation::Form_Unload(bool &cancel)
     Q_UNUSED(cancel);
     tmrRead->setEnabled(false);
     // The speed the main window had when dictation opened, not the one stored in the settings file.
-    playback().setSpeed(m_fields.SavedSpeed);
+    session().setSpeed(m_fields.SavedSpeed);
     m_hold.release();
-    if (playback().switches().isOn(StudySwitches::HideWindow) && placement().Top() >= 0)
+    if (session().switches().isOn(StudySwitches::HideWindow) && placement().Top() >= 0)
         placement().HideWindow();
-    scene().RandomNumberGenerate(scene().sentences().RecordCount());
+    session().RandomNumberGenerate(session().sentences().RecordCount());
     Settings::write(Settings::LastDictationScene, lbltext->text());
     if (isFormLoaded<frmDictionary>()) {
         frmDictionary &dictionary = form<frmDictionary>();
         dictionary.setCloseButtonShown(true);
-        if (!playback().switches().isOn(StudySwitches::Dictionary))
+        if (!session().switches().isOn(StudySwitches::Dictionary))
             dictionary.hide();
     }
 }
@@ -517,7 +522,7 @@ void frmDictation::chkMusic_Click()
     if (!m_services.toggleMusic)
         return;
     // Ticked means music on; the switch means music off.
-    if (chkMusic->isChecked() == playback().switches().isOn(StudySwitches::MusicOff))
+    if (chkMusic->isChecked() == session().switches().isOn(StudySwitches::MusicOff))
         m_services.toggleMusic();
 }
 
@@ -533,19 +538,19 @@ void frmDictation::chkTips_Click()
 
 void frmDictation::chkReadRandom_Click()
 {
-    playback().setReadRandom(chkReadRandom->isChecked());
+    session().setReadRandom(chkReadRandom->isChecked());
     Settings::write(Settings::ReadRandom, onOff(chkReadRandom->isChecked()));
 }
 
 void frmDictation::RateSldr_Click()
 {
-    playback().setSpeed(DictationReading::SpeedFromSlider(RateSldr->value()));
+    session().setSpeed(DictationReading::SpeedFromSlider(RateSldr->value()));
     Settings::write(Settings::DictationSpeed, QString::number(RateSldr->value()));
 }
 
 void frmDictation::MakeReadOrder(int n)
 {
-    const bool random = playback().playbackOptions().readRandom;
+    const bool random = session().playbackOptions().readRandom;
     QRandomGenerator generator(m_services.seed ? m_services.seed() : DictationReading::FineClockSeed());
     m_fields.ReadOrder = DictationReading::MakeReadOrder(n, random, generator);
     if (random)
@@ -561,19 +566,19 @@ void frmDictation::StartReading()
 
 void frmDictation::tmrRead_Timer()
 {
-    playback().stopCycle();
+    session().stopCycle();
     tmrRead->setEnabled(false);
     // Nothing to read: the reading stops until material is loaded.
-    const RecordSet &sentences = scene().sentences();
+    const RecordSet &sentences = session().sentences();
     if (sentences.Eof() || sentences.Bof())
         return;
 
     showSentence();
-    m_fields.SpeedTag = DictationReading::SpeedTag(playback().playbackOptions().speed);
+    m_fields.SpeedTag = DictationReading::SpeedTag(session().playbackOptions().speed);
     rtbDictation->setFocus();
     speakOrPlay();
     tmrRead->setInterval(
-        DictationReading::ReadingInterval(playback().playbackOptions().readInterval, m_fields.VoiceLength));
+        DictationReading::ReadingInterval(session().playbackOptions().readInterval, m_fields.VoiceLength));
     // The hint masks the sentence as read, not the floating window's line, which the phonetic line pads with
     // blanks.
     if (lblsentence->text().isEmpty() && chkTips->isChecked())
@@ -583,7 +588,7 @@ void frmDictation::tmrRead_Timer()
 
 void frmDictation::showSentence()
 {
-    const RecordSet &r = scene().sentences();
+    const RecordSet &r = session().sentences();
     const QString unscrambled = ModPublic::UnscrambleText(r.bytes(QStringLiteral("English")));
     QString english;
     QString chinese;
@@ -599,8 +604,8 @@ void frmDictation::showSentence()
         break;
     case Material::Kind::None:
         // Nothing loaded yet: the main window's current sentence, read by the kind of its scene.
-        english = scene().SentenceEnglish();
-        chinese = scene().SentenceChinese();
+        english = session().SentenceEnglish();
+        chinese = session().SentenceChinese();
         break;
     default:
         english = unscrambled;
@@ -610,7 +615,7 @@ void frmDictation::showSentence()
     english = singleBlanks(english);
     display().DisplaySentence(english, chinese);
     m_shownEnglish = english;
-    m_fields.VoiceLength = DictationReading::SpeakingEstimate(unscrambled.size(), playback().playbackOptions().speed);
+    m_fields.VoiceLength = DictationReading::SpeakingEstimate(unscrambled.size(), session().playbackOptions().speed);
 }
 
 void frmDictation::speakOrPlay()
@@ -625,7 +630,7 @@ void frmDictation::speakOrPlay()
             rtbDictation->setText(prefix);
         const QString clip = voiceClipPath();
         if (!clip.isEmpty() && QFileInfo(clip).isFile()) {
-            const SentenceSpeech::ClipRange range = SentenceSpeech::ClipBoundsOf(scene().sentences());
+            const SentenceSpeech::ClipRange range = SentenceSpeech::ClipBoundsOf(session().sentences());
             playback().PlayVoice(clip, range.start, range.end);
             m_fields.VoiceLength = DictationReading::ClipVoiceLength(m_fields.VoiceLength, range.start, range.end);
             return;
@@ -640,13 +645,13 @@ void frmDictation::speakOrPlay()
 QString frmDictation::voiceClipPath() const
 {
     const Material &material = m_fields.material;
-    const std::optional<RecordSet> rows = scene().cnMain().query(
+    const std::optional<RecordSet> rows = session().cnMain().query(
         QStringLiteral("select voicefile from SmallScene where ChineseSmallScene = ? and ChineseBigScene = ?"),
         { material.smallScene, material.bigScene });
     if (!rows || rows->Eof())
         return {};
     const QString voiceFile = rows->text(QStringLiteral("voicefile"));
-    scene().setVoiceFile(voiceFile);
+    session().setVoiceFile(voiceFile);
     if (voiceFile.isEmpty())
         return {};
     return SentenceSpeech::VoiceClipPathOf(material.bigScene, voiceFile);
@@ -787,7 +792,7 @@ void frmDictation::storeMarks(bool finished)
     const Material &material = m_fields.material;
     if (!material.isScene())
         return;
-    SceneAndSentences &library = scene();
+    StudySession &library = session();
     const DictationMarks marks(library.cnMain(), library.cnVoiceText(), library.cnMyText(), library.VoiceTextDataOld());
     const DictationMarks::Row row =
         DictationMarking::StoredRow(m_fields, finished, std::max(library.sentences().AbsolutePosition(), 1));
@@ -824,8 +829,8 @@ void frmDictation::cmdNext_Click()
 
 void frmDictation::moveToNextSentence()
 {
-    RecordSet &sentences = scene().sentences();
-    if (!playback().playbackOptions().readRandom) {
+    RecordSet &sentences = session().sentences();
+    if (!session().playbackOptions().readRandom) {
         sentences.MoveNext();
         if (sentences.Eof()) {
             tmrRead->setEnabled(false);
@@ -1010,7 +1015,7 @@ void frmDictation::TreeViewText_DblClick()
 // and current scene, shows its stored marks and starts the pass at its first sentence.
 void frmDictation::loadMaterial(const QString &path, const Material &material)
 {
-    SceneAndSentences &library = scene();
+    StudySession &library = session();
     const DictationLoading::Sources sources {
         library.cnMain(), library.cnVoiceText(), library.cnMyText(), library.VoiceTextDataOld()
     };
@@ -1061,7 +1066,7 @@ void frmDictation::lookUp(const QString &word)
 
 void frmDictation::lblsentence_MouseMove(QPointF point)
 {
-    if (scene().VoiceTextDataOld())
+    if (session().VoiceTextDataOld())
         return;
     const qsizetype pos = DictationWordPick::CharacterAt(*lblsentence, point);
     if (pos < 0)
@@ -1075,7 +1080,7 @@ void frmDictation::lblsentence_MouseMove(QPointF point)
 
 void frmDictation::rtbDictation_MouseMove(qsizetype position, QPoint point)
 {
-    if (scene().VoiceTextDataOld() || m_lastInputPoint == point)
+    if (session().VoiceTextDataOld() || m_lastInputPoint == point)
         return;
     m_lastInputPoint = point;
     if (position < 0)

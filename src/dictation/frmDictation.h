@@ -31,13 +31,18 @@ class RichTextBox;
 class Timer;
 class frmMarvolen;
 
-// What the dictation window is given: the floating window's operations (its sentence set and libraries, its
-// reading choices, cycle and run-time switches, the first character, its place and its sentence lines), the hold
-// on it, the command menu's music command and the clock of its timers.
+// What the dictation window is given: the learner's study (its sentence set and libraries, its reading choices,
+// cycle and run-time switches), what it uses of the floating window (the recorded voice, the first character, the
+// window's place and its sentence lines), the hold on it, the command menu's music command and the clock of its
+// timers.
 struct DictationServices
 {
-    // Every group is used: the window reads the floating window's set, speed and lines and sets them.
-    FloatingWindowServices window;
+    // The window reads the study's set and speed and sets them; it reads and sets the floating window's lines.
+    StudySession *session = nullptr;
+    PlaybackControl *playback = nullptr; // the recorded voice
+    CharactersAndVoices *characters = nullptr; // the first character, who reads the sentences
+    WindowPlacement *placement = nullptr;
+    SentenceDisplay *display = nullptr;
     FloatingWindowHolder *holder = nullptr;
     // The command menu's "取消背景音乐": flips the music-off switch and stops or starts the music.
     std::function<void()> toggleMusic;
@@ -45,7 +50,8 @@ struct DictationServices
     // The seed of each shuffle of the reading order; a fine clock when empty.
     std::function<quint64()> seed;
 
-    // The floating window's operations and holds; the music command, the clock and the seed are the caller's.
+    // The learner's study, the floating window's groups and holds; the music command, the clock and the seed are the
+    // caller's.
     static DictationServices ofMainWindow(frmMarvolen &main);
 };
 
@@ -220,12 +226,12 @@ private:
     void loadMaterial(const QString &path, const Material &material);
     void lookUp(const QString &word);
 
-    // The floating window's groups of operations.
-    SceneAndSentences &scene() const { return *m_services.window.sentences; }
-    PlaybackControl &playback() const { return *m_services.window.playback; }
-    CharactersAndVoices &characters() const { return *m_services.window.characters; }
-    WindowPlacement &placement() const { return *m_services.window.placement; }
-    SentenceDisplay &display() const { return *m_services.window.display; }
+    // The learner's study and the floating window's groups of operations.
+    StudySession &session() const { return *m_services.session; }
+    PlaybackControl &playback() const { return *m_services.playback; }
+    CharactersAndVoices &characters() const { return *m_services.characters; }
+    WindowPlacement &placement() const { return *m_services.placement; }
+    SentenceDisplay &display() const { return *m_services.display; }
 
     DictationServices m_services;
     DictationFields &m_fields;

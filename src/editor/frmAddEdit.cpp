@@ -97,7 +97,7 @@ EditorServices EditorServices::ofMainWindow()
     const FloatingWindowServices window = main.windowServices();
     EditorServices services;
     services.holder = &window.placement->holds();
-    services.library = &window.sentences->cnMyText();
+    services.library = &window.session->cnMyText();
     services.files = &files;
     services.clipboard = &clipboard;
     // The editor may close after the floating window has gone: then there are no characters to ask.

@@ -20,20 +20,6 @@ StudySwitches &CommandMenu::switches() const
     return *m_switches;
 }
 
-void CommandMenu::mirror(QAction *action, StudySwitches::Switch which)
-{
-    StudySwitches *switches = &this->switches();
-    action->setChecked(switches->isOn(which));
-    // Neither side passes on a value it has already, so the two stop after one round.
-    connect(action, &QAction::toggled, switches, [switches, which](bool on) {
-        switches->set(which, on);
-    });
-    connect(switches, &StudySwitches::changed, action, [action, which](StudySwitches::Switch changed, bool on) {
-        if (changed == which)
-            action->setChecked(on);
-    });
-}
-
 void CommandMenu::popUp(const QPoint &globalPos)
 {
     mnuPopUp->popup(globalPos);

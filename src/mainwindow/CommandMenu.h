@@ -58,8 +58,9 @@ protected:
     // The popup menu (the root "Menu" is never shown; its items are the command menu).
     QMenu *mnuPopUp = nullptr;
 
-    // The items the named operations above work on and the switches' items (which mirror switches()). Every item
-    // has its field's name as its object name, by which tests find it; the shell's CommandMenuWindow builds them.
+    // The items the named operations above work on and the switches' items (which mirror switches() through
+    // StudySwitches::mirror). Every item has its field's name as its object name, by which tests find it; the
+    // shell's CommandMenuWindow builds them.
     QAction *mnuPreScene = nullptr;
     QAction *mnuNextScene = nullptr;
     QAction *mnuHideWindow = nullptr;
@@ -75,10 +76,6 @@ protected:
     QAction *mnuDispLocal = nullptr;
     QAction *mnuPause = nullptr;
     QAction *mnuGrammar = nullptr;
-
-    // The item's check mark takes the switch's state and from then on follows it, and the switch follows the
-    // check mark.
-    void mirror(QAction *action, StudySwitches::Switch which);
 
 private:
     mutable std::unique_ptr<StudySwitches> m_ownSwitches;

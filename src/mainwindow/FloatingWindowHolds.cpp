@@ -86,21 +86,6 @@ FloatingWindowHold FloatingWindowHolds::take(const HoldRequest &request)
     return handle(takeHold(request));
 }
 
-void FloatingWindowHolds::takeForDialog()
-{
-    if (m_dialogHold != 0)
-        return;
-    HoldRequest request;
-    request.disableWindow = true;
-    request.disablePicSymbol = true;
-    m_dialogHold = takeHold(request);
-}
-
-void FloatingWindowHolds::giveBackFromDialog()
-{
-    releaseHold(std::exchange(m_dialogHold, 0));
-}
-
 quint64 FloatingWindowHolds::takeHold(const HoldRequest &request)
 {
     const quint64 id = ++m_lastId;
@@ -185,7 +170,7 @@ void FloatingWindowHolds::save(Aspect aspect)
         m_saved.picSymbolEnabled = w.PicSymbol->isEnabledTo(&w);
         break;
     case Cycle:
-        m_saved.cycle = w.cycleSteps();
+        m_saved.cycle = w.session().cycleSteps();
         break;
     case DeferredWork:
         m_saved.deferredWork = w.updateCheck() && w.updateCheck()->tmrEnglish_Read().Enabled();
@@ -197,7 +182,7 @@ void FloatingWindowHolds::save(Aspect aspect)
         break;
     case Music:
         // The learner's choice, not the device: a track that just ended plays again on release all the same.
-        m_saved.music = !w.switches().isOn(StudySwitches::MusicOff);
+        m_saved.music = !w.session().switches().isOn(StudySwitches::MusicOff);
         break;
     case Placement:
         // The place the program gave the window, which its Left and Top read, not where a window manager put it.
@@ -238,7 +223,7 @@ void FloatingWindowHolds::apply(const HoldRequest &request, Aspect aspect)
         w.PicSymbol->setEnabled(false);
         break;
     case Cycle:
-        w.stopCycle();
+        w.session().stopCycle();
         for (Character *c : characters) {
             if (c)
                 c->Stop();
@@ -309,12 +294,12 @@ void FloatingWindowHolds::restore(Aspect aspect)
     case Cycle: {
         // A pause (set before the hold or during it) keeps the cycle stopped; its own resume starts it again.
         // A cycle that the holder already started again is not started a second time.
-        const bool paused = w.switches().isOn(StudySwitches::Pause);
-        const PlaybackControl::CycleSteps now = w.cycleSteps();
+        const bool paused = w.session().switches().isOn(StudySwitches::Pause);
+        const CycleSteps now = w.session().cycleSteps();
         if (paused || now.showStep || now.endStep)
             break;
         // The step that was counting goes on; when both were, the show step.
-        w.setCycleSteps({ m_saved.cycle.showStep, !m_saved.cycle.showStep && m_saved.cycle.endStep });
+        w.session().setCycleSteps({ m_saved.cycle.showStep, !m_saved.cycle.showStep && m_saved.cycle.endStep });
         break;
     }
     case DeferredWork:
@@ -329,7 +314,7 @@ void FloatingWindowHolds::restore(Aspect aspect)
         break;
     case Music: {
         MusicPlayer *music = w.services().music;
-        const bool stillOn = !w.switches().isOn(StudySwitches::MusicOff);
+        const bool stillOn = !w.session().switches().isOn(StudySwitches::MusicOff);
         if (m_saved.music && stillOn && !(music && music->isPlaying()))
             w.music().PlayMusic();
         break;

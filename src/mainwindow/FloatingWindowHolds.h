@@ -1,7 +1,6 @@
 #pragma once
 
 #include "mainwindow/FloatingWindowHold.h"
-#include "mainwindow/FloatingWindowServices.h"
 #include "mainwindow/StudySession.h"
 
 #include <QColor>
@@ -38,15 +37,8 @@ public:
     // The steps the cycle goes on with when the last hold that stops it is released (unless a pause then keeps
     // it stopped). Whatever would start the cycle while a hold stops it hands its steps over here instead, so
     // that the cycle starts when the window that holds it lets it go, never under that window.
-    PlaybackControl::CycleSteps cycleAfterHolds() const override { return m_saved.cycle; }
-    void setCycleAfterHolds(PlaybackControl::CycleSteps steps) override { m_saved.cycle = steps; }
-
-    // The settings dialog's hold on the window's input and menu symbol: taken when the dialog takes the window
-    // over (when it loads), released when it gives the window back. Giving back puts back only
-    // what the dialog took, so a window or symbol that another hold disabled stays disabled until that hold is
-    // released too. Taking it twice takes one hold; giving it back without having taken it does nothing.
-    void takeForDialog();
-    void giveBackFromDialog();
+    CycleSteps cycleAfterHolds() const override { return m_saved.cycle; }
+    void setCycleAfterHolds(CycleSteps steps) override { m_saved.cycle = steps; }
 
     // Whether "parked" means hidden because the window system does not let a program place its windows
     // (Wayland); the logical Left, Top and Height are kept either way. Tests force it; nullopt asks the platform.
@@ -82,7 +74,7 @@ private:
     {
         bool windowEnabled = true;
         bool picSymbolEnabled = true;
-        PlaybackControl::CycleSteps cycle;
+        CycleSteps cycle;
         bool deferredWork = false;
         bool autoHide = false;
         bool flash = false;
@@ -106,5 +98,4 @@ private:
     std::array<int, AspectCount> m_count {};
     Saved m_saved;
     quint64 m_lastId = 0;
-    quint64 m_dialogHold = 0; // the settings dialog's hold, 0 while it holds nothing
 };

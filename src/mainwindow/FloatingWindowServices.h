@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/SceneSets.h"
+#include "mainwindow/CycleSteps.h"
 #include "platform/characters/CharacterRequest.h"
 
 #include <QColor>
@@ -11,120 +11,34 @@
 class BackgroundMusic;
 class Character;
 class CharacterReactions;
-class Connection;
 class FloatingWindowHolder;
-class LibraryConnections;
-class PlayOrder;
-class RecordSet;
 class SpeechVoice;
 class StudySession;
-class StudySwitches;
 
-// What the other windows use of the floating window, grouped by what it serves. The floating window implements
-// all five; a window keeps references to the groups it needs (FloatingWindowServices) and never reaches into the
-// floating window's controls or fields. A window that needs something none of them offers adds an operation here.
+// What the other windows use of the floating window itself, grouped by what it serves: its playback (the pause,
+// the clips and the music), its characters and voices, its place and hiding, and its sentence lines. The learner's
+// study (the libraries, the scene and its sentences, the reading choices, the cycle's steps, the switches and the
+// settings) is not the window's: windows take the StudySession for it. A window keeps the session, its hold and
+// only the groups it uses, and never reaches into the floating window's controls or fields. A window that needs
+// something none of them offers adds an operation here (or to the session, when it is the study's).
 
-// The scene being played and its sentence set, with the libraries they come from.
-class SceneAndSentences
-{
-public:
-    virtual ~SceneAndSentences() = default;
-
-    // The three library connections: the main library, the learner's own library and the voice library.
-    virtual Connection &cnMain() = 0;
-    virtual Connection &cnMyText() = 0;
-    virtual Connection &cnVoiceText() = 0;
-    virtual LibraryConnections &library() = 0;
-    // True when the voice library predates recorded-voice scenes.
-    virtual bool VoiceTextDataOld() const = 0;
-
-    // The sentence set the cycle plays; the record it is left on is where the cycle goes on.
-    virtual RecordSet &sentences() = 0;
-    // The names of the scene being played (set alone, they load nothing).
-    virtual QString bigScene() const = 0;
-    virtual QString smallScene() const = 0;
-    virtual void setScene(const QString &bigScene, const QString &smallScene) = 0;
-    // The current scene's recorded-voice file name (empty for a scene without one), and its path in the voice
-    // folder.
-    virtual QString voiceFile() const = 0;
-    virtual void setVoiceFile(const QString &file) = 0;
-    virtual QString VoiceClipPath() const = 0;
-    // The current record's English and Chinese as the cycle shows them; empty without a current record.
-    virtual QString SentenceEnglish() const = 0;
-    virtual QString SentenceChinese() const = 0;
-    // The learner's recording of the current record.
-    virtual QString GetRecordFileName() = 0;
-
-    // Opening scenes as sentence sets, and the default scene in place of one that cannot play.
-    virtual SceneSets &sceneSets() = 0;
-    // Plays a chosen scene as the current one: its set from the first sentence, its clip file, no repeats yet.
-    virtual void playScene(SceneSets::Choice choice) = 0;
-    // The set from its start: a new play order when reading at random, else its first sentence.
-    virtual void restartSentenceSet() = 0;
-    virtual void OpenCurrentScene() = 0;
-    virtual void NextSentence() = 0;
-    virtual void PreviousSentence() = 0;
-    virtual void NextScene() = 0;
-    virtual void PreviousScene() = 0;
-    // Another sentence comes up: its repeats count from 0, and a paused cycle resumes with its show step.
-    virtual void forgetSentenceProgress() = 0;
-    // The play order of the sentence set: a new shuffle of count sentences (or none, reading in order).
-    virtual PlayOrder &playOrder() = 0;
-    virtual void RandomNumberGenerate(qint64 count) = 0;
-};
-
-// The reading choices the settings dialog shows and sets.
-struct PlaybackOptions
-{
-    int repeatTimes = 0;
-    int readInterval = 0;
-    int speed = 0;
-    bool readAloud = false;
-    bool readRandom = false;
-    bool readRecordFirst = false;
-    bool showTranslation = false;
-};
-
-// The sentence cycle, its settings and timers, the recorded voice and the music.
+// What the floating window plays and shows of the cycle beside the session: the pause with its marker, the
+// recorded-voice clips and the background music.
 class PlaybackControl
 {
 public:
     virtual ~PlaybackControl() = default;
 
-    virtual PlaybackOptions playbackOptions() const = 0;
-    virtual void setPlaybackOptions(const PlaybackOptions &options) = 0;
-    // One reading choice at a time, for the windows and menu items that change only that one.
-    virtual void setRepeatTimes(int times) = 0;
-    virtual void setSpeed(int wordsPerMinute) = 0;
-    virtual void setReadAloud(bool on) = 0;
-    virtual void setReadRandom(bool on) = 0;
-    virtual void setReadRecordFirst(bool on) = 0;
-    virtual void setShowTranslation(bool on) = 0;
+    // The cycle's steps, as the session names them (StudySession::CycleSteps).
+    using CycleSteps = ::CycleSteps;
 
-    // Which step of the sentence cycle is counting down: the show step (a sentence is about to be shown and
-    // spoken) or the end step (the pause after it). Neither: the cycle stands.
-    struct CycleSteps
-    {
-        bool showStep = false;
-        bool endStep = false;
-    };
-    virtual CycleSteps cycleSteps() const = 0;
-    virtual void setCycleSteps(CycleSteps steps) = 0;
-    // Both steps off: no sentence is shown or spoken until the cycle is started again.
-    void stopCycle() { setCycleSteps({}); }
-
-    // A dialog takes the window over: the symbol and the window disabled (through a hold of its own, taken once
-    // however often it is asked), the cycle and the auto-hide stopped.
-    virtual void stopForDialog() = 0;
-    // The dialog gives the window back: its hold released, so the window and the symbol are enabled unless
-    // another window's hold still disables them, and the cycle's show step in 10 ms (or when the holds let go).
-    virtual void resumeAfterDialog() = 0;
-    virtual void setAutoHide(bool on) = 0;
+    // Pauses the sentence cycle: remembers the step that was counting down, shows the pause marker and silences
+    // the characters and the English voice.
     virtual void pauseCycle() = 0;
+    // Resumes the cycle with the step that was counting down when it paused (the show step when none was).
     virtual void resumeCycle() = 0;
+    // The pause marker hidden and the pause picture in front; a later resume starts with the show step.
     virtual void showPauseEnded() = 0;
-    virtual void startFlashing() = 0;
-    virtual void stopFlashing() = 0;
 
     // Plays fromMs..toMs of a recorded-voice file; returns at once.
     virtual void PlayVoice(const QString &file, qint64 fromMs, qint64 toMs) = 0;
@@ -132,12 +46,6 @@ public:
 
     // The whole-text reader marks itself open when it loads and closed when it unloads.
     virtual void setReaderOpen(bool open) = 0;
-
-    virtual void ReadConfig() = 0;
-    virtual void SaveConfig() = 0;
-
-    // The run-time switches (pause, hiding, music, reading and showing), which the command menu mirrors.
-    virtual StudySwitches &switches() = 0;
 };
 
 // The two cartoon characters and the two speech voices.
@@ -189,7 +97,7 @@ public:
     virtual CharacterReactions *characterReactions() const = 0;
 };
 
-// Where the floating window stands, and the holds that move it out of the way.
+// Where the floating window stands, its hiding, and the holds that move it out of the way.
 class WindowPlacement
 {
 public:
@@ -206,6 +114,12 @@ public:
     virtual double ParkedTop() const = 0;
     virtual void HideWindow() = 0;
     virtual void KeepOnScreen() = 0;
+    // Starts or stops hiding the window and the characters after a while without the pointer.
+    virtual void setAutoHide(bool on) = 0;
+    // The window's bottom edge flashes while the window and the characters are hidden; stopping the flash stops
+    // the auto-hide too and leaves the edge red.
+    virtual void startFlashing() = 0;
+    virtual void stopFlashing() = 0;
     // The menu symbol takes clicks (and the characters answer them) only while it is enabled.
     virtual void setSymbolEnabled(bool enabled) = 0;
     // The holds the feature windows take on the window while they are open.
@@ -231,14 +145,13 @@ public:
     virtual QColor BackColor() const = 0;
 };
 
-// The groups a window takes of the floating window, passed into it where it is made.
+// The learner's study and the floating window's groups, as the floating window hands them out; a window's factory
+// passes on the ones the window uses.
 struct FloatingWindowServices
 {
-    SceneAndSentences *sentences = nullptr;
+    StudySession *session = nullptr;
     PlaybackControl *playback = nullptr;
     CharactersAndVoices *characters = nullptr;
     WindowPlacement *placement = nullptr;
     SentenceDisplay *display = nullptr;
-    // The learner's study itself, which also serves as the scene and sentences group.
-    StudySession *session = nullptr;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/LibraryNodes.h"
-#include "mainwindow/FloatingWindowServices.h"
+#include "mainwindow/StudySession.h"
 
 #include <QIcon>
 #include <QList>
@@ -47,7 +47,7 @@ public:
         return LibraryNodes::sources(cnMain, cnVoiceText, cnMyText, voiceTextDataOld);
     }
     // The same, from the floating window's libraries.
-    static Sources sources(SceneAndSentences &library)
+    static Sources sources(StudySession &library)
     {
         return sources(library.cnMain(), library.cnVoiceText(), library.cnMyText(), library.VoiceTextDataOld());
     }

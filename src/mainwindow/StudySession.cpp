@@ -399,7 +399,7 @@ void StudySession::SaveConfig()
 
 // ==== The sentence cycle: show the sentence, speak it, wait, repeat it and move on ====
 
-PlaybackControl::CycleSteps StudySession::cycleSteps() const
+CycleSteps StudySession::cycleSteps() const
 {
     return { m_showStep->Enabled(), m_endStep->Enabled() };
 }

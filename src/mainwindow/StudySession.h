@@ -1,6 +1,9 @@
 #pragma once
 
 #include "mainwindow/CycleNumbers.h"
+#include "mainwindow/CycleSteps.h"
+// The floating window's groups, which name the cycle's steps too (PlaybackControl::CycleSteps) for the code that
+// still spells them that way.
 #include "mainwindow/FloatingWindowServices.h"
 #include "mainwindow/SceneSets.h"
 #include "mainwindow/StudySwitches.h"
@@ -13,10 +16,23 @@
 #include <functional>
 #include <memory>
 
+class Connection;
 class LibraryConnections;
 class PlayOrder;
 class SceneLists;
 class Timer;
+
+// The reading choices the settings dialog shows and sets.
+struct PlaybackOptions
+{
+    int repeatTimes = 0;
+    int readInterval = 0;
+    int speed = 0;
+    bool readAloud = false;
+    bool readRandom = false;
+    bool readRecordFirst = false;
+    bool showTranslation = false;
+};
 
 // What the study needs of the window that shows it: the sentence laid out, the characters taking turns and
 // speaking, the marquee and the window's own settings. The floating window
@@ -70,8 +86,8 @@ public:
     virtual bool stopsCycle() const = 0;
     // The steps the cycle goes on with when the last hold that stops it is released; whatever would start the
     // cycle meanwhile hands its steps over here instead.
-    virtual PlaybackControl::CycleSteps cycleAfterHolds() const = 0;
-    virtual void setCycleAfterHolds(PlaybackControl::CycleSteps steps) = 0;
+    virtual CycleSteps cycleAfterHolds() const = 0;
+    virtual void setCycleAfterHolds(CycleSteps steps) = 0;
 };
 
 // The learner's study, apart from any window: the three libraries, the current scene and its sentence set, the
@@ -79,7 +95,7 @@ public:
 // cycle on the program's clock. The cycle runs in two steps: the show step shows a sentence and has it spoken, the
 // end step waits after it, repeats it or moves on, and starts the show step again. It touches no widget: what is
 // shown and spoken goes through the StudyView.
-class StudySession : public QObject, public SceneAndSentences
+class StudySession : public QObject
 {
     Q_OBJECT
 
@@ -92,40 +108,51 @@ public:
     void setHolds(CycleHolds *holds) { m_holds = holds; }
 
     // ---- The scene and its sentence set ----
-    Connection &cnMain() override;
-    Connection &cnMyText() override;
-    Connection &cnVoiceText() override;
-    LibraryConnections &library() override { return *m_library; }
-    bool VoiceTextDataOld() const override;
-    RecordSet &sentences() override { return rsSentence; }
-    QString bigScene() const override { return CurrentBigScene; }
-    QString smallScene() const override { return CurrentSmallScene; }
-    void setScene(const QString &bigScene, const QString &smallScene) override;
-    QString voiceFile() const override { return VoiceFile; }
-    void setVoiceFile(const QString &file) override { VoiceFile = file; }
+    // The three library connections: the main library, the learner's own library and the voice library.
+    Connection &cnMain();
+    Connection &cnMyText();
+    Connection &cnVoiceText();
+    LibraryConnections &library() { return *m_library; }
+    // True when the voice library predates recorded-voice scenes.
+    bool VoiceTextDataOld() const;
+    // The sentence set the cycle plays; the record it is left on is where the cycle goes on.
+    RecordSet &sentences() { return rsSentence; }
+    // The names of the scene being played (set alone, they load nothing).
+    QString bigScene() const { return CurrentBigScene; }
+    QString smallScene() const { return CurrentSmallScene; }
+    void setScene(const QString &bigScene, const QString &smallScene);
+    // The current scene's recorded-voice file name (empty for a scene without one).
+    QString voiceFile() const { return VoiceFile; }
+    void setVoiceFile(const QString &file) { VoiceFile = file; }
     // The recorded-voice file of the current scene; every name component stays inside the voice folder.
-    QString VoiceClipPath() const override;
+    QString VoiceClipPath() const;
     // The current record's English and Chinese as the cycle shows them (unscrambled, by scene kind); empty
     // without a current record.
-    QString SentenceEnglish() const override;
-    QString SentenceChinese() const override;
-    QString GetRecordFileName() override;
-    SceneSets &sceneSets() override { return *m_sceneSets; }
-    void playScene(SceneSets::Choice choice) override;
-    void restartSentenceSet() override;
+    QString SentenceEnglish() const;
+    QString SentenceChinese() const;
+    // The learner's recording of the current record.
+    QString GetRecordFileName();
+    // Opening scenes as sentence sets, and the default scene in place of one that cannot play.
+    SceneSets &sceneSets() { return *m_sceneSets; }
+    // Plays a chosen scene as the current one: its set from the first sentence, its clip file, no repeats yet.
+    void playScene(SceneSets::Choice choice);
+    // The set from its start: a new play order when reading at random, else its first sentence.
+    void restartSentenceSet();
     // Opens the stored scene at start (the default scene when it cannot play) on its stored sentence, and starts
     // the cycle's show step in 2 s.
-    void OpenCurrentScene() override;
-    void NextSentence() override;
-    void PreviousSentence() override;
-    void NextScene() override;
-    void PreviousScene() override;
+    void OpenCurrentScene();
+    void NextSentence();
+    void PreviousSentence();
+    void NextScene();
+    void PreviousScene();
     // The previous or next small scene of the current big scene (direction -1 or 1) becomes the current scene,
     // from its first sentence; one that cannot play gives way to the default scene.
     void stepScene(int direction);
-    void forgetSentenceProgress() override;
-    PlayOrder &playOrder() override { return *m_playOrder; }
-    void RandomNumberGenerate(qint64 count) override;
+    // Another sentence comes up: its repeats count from 0, and a paused cycle resumes with its show step.
+    void forgetSentenceProgress();
+    // The play order of the sentence set: a new shuffle of count sentences (or none, reading in order).
+    PlayOrder &playOrder() { return *m_playOrder; }
+    void RandomNumberGenerate(qint64 count);
     qint64 PlayOrderPos() const;
     void setPlayOrderPos(qint64 position);
 
@@ -156,7 +183,7 @@ public:
     void SaveConfig();
 
     // ---- The sentence cycle ----
-    using CycleSteps = PlaybackControl::CycleSteps;
+    using CycleSteps = ::CycleSteps;
     CycleSteps cycleSteps() const;
     void setCycleSteps(CycleSteps steps);
     void stopCycle() { setCycleSteps({}); }

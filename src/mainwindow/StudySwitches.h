@@ -41,6 +41,21 @@ public:
     void set(Switch which, bool on);
     void toggle(Switch which) { set(which, !isOn(which)); }
 
+    // A check mark that mirrors a switch: item (a checkable QAction or button) takes the switch's state and from
+    // then on follows it, and the switch follows the check mark. Neither side passes on a value it has already,
+    // so the two stop after one round.
+    template <class Checkable> void mirror(Checkable *item, Switch which)
+    {
+        item->setChecked(isOn(which));
+        connect(item, &Checkable::toggled, this, [this, which](bool on) {
+            set(which, on);
+        });
+        connect(this, &StudySwitches::changed, item, [item, which](Switch changed, bool on) {
+            if (changed == which)
+                item->setChecked(on);
+        });
+    }
+
     // The settings key a switch is stored under, or null for a switch that lives for the run only. A stored
     // switch whose key says the opposite ("MusicEnabled" for MusicOff) is inverted on the way in and out.
     static const Settings::Key *storedKey(Switch which);

@@ -207,7 +207,7 @@ bool frmDictionary::cmdFind_Click(QString *errorMessage)
     if (w.isEmpty())
         return true;
     const FloatingWindowServices window = frmMarvolen::loadedWindowServices();
-    Connection *words = window.sentences ? &window.sentences->cnVoiceText() : nullptr;
+    Connection *words = window.session ? &window.session->cnVoiceText() : nullptr;
     if (!words || !words->isOpen()) {
         if (errorMessage)
             *errorMessage = QStringLiteral("英汉小字典的词库（语音课文资料）没有打开，无法查找单词。");

@@ -265,7 +265,7 @@ void frmMarvolen::Form_Load()
     shell().applyStoredVolumes(m_services->mixer);
 
     // No sentence set until a scene is opened.
-    sentences() = RecordSet();
+    m_session->sentences() = RecordSet();
 
     startPlaying();
 }
@@ -336,7 +336,7 @@ void frmMarvolen::startPlaying()
     m_characters->createVoices();
 
     trace(QStringLiteral("OpenCurrentScene"));
-    OpenCurrentScene();
+    m_session->OpenCurrentScene();
 
     // The day's text on the wallpaper, unless the learner turned it off; silent when the desktop refuses.
     if (Settings::countsAsOn(Settings::AutoShowDesktopEnglish))
@@ -403,7 +403,7 @@ void frmMarvolen::popUpCommandMenu(double xTwips, double yTwips)
 
 FloatingWindowServices frmMarvolen::windowServices()
 {
-    return { m_session, this, m_characters, this, this, m_session };
+    return { m_session, this, m_characters, this, this };
 }
 
 FloatingWindowServices frmMarvolen::loadedWindowServices()
@@ -441,15 +441,15 @@ void frmMarvolen::Form_Unload(bool &)
     if (Settings::countsAsOn(Settings::AutoSave)) {
         trace(QStringLiteral("SaveConfig"));
         SaveConfig();
-        const int position = sentences().AbsolutePosition();
+        const int position = m_session->sentences().AbsolutePosition();
         if (position > 0)
             Settings::write(Settings::Current, QString::number(position));
     } else {
         Settings::write(Settings::Current, QStringLiteral("1"));
     }
     trace(QStringLiteral("close"));
-    sentences() = RecordSet();
-    library().closeAll();
+    m_session->sentences() = RecordSet();
+    m_session->library().closeAll();
     m_characters->closeVoices();
     if (m_services->music)
         m_services->music->stop();
@@ -465,7 +465,7 @@ void frmMarvolen::Form_Unload(bool &)
 bool frmMarvolen::Connect2Mdb()
 {
     LibraryError error;
-    const bool ok = library().Connect2Mdb(&error);
+    const bool ok = m_session->library().Connect2Mdb(&error);
     LibraryMessages::show(error, m_services->shell);
     return ok;
 }
@@ -473,18 +473,18 @@ bool frmMarvolen::Connect2Mdb()
 void frmMarvolen::Connect2Mvl2()
 {
     LibraryError error;
-    library().Connect2Mvl2(&error);
+    m_session->library().Connect2Mvl2(&error);
     LibraryMessages::show(error, m_services->shell);
     if (VoiceTextDataOld()) {
         commandMenu().disableWordListItems();
-        switches().set(StudySwitches::ShowPhonetics, false);
+        m_session->switches().set(StudySwitches::ShowPhonetics, false);
     }
 }
 
 bool frmMarvolen::Connect2MyText()
 {
     LibraryError error;
-    const bool ok = library().Connect2MyText(&error);
+    const bool ok = m_session->library().Connect2MyText(&error);
     LibraryMessages::show(error, m_services->shell);
     return ok;
 }
@@ -509,7 +509,7 @@ void frmMarvolen::settingsRead()
     commandMenu(); // loaded with the settings, as it always was; its check marks follow the switches
 
     // The switches the menu shows (reading aloud and the translation the session has read itself).
-    StudySwitches &on = switches();
+    StudySwitches &on = m_session->switches();
     on.readStored(StudySwitches::SequenceMusic);
     if (!VoiceTextDataOld())
         on.readStored(StudySwitches::ShowPhonetics);
@@ -530,8 +530,8 @@ void frmMarvolen::settingsRead()
     if (!m_session->charactersShown())
         on.set(StudySwitches::HideCharacters, true);
 
-    lblsentence[0]->setText(bigScene() + QLatin1Char('-') + smallScene());
-    lblsentence[1]->setText(bigScene() + QLatin1Char('-') + smallScene());
+    lblsentence[0]->setText(m_session->bigScene() + QLatin1Char('-') + m_session->smallScene());
+    lblsentence[1]->setText(m_session->bigScene() + QLatin1Char('-') + m_session->smallScene());
 
     // The colours.
     const auto colour = [](const Settings::Key &key, quint32 fallback) {
@@ -612,7 +612,7 @@ void frmMarvolen::hideWait()
 
 void frmMarvolen::sceneOpened()
 {
-    lblsentence[0]->setText(bigScene() + QStringLiteral("--") + smallScene());
+    lblsentence[0]->setText(m_session->bigScene() + QStringLiteral("--") + m_session->smallScene());
     lblsentence[0]->setGeometry(cmdExpand->width(), lblsentence[0]->y(), width(), lblsentence[0]->height());
 }
 
@@ -620,7 +620,7 @@ void frmMarvolen::sceneStepped()
 {
     if (fraWait)
         fraWait->hide();
-    lblsentence[0]->setText(bigScene() + QStringLiteral("--") + smallScene());
+    lblsentence[0]->setText(m_session->bigScene() + QStringLiteral("--") + m_session->smallScene());
     lblsentence[1]->clear();
     lblsentence[2]->clear();
 }
@@ -830,7 +830,7 @@ void frmMarvolen::buildPhoneticLine()
     const QString s = lblsentence[0]->text();
     QString error;
     const std::optional<QHash<QString, QString>> transcriptions =
-        PhoneticLine::transcriptionsOf(cnVoiceText(), s, &error);
+        PhoneticLine::transcriptionsOf(m_session->cnVoiceText(), s, &error);
     if (!transcriptions) {
         // The line goes without phonetics; the English line is still laid out whole.
         qCWarning(lcWindow) << "phonetic lookup failed:" << error;
@@ -1027,7 +1027,7 @@ double frmMarvolen::ParkedTop() const
 
 void frmMarvolen::parkCharacters()
 {
-    if (switches().isOn(StudySwitches::HideCharacters))
+    if (m_session->switches().isOn(StudySwitches::HideCharacters))
         m_characters->parkCharactersAt(ParkedCharacterPlace);
 }
 
@@ -1275,24 +1275,7 @@ void frmMarvolen::LookupWordAtCursor(double X, double Y)
         qCWarning(lcWords) << "word lookup failed:" << error;
 }
 
-// ---- Services for the settings dialog and the command menu ----
-
-void frmMarvolen::stopForDialog()
-{
-    // The window and its symbol are taken through a hold, so that giving them back leaves them disabled while
-    // another window's hold still disables them.
-    holds(); // makes the holds' bookkeeping on first use
-    m_holds->takeForDialog();
-    m_session->stopCycle();
-    tmrAutoHide->setEnabled(false);
-}
-
-void frmMarvolen::resumeAfterDialog()
-{
-    if (m_holds)
-        m_holds->giveBackFromDialog();
-    m_session->startShowStep(10);
-}
+// ---- Hiding, pausing and flashing, for the settings dialog and the command menu ----
 
 void frmMarvolen::setAutoHide(bool on)
 {

@@ -66,72 +66,28 @@ public:
     // The learner's study: the scene, its sentence set, the reading choices and the sentence cycle.
     StudySession &session() { return *m_session; }
 
-    // ---- Scene and sentence set: the session's, as the windows and tests that hold the window reach them ----
-    Connection &cnMain() { return m_session->cnMain(); }
-    Connection &cnMyText() { return m_session->cnMyText(); }
-    Connection &cnVoiceText() { return m_session->cnVoiceText(); }
-    LibraryConnections &library() { return m_session->library(); }
+    // ---- Scene, sentence set and settings: the session's, as the window's own tests reach them ----
     bool VoiceTextDataOld() const { return m_session->VoiceTextDataOld(); }
-    RecordSet &sentences() { return m_session->sentences(); }
-    QString bigScene() const { return m_session->bigScene(); }
-    QString smallScene() const { return m_session->smallScene(); }
-    void setScene(const QString &big, const QString &small) { m_session->setScene(big, small); }
-    QString voiceFile() const { return m_session->voiceFile(); }
-    void setVoiceFile(const QString &file) { m_session->setVoiceFile(file); }
     QString VoiceClipPath() const { return m_session->VoiceClipPath(); }
-    QString SentenceEnglish() const { return m_session->SentenceEnglish(); }
-    QString SentenceChinese() const { return m_session->SentenceChinese(); }
     QString GetRecordFileName() { return m_session->GetRecordFileName(); }
-    SceneSets &sceneSets() { return m_session->sceneSets(); }
-    void playScene(SceneSets::Choice choice) { m_session->playScene(std::move(choice)); }
-    void restartSentenceSet() { m_session->restartSentenceSet(); }
-    void OpenCurrentScene() { m_session->OpenCurrentScene(); }
     void PreviousSentence() { m_session->PreviousSentence(); }
     void NextSentence() { m_session->NextSentence(); }
     void PreviousScene() { m_session->PreviousScene(); }
     void NextScene() { m_session->NextScene(); }
-    void forgetSentenceProgress() { m_session->forgetSentenceProgress(); }
     PlayOrder &playOrder() { return m_session->playOrder(); }
     void RandomNumberGenerate(qint64 count) { m_session->RandomNumberGenerate(count); }
     qint64 PlayOrderPos() const { return m_session->PlayOrderPos(); }
-    void setPlayOrderPos(qint64 position) { m_session->setPlayOrderPos(position); }
+    void ReadConfig() { m_session->ReadConfig(); }
+    void SaveConfig() { m_session->SaveConfig(); }
 
-    // ---- Playback and timers ----
-    using PlaybackOptions = ::PlaybackOptions;
-    PlaybackOptions playbackOptions() const override { return m_session->playbackOptions(); }
-    void setPlaybackOptions(const PlaybackOptions &options) override { m_session->setPlaybackOptions(options); }
-    void setRepeatTimes(int times) override { m_session->setRepeatTimes(times); }
-    void setSpeed(int wordsPerMinute) override { m_session->setSpeed(wordsPerMinute); }
-    void setReadAloud(bool on) override { m_session->setReadAloud(on); }
-    void setReadRandom(bool on) override { m_session->setReadRandom(on); }
-    void setReadRecordFirst(bool on) override { m_session->setReadRecordFirst(on); }
-    void setShowTranslation(bool on) override { m_session->setShowTranslation(on); }
-    CycleSteps cycleSteps() const override { return m_session->cycleSteps(); }
-    void setCycleSteps(CycleSteps steps) override { m_session->setCycleSteps(steps); }
-    // A dialog takes the window over: the symbol and the window disabled, the cycle and the auto-hide stopped.
-    void stopForDialog() override;
-    // The dialog gives the window back: enabled, with the cycle's show step in 10 ms.
-    void resumeAfterDialog() override;
-    // Starts or stops hiding the window and the characters after a while without the pointer.
-    void setAutoHide(bool on) override;
-    // Pauses the sentence cycle: remembers the step that was counting down, shows the pause marker and silences
-    // the characters and the English voice.
+    // ---- Playback: the pause, the clips and the music ----
     void pauseCycle() override;
-    // Resumes the cycle with the step that was counting down when it paused (the show step when none was).
     void resumeCycle() override;
-    // The pause marker hidden and the pause picture in front; a later resume starts with the show step.
     void showPauseEnded() override;
-    // The window's bottom edge flashes while the window and the characters are hidden; stopping the flash stops
-    // the auto-hide too and leaves the edge red.
-    void startFlashing() override;
-    void stopFlashing() override;
     void PlayVoice(const QString &file, qint64 fromMs, qint64 toMs) override;
     // The background music: its tracks, the chosen one, playing and stopping it.
     BackgroundMusic &music() override { return *m_music; }
     void setReaderOpen(bool open) override { m_readerOpen = open; }
-    StudySwitches &switches() override { return m_session->switches(); }
-    void ReadConfig() override { m_session->ReadConfig(); }
-    void SaveConfig() override { m_session->SaveConfig(); }
 
     // ---- Characters and voices: the window's FloatingCharacters, handed out as the CharactersAndVoices group ----
     FloatingCharacters &characters() { return *m_characters; }
@@ -156,6 +112,9 @@ public:
     void HideWindow() override;
     // Holds the window within the screen after it was moved.
     void KeepOnScreen() override;
+    void setAutoHide(bool on) override;
+    void startFlashing() override;
+    void stopFlashing() override;
     void setSymbolEnabled(bool enabled) override;
     // The holds the feature windows take on this window while they are open.
     FloatingWindowHolder &holds() override;

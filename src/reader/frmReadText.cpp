@@ -182,7 +182,7 @@ ReaderServices ReaderServices::ofMainWindow(frmMarvolen &main)
 {
     const FloatingWindowServices window = main.windowServices();
     ReaderServices services;
-    services.sentences = window.sentences;
+    services.session = window.session;
     services.playback = window.playback;
     services.characters = window.characters;
     services.holds = &window.placement->holds();
@@ -507,7 +507,7 @@ void frmReadText::Form_Load()
     Runtime::DoEvents();
     LayOut();
 
-    if (SceneAndSentences *library = m_services.sentences) {
+    if (StudySession *library = m_services.session) {
         QString error;
         if (!LibraryTree::build(*TreeViewText, LibraryTree::sources(*library), LibraryTree::defaultImages(), &error))
             qCWarning(lcReader) << "library tree:" << error;
@@ -518,7 +518,7 @@ void frmReadText::Form_Load()
     }
     loadSettings();
 
-    if (m_services.sentences && !hasWordList())
+    if (m_services.session && !hasWordList())
         chkDictionary->setEnabled(false);
     else if (chkDictionary->isChecked())
         showDictionaryBeside();
@@ -553,7 +553,7 @@ std::array<Character *, 2> frmReadText::characterPair() const
 
 bool frmReadText::hasWordList() const
 {
-    return m_services.sentences && !m_services.sentences->VoiceTextDataOld();
+    return m_services.session && !m_services.session->VoiceTextDataOld();
 }
 
 // The second character waits in the bottom left corner of the screen, the first in the bottom right one.
@@ -583,8 +583,8 @@ void frmReadText::loadSettings()
     // The main window's choices, or its defaults without a main window, stand in for an entry that holds no number.
     double windowSpeed = frmMarvolen::DefaultSpeed;
     double windowRepeatTimes = frmMarvolen::DefaultRepeatTimes;
-    if (m_services.playback) {
-        const PlaybackOptions options = m_services.playback->playbackOptions();
+    if (m_services.session) {
+        const PlaybackOptions options = m_services.session->playbackOptions();
         windowSpeed = options.speed;
         windowRepeatTimes = options.repeatTimes;
     }
@@ -630,7 +630,7 @@ void frmReadText::Form_Unload(bool &cancel)
     if (!hasWordList())
         return;
     // The dictionary window returns to the state the command menu's switch gives it.
-    if (m_services.playback && m_services.playback->switches().isOn(StudySwitches::Dictionary))
+    if (m_services.session && m_services.session->switches().isOn(StudySwitches::Dictionary))
         form<frmDictionary>().show();
     else if (isFormLoaded<frmDictionary>())
         form<frmDictionary>().hide();
@@ -668,7 +668,7 @@ void frmReadText::chkDictionary_Click()
 ReaderMaterial::Connections frmReadText::libraryConnections() const
 {
     ReaderMaterial::Connections connections;
-    if (SceneAndSentences *library = m_services.sentences) {
+    if (StudySession *library = m_services.session) {
         connections.main = &library->cnMain();
         connections.voiceText = &library->cnVoiceText();
         connections.myText = &library->cnMyText();
@@ -746,8 +746,8 @@ void frmReadText::cmdSearch_Click()
 
     QString error;
     std::optional<QStringList> lines;
-    if (m_services.sentences)
-        lines = ReaderSearch::findLines(m_services.sentences->cnMain(), key, &error);
+    if (m_services.session)
+        lines = ReaderSearch::findLines(m_services.session->cnMain(), key, &error);
     else
         error = QStringLiteral("资料库没有打开。");
     if (lines && !lines->isEmpty()) {
@@ -1238,7 +1238,7 @@ void frmReadText::speakOrPlay(const QString &orderSource, const QString &line)
 {
     ReaderFields &f = *m_fields;
     CharactersAndVoices *cast = m_services.characters;
-    if (!cast || !m_services.sentences || !m_services.playback) {
+    if (!cast || !m_services.session || !m_services.playback) {
         f.CurrentLine = ReadingEngine::respell(line);
         return;
     }
@@ -1257,7 +1257,7 @@ void frmReadText::speakOrPlay(const QString &orderSource, const QString &line)
     QString spoken = line;
     if (f.material.kind == Material::Kind::RecordedVoice) {
         const std::optional<ReadingEngine::Clip> clip = ReadingEngine::findClip(
-            m_services.sentences->cnMain(), m_services.sentences->cnVoiceText(), f.material, orderSource);
+            m_services.session->cnMain(), m_services.session->cnVoiceText(), f.material, orderSource);
         if (clip) {
             m_services.playback->PlayVoice(clip->path, clip->fromMs, clip->endMs);
             f.LineWait = ReadingEngine::clipWait(f.LineWait, clip->fromMs, clip->endMs);

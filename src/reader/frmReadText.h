@@ -29,7 +29,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class ReaderFields;
 class RichTextBox;
-class SceneAndSentences;
+class StudySession;
 class TextPrinter;
 class Timer;
 class frmDictionary;
@@ -38,14 +38,15 @@ namespace ReaderMaterial {
 struct Connections;
 }
 
-// What the reader gets from the program when it opens: the floating window's libraries, playback and characters,
-// the holds on it and the reading fields kept for the run.
+// What the reader gets from the program when it opens: the learner's study (its libraries and reading choices), the
+// floating window's playback and characters, the holds on it and the reading fields kept for the run.
 struct ReaderServices
 {
-    // The libraries the tree, the search and the recorded-voice clips come from.
-    SceneAndSentences *sentences = nullptr;
-    // The reader-open switch, the recorded voice, the speed and repeat count used when the reader has none, and the
-    // run-time switches (the dictionary window follows "英汉小字典" when the reader closes).
+    // The libraries the tree, the search and the recorded-voice clips come from, the speed and repeat count used
+    // when the reader has none, and the run-time switches (the dictionary window follows "英汉小字典" when the
+    // reader closes).
+    StudySession *session = nullptr;
+    // The reader-open mark and the recorded voice.
     PlaybackControl *playback = nullptr;
     // The two characters that read the lines in turn, and whose turn it is.
     CharactersAndVoices *characters = nullptr;
@@ -59,8 +60,8 @@ struct ReaderServices
     Clipboard *clipboard = nullptr;
     TextPrinter *printer = nullptr;
 
-    // The floating window's groups and holds, and the reading fields that live with it for the run; the screen
-    // and the system services are the caller's.
+    // The learner's study, the floating window's groups and holds, and the reading fields that live with it for the
+    // run; the screen and the system services are the caller's.
     static ReaderServices ofMainWindow(frmMarvolen &main);
 };
 

@@ -1,6 +1,7 @@
 #include "recording/MainWindowRepeatAfterHost.h"
 
 #include "mainwindow/SentenceSpeech.h"
+#include "mainwindow/StudySession.h"
 #include "platform/SpeechVoice.h"
 #include "platform/characters/Character.h"
 #include "platform/database/RecordSet.h"
@@ -12,62 +13,62 @@ constexpr int EnglishLanguageId = 1033;
 
 RecordSet &MainWindowRepeatAfterHost::sentences()
 {
-    return m_scene.sentences();
+    return m_session.sentences();
 }
 
 QString MainWindowRepeatAfterHost::sentenceEnglish() const
 {
-    return m_scene.SentenceEnglish();
+    return m_session.SentenceEnglish();
 }
 
 QString MainWindowRepeatAfterHost::recordFileName()
 {
-    return m_scene.GetRecordFileName();
+    return m_session.GetRecordFileName();
 }
 
 QString MainWindowRepeatAfterHost::bigScene() const
 {
-    return m_scene.bigScene();
+    return m_session.bigScene();
 }
 
 QString MainWindowRepeatAfterHost::smallScene() const
 {
-    return m_scene.smallScene();
+    return m_session.smallScene();
 }
 
 int MainWindowRepeatAfterHost::speed() const
 {
-    return m_playback.playbackOptions().speed;
+    return m_session.playbackOptions().speed;
 }
 
 bool MainWindowRepeatAfterHost::readRecordFirst() const
 {
-    return m_playback.playbackOptions().readRecordFirst;
+    return m_session.playbackOptions().readRecordFirst;
 }
 
 void MainWindowRepeatAfterHost::setReadRecordFirst(bool on)
 {
-    m_playback.setReadRecordFirst(on);
+    m_session.setReadRecordFirst(on);
 }
 
 int MainWindowRepeatAfterHost::repeatTimes() const
 {
-    return m_playback.playbackOptions().repeatTimes;
+    return m_session.playbackOptions().repeatTimes;
 }
 
 void MainWindowRepeatAfterHost::setRepeatTimes(int times)
 {
-    m_playback.setRepeatTimes(times);
+    m_session.setRepeatTimes(times);
 }
 
 QString MainWindowRepeatAfterHost::voiceClipPath() const
 {
-    return m_scene.voiceFile().isEmpty() ? QString() : m_scene.VoiceClipPath();
+    return m_session.voiceFile().isEmpty() ? QString() : m_session.VoiceClipPath();
 }
 
 RepeatAfterHost::ClipStretch MainWindowRepeatAfterHost::clipStretch() const
 {
-    const RecordSet &set = m_scene.sentences();
+    const RecordSet &set = m_session.sentences();
     if (set.Eof() || set.Bof() || !set.hasField(QStringLiteral("Voicefrom")))
         return {};
     const SentenceSpeech::ClipRange range = SentenceSpeech::ClipBoundsOf(set);
@@ -115,19 +116,19 @@ void MainWindowRepeatAfterHost::silenceSpeech()
 
 void MainWindowRepeatAfterHost::stopCycle()
 {
-    m_playback.stopCycle();
+    m_session.stopCycle();
 }
 
 void MainWindowRepeatAfterHost::resumeCycleOnCurrentRecord()
 {
-    m_scene.forgetSentenceProgress();
+    m_session.forgetSentenceProgress();
     // The end step that was counting when the window opened belongs to another sentence: the cycle starts at its
     // show step on the sentence last shown.
-    if (m_playback.cycleSteps().endStep)
-        m_playback.setCycleSteps({ .showStep = true, .endStep = false });
+    if (m_session.cycleSteps().endStep)
+        m_session.setCycleSteps({ .showStep = true, .endStep = false });
 }
 
 FloatingWindowHolder &MainWindowRepeatAfterHost::holder()
 {
-    return m_placement.holds();
+    return m_holds;
 }

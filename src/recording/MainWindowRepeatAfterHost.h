@@ -5,16 +5,20 @@
 
 class ClipPlayer;
 
-// The floating window as the repeat-after window's host, over the window's groups of operations and the program's
-// clip player.
+// The floating window as the repeat-after window's host: the learner's study (the sentence, the scene, the reading
+// choices and the cycle), the window's recorded voice and characters, the holds on it and the program's clip player.
 class MainWindowRepeatAfterHost final : public RepeatAfterHost
 {
 public:
-    MainWindowRepeatAfterHost(const FloatingWindowServices &window, ClipPlayer *clips)
-        : m_scene(*window.sentences)
-        , m_playback(*window.playback)
-        , m_characters(*window.characters)
-        , m_placement(*window.placement)
+    MainWindowRepeatAfterHost(StudySession &session,
+        PlaybackControl &playback,
+        CharactersAndVoices &characters,
+        FloatingWindowHolder &holds,
+        ClipPlayer *clips)
+        : m_session(session)
+        , m_playback(playback)
+        , m_characters(characters)
+        , m_holds(holds)
         , m_clips(clips)
     { }
 
@@ -40,9 +44,9 @@ public:
     FloatingWindowHolder &holder() override;
 
 private:
-    SceneAndSentences &m_scene;
+    StudySession &m_session;
     PlaybackControl &m_playback;
     CharactersAndVoices &m_characters;
-    WindowPlacement &m_placement;
+    FloatingWindowHolder &m_holds;
     ClipPlayer *m_clips;
 };

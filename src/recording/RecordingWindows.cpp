@@ -37,7 +37,7 @@ void openRepeatAfter(const RecordingDesktop &desktop)
     struct Owned
     {
         Owned(const FloatingWindowServices &window, const MainServices &program)
-            : host(window, program.clips)
+            : host(*window.session, *window.playback, *window.characters, window.placement->holds(), program.clips)
             , device(RecordingDevice::create(*program.mixer))
         { }
         MainWindowRepeatAfterHost host;
@@ -73,9 +73,10 @@ void openSceneToMp3(const RecordingDesktop &desktop)
     frmConvert2MP3::open([&desktop] {
         frmMarvolen &main = form<frmMarvolen>();
         const FloatingWindowServices window = main.windowServices();
-        SceneAndSentences &scenes = *window.sentences;
+        StudySession &scenes = *window.session;
         frmConvert2MP3::Services services;
         services.characters = window.characters;
+        services.session = window.session;
         services.playback = window.playback;
         services.holder = &window.placement->holds();
         services.library = LibraryTree::sources(scenes);
@@ -94,7 +95,7 @@ void openTextToMp3(const RecordingDesktop &desktop)
     frmText2MP3::showWindow([&desktop] {
         frmMarvolen &main = form<frmMarvolen>();
         const FloatingWindowServices window = main.windowServices();
-        SceneAndSentences &scenes = *window.sentences;
+        StudySession &scenes = *window.session;
         Text2Mp3Services services;
         services.holds = &window.placement->holds();
         services.characters = window.characters;

@@ -548,7 +548,7 @@ void frmConvert2MP3::tmrForeign_Timer()
     tmrForeign->setEnabled(false);
     CharactersAndVoices *characters = m_services.characters;
     PlaybackControl *playback = m_services.playback;
-    const int speed = playback ? playback->playbackOptions().speed : frmMarvolen::DefaultSpeed;
+    const int speed = m_services.session ? m_services.session->playbackOptions().speed : frmMarvolen::DefaultSpeed;
     const QString english = SceneToMp3::englishOf(m_scene, rsSentence);
     const QString chinese = SceneToMp3::chineseOf(m_scene, rsSentence);
     const qint64 wait = SceneToMp3::speechWaitMs(english.size(), speed);

@@ -28,6 +28,7 @@ class QPushButton;
 class QSpinBox;
 class QTreeWidget;
 class QTreeWidgetItem;
+class StudySession;
 class Timer;
 
 // The window that reads one small scene of the library aloud while it records the sound into an MP3 file, with an
@@ -41,7 +42,8 @@ public:
     struct Services
     {
         CharactersAndVoices *characters = nullptr; // who reads each sentence, and the voices
-        PlaybackControl *playback = nullptr; // the speed and the clip player
+        StudySession *session = nullptr; // the reading speed
+        PlaybackControl *playback = nullptr; // the clip player
         FloatingWindowHolder *holder = nullptr; // the floating window, parked and stopped while this one is open
         LibraryTree::Sources library;
         Connection *voiceText = nullptr; // the recorded-voice sets' sentences

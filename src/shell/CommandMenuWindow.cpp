@@ -46,7 +46,7 @@ CommandMenuWindow::CommandMenuWindow(QWidget *parent)
 { }
 
 CommandMenuWindow::CommandMenuWindow(const FloatingWindowServices &window, VoiceFactory newVoice, QWidget *parent)
-    : CommandMenu(window.playback ? &window.playback->switches() : nullptr, parent)
+    : CommandMenu(window.session ? &window.session->switches() : nullptr, parent)
     , m_window(window)
     , m_newVoice(std::move(newVoice))
 {
@@ -220,7 +220,7 @@ void CommandMenuWindow::connectItem(QAction *action, void (CommandMenuWindow::*h
 void CommandMenuWindow::connectSwitchItem(
     QAction *action, StudySwitches::Switch which, void (CommandMenuWindow::*handler)())
 {
-    mirror(action, which);
+    switches().mirror(action, which);
     if (handler)
         connectItem(action, handler);
 }
@@ -241,25 +241,25 @@ QAction *CommandMenuWindow::addMusicItem(const QString &caption)
 void CommandMenuWindow::mnuPrevious_Click()
 {
     if (!switches().isOn(StudySwitches::Pause))
-        m_window.sentences->PreviousSentence();
+        m_window.session->PreviousSentence();
 }
 
 void CommandMenuWindow::mnuNext_Click()
 {
     if (!switches().isOn(StudySwitches::Pause))
-        m_window.sentences->NextSentence();
+        m_window.session->NextSentence();
 }
 
 void CommandMenuWindow::mnuPreScene_Click()
 {
     if (!switches().isOn(StudySwitches::Pause))
-        m_window.sentences->PreviousScene();
+        m_window.session->PreviousScene();
 }
 
 void CommandMenuWindow::mnuNextScene_Click()
 {
     if (!switches().isOn(StudySwitches::Pause))
-        m_window.sentences->NextScene();
+        m_window.session->NextScene();
 }
 
 void CommandMenuWindow::mnuPause_Click()
@@ -291,7 +291,7 @@ void CommandMenuWindow::mnuExit_Click()
             QStringLiteral("Marvolen-提示"))
         != MsgBoxResult::Ok)
         return;
-    m_window.playback->SaveConfig();
+    m_window.session->SaveConfig();
     // The floating window's unload ends the program.
     unloadForm<frmMarvolen>();
 }
@@ -435,12 +435,12 @@ void CommandMenuWindow::applyWindowPosition(bool slide)
     const double target = hiddenWindowTop();
     const StudySwitches &on = switches();
     if (on.isOn(StudySwitches::HideCharacters) && on.isOn(StudySwitches::HideWindow))
-        m_window.playback->startFlashing();
+        m_window.placement->startFlashing();
     else if (!on.isOn(StudySwitches::HideWindow))
-        m_window.playback->stopFlashing();
+        m_window.placement->stopFlashing();
     const bool atOnce = target == 0
         || (on.isOn(StudySwitches::HideCharacters) && on.isOn(StudySwitches::ShowPhonetics)
-            && !m_window.playback->playbackOptions().showTranslation);
+            && !m_window.session->playbackOptions().showTranslation);
     // The slide lets events run between its steps; a move that comes in meanwhile (the other switch, the pointer
     // bringing the window back) stops it where that move put the window. The steps are rounded, so a slide that
     // ran through ends exactly at its place.
@@ -506,7 +506,7 @@ void CommandMenuWindow::hideCharactersSwitched()
             Settings::write(Settings::Character2Y, QString::number(second->Top()));
         }
         characters.parkCharactersOffScreen();
-        m_window.playback->setAutoHide(false);
+        m_window.placement->setAutoHide(false);
         characters.setCharactersShown(false);
     } else {
         const QPoint place1 = defaultCharacterPosition(1);

@@ -21,8 +21,8 @@ class CommandMenuWindow : public CommandMenu
 public:
     // The shell makes the menu with the floating window's operations when that window first asks for it. Made
     // without them (the menu on its own, as its preview shows it), it has its items only: its commands need them.
-    // The floating window's groups, and the maker of a speech voice the Chinese-reading switch asks the installed
-    // voices of when the window has none.
+    // The learner's study and the floating window's groups, and the maker of a speech voice the Chinese-reading
+    // switch asks the installed voices of when the window has none.
     using VoiceFactory = std::function<std::unique_ptr<SpeechVoice>()>;
     CommandMenuWindow(const FloatingWindowServices &window, VoiceFactory newVoice, QWidget *parent = nullptr);
     // Made on first use elsewhere: over the floating window when it is loaded, else without it (the menu then only

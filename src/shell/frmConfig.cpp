@@ -157,10 +157,10 @@ frmConfig::Services frmConfig::Services::ofMainWindow()
         return services;
     frmMarvolen &main = form<frmMarvolen>();
     const FloatingWindowServices window = main.windowServices();
-    services.sentences = window.sentences;
-    services.playback = window.playback;
+    services.session = window.session;
     services.characters = window.characters;
     services.placement = window.placement;
+    services.holds = &window.placement->holds();
     services.characterService = main.services().characters;
     services.window = &main;
     return services;
@@ -487,16 +487,9 @@ StudySwitches &frmConfig::switches()
         // The floating window's switches, or the menu's own while there is no floating window; "自动隐藏" mirrors
         // its switch from now on.
         const Services *main = mainWindow();
-        StudySwitches *on = main ? &main->playback->switches() : &form<CommandMenuWindow>().switches();
+        StudySwitches *on = main ? &main->session->switches() : &form<CommandMenuWindow>().switches();
         m_switches = on;
-        chkAutoHide->setChecked(on->isOn(StudySwitches::AutoHide));
-        connect(chkAutoHide, &QCheckBox::toggled, on, [on](bool ticked) {
-            on->set(StudySwitches::AutoHide, ticked);
-        });
-        connect(on, &StudySwitches::changed, chkAutoHide, [this](StudySwitches::Switch which, bool ticked) {
-            if (which == StudySwitches::AutoHide)
-                chkAutoHide->setChecked(ticked);
-        });
+        on->mirror(chkAutoHide, StudySwitches::AutoHide);
     }
     return *m_switches;
 }
@@ -520,17 +513,27 @@ void frmConfig::Form_Load()
 
     if (const Services *main = mainWindow()) {
         if (!m_cnMain)
-            m_cnMain = &main->sentences->cnMain();
+            m_cnMain = &main->session->cnMain();
         cnConfig.close();
-        cnConfig.open(main->sentences->library().filePath(LibrarySchema::MainLibraryFile));
+        cnConfig.open(main->session->library().filePath(LibrarySchema::MainLibraryFile));
     }
     fillControls();
 }
 
 void frmConfig::takeOverMainWindow()
 {
-    if (const Services *main = mainWindow())
-        main->playback->stopForDialog();
+    const Services *main = mainWindow();
+    if (!main)
+        return;
+    // Taken once however often the dialog takes the window over.
+    if (!m_dialogHold.isHeld()) {
+        HoldRequest request;
+        request.disableWindow = true;
+        request.disablePicSymbol = true;
+        m_dialogHold = main->holds->take(request);
+    }
+    main->session->stopCycle();
+    main->placement->setAutoHide(false);
 }
 
 void frmConfig::fillControls()
@@ -540,7 +543,7 @@ void frmConfig::fillControls()
     chkCartoon->setChecked(main && main->characters->charactersShown());
     VScrollRptTimes->setEnabled(true);
     chkCartoon_Click();
-    const PlaybackOptions options = main ? main->playback->playbackOptions() : PlaybackOptions {};
+    const PlaybackOptions options = main ? main->session->playbackOptions() : PlaybackOptions {};
     chkDisplayLocal->setChecked(options.showTranslation);
     chkReadEnglish->setChecked(options.readAloud);
 
@@ -707,18 +710,18 @@ void frmConfig::cmdConfirm_Click()
         Unload();
         return;
     }
-    SceneAndSentences &sentences = *main->sentences;
-    PlaybackControl &playback = *main->playback;
+    StudySession &session = *main->session;
+    WindowPlacement &placement = *main->placement;
     CharactersAndVoices &characters = *main->characters;
 
-    playback.setAutoHide(switches().isOn(StudySwitches::AutoHide));
+    placement.setAutoHide(switches().isOn(StudySwitches::AutoHide));
 
     // Ticking "显示角色" shows the characters and keeps that choice, also while the auto-hide tucks them away
     // from time to time.
     characters.showCharacters(chkCartoon->isChecked());
     characters.turnOffCharacterMenus();
 
-    applyReadingOptions(playback);
+    applyReadingOptions(session);
 
     // The scene chosen; a choice that cannot be played opens the default scene, and the current scene is then
     // the one that plays.
@@ -726,25 +729,25 @@ void frmConfig::cmdConfirm_Click()
     const QListWidgetItem *smallItem = lstSmallScene->currentItem();
     const QString big = bigItem ? bigItem->text() : QString();
     const QString small = smallItem ? smallItem->text() : QString();
-    if (big != sentences.bigScene() || small != sentences.smallScene())
+    if (big != session.bigScene() || small != session.smallScene())
         ApplySceneChoice();
-    sentences.restartSentenceSet();
+    session.restartSentenceSet();
 
     storeSwitches();
 
-    playback.SaveConfig();
-    playback.ReadConfig();
+    session.SaveConfig();
+    session.ReadConfig();
     // Reading the settings back restores the check marks from the file; the auto-hide follows the box.
-    playback.setAutoHide(switches().isOn(StudySwitches::AutoHide));
+    placement.setAutoHide(switches().isOn(StudySwitches::AutoHide));
 
     characters.switchSpeaker();
     cnConfig.close();
     Unload();
 }
 
-void frmConfig::applyReadingOptions(PlaybackControl &playback)
+void frmConfig::applyReadingOptions(StudySession &session)
 {
-    PlaybackOptions options = playback.playbackOptions();
+    PlaybackOptions options = session.playbackOptions();
     options.showTranslation = chkDisplayLocal->isChecked();
     bool ok = false;
     const int interval = lblReadInterval->text().toInt(&ok);
@@ -761,7 +764,7 @@ void frmConfig::applyReadingOptions(PlaybackControl &playback)
     options.readAloud = chkReadEnglish->isChecked();
     options.readRandom = chkReadRandom->isChecked();
     options.readRecordFirst = chkReadRecordFirst->isChecked();
-    playback.setPlaybackOptions(options);
+    session.setPlaybackOptions(options);
 }
 
 void frmConfig::storeSwitches()
@@ -819,7 +822,7 @@ void frmConfig::cmdCancel_Click()
         characters.turnOffCharacterMenus();
         characters.switchSpeaker();
         if (switches().isOn(StudySwitches::AutoHide))
-            main->playback->setAutoHide(true);
+            main->placement->setAutoHide(true);
     }
     Unload();
 }
@@ -830,7 +833,10 @@ void frmConfig::Form_Unload(bool &)
     const Services *main = mainWindow();
     if (!main)
         return;
-    main->playback->resumeAfterDialog();
+    // The window's input and symbol come back (unless another hold keeps them), and the cycle's show step follows
+    // in 10 ms (or when the holds that stop the cycle let go).
+    m_dialogHold.release();
+    main->session->startShowStep(10);
     // Closing the dialog always ends a pause: the cycle goes on with the show step of the current sentence.
     if (isFormLoaded<CommandMenuWindow>())
         form<CommandMenuWindow>().endPause();
@@ -946,16 +952,16 @@ bool frmConfig::isAutoHideTicked() const
     return chkAutoHide->isChecked();
 }
 
-Connection &frmConfig::sceneConnection(SceneAndSentences &sentences)
+Connection &frmConfig::sceneConnection(StudySession &session)
 {
-    return cnConfig.isOpen() ? cnConfig : sentences.cnMain();
+    return cnConfig.isOpen() ? cnConfig : session.cnMain();
 }
 
-SceneCatalog frmConfig::sceneCatalog(SceneAndSentences &sentences)
+SceneCatalog frmConfig::sceneCatalog(StudySession &session)
 {
-    return SceneCatalog(sceneConnection(sentences),
-        sentences.VoiceTextDataOld() ? sentences.cnMain() : sentences.cnVoiceText(),
-        sentences.cnMyText());
+    return SceneCatalog(sceneConnection(session),
+        session.VoiceTextDataOld() ? session.cnMain() : session.cnVoiceText(),
+        session.cnMyText());
 }
 
 void frmConfig::DisplayScenes()
@@ -963,14 +969,14 @@ void frmConfig::DisplayScenes()
     const Services *main = mainWindow();
     if (!main)
         return;
-    SceneAndSentences &sentences = *main->sentences;
+    StudySession &session = *main->session;
     int current = -1;
     {
         const QSignalBlocker blocker(lstBigScene);
         lstBigScene->clear();
-        const QStringList bigScenes = sceneCatalog(sentences).bigScenes();
+        const QStringList bigScenes = sceneCatalog(session).bigScenes();
         lstBigScene->addItems(bigScenes);
-        current = static_cast<int>(bigScenes.indexOf(sentences.bigScene()));
+        current = static_cast<int>(bigScenes.indexOf(session.bigScene()));
         lstBigScene->setCurrentRow(current);
     }
     if (current >= 0)
@@ -998,18 +1004,18 @@ void frmConfig::lstBigScene_Click()
     const Services *main = mainWindow();
     if (!main || lstBigScene->count() == 0)
         return;
-    SceneAndSentences &sentences = *main->sentences;
+    StudySession &session = *main->session;
     const QListWidgetItem *selected = lstBigScene->currentItem();
     const QString name = selected ? selected->text() : lstBigScene->item(0)->text();
-    const QStringList smallScenes = sceneCatalog(sentences).smallScenes(name);
+    const QStringList smallScenes = sceneCatalog(session).smallScenes(name);
     lstSmallScene->addItems(smallScenes);
 
-    if (name != sentences.bigScene()) {
+    if (name != session.bigScene()) {
         lstSmallScene->setCurrentRow(lstSmallScene->count() > 0 ? 0 : -1);
         return;
     }
     // Blanks around a name count on neither side: a scene step takes the entry's text as it is listed.
-    lstSmallScene->setCurrentRow(SceneCatalog::indexOf(smallScenes, sentences.smallScene()));
+    lstSmallScene->setCurrentRow(SceneCatalog::indexOf(smallScenes, session.smallScene()));
 }
 
 void frmConfig::showCurrentScene()
@@ -1018,11 +1024,11 @@ void frmConfig::showCurrentScene()
     if (!main)
         return;
     const QListWidgetItem *big = lstBigScene->currentItem();
-    if (big && big->text() == main->sentences->bigScene()) {
+    if (big && big->text() == main->session->bigScene()) {
         QStringList smallScenes;
         for (int i = 0; i < lstSmallScene->count(); ++i)
             smallScenes.append(lstSmallScene->item(i)->text());
-        const int row = SceneCatalog::indexOf(smallScenes, main->sentences->smallScene());
+        const int row = SceneCatalog::indexOf(smallScenes, main->session->smallScene());
         if (row >= 0) {
             lstSmallScene->setCurrentRow(row);
             return;
@@ -1055,16 +1061,16 @@ void frmConfig::ApplySceneChoice()
     const Services *main = mainWindow();
     if (!main)
         return;
-    SceneAndSentences &sentences = *main->sentences;
-    sentences.sentences() = RecordSet();
-    sentences.setVoiceFile(QString());
+    StudySession &session = *main->session;
+    session.sentences() = RecordSet();
+    session.setVoiceFile(QString());
     const QListWidgetItem *bigItem = lstBigScene->currentItem();
     const QListWidgetItem *smallItem = lstSmallScene->currentItem();
     const QString big = bigItem ? bigItem->text() : QString();
     const QString small = smallItem ? smallItem->text() : QString();
 
-    SceneSets::Choice choice = sentences.sceneSets().choose(big, small, SceneSets::Entry::Dialog, fraWait);
+    SceneSets::Choice choice = session.sceneSets().choose(big, small, SceneSets::Entry::Dialog, fraWait);
     if (choice.isDefault)
         selectScene(choice.bigScene, choice.smallScene);
-    sentences.playScene(std::move(choice));
+    session.playScene(std::move(choice));
 }

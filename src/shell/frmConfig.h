@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/FloatingWindowHold.h"
 #include "mainwindow/FloatingWindowServices.h"
 #include "mainwindow/ShellHost.h"
 #include "platform/Form.h"
@@ -23,6 +24,7 @@ class QListWidget;
 class QPushButton;
 class QScrollBar;
 class QSlider;
+class StudySwitches;
 
 // The settings and scene dialog: the options of the sentence cycle, the floating window's colours, the two
 // characters, the two volumes, the start-up switches and the scene to study. While it is open the floating window
@@ -35,15 +37,18 @@ class frmConfig : public Form, public SceneLists
     Q_OBJECT
 
 public:
-    // What the dialog works on: the floating window's groups it uses and the character service the characters
-    // are swapped through. Empty while the floating window is not loaded: the dialog then only holds data (the
-    // scene lists, the lesson text) and changes nothing of the window.
+    // What the dialog works on: the learner's study, the floating window's groups it uses, the holds on the
+    // window and the character service the characters are swapped through. Empty while the floating window is not
+    // loaded: the dialog then only holds data (the scene lists, the lesson text) and changes nothing of the window.
     struct Services
     {
-        SceneAndSentences *sentences = nullptr;
-        PlaybackControl *playback = nullptr;
+        // The scene, the reading choices, the cycle, the switches and the settings.
+        StudySession *session = nullptr;
         CharactersAndVoices *characters = nullptr;
+        // The menu symbol and the auto-hide.
         WindowPlacement *placement = nullptr;
+        // The dialog holds the window's input and menu symbol while it is loaded.
+        FloatingWindowHolder *holds = nullptr;
         CharacterService *characterService = nullptr;
         // The mixer whose music and sound volumes the two sliders set (also without the floating window).
         SoundMixer *mixer = nullptr;
@@ -187,9 +192,9 @@ private:
     // The run-time switches the dialog's "自动隐藏" box mirrors.
     StudySwitches &switches();
     // The dialog's own connection to the main library once it is open, the floating window's before.
-    Connection &sceneConnection(SceneAndSentences &sentences);
+    Connection &sceneConnection(StudySession &session);
     // The scenes as the lists show them: the main library through sceneConnection.
-    SceneCatalog sceneCatalog(SceneAndSentences &sentences);
+    SceneCatalog sceneCatalog(StudySession &session);
     void createDialogControls();
     QGroupBox *createSceneGroup();
     QGroupBox *createReadGroup();
@@ -207,13 +212,16 @@ private:
     void chooseSwatchColor(QLabel *swatch);
     // OK's parts: the reading choices into the floating window, and the switches, volumes and colours into the
     // settings file (the auto-start entry first, so that the stored switch says what is really there).
-    void applyReadingOptions(PlaybackControl &playback);
+    void applyReadingOptions(StudySession &session);
     void storeSwitches();
     // Swaps the character "Character1" or "Character2" for the file chosen in its list.
     void swapCharacter(int which);
     static void parkCharacters(CharactersAndVoices &characters);
 
     Services m_services;
+    // The hold on the floating window's input and menu symbol, from the load to the unload: giving it back leaves
+    // them disabled while another window's hold still disables them.
+    FloatingWindowHold m_dialogHold;
     QPointer<StudySwitches> m_switches;
     quint32 m_engFontColor = 0;
     quint32 m_chnFontColor = 0;

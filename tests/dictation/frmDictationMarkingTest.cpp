@@ -46,7 +46,7 @@ struct MarkingTest : DictationFixture
         MainWindowFixture::SetUp();
         startMain({ { QStringLiteral("Options/ReadRandom"), QStringLiteral("0") } });
         using namespace LibraryWriter;
-        Connection &db = main->cnMain();
+        Connection &db = main->session().cnMain();
         ASSERT_TRUE(addBigScene(db, Big) && addSmallScene(db, Big, Three) && addSmallScene(db, Big, Seven));
         for (int i = 0; i < ThreeSentences.size(); ++i)
             ASSERT_TRUE(addSentence(db,
@@ -118,10 +118,11 @@ struct MarkingTest : DictationFixture
 
 TEST_F(MarkingTest, LoadingShowsTheStoredMarksAndStartsAtTheFirstSentence)
 {
-    ASSERT_TRUE(main->cnMain().execute(QStringLiteral("UPDATE SmallScene SET MaxMarks=80, MinMarks=0, Marks=75, "
-                                                      "Times=3, \"Current\"=2, DictationFinished=0 "
-                                                      "WHERE ChineseBigScene=?1 AND ChineseSmallScene=?2"),
-        { Big, Three }));
+    ASSERT_TRUE(
+        main->session().cnMain().execute(QStringLiteral("UPDATE SmallScene SET MaxMarks=80, MinMarks=0, Marks=75, "
+                                                        "Times=3, \"Current\"=2, DictationFinished=0 "
+                                                        "WHERE ChineseBigScene=?1 AND ChineseSmallScene=?2"),
+            { Big, Three }));
     window->fields().RightCount = 2;
     load(Three);
     const QString path = Big + QStringLiteral("\\") + Three;
@@ -253,7 +254,7 @@ TEST_F(MarkingTest, EnterMarksThenGoesOn)
     EXPECT_EQ(child<QLabel>(*window, "lblDictationTimes")->text(), QStringLiteral("第 1 次"));
     EXPECT_FALSE(window->compareInFront());
     EXPECT_EQ(leafColour(Three), DictationTree::failedColour());
-    auto row = stored(main->cnMain(), Big, Three);
+    auto row = stored(main->session().cnMain(), Big, Three);
     ASSERT_TRUE(row);
     EXPECT_EQ(*row, (DictationMarks::Row { 33, 33, 33, 33, 1, 1, false }));
 
@@ -315,7 +316,7 @@ TEST_F(MarkingTest, AWrongAnswerIsCorrectedAndThePassEndsStored)
     EXPECT_FALSE(child<QPushButton>(*window, "cmdNext")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(*window, "cmdIgnore")->isEnabled());
     EXPECT_EQ(leafColour(Three), DictationTree::passedColour());
-    auto row = stored(main->cnMain(), Big, Three);
+    auto row = stored(main->session().cnMain(), Big, Three);
     ASSERT_TRUE(row);
     EXPECT_EQ(*row, (DictationMarks::Row { 66, 66, 66, 66, 1, 1, true }));
 
@@ -460,7 +461,7 @@ TEST_F(MarkingTest, RestartKeepsTheScenesMarks)
 TEST_F(MarkingTest, EachKindStoresItsMarksInItsOwnLibrary)
 {
     // A scene whose marks row has gone gets one.
-    ASSERT_TRUE(main->cnMain().execute(
+    ASSERT_TRUE(main->session().cnMain().execute(
         QStringLiteral("DELETE FROM SmallScene WHERE ChineseBigScene=?1 AND ChineseSmallScene=?2"), { Big, Seven }));
     struct Case
     {
@@ -468,9 +469,9 @@ TEST_F(MarkingTest, EachKindStoresItsMarksInItsOwnLibrary)
         Connection *db;
     };
     const Case cases[] = {
-        { node(Big + QStringLiteral("\\") + Seven), &main->cnMain() },
-        { firstLeaf(Material::Kind::Lesson), &main->cnVoiceText() },
-        { firstLeaf(Material::Kind::OwnDialogue), &main->cnMyText() },
+        { node(Big + QStringLiteral("\\") + Seven), &main->session().cnMain() },
+        { firstLeaf(Material::Kind::Lesson), &main->session().cnVoiceText() },
+        { firstLeaf(Material::Kind::OwnDialogue), &main->session().cnMyText() },
     };
     for (const Case &c : cases) {
         ASSERT_NE(c.leaf, nullptr);

@@ -317,7 +317,7 @@ TEST_F(DictationTest, EachReadingShowsSpeaksAndArmsTheNext)
 {
     frmDictation *window = open();
     ASSERT_NE(window, nullptr);
-    const QString english = main->SentenceEnglish();
+    const QString english = main->session().SentenceEnglish();
     ASSERT_FALSE(english.isEmpty());
     inside(main).showStep->setEnabled(true); // something switched the main cycle on: the reading switches it off
     window->StartReading();
@@ -348,12 +348,12 @@ TEST_F(DictationTest, TheHintMasksTheSentenceAsReadNotTheFloatingWindowsPaddedLi
 {
     frmDictation *window = open();
     ASSERT_NE(window, nullptr);
-    const QString english = main->SentenceEnglish();
+    const QString english = main->session().SentenceEnglish();
     ASSERT_FALSE(english.isEmpty());
     // A transcription far wider than its word: the phonetic line pads the floating window's English line.
     const QString word = english.section(u' ', 0, 0).remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
     ASSERT_FALSE(word.isEmpty());
-    Connection &words = main->cnVoiceText();
+    Connection &words = main->session().cnVoiceText();
     ASSERT_TRUE(words.execute(QStringLiteral("DELETE FROM mydict WHERE english = ?1"), { word.toLower() }));
     ASSERT_TRUE(words.execute(QStringLiteral("INSERT INTO mydict (english, chinese, engflag) VALUES (?1, '', ?2)"),
         { word.toLower(), QStringLiteral("ˈwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww") }));
@@ -461,7 +461,7 @@ TEST_F(DictationTest, ARecordedVoiceSentenceWithItsClipPlaysIt)
     ASSERT_NE(window, nullptr);
     const QString set = QStringLiteral("真人语音\\测试");
     const QString scene = QStringLiteral("Tom's 场景");
-    ASSERT_TRUE(main->cnMain().execute(
+    ASSERT_TRUE(main->session().cnMain().execute(
         QStringLiteral("INSERT INTO SmallScene (ChineseBigScene, ChineseSmallScene, voicefile) VALUES (?1, ?2, ?3)"),
         { set, scene, QStringLiteral("clip.wav") }));
     const QString clip = SentenceSpeech::VoiceClipPathOf(set, QStringLiteral("clip.wav"));

@@ -390,7 +390,8 @@ TEST_F(HoldTest, NothingStartsTheCycleUnderAHoldThatStopsIt)
         { "a dialog gives the window back",
             noChange,
             [](HoldTest &t) {
-                t.main->resumeAfterDialog();
+                // What the settings dialog does when it gives the window back: the show step in 10 ms.
+                t.main->session().startShowStep(10);
             } },
     };
     for (const Case &c : cases) {

@@ -102,8 +102,8 @@ public:
         pause->setCheckable(true);
         phonetics = new QAction(this);
         phonetics->setCheckable(true);
-        mirror(pause, StudySwitches::Pause);
-        mirror(phonetics, StudySwitches::ShowPhonetics);
+        CommandMenu::switches().mirror(pause, StudySwitches::Pause);
+        CommandMenu::switches().mirror(phonetics, StudySwitches::ShowPhonetics);
     }
     QAction *addMusicItem(const QString &) override { return nullptr; }
     void mnuPrevious_Click() override { }

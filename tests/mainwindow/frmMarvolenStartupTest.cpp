@@ -53,7 +53,7 @@ TEST_F(MainWindowFixture, StartsStepByStepInOrder)
     EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
     EXPECT_TRUE(main.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(isFormLoaded<frmSplash>());
-    EXPECT_TRUE(main.cnMain().isOpen());
+    EXPECT_TRUE(main.session().cnMain().isOpen());
     // The cycle is armed two seconds on, and nothing else ran it.
     EXPECT_TRUE(inside(main).showStep->isArmed());
     EXPECT_EQ(inside(main).showStep->Interval(), 2000);
@@ -534,7 +534,7 @@ TEST_F(MainWindowFixture, ShutdownWithAutoSaveOffWritesTheFirstPositionOnly)
     EXPECT_FALSE(steps.contains(QStringLiteral("SaveConfig")));
     EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("Current")), QStringLiteral("1"));
     EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("RepeatTimes")), QStringLiteral("5"));
-    EXPECT_FALSE(main.cnMain().isOpen());
+    EXPECT_FALSE(main.session().cnMain().isOpen());
     EXPECT_FALSE(agent->character(QStringLiteral("Character1")));
 }
 

@@ -74,8 +74,9 @@ struct FloatingWindow : MainWindowFixture
     // Puts the word in the dictionary with this transcription only (the starter dictionary may hold it already).
     void addWord(const QString &word, const QVariant &phonetic)
     {
-        ASSERT_TRUE(main->cnVoiceText().execute(QStringLiteral("DELETE FROM mydict WHERE english = ?1"), { word }));
-        ASSERT_TRUE(main->cnVoiceText().execute(
+        ASSERT_TRUE(
+            main->session().cnVoiceText().execute(QStringLiteral("DELETE FROM mydict WHERE english = ?1"), { word }));
+        ASSERT_TRUE(main->session().cnVoiceText().execute(
             QStringLiteral("INSERT INTO mydict (english, chinese, engflag) VALUES (?1, '', ?2)"), { word, phonetic }));
     }
 
@@ -317,7 +318,7 @@ TEST_F(FloatingWindow, AWideTranscriptionPadsTheEnglishLine)
 TEST_F(FloatingWindow, AFailingLookupStillFinishesTheLines)
 {
     setLines(true, true);
-    main->cnVoiceText().close();
+    main->session().cnVoiceText().close();
     main->DisplaySentence(QStringLiteral("Hello world."), QStringLiteral("你好，世界。"));
     EXPECT_TRUE(inside(main).imgPlay->isEnabled());
     EXPECT_TRUE(inside(main).imgPause->isEnabled());

@@ -159,15 +159,15 @@ TEST_F(ReaderMaterialTest, AClickWhileALoadPaintsItsWaitTextIsIgnored)
 TEST_F(ReaderMaterialTest, AFailedLoadSaysSoAndTheSameLeafTriesAgain)
 {
     frmReadText &reader = openReader();
-    const QString path = main->cnVoiceText().path();
-    main->cnVoiceText().close();
+    const QString path = main->session().cnVoiceText().path();
+    main->session().cnVoiceText().close();
     click(reader, Lesson);
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_TRUE(prompt.shown()[0].text.contains(Lesson));
     EXPECT_EQ(reader.fields().material.kind, Material::Kind::None);
     EXPECT_TRUE(child<RichTextBox>(reader, "rtbtext")->text().trimmed().isEmpty());
 
-    ASSERT_TRUE(main->cnVoiceText().open(path));
+    ASSERT_TRUE(main->session().cnVoiceText().open(path));
     click(reader, Lesson);
     EXPECT_TRUE(child<RichTextBox>(reader, "rtbtext")->text().startsWith(QStringLiteral("UNIT 1")));
     EXPECT_EQ(prompt.shown().size(), 1);

@@ -432,12 +432,13 @@ struct RecordedVoiceTest : ReadingTest
     {
         ReadingTest::SetUp();
         ASSERT_FALSE(main->VoiceTextDataOld());
-        ASSERT_TRUE(main->cnMain().execute(QStringLiteral("ALTER TABLE Sentences ADD COLUMN Voicefrom REAL")));
-        ASSERT_TRUE(main->cnMain().execute(QStringLiteral("ALTER TABLE Sentences ADD COLUMN VoiceEnd REAL")));
+        ASSERT_TRUE(
+            main->session().cnMain().execute(QStringLiteral("ALTER TABLE Sentences ADD COLUMN Voicefrom REAL")));
+        ASSERT_TRUE(main->session().cnMain().execute(QStringLiteral("ALTER TABLE Sentences ADD COLUMN VoiceEnd REAL")));
     }
     void addScene(const QString &big, const QString &smallScene, const QString &voiceFile)
     {
-        ASSERT_TRUE(main->cnMain().execute(
+        ASSERT_TRUE(main->session().cnMain().execute(
             QStringLiteral("INSERT INTO SmallScene (ChineseBigScene, ChineseSmallScene, voicefile) VALUES (?, ?, ?)"),
             { big, smallScene, voiceFile }));
     }
@@ -469,7 +470,7 @@ TEST_F(RecordedVoiceTest, ALineWithItsClipPlaysItOnEveryRepeatAndOtherLinesAreSp
 {
     addScene(set, small, QStringLiteral("clip.wav"));
     writeClip(SentenceSpeech::VoiceClipPathOf(set, QStringLiteral("clip.wav")));
-    addRow(main->cnVoiceText(), set, small, 12, 1000, 5500);
+    addRow(main->session().cnVoiceText(), set, small, 12, 1000, 5500);
     showRecorded(set, small, QStringLiteral("12.) Tom: Hello.　　你好\r\n13.) Bye.　　再见\r\n\r\n"));
     setRepeatTimes(2);
     child<QPushButton>(*reader, "cmdRead")->click();
@@ -508,8 +509,8 @@ TEST_F(RecordedVoiceTest, ClipRowsOfTheSampleScenesComeFromTheMainLibrary)
         clips.stop();
         addScene(c.big, c.small, QStringLiteral("clip.wav"));
         writeClip(SentenceSpeech::VoiceClipPathOf(c.big, QStringLiteral("clip.wav")));
-        addRow(main->cnMain(), c.big, c.small, 1, 0, 2500);
-        addRow(main->cnVoiceText(), c.big, c.small, 1, 0, 4500);
+        addRow(main->session().cnMain(), c.big, c.small, 1, 0, 2500);
+        addRow(main->session().cnVoiceText(), c.big, c.small, 1, 0, 4500);
         showRecorded(c.big, c.small, QStringLiteral("1.) Hello.　　你好\r\n"));
         child<QPushButton>(*reader, "cmdRead")->click();
         clock.advance(10);
@@ -523,7 +524,7 @@ TEST_F(RecordedVoiceTest, OnlyTheLoadedKindMakesClipQueriesAndPathsStayInTheVoic
     // A file whose caption names a recorded-voice set reads its numbered lines as text.
     addScene(set, small, QStringLiteral("clip.wav"));
     writeClip(SentenceSpeech::VoiceClipPathOf(set, QStringLiteral("clip.wav")));
-    addRow(main->cnVoiceText(), set, small, 12, 0, 2500);
+    addRow(main->session().cnVoiceText(), set, small, 12, 0, 2500);
     call("cmdStop_Click");
     fields->material = Material {};
     fields->material.kind = Material::Kind::File;
@@ -539,7 +540,7 @@ TEST_F(RecordedVoiceTest, OnlyTheLoadedKindMakesClipQueriesAndPathsStayInTheVoic
     const QString escape = QStringLiteral("..\\..\\outside.wav");
     addScene(set, other, escape);
     writeClip(DataFolder::filePath(QStringLiteral("outside.wav")));
-    addRow(main->cnVoiceText(), set, other, 3, 0, 2500);
+    addRow(main->session().cnVoiceText(), set, other, 3, 0, 2500);
     EXPECT_TRUE(
         SentenceSpeech::VoiceClipPathOf(set, escape).startsWith(DataFolder::filePath(QStringLiteral("voice")) + u'/'));
     showRecorded(set, other, QStringLiteral("3.) Hello.　　你好\r\n"));

@@ -93,7 +93,7 @@ struct ReaderTest : ReaderFixture
     frmReadText &openReader()
     {
         ReaderServices services = ReaderServices::ofMainWindow(*main);
-        main->switches().set(StudySwitches::Dictionary, dictionaryMenuChecked);
+        main->session().switches().set(StudySwitches::Dictionary, dictionaryMenuChecked);
         services.screenSize = Screen;
         frmReadText::open(services);
         return *frmReadText::instance();
@@ -261,7 +261,7 @@ TEST_F(ReaderTest, DictionaryWindowGoesBesideTheTextAndFollowsTheMenuAtClose)
         child<QCheckBox>(reader, "chkDictionary")->setChecked(true);
 
         // The close button unticked the menu's switch too; the learner ticks it again or leaves it.
-        main->switches().set(StudySwitches::Dictionary, menuChecked);
+        main->session().switches().set(StudySwitches::Dictionary, menuChecked);
         closeReader();
         EXPECT_EQ(isFormLoaded<frmDictionary>() && form<frmDictionary>().isVisible(), menuChecked);
     }

@@ -50,7 +50,7 @@ TEST_F(RepeatAfterOnMainWindow, TheMenuOpensItOnTheFirstSentenceAndClosingGivesT
     EXPECT_FALSE(inside(main).ReadRecordFirst);
     EXPECT_EQ(inside(main).Character1->Balloon().Style(), 0u);
     EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
-    EXPECT_EQ(child<QLabel>(*window, "lblsentence")->text(), main.SentenceEnglish());
+    EXPECT_EQ(child<QLabel>(*window, "lblsentence")->text(), main.session().SentenceEnglish());
     // One name for the learner's recording: the window files it where the cycle looks for it.
     EXPECT_EQ(window->CurRecordFile(), main.GetRecordFileName());
     EXPECT_TRUE(window->CurRecordFile().contains(QStringLiteral("/Record/")));

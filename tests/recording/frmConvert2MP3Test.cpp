@@ -69,7 +69,7 @@ struct Convert2Mp3WindowTest : MainWindowFixture
             {});
         sink = std::make_unique<PullAudioSink>(mixer);
         mp3Folder = temp.filePath(QStringLiteral("home/MarvolenMP3"));
-        Connection &cn = main->cnMain();
+        Connection &cn = main->session().cnMain();
         ASSERT_TRUE(LibraryWriter::addBigScene(cn, Big));
         ASSERT_TRUE(LibraryWriter::addSmallScene(cn, Big, Small));
         ASSERT_TRUE(LibraryWriter::addSmallScene(cn, Big, QStringLiteral("空")));
@@ -94,9 +94,11 @@ struct Convert2Mp3WindowTest : MainWindowFixture
             s.characters = &main->characters();
             s.playback = main;
             s.holder = &main->holds();
-            s.library =
-                LibraryTree::sources(main->cnMain(), main->cnVoiceText(), main->cnMyText(), main->VoiceTextDataOld());
-            s.voiceText = &main->cnVoiceText();
+            s.library = LibraryTree::sources(main->session().cnMain(),
+                main->session().cnVoiceText(),
+                main->session().cnMyText(),
+                main->VoiceTextDataOld());
+            s.voiceText = &main->session().cnVoiceText();
             s.recorder = std::make_shared<SceneRecorder>(mixer, [this] {
                 return captureDevices;
             });
@@ -335,10 +337,17 @@ TEST_F(Convert2Mp3WindowTest, OnlyRecordedVoiceScenesPlayTheirClipAndWaitItsLeng
 {
     ASSERT_FALSE(main->VoiceTextDataOld());
     const QString set = QStringLiteral("真人语音\\测试集");
-    ASSERT_TRUE(LibraryWriter::addBigScene(main->cnMain(), set));
-    ASSERT_TRUE(LibraryWriter::addSmallScene(main->cnMain(), set, QStringLiteral("第1课"), QStringLiteral("l1.wav")));
-    ASSERT_TRUE(LibraryWriter::addVoiceSentence(
-        main->cnVoiceText(), 1, set, QStringLiteral("第1课"), QStringLiteral("Hi."), QStringLiteral("嗨。"), 0, 7000));
+    ASSERT_TRUE(LibraryWriter::addBigScene(main->session().cnMain(), set));
+    ASSERT_TRUE(
+        LibraryWriter::addSmallScene(main->session().cnMain(), set, QStringLiteral("第1课"), QStringLiteral("l1.wav")));
+    ASSERT_TRUE(LibraryWriter::addVoiceSentence(main->session().cnVoiceText(),
+        1,
+        set,
+        QStringLiteral("第1课"),
+        QStringLiteral("Hi."),
+        QStringLiteral("嗨。"),
+        0,
+        7000));
     // The clip: seven seconds of silence.
     const QString clip = SentenceSpeech::VoiceClipPathOf(set, QStringLiteral("l1.wav"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(clip).absolutePath()));

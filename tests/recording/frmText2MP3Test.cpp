@@ -131,8 +131,10 @@ struct Text2Mp3WindowTest : MainWindowFixture
             s.convert = conversions.worker();
             s.files = &files;
             s.clipboard = &clipboard;
-            s.library =
-                LibraryTree::sources(main->cnMain(), main->cnVoiceText(), main->cnMyText(), main->VoiceTextDataOld());
+            s.library = LibraryTree::sources(main->session().cnMain(),
+                main->session().cnVoiceText(),
+                main->session().cnMyText(),
+                main->VoiceTextDataOld());
             s.mp3Folder = mp3Folder;
             s.openFolder = [this](const QString &folder) {
                 openedFolders.append(folder);

@@ -215,7 +215,7 @@ TEST_F(MenuCommandsFixture, ClicksKeysAndOtherWindowsSetTheSameSwitchesOnce)
 {
     frmMarvolen &main = startDefault();
     CommandMenuWindow &about = form<CommandMenuWindow>();
-    StudySwitches &switches = main.switches();
+    StudySwitches &switches = main.session().switches();
     ASSERT_EQ(&about.switches(), &switches);
     QSignalSpy changed(&switches, &StudySwitches::changed);
 
@@ -237,11 +237,11 @@ TEST_F(MenuCommandsFixture, ClicksKeysAndOtherWindowsSetTheSameSwitchesOnce)
 
     // Reading aloud follows the window's reading choice, so a click that agrees with it changes the switch once.
     const bool readAloud = switches.isOn(StudySwitches::ReadAloud);
-    ASSERT_EQ(readAloud, main.playbackOptions().readAloud);
+    ASSERT_EQ(readAloud, main.session().playbackOptions().readAloud);
     changed.clear();
     about.findChild<QAction *>(QStringLiteral("mnuReadAloud"))->trigger();
     EXPECT_EQ(switches.isOn(StudySwitches::ReadAloud), !readAloud);
-    EXPECT_EQ(main.playbackOptions().readAloud, !readAloud);
+    EXPECT_EQ(main.session().playbackOptions().readAloud, !readAloud);
     EXPECT_EQ(changed.count(), 1);
 }
 

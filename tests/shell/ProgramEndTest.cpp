@@ -36,7 +36,7 @@ protected:
         // The window asks first (as dictation does half-way); the answer that nobody gives keeps it.
         cancel = MsgBox(QStringLiteral("确定要关闭吗？"), MsgBoxStyle::OkCancel) != MsgBoxResult::Ok;
     }
-    void Form_Unload(bool &) override { m_libraryOpenAtUnload = m_main.cnMain().isOpen(); }
+    void Form_Unload(bool &) override { m_libraryOpenAtUnload = m_main.session().cnMain().isOpen(); }
 
 private:
     frmMarvolen &m_main;
@@ -92,7 +92,7 @@ TEST_F(ProgramEndTest, ASignalClosesTheOpenBoxThenTheWindowsThenTheLibrariesWith
         answer = real.show({ QStringLiteral("添加到新的大情景和小情景中？"),
             MsgBoxStyle::OkCancel | MsgBoxStyle::Question,
             QStringLiteral("Marvolen") });
-        libraryOpenAfterTheAnswer = main.cnMain().isOpen();
+        libraryOpenAfterTheAnswer = main.session().cnMain().isOpen();
         // A box the code asks after the signal is not shown.
         MsgBox(QStringLiteral("数据库没有打开"));
     });
@@ -111,7 +111,7 @@ TEST_F(ProgramEndTest, ASignalClosesTheOpenBoxThenTheWindowsThenTheLibrariesWith
     EXPECT_FALSE(isFormLoaded<frmTips>());
     EXPECT_TRUE(main.isUnloaded());
     EXPECT_TRUE(steps.contains(QStringLiteral("close")));
-    EXPECT_FALSE(main.cnMain().isOpen());
+    EXPECT_FALSE(main.session().cnMain().isOpen());
     for (const MsgBoxRequest &shown : prompt.shown())
         ADD_FAILURE() << "shown: " << shown.text.toStdString();
     for (const QWidget *open : QApplication::topLevelWidgets()) {

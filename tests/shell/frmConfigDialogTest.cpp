@@ -211,7 +211,7 @@ TEST_F(ConfigDialogTest, ASceneChosenDuringAPauseStartsWithEveryRepeatOfItsFirst
     CommandMenuWindow &about = form<CommandMenuWindow>();
     QStringList shown;
     QObject::connect(inside(main).showStep, &Timer::timeout, &main, [&main, &shown] {
-        shown.append(main.SentenceEnglish());
+        shown.append(main.session().SentenceEnglish());
     });
     const auto runUntilShown = [this, &shown](qsizetype count) {
         for (int step = 0; step < 1200 && shown.size() < count; ++step) {
@@ -229,7 +229,7 @@ TEST_F(ConfigDialogTest, ASceneChosenDuringAPauseStartsWithEveryRepeatOfItsFirst
     config.selectScene(Nine, Thanks);
     config.cmdConfirm_Click();
     ASSERT_EQ(inside(main).CurrentSmallScene, Thanks);
-    const QString first = main.SentenceEnglish();
+    const QString first = main.session().SentenceEnglish();
     EXPECT_FALSE(about.switches().isOn(StudySwitches::Pause));
 
     shown.clear();
@@ -566,7 +566,7 @@ TEST_F(ConfigDialogTest, NumbersOutsideTheControlsRangesAreKeptUntilTouched)
 TEST_F(ConfigDialogTest, AutoHideBoxMirrorsItsSwitch)
 {
     frmMarvolen &main = startWith({ { QStringLiteral("Options/AutoHide"), QStringLiteral("1") } });
-    StudySwitches &switches = main.switches();
+    StudySwitches &switches = main.session().switches();
     ASSERT_TRUE(switches.isOn(StudySwitches::HideWindow) && switches.isOn(StudySwitches::HideCharacters));
     frmConfig &config = open();
     EXPECT_TRUE(controls(config).chkAutoHide->isChecked());
