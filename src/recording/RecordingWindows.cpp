@@ -60,7 +60,7 @@ void openJoiner(const RecordingDesktop &desktop, const QString &initialFolder)
 {
     static QtFileChooser chooser;
     frmRecordFile2MP3::Services services;
-    services.holder = &form<frmMarvolen>().windowServices().placement->holds();
+    services.holder = &form<frmMarvolen>().holds();
     services.files = &chooser;
     services.desktop = desktop;
     frmRecordFile2MP3 &window = frmRecordFile2MP3::open(services);
