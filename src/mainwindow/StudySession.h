@@ -150,6 +150,9 @@ public:
     // The files the two characters (1 or 2) are loaded from.
     QString characterFile(int which) const { return which == 1 ? Character1File : Character2File; }
     void setCharacterFile(int which, const QString &file);
+    // Both characters come from their default files, and the settings store them: the characters fall back as a
+    // pair, never one alone.
+    void useDefaultCharacters();
     // Reads the settings into the session, then lets the view show them.
     void ReadConfig();
     // Writes the session's settings and the view's switches.
