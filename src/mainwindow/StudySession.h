@@ -172,6 +172,9 @@ public:
     void pause();
     void resume();
     void forgetPausedStep() { pausedCycle = {}; }
+    // The two steps' countdowns, to look at: whether each is armed and how long it waits.
+    const Timer &showStep() const { return *m_showStep; }
+    const Timer &endStep() const { return *m_endStep; }
 
     // The Chinese line shown for a lesson sentence, which carries no translation.
     static inline const QString LessonChineseLine = QStringLiteral("< 课文不显示中文 >");
