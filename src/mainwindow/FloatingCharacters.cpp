@@ -89,19 +89,9 @@ void FloatingCharacters::loadCharacters()
     if (!agent)
         return;
     const QString folder = ModPublic::GetCharacterDir();
-    const auto writeNames = [this] {
-        Settings::write(Settings::Character1, characterFile(1));
-        Settings::write(Settings::Character2, characterFile(2));
-    };
-    const auto useDefaults = [this] {
-        setCharacterFile(1, StudySession::DefaultCharacter1);
-        setCharacterFile(2, StudySession::DefaultCharacter2);
-    };
     if (!QFile::exists(folder + characterFile(1)) || !QFile::exists(folder + characterFile(2))
-        || !CharacterService::isBareFileName(characterFile(1)) || !CharacterService::isBareFileName(characterFile(2))) {
-        useDefaults();
-        writeNames();
-    }
+        || !CharacterService::isBareFileName(characterFile(1)) || !CharacterService::isBareFileName(characterFile(2)))
+        m_session.useDefaultCharacters();
     m_dataFolder = ModPublic::GetDataDir();
 
     // A character that fails to load falls back to the defaults, both of them, as a pair; one that is already
@@ -109,10 +99,9 @@ void FloatingCharacters::loadCharacters()
     bool ok =
         loadCharacter(CharacterIds::First, characterFile(1)) && loadCharacter(CharacterIds::Second, characterFile(2));
     if (!ok) {
-        useDefaults();
+        m_session.useDefaultCharacters();
         loadCharacter(CharacterIds::First, characterFile(1));
         loadCharacter(CharacterIds::Second, characterFile(2));
-        writeNames();
     }
     refreshCharacterPointers();
     for (Character *c : { m_character1.data(), m_character2.data() }) {

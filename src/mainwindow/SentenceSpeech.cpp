@@ -5,6 +5,7 @@
 #include "platform/DataFolder.h"
 #include "platform/Runtime.h"
 #include "platform/database/RecordSet.h"
+#include "startup/ModPublic.h"
 
 #include <QVariant>
 
@@ -53,6 +54,15 @@ qint64 SentenceSpeech::ChineseReadingPause(const QString &chinese)
         pause += 125 * counter;
     }
     return pause;
+}
+
+QString SentenceSpeech::ChineseSpeechText(const QString &chinese)
+{
+    QString text = ModPublic::ReplaceAll(chinese, QStringLiteral("（"), QStringLiteral(","));
+    text = ModPublic::ReplaceAll(text, QStringLiteral("）"), QString());
+    text = ModPublic::ReplaceAll(text, QStringLiteral(")"), QString());
+    text = ModPublic::ReplaceAll(text, QStringLiteral("("), QStringLiteral(","));
+    return ModPublic::ReplaceAll(text, QStringLiteral("-"), QString());
 }
 
 QString SentenceSpeech::SpeechText(const QString &englishLine)

@@ -20,6 +20,9 @@ public:
     static double SpeakingTimeEstimate(qint64 length, int speed);
     // The pause in milliseconds for reading a Chinese line aloud.
     static qint64 ChineseReadingPause(const QString &chinese);
+    // The text the Chinese voice reads for a Chinese line: an opening bracket (full or half width) read as a comma,
+    // closing brackets and hyphens left out.
+    static QString ChineseSpeechText(const QString &chinese);
     // The text a character speaks for an English line: "/" read as a blank, one leading label cut, and no
     // backslash left that the speech tags could take for a control sequence.
     static QString SpeechText(const QString &englishLine);

@@ -338,6 +338,14 @@ void StudySession::setCharacterFile(int which, const QString &file)
     (which == 1 ? Character1File : Character2File) = file;
 }
 
+void StudySession::useDefaultCharacters()
+{
+    Character1File = DefaultCharacter1;
+    Character2File = DefaultCharacter2;
+    Settings::write(Settings::Character1, Character1File);
+    Settings::write(Settings::Character2, Character2File);
+}
+
 void StudySession::ReadConfig()
 {
     const CycleNumbers::Values numbers = m_cycleNumbers.read();
@@ -355,12 +363,8 @@ void StudySession::ReadConfig()
     ReadRecordFirst = Settings::isOn(Settings::ReadRecordFirst);
 
     // Both characters or neither: a missing one brings back both defaults.
-    if (Character1File.isEmpty() || Character2File.isEmpty()) {
-        Character1File = DefaultCharacter1;
-        Character2File = DefaultCharacter2;
-        Settings::write(Settings::Character1, Character1File);
-        Settings::write(Settings::Character2, Character2File);
-    }
+    if (Character1File.isEmpty() || Character2File.isEmpty())
+        useDefaultCharacters();
 
     // The current scene.
     CurrentBigScene = Settings::read(Settings::SceneBig);
@@ -550,13 +554,7 @@ void StudySession::runEndStep()
     qint64 pause = static_cast<qint64>(ReadInterval) * 1000;
     if (m_switches.isOn(StudySwitches::ReadChinese) && chinese != LessonChineseLine) {
         pause += SentenceSpeech::ChineseReadingPause(chinese);
-        QString text = chinese;
-        text = ModPublic::ReplaceAll(text, QStringLiteral("（"), QStringLiteral(","));
-        text = ModPublic::ReplaceAll(text, QStringLiteral("）"), QString());
-        text = ModPublic::ReplaceAll(text, QStringLiteral(")"), QString());
-        text = ModPublic::ReplaceAll(text, QStringLiteral("("), QStringLiteral(","));
-        text = ModPublic::ReplaceAll(text, QStringLiteral("-"), QString());
-        m_view.speakChinese(text);
+        m_view.speakChinese(SentenceSpeech::ChineseSpeechText(chinese));
     }
     m_showStep->setInterval(std::max(pause, MinimumPauseMs));
 

@@ -177,6 +177,9 @@ public:
     // The files the two characters (1 or 2) are loaded from.
     QString characterFile(int which) const { return which == 1 ? Character1File : Character2File; }
     void setCharacterFile(int which, const QString &file);
+    // Both characters come from their default files, and the settings store them: the characters fall back as a
+    // pair, never one alone.
+    void useDefaultCharacters();
     // Reads the settings into the session, then lets the view show them.
     void ReadConfig();
     // Writes the session's settings and the view's switches.
@@ -196,6 +199,9 @@ public:
     void pause();
     void resume();
     void forgetPausedStep() { pausedCycle = {}; }
+    // The two steps' countdowns, to look at: whether each is armed and how long it waits.
+    const Timer &showStep() const { return *m_showStep; }
+    const Timer &endStep() const { return *m_endStep; }
 
     // The Chinese line shown for a lesson sentence, which carries no translation.
     static inline const QString LessonChineseLine = QStringLiteral("< 课文不显示中文 >");

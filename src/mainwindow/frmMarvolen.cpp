@@ -534,9 +534,10 @@ void frmMarvolen::settingsRead()
     lblsentence[1]->setText(m_session->bigScene() + QLatin1Char('-') + m_session->smallScene());
 
     // The colours.
+    // A stored value that is no colour (not a whole number 0 to 0xFFFFFF) gives the default colour, as the
+    // settings dialog shows it.
     const auto colour = [](const Settings::Key &key, quint32 fallback) {
-        const std::optional<qint64> value = Settings::wholeNumber(Settings::read(key));
-        return colorFromBgr(value && *value >= 0 ? static_cast<quint32>(*value) : fallback);
+        return colorFromBgr(Settings::colour(key).value_or(fallback));
     };
     setTextColor(lblsentence[0], colour(Settings::SmallWinEngFontColor, DefaultEngFontColor));
     setTextColor(lblsentence[1], colour(Settings::SmallWinChnFontColor, DefaultChnFontColor));

@@ -305,11 +305,7 @@ qint64 pauseMs(int intervalSecs, const QString &chinese, bool readChinese)
 
 QString chineseSpeechText(const QString &chinese)
 {
-    QString text = ModPublic::ReplaceAll(chinese, QStringLiteral("（"), QStringLiteral(","));
-    text = ModPublic::ReplaceAll(text, QStringLiteral("）"), QString());
-    text = ModPublic::ReplaceAll(text, QStringLiteral(")"), QString());
-    text = ModPublic::ReplaceAll(text, QStringLiteral("("), QStringLiteral(","));
-    return ModPublic::ReplaceAll(text, QStringLiteral("-"), QString());
+    return SentenceSpeech::ChineseSpeechText(chinese);
 }
 
 int progressPercent(qint64 position, qint64 count)

@@ -107,7 +107,7 @@ qint64 speechWaitMs(qint64 length, int speed);
 qint64 clipWaitMs(qint64 clipMs, int intervalSecs, qint64 speechWait);
 // The pause after a reading: the interval, plus the time the Chinese line takes when it is read.
 qint64 pauseMs(int intervalSecs, const QString &chinese, bool readChinese);
-// The Chinese line as the Mandarin voice reads it: brackets made commas, closing brackets and "-" removed.
+// The Chinese line as the Mandarin voice reads it, as the sentence cycle reads it (SentenceSpeech).
 QString chineseSpeechText(const QString &chinese);
 // Percent done after position of count sentences, halves to the even neighbour.
 int progressPercent(qint64 position, qint64 count);

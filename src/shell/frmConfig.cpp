@@ -593,12 +593,13 @@ void frmConfig::fillControls()
         DisplayScenes();
     }
 
-    if (const std::optional<quint32> c = Settings::colour(Settings::SmallWinEngFontColor))
-        m_engFontColor = *c;
-    if (const std::optional<quint32> c = Settings::colour(Settings::SmallWinChnFontColor))
-        m_chnFontColor = *c;
-    if (const std::optional<quint32> c = Settings::colour(Settings::SmallWinBackColor))
-        m_backColor = *c;
+    // A stored value that is no colour shows the default colour, which the floating window shows for it too.
+    const auto colour = [](const Settings::Key &key) {
+        return Settings::colour(key).value_or(static_cast<quint32>(Settings::defaultNumber(key)));
+    };
+    m_engFontColor = colour(Settings::SmallWinEngFontColor);
+    m_chnFontColor = colour(Settings::SmallWinChnFontColor);
+    m_backColor = colour(Settings::SmallWinBackColor);
     updateSamples();
 }
 

@@ -4,7 +4,9 @@
 #include "mainwindow/StudySession.h"
 
 #include "library/PlayOrder.h"
+#include "mainwindow/SentenceSetFixture.h"
 #include "mainwindow/SentenceSpeech.h"
+#include "mainwindow/StudySessionFixture.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"
 #include "startup/ModPublic.h"
@@ -20,68 +22,6 @@
 namespace {
 
 using CycleSteps = PlaybackControl::CycleSteps;
-
-// Records what the session asks of its window.
-struct FakeView : StudyView
-{
-    QStringList shown; // the English line of every sentence shown
-    QString english;
-    QString chinese;
-    QStringList spoken;
-    QStringList chineseSpoken;
-    int sceneSteps = 0;
-    QString hint;
-    int settingsReads = 0;
-    bool autoHide = false;
-    QString music;
-
-    bool autoHideChosen() const override { return autoHide; }
-    QString chosenMusic() const override { return music; }
-    void settingsRead() override { ++settingsReads; }
-    void sceneOpened() override { }
-    void showSceneHint(const QString &text) override { hint = text; }
-    void sceneStepped() override { ++sceneSteps; }
-    void putAwayHiddenCharacters() override { }
-    void takeTurns() override { }
-    void showSentence(const QString &e, const QString &c) override
-    {
-        english = e;
-        chinese = c;
-        shown.append(e);
-    }
-    QString shownEnglishLine() const override { return english; }
-    QString shownChineseLine() const override { return chinese; }
-    void speakerSpeaks(const QString &taggedText) override { spoken.append(taggedText); }
-    void englishVoiceSpeaks(const QString &) override { }
-    void turnEnded() override { }
-    void playVoice(const QString &, qint64, qint64) override { }
-    void speakChinese(const QString &text) override { chineseSpoken.append(text); }
-    void stopChineseVoice() override { }
-    void stopCharacters() override { }
-    void startMarquee(qint64) override { }
-    void stopMarquee() override { }
-    void showWait() override { }
-    void hideWait() override { }
-};
-
-// Holds that keep the cycle stopped while stops is set, keeping the steps handed to them.
-struct FakeHolds : CycleHolds
-{
-    bool stops = false;
-    CycleSteps after;
-    bool stopsCycle() const override { return stops; }
-    CycleSteps cycleAfterHolds() const override { return after; }
-    void setCycleAfterHolds(CycleSteps steps) override { after = steps; }
-};
-
-// The virtual clock as the program's clock while it lives: the session's timers run on it.
-struct CurrentClock
-{
-    explicit CurrentClock(Clock &clock) { Clock::setCurrent(&clock); }
-    ~CurrentClock() { Clock::setCurrent(nullptr); }
-    CurrentClock(const CurrentClock &) = delete;
-    CurrentClock &operator=(const CurrentClock &) = delete;
-};
 
 const QString Scene = QStringLiteral("日常生活");
 const QString SmallScene = QStringLiteral("Shopping!");
@@ -114,15 +54,7 @@ struct StudySessionTest : ::testing::Test
                 QVariant(),
                 QVariant() });
         }
-        RecordSet set({ QStringLiteral("OrderNo"),
-                          QStringLiteral("ChineseBigScene"),
-                          QStringLiteral("ChineseSmallScene"),
-                          QStringLiteral("English"),
-                          QStringLiteral("Chinese"),
-                          QStringLiteral("Voicefrom"),
-                          QStringLiteral("VoiceEnd") },
-            rows);
-        session.playScene({ Scene, SmallScene, std::move(set), QString(), false });
+        session.playScene({ Scene, SmallScene, sentenceSet(rows), QString(), false });
     }
 
     void useOptions(int repeatTimes, bool readRandom)

@@ -1,11 +1,13 @@
-// Opening the current scene at start-up, the settings dialog's scene lists and scene choice, and stepping through
-// sentences and scenes, over the starter library plus a few rows of the tests' own.
+// The floating window's scenes over the starter library plus a few rows of the tests' own: the scene it shows at
+// start-up, the settings dialog's scene lists and scene choice, stepping by keys and while the dialog is open. The
+// session's own opening and stepping are in StudySessionScenesTest.
 
 #include "library/LessonCutter.h"
 #include "library/LibraryWriter.h"
 #include "library/PlayOrder.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "mainwindow/SceneSets.h"
+#include "mainwindow/StarterScenesFixture.h"
 #include "platform/DataFolder.h"
 #include "platform/IniFile.h"
 #include "platform/Runtime.h"
@@ -32,26 +34,7 @@ using ModPublic::ReadIni;
 
 namespace {
 
-const QString Nine = QStringLiteral("英语九百句");
-const QString Greet = QStringLiteral("问候语");
-const QString Thanks = QStringLiteral("感谢与道歉");
-const QString Whole = QStringLiteral("全部");
-const QString Practice = QStringLiteral("练习");
-const QString VoiceSet = QStringLiteral("真人语音\\日常对话");
-const QString Book1 = QStringLiteral("课文\\初一课文");
-const QString Lesson1 = QStringLiteral("UNIT 1 Hello! Nice to meet you!");
-const QString Lesson2 = QStringLiteral("UNIT 2 This is my family.");
-// The first sentence the cutter takes from the first lesson.
-const QString Lesson1First = QStringLiteral("UNIT 1 Hello!");
-const QString Samples = QStringLiteral("自定义\\Dorvan经典口号");
-const QString TomsTalk = QStringLiteral("Tom's talk");
-const QString ItsFine = QStringLiteral("It's fine");
-
-QString englishOf(const RecordSet &set)
-{
-    const QVariant value = set.Fields(QStringLiteral("English"));
-    return value.typeId() == QMetaType::QByteArray ? ModPublic::UnscrambleText(value.toByteArray()) : value.toString();
-}
+using namespace StarterScenes;
 
 QStringList listEntries(const QListWidget *list)
 {
@@ -71,75 +54,7 @@ struct ScenesTest : MainWindowFixture
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        addRows();
-    }
-
-    // Rows of the tests' own beside the starter library: scenes with apostrophes, a one-record and an empty
-    // small scene, a big scene whose name holds a kind mark in its middle, and a recorded-voice set (none
-    // ships).
-    void addRows()
-    {
-        Connection cnMain;
-        Connection cnVoice;
-        ASSERT_TRUE(cnMain.open(DataFolder::filePath(QStringLiteral("Marvolen.mdb"))));
-        ASSERT_TRUE(cnVoice.open(DataFolder::filePath(QStringLiteral("Mvl2.mdb"))));
-        if (cnMain.query(QStringLiteral("select * from BigScene where ChineseBigScene=?1"), { Practice })->RecordCount()
-            > 0)
-            return; // laid out by an earlier round of the same test
-        using namespace LibraryWriter;
-        ASSERT_TRUE(addBigScene(cnMain, TomsTalk));
-        ASSERT_TRUE(addSmallScene(cnMain, TomsTalk, ItsFine));
-        ASSERT_TRUE(addSentence(
-            cnMain, Library::Main, 1, TomsTalk, ItsFine, QStringLiteral("It's fine."), QStringLiteral("没事。")));
-        ASSERT_TRUE(addSentence(
-            cnMain, Library::Main, 2, TomsTalk, ItsFine, QStringLiteral("Don't worry."), QStringLiteral("别担心。")));
-        ASSERT_TRUE(addBigScene(cnMain, Practice));
-        ASSERT_TRUE(addSmallScene(cnMain, Practice, QStringLiteral("一句")));
-        ASSERT_TRUE(addSmallScene(cnMain, Practice, QStringLiteral("空组")));
-        ASSERT_TRUE(addSentence(cnMain,
-            Library::Main,
-            1,
-            Practice,
-            QStringLiteral("一句"),
-            QStringLiteral("Only me."),
-            QStringLiteral("只有我。")));
-        const QString marked = QStringLiteral("我的课文\\笔记");
-        ASSERT_TRUE(addBigScene(cnMain, marked));
-        ASSERT_TRUE(addSmallScene(cnMain, marked, QStringLiteral("一")));
-        ASSERT_TRUE(addSentence(cnMain,
-            Library::Main,
-            1,
-            marked,
-            QStringLiteral("一"),
-            QStringLiteral("A note."),
-            QStringLiteral("笔记。")));
-        ASSERT_TRUE(addBigScene(cnMain, VoiceSet));
-        ASSERT_TRUE(addSmallScene(cnMain, VoiceSet, QStringLiteral("第一段"), QStringLiteral("clip1.wav")));
-        ASSERT_TRUE(addSmallScene(cnMain, VoiceSet, QStringLiteral("第二段"), QStringLiteral("clip2.wav")));
-        ASSERT_TRUE(addVoiceSentence(cnVoice,
-            1,
-            VoiceSet,
-            QStringLiteral("第一段"),
-            QStringLiteral("Good morning."),
-            QStringLiteral("早上好。"),
-            0,
-            1500));
-        ASSERT_TRUE(addVoiceSentence(cnVoice,
-            1,
-            VoiceSet,
-            QStringLiteral("第二段"),
-            QStringLiteral("Where are you going?"),
-            QStringLiteral("你去哪儿？"),
-            0,
-            1800));
-        ASSERT_TRUE(addVoiceSentence(cnVoice,
-            2,
-            VoiceSet,
-            QStringLiteral("第二段"),
-            QStringLiteral("To the park."),
-            QStringLiteral("去公园。"),
-            1800,
-            3100));
+        StarterScenes::addTestRows();
     }
 
     // current: the stored position, nullptr to leave the key out.
@@ -209,21 +124,21 @@ TEST_F(ScenesTest, EveryKindOfStoredSceneOpensOrFallsBackToTheDefaultScene)
     for (const Case &c : cases) {
         SCOPED_TRACE((c.big + QLatin1Char('/') + c.small).toStdString());
         frmMarvolen &main = startAt(c.big, c.small);
-        EXPECT_EQ(inside(main).CurrentBigScene, c.openedBig);
-        EXPECT_EQ(inside(main).CurrentSmallScene, c.openedSmall);
+        EXPECT_EQ(main.session().bigScene(), c.openedBig);
+        EXPECT_EQ(main.session().smallScene(), c.openedSmall);
         if (c.count >= 0) {
-            EXPECT_EQ(inside(main).rsSentence.RecordCount(), c.count);
+            EXPECT_EQ(main.session().sentences().RecordCount(), c.count);
         } else {
-            EXPECT_GT(inside(main).rsSentence.RecordCount(), 1);
+            EXPECT_GT(main.session().sentences().RecordCount(), 1);
         }
-        EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
+        EXPECT_EQ(main.session().sentences().AbsolutePosition(), 1);
         if (!c.firstEnglish.isEmpty()) {
-            EXPECT_EQ(englishOf(inside(main).rsSentence), c.firstEnglish);
+            EXPECT_EQ(englishOf(main.session().sentences()), c.firstEnglish);
         }
-        EXPECT_EQ(inside(main).VoiceFile, c.voiceFile);
+        EXPECT_EQ(main.session().voiceFile(), c.voiceFile);
         EXPECT_EQ(inside(main).lblsentence[0]->text(), c.openedBig + QStringLiteral("--") + c.openedSmall);
-        EXPECT_TRUE(inside(main).showStep->isArmed());
-        EXPECT_EQ(inside(main).showStep->Interval(), 2000);
+        EXPECT_TRUE(main.session().showStep().isArmed());
+        EXPECT_EQ(main.session().showStep().Interval(), 2000);
         // The start-up never loads the settings dialog (it would pause the window).
         EXPECT_FALSE(isFormLoaded<frmConfig>());
         restart();
@@ -247,17 +162,17 @@ TEST_F(ScenesTest, AStoredSceneWhoseLibraryFailsIsKeptUntilTheLearnerChoosesAnot
     {
         frmMarvolen &main = startAt(Samples, QStringLiteral("经典口号"));
         // The default scene plays in its place, and says so on its line.
-        EXPECT_EQ(inside(main).CurrentBigScene, Nine);
-        EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
-        EXPECT_EQ(inside(main).rsSentence.RecordCount(), 15);
+        EXPECT_EQ(main.session().bigScene(), Nine);
+        EXPECT_EQ(main.session().smallScene(), Greet);
+        EXPECT_EQ(main.session().sentences().RecordCount(), 15);
         EXPECT_EQ(inside(main).lblsentence[0]->text(), Nine + QStringLiteral("--") + Greet);
         EXPECT_EQ(prompt.shown().size(), 1); // the learner's library's message
         // The settings dialog's OK saves and reads the settings again: the stored choice stays, the default plays.
         main.SaveConfig();
         main.ReadConfig();
         EXPECT_EQ(stored(), sample);
-        EXPECT_EQ(inside(main).CurrentBigScene, Nine);
-        EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
+        EXPECT_EQ(main.session().bigScene(), Nine);
+        EXPECT_EQ(main.session().smallScene(), Greet);
     }
     restart(); // quit, which saves the settings
     EXPECT_EQ(stored(), sample);
@@ -267,8 +182,8 @@ TEST_F(ScenesTest, AStoredSceneWhoseLibraryFailsIsKeptUntilTheLearnerChoosesAnot
     ASSERT_TRUE(DataFolder::layOut());
     {
         frmMarvolen &main = start();
-        EXPECT_EQ(inside(main).CurrentBigScene, Samples);
-        EXPECT_EQ(inside(main).rsSentence.RecordCount(), 10);
+        EXPECT_EQ(main.session().bigScene(), Samples);
+        EXPECT_EQ(main.session().sentences().RecordCount(), 10);
     }
     restart();
 
@@ -276,90 +191,13 @@ TEST_F(ScenesTest, AStoredSceneWhoseLibraryFailsIsKeptUntilTheLearnerChoosesAnot
     breakLibrary();
     {
         frmMarvolen &main = start();
-        EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
+        EXPECT_EQ(main.session().smallScene(), Greet);
         main.NextScene();
-        EXPECT_EQ(inside(main).CurrentSmallScene, Thanks);
+        EXPECT_EQ(main.session().smallScene(), Thanks);
         EXPECT_EQ(stored(), Nine + QLatin1Char('/') + Thanks);
     }
     restart();
     EXPECT_EQ(stored(), Nine + QLatin1Char('/') + Thanks);
-}
-
-TEST_F(ScenesTest, AWholeBigSceneIsOrderedBySmallSceneThenOrderNo)
-{
-    frmMarvolen &main = startAt(Nine, Whole);
-    QString lastSmall;
-    qint64 lastOrder = 0;
-    for (inside(main).rsSentence.MoveFirst(); !inside(main).rsSentence.Eof(); inside(main).rsSentence.MoveNext()) {
-        const QString small = inside(main).rsSentence.text(QStringLiteral("ChineseSmallScene"));
-        const qint64 order = inside(main).rsSentence.Fields(QStringLiteral("OrderNo")).toLongLong();
-        EXPECT_EQ(inside(main).rsSentence.text(QStringLiteral("ChineseBigScene")), Nine);
-        if (small == lastSmall) {
-            EXPECT_GT(order, lastOrder);
-        }
-        lastSmall = small;
-        lastOrder = order;
-    }
-}
-
-TEST_F(ScenesTest, AtStartUpALessonPlaysTempSentenceOnlyWhenItHoldsThatLesson)
-{
-    // TempSentence holding another lesson (cut last by dictation, say) is cut anew for the current lesson.
-    {
-        Connection cn;
-        ASSERT_TRUE(cn.open(DataFolder::filePath(QStringLiteral("Marvolen.mdb"))));
-        ASSERT_TRUE(LessonCutter::replaceTempSentence(
-            cn, { QStringLiteral("Other lesson."), QStringLiteral("Its second line.") }, Lesson2, Book1));
-    }
-    frmMarvolen &main = startAt(Book1, Lesson1);
-    EXPECT_EQ(inside(main).CurrentSmallScene, Lesson1);
-    EXPECT_EQ(englishOf(inside(main).rsSentence), Lesson1First);
-    EXPECT_EQ(rowCount(QStringLiteral("select * from TempSentence where ChineseSmallScene=?1"), { Lesson1 }),
-        inside(main).rsSentence.RecordCount());
-
-    // Holding the current lesson, the rows are played as they stand.
-    restart();
-    {
-        Connection cn;
-        ASSERT_TRUE(cn.open(DataFolder::filePath(QStringLiteral("Marvolen.mdb"))));
-        ASSERT_TRUE(LessonCutter::replaceTempSentence(cn, { QStringLiteral("Kept as cut.") }, Lesson1, Book1));
-    }
-    frmMarvolen &again = startAt(Book1, Lesson1);
-    EXPECT_EQ(inside(again).rsSentence.RecordCount(), 1);
-    EXPECT_EQ(englishOf(inside(again).rsSentence), QStringLiteral("Kept as cut."));
-}
-
-TEST_F(ScenesTest, StoredPositionPicksTheFirstSentence)
-{
-    struct Case
-    {
-        const char *current; // nullptr: the key is missing
-        int position;
-    };
-    const Case cases[] = { { "1", 1 },
-        { "7", 7 },
-        { "15", 15 },
-        { "16", 1 },
-        { "70000", 1 },
-        { "0", 1 },
-        { "-3", 1 },
-        { "abc", 1 },
-        { "", 1 },
-        { nullptr, 1 } };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.current ? c.current : "(missing)");
-        frmMarvolen &main = startAt(Nine, Greet, c.current);
-        EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), c.position);
-        restart();
-    }
-}
-
-TEST_F(ScenesTest, RandomModeStartsAtTheFirstEntryOfANewOrder)
-{
-    frmMarvolen &main = startAt(Nine, Greet, "7", true);
-    EXPECT_EQ(main.playOrder().size(), 15);
-    EXPECT_EQ(main.PlayOrderPos(), 0);
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), main.playOrder().at(0));
 }
 
 TEST_F(ScenesTest, SentenceStepsInOrderMode)
@@ -369,64 +207,29 @@ TEST_F(ScenesTest, SentenceStepsInOrderMode)
     inside(main).endStep->setInterval(5000);
     inside(main).endStep->setEnabled(true);
     main.NextSentence();
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 2);
+    EXPECT_EQ(main.session().sentences().AbsolutePosition(), 2);
     EXPECT_EQ(inside(main).RepeatCount, 0);
-    EXPECT_FALSE(inside(main).endStep->Enabled());
-    EXPECT_TRUE(inside(main).showStep->isArmed());
-    EXPECT_EQ(inside(main).showStep->Interval(), 10);
+    EXPECT_FALSE(main.session().endStep().Enabled());
+    EXPECT_TRUE(main.session().showStep().isArmed());
+    EXPECT_EQ(main.session().showStep().Interval(), 10);
 
     main.PreviousSentence();
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(main.session().sentences().AbsolutePosition(), 1);
     // At the first record the step stays there; it never goes back into the previous scene.
     main.PreviousSentence();
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
-    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
+    EXPECT_EQ(main.session().sentences().AbsolutePosition(), 1);
+    EXPECT_EQ(main.session().smallScene(), Greet);
     EXPECT_FALSE(isFormLoaded<frmConfig>());
 
     // Past the last record the next small scene follows, from its first record.
-    PlayOrder::moveToRecord(inside(main).rsSentence, 15);
+    PlayOrder::moveToRecord(main.session().sentences(), 15);
     main.NextSentence();
-    EXPECT_EQ(inside(main).CurrentSmallScene, Thanks);
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
-    EXPECT_EQ(inside(main).showStep->Interval(), 10);
+    EXPECT_EQ(main.session().smallScene(), Thanks);
+    EXPECT_EQ(main.session().sentences().AbsolutePosition(), 1);
+    EXPECT_EQ(main.session().showStep().Interval(), 10);
     EXPECT_TRUE(main.isEnabled());
     // Neither sentence step writes the position.
     EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("Current")), QStringLiteral("1"));
-}
-
-TEST_F(ScenesTest, ASetOfOneRecordShowsItAgainEitherWay)
-{
-    frmMarvolen &main = startAt(Practice, QStringLiteral("一句"));
-    ASSERT_EQ(inside(main).rsSentence.RecordCount(), 1);
-    main.PreviousSentence();
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
-    inside(main).ReadRandom = true;
-    main.NextSentence();
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
-    main.PreviousSentence();
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
-}
-
-TEST_F(ScenesTest, SentenceStepsInRandomMode)
-{
-    frmMarvolen &main = startAt(Nine, Greet, "1", true);
-    const QList<qint64> first = main.playOrder().entries();
-    // Back from the first entry: the same sentence.
-    main.PreviousSentence();
-    EXPECT_EQ(main.PlayOrderPos(), 0);
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), first.at(0));
-    for (int i = 1; i < 15; ++i) {
-        main.NextSentence();
-        EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), first.at(i));
-    }
-    main.PreviousSentence();
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), first.at(13));
-    main.NextSentence();
-    // Past the last entry a new order is drawn and its first entry plays; the scene stays.
-    main.NextSentence();
-    EXPECT_EQ(main.PlayOrderPos(), 0);
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), main.playOrder().at(0));
-    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
 }
 
 TEST_F(ScenesTest, AReadingOfTheChineseLineIsCutShort)
@@ -438,8 +241,8 @@ TEST_F(ScenesTest, AReadingOfTheChineseLineIsCutShort)
     voice->speak(QStringLiteral("你好"));
     main.NextSentence();
     EXPECT_FALSE(voice->isSpeaking());
-    EXPECT_TRUE(inside(main).showStep->isArmed());
-    EXPECT_EQ(inside(main).showStep->Interval(), 10);
+    EXPECT_TRUE(main.session().showStep().isArmed());
+    EXPECT_EQ(main.session().showStep().Interval(), 10);
 }
 
 TEST_F(ScenesTest, SceneStepsMoveThroughTheSmallScenesWithoutWrapping)
@@ -452,16 +255,16 @@ TEST_F(ScenesTest, SceneStepsMoveThroughTheSmallScenesWithoutWrapping)
     // A scene step loads no settings dialog; the window, its symbol and the cycle stay with the window.
     main.PreviousScene();
     EXPECT_FALSE(isFormLoaded<frmConfig>());
-    EXPECT_EQ(inside(main).CurrentSmallScene, Whole);
-    EXPECT_EQ(inside(main).rsSentence.RecordCount(), 126);
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(main.session().smallScene(), Whole);
+    EXPECT_EQ(main.session().sentences().RecordCount(), 126);
+    EXPECT_EQ(main.session().sentences().AbsolutePosition(), 1);
     EXPECT_EQ(inside(main).RepeatCount, 0);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
     EXPECT_TRUE(inside(main).tmrAutoHide->Enabled());
-    EXPECT_FALSE(inside(main).endStep->Enabled());
-    EXPECT_TRUE(inside(main).showStep->isArmed());
-    EXPECT_EQ(inside(main).showStep->Interval(), 2000);
+    EXPECT_FALSE(main.session().endStep().Enabled());
+    EXPECT_TRUE(main.session().showStep().isArmed());
+    EXPECT_EQ(main.session().showStep().Interval(), 2000);
     EXPECT_EQ(inside(main).lblsentence[0]->text(), Nine + QStringLiteral("--") + Whole);
     EXPECT_TRUE(inside(main).lblsentence[1]->text().isEmpty());
     EXPECT_EQ(inside(main).lblsentence[1]->toolTip(), Nine + QStringLiteral("-") + Whole);
@@ -469,22 +272,22 @@ TEST_F(ScenesTest, SceneStepsMoveThroughTheSmallScenesWithoutWrapping)
 
     // Before "全部" there is nothing: the same scene again.
     main.PreviousScene();
-    EXPECT_EQ(inside(main).CurrentSmallScene, Whole);
+    EXPECT_EQ(main.session().smallScene(), Whole);
     main.NextScene();
-    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
-    EXPECT_EQ(inside(main).rsSentence.RecordCount(), 15);
+    EXPECT_EQ(main.session().smallScene(), Greet);
+    EXPECT_EQ(main.session().sentences().RecordCount(), 15);
     main.NextScene();
-    EXPECT_EQ(inside(main).CurrentSmallScene, Thanks);
+    EXPECT_EQ(main.session().smallScene(), Thanks);
     frmConfig &config = form<frmConfig>();
     EXPECT_EQ(selected(controls(config).lstSmallScene), Thanks);
 
     // On the last small scene the same scene opens again from its first record.
     controls(config).lstSmallScene->setCurrentRow(controls(config).lstSmallScene->count() - 1);
-    inside(main).CurrentSmallScene = selected(controls(config).lstSmallScene);
+    main.session().setScene(main.session().bigScene(), selected(controls(config).lstSmallScene));
     main.NextScene();
-    EXPECT_EQ(inside(main).CurrentSmallScene, QStringLiteral("日常用语8"));
-    EXPECT_EQ(inside(main).CurrentBigScene, Nine);
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(main.session().smallScene(), QStringLiteral("日常用语8"));
+    EXPECT_EQ(main.session().bigScene(), Nine);
+    EXPECT_EQ(main.session().sentences().AbsolutePosition(), 1);
 }
 
 TEST_F(ScenesTest, AStepPlaysTheNeighbouringSceneWithoutTheSettingsDialog)
@@ -500,21 +303,20 @@ TEST_F(ScenesTest, AStepPlaysTheNeighbouringSceneWithoutTheSettingsDialog)
     }
     main.NextScene();
     EXPECT_FALSE(isFormLoaded<frmConfig>());
-    EXPECT_EQ(inside(main).CurrentSmallScene, Thanks);
-    EXPECT_EQ(inside(main).rsSentence.RecordCount(), thanks.RecordCount());
-    EXPECT_EQ(englishOf(inside(main).rsSentence), englishOf(thanks));
+    EXPECT_EQ(main.session().smallScene(), Thanks);
+    EXPECT_EQ(main.session().sentences().RecordCount(), thanks.RecordCount());
+    EXPECT_EQ(englishOf(main.session().sentences()), englishOf(thanks));
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
-    EXPECT_EQ(inside(main).showStep->Interval(), 2000);
-    EXPECT_TRUE(inside(main).showStep->isArmed());
+    EXPECT_EQ(main.session().showStep().Interval(), 2000);
+    EXPECT_TRUE(main.session().showStep().isArmed());
 
     // The step goes from the current scene as it is now, also when another window changed it.
-    inside(main).CurrentBigScene = TomsTalk;
-    inside(main).CurrentSmallScene = ItsFine;
+    main.session().setScene(TomsTalk, ItsFine);
     main.PreviousScene();
     EXPECT_FALSE(isFormLoaded<frmConfig>());
-    EXPECT_EQ(inside(main).CurrentSmallScene, Whole);
-    EXPECT_EQ(inside(main).rsSentence.RecordCount(), 2);
+    EXPECT_EQ(main.session().smallScene(), Whole);
+    EXPECT_EQ(main.session().sentences().RecordCount(), 2);
 
     // With the dialog open, its lists follow the steps, to the default scene too.
     form<CommandMenuWindow>().mnuConfig_Click();
@@ -523,37 +325,26 @@ TEST_F(ScenesTest, AStepPlaysTheNeighbouringSceneWithoutTheSettingsDialog)
     main.NextScene();
     EXPECT_EQ(selected(controls(config).lstBigScene), TomsTalk);
     EXPECT_EQ(selected(controls(config).lstSmallScene), ItsFine);
-    inside(main).CurrentBigScene = Practice;
-    inside(main).CurrentSmallScene = QStringLiteral("一句");
+    main.session().setScene(Practice, QStringLiteral("一句"));
     main.NextScene(); // "空组" has no sentences
-    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
+    EXPECT_EQ(main.session().smallScene(), Greet);
     EXPECT_EQ(selected(controls(config).lstBigScene), Nine);
     EXPECT_EQ(selected(controls(config).lstSmallScene), Greet);
     EXPECT_FALSE(main.isEnabled()) << "the open dialog keeps the window";
-}
-
-TEST_F(ScenesTest, ASceneStepInRandomModeStartsANewOrder)
-{
-    frmMarvolen &main = startAt(Nine, Greet, "1", true);
-    main.NextScene();
-    EXPECT_EQ(inside(main).CurrentSmallScene, Thanks);
-    EXPECT_EQ(main.playOrder().size(), 15);
-    EXPECT_EQ(main.PlayOrderPos(), 0);
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), main.playOrder().at(0));
 }
 
 TEST_F(ScenesTest, AnEmptySmallSceneFallsBackToTheDefaultSceneEverywhere)
 {
     frmMarvolen &main = startAt(Practice, QStringLiteral("一句"));
     main.NextScene();
-    EXPECT_EQ(inside(main).CurrentBigScene, Nine);
-    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
-    EXPECT_EQ(inside(main).rsSentence.RecordCount(), 15);
-    EXPECT_TRUE(inside(main).VoiceFile.isEmpty());
+    EXPECT_EQ(main.session().bigScene(), Nine);
+    EXPECT_EQ(main.session().smallScene(), Greet);
+    EXPECT_EQ(main.session().sentences().RecordCount(), 15);
+    EXPECT_TRUE(main.session().voiceFile().isEmpty());
     EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Big")), Nine);
     EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Small")), Greet);
     EXPECT_EQ(inside(main).lblsentence[0]->toolTip(), Nine + QStringLiteral("-") + Greet);
-    EXPECT_TRUE(inside(main).showStep->isArmed());
+    EXPECT_TRUE(main.session().showStep().isArmed());
     frmConfig &config = form<frmConfig>();
     EXPECT_EQ(selected(controls(config).lstBigScene), Nine);
     EXPECT_EQ(selected(controls(config).lstSmallScene), Greet);
@@ -561,9 +352,9 @@ TEST_F(ScenesTest, AnEmptySmallSceneFallsBackToTheDefaultSceneEverywhere)
     // Chosen in the dialog, the empty scene falls back too, and the lists name what plays.
     config.selectScene(Practice, QStringLiteral("空组"));
     config.ApplySceneChoice();
-    EXPECT_EQ(inside(main).rsSentence.RecordCount(), 15);
-    EXPECT_EQ(inside(main).CurrentBigScene, Nine);
-    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
+    EXPECT_EQ(main.session().sentences().RecordCount(), 15);
+    EXPECT_EQ(main.session().bigScene(), Nine);
+    EXPECT_EQ(main.session().smallScene(), Greet);
     EXPECT_EQ(selected(controls(config).lstBigScene), Nine);
     EXPECT_EQ(selected(controls(config).lstSmallScene), Greet);
 }
@@ -572,15 +363,15 @@ TEST_F(ScenesTest, LessonStepsCutEachLessonAndHaveNoWholeEntry)
 {
     frmMarvolen &main = startAt(Book1, Lesson1);
     main.NextScene();
-    EXPECT_EQ(inside(main).CurrentSmallScene, Lesson2);
-    EXPECT_EQ(englishOf(inside(main).rsSentence), Lesson2);
+    EXPECT_EQ(main.session().smallScene(), Lesson2);
+    EXPECT_EQ(englishOf(main.session().sentences()), Lesson2);
     EXPECT_EQ(rowCount(QStringLiteral("select * from TempSentence where ChineseSmallScene=?1"), { Lesson2 }),
-        inside(main).rsSentence.RecordCount());
+        main.session().sentences().RecordCount());
     EXPECT_FALSE(inside(main).fraWait->isVisible());
     main.PreviousScene();
     main.PreviousScene();
-    EXPECT_EQ(inside(main).CurrentSmallScene, Lesson1);
-    EXPECT_EQ(englishOf(inside(main).rsSentence), Lesson1First);
+    EXPECT_EQ(main.session().smallScene(), Lesson1);
+    EXPECT_EQ(englishOf(main.session().sentences()), Lesson1First);
     EXPECT_FALSE(listEntries(controls(form<frmConfig>()).lstSmallScene).contains(Whole));
 }
 
@@ -599,25 +390,10 @@ TEST_F(ScenesTest, AStepDuringALessonCutIsIgnored)
         Qt::QueuedConnection);
     main.NextScene();
     EXPECT_EQ(nested, 1);
-    EXPECT_EQ(inside(main).CurrentSmallScene, Lesson2);
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
-    EXPECT_EQ(inside(main).showStep->Interval(), 2000);
+    EXPECT_EQ(main.session().smallScene(), Lesson2);
+    EXPECT_EQ(main.session().sentences().AbsolutePosition(), 1);
+    EXPECT_EQ(main.session().showStep().Interval(), 2000);
     EXPECT_FALSE(inside(main).fraWait->isVisible());
-}
-
-TEST_F(ScenesTest, RecordedVoiceStepsSetTheClipFile)
-{
-    frmMarvolen &main = startAt(VoiceSet, QStringLiteral("第一段"));
-    EXPECT_EQ(inside(main).VoiceFile, QStringLiteral("clip1.wav"));
-    main.NextScene();
-    EXPECT_EQ(inside(main).CurrentSmallScene, QStringLiteral("第二段"));
-    EXPECT_EQ(inside(main).VoiceFile, QStringLiteral("clip2.wav"));
-    EXPECT_EQ(inside(main).rsSentence.RecordCount(), 2);
-    EXPECT_DOUBLE_EQ(inside(main).rsSentence.Fields(QStringLiteral("VoiceEnd")).toDouble(), 1800);
-    main.PreviousScene();
-    main.PreviousScene();
-    EXPECT_EQ(inside(main).CurrentSmallScene, QStringLiteral("第一段"));
-    EXPECT_EQ(inside(main).VoiceFile, QStringLiteral("clip1.wav"));
 }
 
 int oldDataMessages(const ScriptedPrompt &prompt)
@@ -640,23 +416,22 @@ TEST_F(ScenesTest, OldVoiceAndTextDataRefuseRecordedVoiceAndLessons)
     // At start-up: the default scene, without a message of its own.
     frmMarvolen &main = startAt(VoiceSet, QStringLiteral("第一段"));
     ASSERT_TRUE(main.VoiceTextDataOld());
-    EXPECT_EQ(inside(main).CurrentBigScene, Nine);
-    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
-    EXPECT_TRUE(inside(main).VoiceFile.isEmpty());
-    EXPECT_EQ(inside(main).rsSentence.RecordCount(), 15);
+    EXPECT_EQ(main.session().bigScene(), Nine);
+    EXPECT_EQ(main.session().smallScene(), Greet);
+    EXPECT_TRUE(main.session().voiceFile().isEmpty());
+    EXPECT_EQ(main.session().sentences().RecordCount(), 15);
     EXPECT_EQ(oldDataMessages(prompt), 0);
 
     // A scene step inside a recorded-voice set: the message, then the default scene.
-    inside(main).CurrentBigScene = VoiceSet;
-    inside(main).CurrentSmallScene = QStringLiteral("第一段");
-    inside(main).VoiceFile = QStringLiteral("clip1.wav");
+    main.session().setScene(VoiceSet, QStringLiteral("第一段"));
+    main.session().setVoiceFile(QStringLiteral("clip1.wav"));
     main.NextScene();
     EXPECT_EQ(oldDataMessages(prompt), 1);
-    EXPECT_EQ(inside(main).CurrentBigScene, Nine);
-    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
-    EXPECT_TRUE(inside(main).VoiceFile.isEmpty());
-    EXPECT_EQ(inside(main).rsSentence.RecordCount(), 15);
-    EXPECT_TRUE(inside(main).showStep->isArmed());
+    EXPECT_EQ(main.session().bigScene(), Nine);
+    EXPECT_EQ(main.session().smallScene(), Greet);
+    EXPECT_TRUE(main.session().voiceFile().isEmpty());
+    EXPECT_EQ(main.session().sentences().RecordCount(), 15);
+    EXPECT_TRUE(main.session().showStep().isArmed());
     EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Big")), Nine);
 
     // Chosen in the dialog: the message, the lists reset to the default scene, which plays.
@@ -667,9 +442,9 @@ TEST_F(ScenesTest, OldVoiceAndTextDataRefuseRecordedVoiceAndLessons)
     EXPECT_EQ(oldDataMessages(prompt), 2);
     EXPECT_EQ(selected(controls(config).lstBigScene), Nine);
     EXPECT_EQ(selected(controls(config).lstSmallScene), Greet);
-    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
-    EXPECT_EQ(inside(main).rsSentence.RecordCount(), 15);
-    EXPECT_TRUE(inside(main).VoiceFile.isEmpty());
+    EXPECT_EQ(main.session().smallScene(), Greet);
+    EXPECT_EQ(main.session().sentences().RecordCount(), 15);
+    EXPECT_TRUE(main.session().voiceFile().isEmpty());
 }
 
 TEST_F(ScenesTest, TheListsHoldEveryKindOfBigSceneAndTheirSmallScenes)
@@ -678,7 +453,7 @@ TEST_F(ScenesTest, TheListsHoldEveryKindOfBigSceneAndTheirSmallScenes)
     frmConfig &config = form<frmConfig>();
     // Loading the dialog pauses the window until someone restores it.
     EXPECT_FALSE(main.isEnabled());
-    EXPECT_FALSE(inside(main).showStep->Enabled());
+    EXPECT_FALSE(main.session().showStep().Enabled());
     const QStringList big = listEntries(controls(config).lstBigScene);
     EXPECT_EQ(big.first(), Nine);
     for (const QString &entry : { TomsTalk,
@@ -727,16 +502,16 @@ TEST_F(ScenesTest, TheListsHoldEveryKindOfBigSceneAndTheirSmallScenes)
         characters.append(controls(config).cmbCharacter1->itemText(i));
     EXPECT_EQ(characters, (QStringList { QStringLiteral("Benoit.acs"), QStringLiteral("Birdie.acs") }));
     EXPECT_EQ(controls(config).cmbCharacter2->count(), 2);
-    EXPECT_EQ(controls(config).cmbCharacter1->currentText(), inside(main).Character1File.toLower());
+    EXPECT_EQ(controls(config).cmbCharacter1->currentText(), main.session().characterFile(1).toLower());
 
     // A current big scene in no list leaves no selection and the small scenes as they were.
     const QStringList before = listEntries(controls(config).lstSmallScene);
-    inside(main).CurrentBigScene = QStringLiteral("自定义\\已删除");
+    main.session().setScene(QStringLiteral("自定义\\已删除"), main.session().smallScene());
     config.DisplayScenes();
     EXPECT_EQ(controls(config).lstBigScene->currentRow(), -1);
     EXPECT_EQ(listEntries(controls(config).lstSmallScene), before);
     // Letter case counts in the big-scene comparison.
-    inside(main).CurrentBigScene = QStringLiteral("tom's TALK");
+    main.session().setScene(QStringLiteral("tom's TALK"), main.session().smallScene());
     config.DisplayScenes();
     EXPECT_EQ(controls(config).lstBigScene->currentRow(), -1);
 }
@@ -749,7 +524,7 @@ TEST_F(ScenesTest, ASmallSceneEntryWithBlanksStillMatches)
         ASSERT_TRUE(LibraryWriter::addSmallScene(cn, Practice, QStringLiteral(" 留白 ")));
     }
     frmMarvolen &main = startAt(Practice, QStringLiteral("一句"));
-    inside(main).CurrentSmallScene = QStringLiteral("留白");
+    main.session().setScene(main.session().bigScene(), QStringLiteral("留白"));
     frmConfig &config = form<frmConfig>();
     EXPECT_EQ(selected(controls(config).lstSmallScene), QStringLiteral(" 留白 "));
 }
@@ -770,17 +545,17 @@ TEST_F(ScenesTest, SceneStepsGoOnFromASmallSceneStoredWithBlanks)
     }
     frmMarvolen &main = startAt(big, smalls[0]);
     main.NextScene();
-    ASSERT_EQ(inside(main).CurrentSmallScene, smalls[1]);
-    ASSERT_EQ(inside(main).rsSentence.RecordCount(), 1);
+    ASSERT_EQ(main.session().smallScene(), smalls[1]);
+    ASSERT_EQ(main.session().sentences().RecordCount(), 1);
     // The next step goes to the neighbour, not back to "全部", and the dialog opened now selects the scene too.
     main.NextScene();
-    EXPECT_EQ(inside(main).CurrentSmallScene, smalls[2]);
+    EXPECT_EQ(main.session().smallScene(), smalls[2]);
     main.PreviousScene();
-    EXPECT_EQ(inside(main).CurrentSmallScene, smalls[1]);
+    EXPECT_EQ(main.session().smallScene(), smalls[1]);
     form<frmConfig>().DisplayScenes();
     EXPECT_EQ(selected(controls(form<frmConfig>()).lstSmallScene), smalls[1]);
     main.PreviousScene();
-    EXPECT_EQ(inside(main).CurrentSmallScene, smalls[0]);
+    EXPECT_EQ(main.session().smallScene(), smalls[0]);
 }
 
 TEST_F(ScenesTest, TheDialogsSceneChoiceOpensEveryKind)
@@ -811,23 +586,23 @@ TEST_F(ScenesTest, TheDialogsSceneChoiceOpensEveryKind)
     for (const Case &c : cases) {
         SCOPED_TRACE((c.big + QLatin1Char('/') + c.small).toStdString());
         config.selectScene(c.big, c.small);
-        inside(main).VoiceFile = QStringLiteral("stale.wav");
+        main.session().setVoiceFile(QStringLiteral("stale.wav"));
         config.ApplySceneChoice();
         if (c.count >= 0) {
-            EXPECT_EQ(inside(main).rsSentence.RecordCount(), c.count);
+            EXPECT_EQ(main.session().sentences().RecordCount(), c.count);
         }
-        EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
+        EXPECT_EQ(main.session().sentences().AbsolutePosition(), 1);
         if (!c.firstEnglish.isEmpty()) {
-            EXPECT_EQ(englishOf(inside(main).rsSentence), c.firstEnglish);
+            EXPECT_EQ(englishOf(main.session().sentences()), c.firstEnglish);
         }
-        EXPECT_EQ(inside(main).VoiceFile, c.voiceFile);
-        EXPECT_EQ(inside(main).CurrentBigScene, c.big);
-        EXPECT_EQ(inside(main).CurrentSmallScene, c.small);
+        EXPECT_EQ(main.session().voiceFile(), c.voiceFile);
+        EXPECT_EQ(main.session().bigScene(), c.big);
+        EXPECT_EQ(main.session().smallScene(), c.small);
         EXPECT_FALSE(controls(config).fraWait->isVisible());
     }
     // The lesson went through the lesson holder, its title stored with one apostrophe.
     EXPECT_EQ(rowCount(QStringLiteral("select * from TempSentence where ChineseSmallScene=?1"), { Lesson2 }),
-        inside(main).rsSentence.RecordCount());
+        main.session().sentences().RecordCount());
     EXPECT_TRUE(config.txtText2Sentence.startsWith(Lesson2));
 }
 
@@ -855,8 +630,8 @@ TEST_F(ScenesTest, ASceneNameTheSettingsFileCannotHoldNeverSpoilsIt)
         frmConfig &config = form<frmConfig>();
         config.selectScene(nulBig, one);
         config.ApplySceneChoice();
-        ASSERT_EQ(inside(main).CurrentBigScene, nulBig);
-        inside(main).ReadRandom = true;
+        ASSERT_EQ(main.session().bigScene(), nulBig);
+        main.session().setReadRandom(true);
         main.SaveConfig();
         EXPECT_EQ(IniFile::encodingOf(settings), IniFile::Encoding::Utf8);
         EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Big")), Nine);
@@ -876,7 +651,7 @@ TEST_F(ScenesTest, ASceneNameTheSettingsFileCannotHoldNeverSpoilsIt)
         EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Big")), bellBig);
     }
     restart();
-    EXPECT_EQ(inside(start()).CurrentBigScene, bellBig);
+    EXPECT_EQ(start().session().bigScene(), bellBig);
     ModPublic::ForgetSettingsWriteFailure();
 }
 
@@ -884,19 +659,19 @@ TEST_F(ScenesTest, TheArrowAndPageKeysStepSentencesAndScenes)
 {
     frmMarvolen &main = startAt(Nine, Greet);
     QTest::keyClick(&main, Qt::Key_Down);
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 2);
+    EXPECT_EQ(main.session().sentences().AbsolutePosition(), 2);
     QTest::keyClick(&main, Qt::Key_Up);
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(main.session().sentences().AbsolutePosition(), 1);
     QTest::keyClick(&main, Qt::Key_PageDown);
-    EXPECT_EQ(inside(main).CurrentSmallScene, Thanks);
+    EXPECT_EQ(main.session().smallScene(), Thanks);
     QTest::keyClick(&main, Qt::Key_PageUp);
-    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
+    EXPECT_EQ(main.session().smallScene(), Greet);
     // Paused, the keys step nothing.
     form<CommandMenuWindow>().findChild<QAction *>(QStringLiteral("mnuPause"))->setChecked(true);
     QTest::keyClick(&main, Qt::Key_PageDown);
     QTest::keyClick(&main, Qt::Key_Down);
-    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(main.session().smallScene(), Greet);
+    EXPECT_EQ(main.session().sentences().AbsolutePosition(), 1);
 }
 
 } // namespace

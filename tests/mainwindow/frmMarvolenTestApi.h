@@ -137,11 +137,8 @@ public:
     void Form_KeyPress(int KeyAscii) { m_window.Form_KeyPress(KeyAscii); }
     void Form_MouseMove(double X, double Y) { m_window.Form_MouseMove(X, Y); }
     void lblsentence_MouseMove(int Index, double X, double Y) { m_window.lblsentence_MouseMove(Index, X, Y); }
-    void lblsentence_DblClick(int Index) { m_window.lblsentence_DblClick(Index); }
-    void lblDispPause_Click() { m_window.lblDispPause_Click(); }
     void tmrAutoHide_Timer() { m_window.tmrAutoHide_Timer(); }
     void tmrFlash_Timer() { m_window.tmrFlash_Timer(); }
-    void runShowStep() { m_window.session().runShowStep(); }
     void runEndStep() { m_window.session().runEndStep(); }
     void tmrMoveSentence_Timer() { m_window.tmrMoveSentence_Timer(); }
 

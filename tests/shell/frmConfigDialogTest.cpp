@@ -524,6 +524,27 @@ TEST_F(ConfigDialogTest, CancelAndTheDefaultsStoreNothingUntilOk)
     EXPECT_EQ(ReadIni(Options, QStringLiteral("MidiVol")), QStringLiteral("3"));
 }
 
+TEST_F(ConfigDialogTest, AStoredValueThatIsNoColourShowsTheDefaultColourOnTheWindowAndInTheDialog)
+{
+    // Above the largest colour, below 0, and not a number: before, the window showed the first as black (its high
+    // bits dropped) while the dialog kept its grey swatch, and OK stored the grey.
+    frmMarvolen &main = startWith({ { QStringLiteral("Options/SmallWinBackColor"), QStringLiteral("16777216") },
+        { QStringLiteral("Options/SmallWinEngFontColor"), QStringLiteral("-1") },
+        { QStringLiteral("Options/SmallWinChnFontColor"), QStringLiteral("12abc") } });
+    EXPECT_EQ(main.BackColor(), frmMarvolen::colorFromBgr(frmMarvolen::DefaultBackColor));
+    EXPECT_EQ(inside(main).lblsentence[0]->palette().color(QPalette::WindowText),
+        frmMarvolen::colorFromBgr(frmMarvolen::DefaultEngFontColor));
+    EXPECT_EQ(inside(main).lblsentence[1]->palette().color(QPalette::WindowText),
+        frmMarvolen::colorFromBgr(frmMarvolen::DefaultChnFontColor));
+
+    frmConfig &config = open();
+    EXPECT_EQ(config.backColor(), frmMarvolen::DefaultBackColor);
+    EXPECT_EQ(config.engFontColor(), frmMarvolen::DefaultEngFontColor);
+    EXPECT_EQ(config.chnFontColor(), frmMarvolen::DefaultChnFontColor);
+    config.cmdConfirm_Click();
+    EXPECT_EQ(ReadIni(Options, QStringLiteral("SmallWinBackColor")), QString::number(frmMarvolen::DefaultBackColor));
+}
+
 TEST_F(ConfigDialogTest, NumbersOutsideTheControlsRangesAreKeptUntilTouched)
 {
     const struct
