@@ -66,7 +66,7 @@ public:
     // The learner's study: the scene, its sentence set, the reading choices and the sentence cycle.
     StudySession &session() { return *m_session; }
 
-    // ---- Scene, sentence set and settings: the session's, as the window's own tests reach them ----
+    // ---- Scene, sentence set and settings: the session's, as the window's tests reach them ----
     bool VoiceTextDataOld() const { return m_session->VoiceTextDataOld(); }
     QString VoiceClipPath() const { return m_session->VoiceClipPath(); }
     QString GetRecordFileName() { return m_session->GetRecordFileName(); }

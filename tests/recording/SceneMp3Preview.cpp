@@ -84,6 +84,7 @@ int main(int argc, char *argv[])
     frmConvert2MP3 &w = frmConvert2MP3::open([&] {
         frmConvert2MP3::Services s;
         s.characters = &main.characters();
+        s.session = &main.session();
         s.playback = &main;
         s.holder = &main.holds();
         s.library = LibraryTree::sources(main.cnMain(), main.cnVoiceText(), main.cnMyText(), main.VoiceTextDataOld());

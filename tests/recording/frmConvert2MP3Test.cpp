@@ -92,6 +92,7 @@ struct Convert2Mp3WindowTest : MainWindowFixture
         frmConvert2MP3 &w = frmConvert2MP3::open([this] {
             frmConvert2MP3::Services s;
             s.characters = &main->characters();
+            s.session = &main->session();
             s.playback = main;
             s.holder = &main->holds();
             s.library = LibraryTree::sources(main->session().cnMain(),
