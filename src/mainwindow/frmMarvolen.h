@@ -5,7 +5,6 @@
 #include "mainwindow/FloatingCharacters.h"
 #include "mainwindow/FloatingWindowControls.h"
 #include "mainwindow/FloatingWindowServices.h"
-#include "mainwindow/SceneSets.h"
 #include "mainwindow/SentenceSpeech.h"
 #include "mainwindow/StudySession.h"
 #include "mainwindow/StudySwitches.h"
@@ -14,7 +13,6 @@
 #include "platform/Form.h"
 #include "platform/characters/Character.h"
 #include "platform/characters/CharacterRequest.h"
-#include "platform/database/RecordSet.h"
 #include "startup/Settings.h"
 
 #include <QColor>
@@ -27,12 +25,8 @@ class BackgroundCheck;
 class BackgroundMusic;
 class Character;
 class CommandMenu;
-class Connection;
 class FloatingWindowHolder;
 class FloatingWindowHolds;
-class LibraryConnections;
-class PlayOrder;
-class SceneSets;
 class QLabel;
 class QMouseEvent;
 class QPushButton;
@@ -74,9 +68,6 @@ public:
     void NextSentence() { m_session->NextSentence(); }
     void PreviousScene() { m_session->PreviousScene(); }
     void NextScene() { m_session->NextScene(); }
-    PlayOrder &playOrder() { return m_session->playOrder(); }
-    void RandomNumberGenerate(qint64 count) { m_session->RandomNumberGenerate(count); }
-    qint64 PlayOrderPos() const { return m_session->PlayOrderPos(); }
     void ReadConfig() { m_session->ReadConfig(); }
     void SaveConfig() { m_session->SaveConfig(); }
 

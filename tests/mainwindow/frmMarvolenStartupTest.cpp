@@ -60,7 +60,7 @@ TEST_F(MainWindowFixture, StartsStepByStepInOrder)
     EXPECT_FALSE(inside(main).endStep->isArmed());
     // State after start.
     EXPECT_EQ(inside(main).RepeatCount, 0);
-    EXPECT_EQ(main.PlayOrderPos(), 0);
+    EXPECT_EQ(main.session().PlayOrderPos(), 0);
     EXPECT_TRUE(inside(main).CurrentSpeaker.isEmpty());
     EXPECT_FALSE(inside(main).ReadTextOpen);
     EXPECT_FALSE(main.Character1Enlarged());

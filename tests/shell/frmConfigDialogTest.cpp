@@ -695,7 +695,7 @@ TEST_F(ConfigDialogTest, TheSceneChosenOfEachKindPlaysAfterOk)
         EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Big")), row.big);
         EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Small")), small);
         if (row.random)
-            EXPECT_EQ(main.playOrder().size(), inside(main).rsSentence.RecordCount());
+            EXPECT_EQ(main.session().playOrder().size(), inside(main).rsSentence.RecordCount());
         else
             EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
     }
