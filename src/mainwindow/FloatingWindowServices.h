@@ -29,9 +29,6 @@ class PlaybackControl
 public:
     virtual ~PlaybackControl() = default;
 
-    // The cycle's steps, as the session names them (StudySession::CycleSteps).
-    using CycleSteps = ::CycleSteps;
-
     // Pauses the sentence cycle: remembers the step that was counting down, shows the pause marker and silences
     // the characters and the English voice.
     virtual void pauseCycle() = 0;

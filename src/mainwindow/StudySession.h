@@ -2,9 +2,6 @@
 
 #include "mainwindow/CycleNumbers.h"
 #include "mainwindow/CycleSteps.h"
-// The floating window's groups, which name the cycle's steps too (PlaybackControl::CycleSteps) for the code that
-// still spells them that way.
-#include "mainwindow/FloatingWindowServices.h"
 #include "mainwindow/SceneSets.h"
 #include "mainwindow/StudySwitches.h"
 #include "platform/database/RecordSet.h"

@@ -303,11 +303,6 @@ qint64 pauseMs(int intervalSecs, const QString &chinese, bool readChinese)
     return readChinese ? interval + SentenceSpeech::ChineseReadingPause(chinese) : interval;
 }
 
-QString chineseSpeechText(const QString &chinese)
-{
-    return SentenceSpeech::ChineseSpeechText(chinese);
-}
-
 int progressPercent(qint64 position, qint64 count)
 {
     return TextToMp3::percent(position, count);

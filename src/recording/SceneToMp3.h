@@ -107,8 +107,6 @@ qint64 speechWaitMs(qint64 length, int speed);
 qint64 clipWaitMs(qint64 clipMs, int intervalSecs, qint64 speechWait);
 // The pause after a reading: the interval, plus the time the Chinese line takes when it is read.
 qint64 pauseMs(int intervalSecs, const QString &chinese, bool readChinese);
-// The Chinese line as the Mandarin voice reads it, as the sentence cycle reads it (SentenceSpeech).
-QString chineseSpeechText(const QString &chinese);
 // Percent done after position of count sentences, halves to the even neighbour.
 int progressPercent(qint64 position, qint64 count);
 // A level meter's value for a recorder level (0 to 100): (level - 40, at least 1) / 0.6, rounded.

@@ -616,7 +616,7 @@ void frmConvert2MP3::tmrForeignInterval_Timer()
     const QString chinese = txtLocal->text();
     tmrForeign->setInterval(SceneToMp3::pauseMs(ReadIntervalSecs, chinese, m_readChinese));
     if (m_readChinese && m_services.characters && m_services.characters->Voice())
-        m_services.characters->Voice()->speak(SceneToMp3::chineseSpeechText(chinese));
+        m_services.characters->Voice()->speak(SentenceSpeech::ChineseSpeechText(chinese));
     ++RepeatCount;
     tmrForeign->setEnabled(true);
 }

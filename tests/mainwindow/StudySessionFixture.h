@@ -67,10 +67,10 @@ struct FakeView : StudyView
 struct FakeHolds : CycleHolds
 {
     bool stops = false;
-    PlaybackControl::CycleSteps after;
+    CycleSteps after;
     bool stopsCycle() const override { return stops; }
-    PlaybackControl::CycleSteps cycleAfterHolds() const override { return after; }
-    void setCycleAfterHolds(PlaybackControl::CycleSteps steps) override { after = steps; }
+    CycleSteps cycleAfterHolds() const override { return after; }
+    void setCycleAfterHolds(CycleSteps steps) override { after = steps; }
 };
 
 // The virtual clock as the program's clock while it lives: the session's timers run on it.

@@ -21,8 +21,6 @@
 
 namespace {
 
-using CycleSteps = PlaybackControl::CycleSteps;
-
 const QString Scene = QStringLiteral("日常生活");
 const QString SmallScene = QStringLiteral("Shopping!");
 

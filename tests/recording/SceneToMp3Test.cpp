@@ -4,6 +4,7 @@
 #include "recording/SceneToMp3.h"
 
 #include "library/LibraryWriter.h"
+#include "mainwindow/SentenceSpeech.h"
 #include "platform/database/Connection.h"
 #include "platform/sound/SoundMixer.h"
 #include "recording/SceneRecorder.h"
@@ -118,7 +119,7 @@ TEST(SceneToMp3, PauseAfterAReading)
     EXPECT_EQ(SceneToMp3::pauseMs(2, line, true), 5875);
     EXPECT_EQ(SceneToMp3::pauseMs(2, line, false), 2000);
     EXPECT_EQ(SceneToMp3::pauseMs(0, QString(), true), 2000);
-    EXPECT_EQ(SceneToMp3::chineseSpeechText(QStringLiteral("书（book）-本(s)")), QStringLiteral("书,book本,s"));
+    EXPECT_EQ(SentenceSpeech::ChineseSpeechText(QStringLiteral("书（book）-本(s)")), QStringLiteral("书,book本,s"));
 }
 
 TEST(SceneToMp3, ProgressAndMeters)
