@@ -5,7 +5,6 @@
 
 #include "ProgramWindow.h"
 #include "mainwindow/frmMarvolen.h"
-#include "platform/WindowSystem.h"
 #include "platform/database/Connection.h"
 #include "shell/CommandMenuWindow.h"
 
@@ -79,8 +78,6 @@ int main(int argc, char **argv)
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("SDL_AUDIODRIVER", "dummy");
-    // The window hands its pixels to the X server as the program's windows do.
-    WindowSystem::prepareImageTransfer();
     QApplication app(argc, argv);
     return runBenchmarksOnProgramWindow(argc, argv, [](frmMarvolen &main) {
         if (!fillWordList(main.cnVoiceText()))

@@ -7,7 +7,6 @@
 #include "platform/QtChinese.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
-#include "platform/WindowSystem.h"
 #include "platform/characters/CharacterService.h"
 #include "platform/sound/ClipPlayer.h"
 #include "platform/sound/EspeakEngine.h"
@@ -280,7 +279,6 @@ void reportStartupAtFirstSentence(QApplication &app, const LaunchClock &launchCl
 int main(int argc, char *argv[])
 {
     const LaunchClock launchClock;
-    WindowSystem::prepareImageTransfer();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marvolen"));
     QApplication::setQuitOnLastWindowClosed(false);

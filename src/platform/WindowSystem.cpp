@@ -20,12 +20,6 @@ void WindowSystem::setCurrent(WindowSystem *system)
     ProcessWide<WindowSystem>::setCurrent(system);
 }
 
-void WindowSystem::prepareImageTransfer()
-{
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
-}
-
 bool WindowSystem::reachesAScreen(const QPoint &topLeft, const QSize &size)
 {
     const QRect rect(topLeft, size);

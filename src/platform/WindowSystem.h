@@ -36,14 +36,6 @@ public:
 
     // True when a window of this size at topLeft would show at least one pixel on some screen.
     static bool reachesAScreen(const QPoint &topLeft, const QSize &size);
-
-    // Called before the application object is made. On X11 the windows hand their pixels to the X server over
-    // the connection, not through shared memory: the program's windows that repaint often are small (the
-    // characters at 25 frames a second, their balloons, the floating window), and with shared memory each drawing
-    // waits for the server's answer before the picture may be drawn into again, a round trip and two more thread
-    // switches a frame, where sending a few dozen kilobytes costs less. An environment that sets QT_XCB_NO_MITSHM
-    // itself keeps its choice.
-    static void prepareImageTransfer();
 };
 
 // Moves Qt's windows and reads Qt's pointer.
