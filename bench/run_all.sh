@@ -4,7 +4,8 @@
 # Usage: bench/run_all.sh [-o figures.txt] [build folder, default build/release]
 # With BEFORE_BUILD set to another Release tree (say of the commit before a change), the text-to-MP3 benchmark runs
 # both trees in turn (bench/sound/ab_text_to_mp3.sh, MP3_ROUNDS rounds, default 3), and so do the dictation tree and
-# the reader's 4 MB text (bench/ab_tree_and_text.sh, AB_ROUNDS rounds, default 3).
+# the reader's 4 MB text (bench/ab_tree_and_text.sh, AB_ROUNDS rounds, default 3), and the idle, start-up and
+# sentence display benchmarks (bench/ab_cycle_and_startup.sh, AB_ROUNDS rounds).
 # docs/benchmarks.md says what each benchmark measures and holds the last figures.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -66,4 +67,8 @@ done
     "$top/bench/startup/run_startup_bench.sh" "$build" "${STARTUP_RUNS:-7}"
     echo "== idle (cycling, then paused)"
     "$top/bench/idle/run_idle_bench.sh" "$build" "${IDLE_SECONDS:-60}"
+    if [[ -n ${BEFORE_BUILD:-} ]]; then
+        echo "== idle, start-up and DisplaySentence, before and after"
+        DISPLAY=$display "$top/bench/ab_cycle_and_startup.sh" "$BEFORE_BUILD" "$build" "${AB_ROUNDS:-3}"
+    fi
 } 2>&1 | tee "$out"

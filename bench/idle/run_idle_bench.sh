@@ -3,7 +3,7 @@
 # window manager and SDL's dummy sound driver (a device that wakes like a real one, without a sound card).
 # Two phases of the same run: the sentence cycle running (sentences shown and read aloud), then paused (space).
 # For each: wake-ups a second (voluntary and involuntary context switches summed over all the process's threads)
-# and CPU (user + system time of all threads, from /proc/<pid>/stat).
+# and CPU (user + system time of all threads, from /proc/<pid>/stat), with the X server's CPU over the same time.
 # Goals: paused at most 5 wake-ups a second and 0.02 CPU-seconds a minute; cycling at most 1 % CPU.
 # Usage: bench/idle/run_idle_bench.sh [build folder, default build/release] [seconds per phase, default 60]
 # Needs Xvfb, openbox and xdotool.
@@ -35,7 +35,8 @@ export XDG_RUNTIME_DIR="$scratch/runtime" SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dum
 
 display=:$((90 + RANDOM % 400))
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
+xserver=$!
+pids+=($xserver)
 export DISPLAY=$display
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 &
@@ -51,6 +52,8 @@ pids+=($pid)
 ticks=$(getconf CLK_TCK)
 # CPU ticks (user + system) of the whole process: every thread, living or ended.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+# The X server's CPU ticks: what the program's drawing costs the display server is shown beside its own.
+server_ticks() { awk '{print $14 + $15}' "/proc/$xserver/stat"; }
 # Per thread: "tid name switches", to see which thread wakes.
 thread_switches() {
     for t in /proc/"$pid"/task/*; do
@@ -60,11 +63,13 @@ thread_switches() {
     done
 }
 measure() {
-    local name=$1 c0 s0 c1 s1
+    local name=$1 c0 s0 c1 s1 x0 x1
     thread_switches >"$scratch/threads0"
     c0=$(cpu_ticks)
+    x0=$(server_ticks)
     sleep "$seconds"
     c1=$(cpu_ticks)
+    x1=$(server_ticks)
     thread_switches >"$scratch/threads1"
     # Summed over the threads alive at the end (a thread started meanwhile counts from 0). A thread that ended
     # meanwhile (an idle pool thread expires after 30 s) takes its count with it, so it is left out.
@@ -77,8 +82,8 @@ measure() {
             "$scratch/threads0" "$scratch/threads1" | sort -k2 -nr
     fi
     # The machine's load average at the end of the phase: on a shared machine the figures move with it.
-    awk -v n="$name" -v c="$((c1 - c0))" -v s="$s" -v t="$seconds" -v hz="$ticks" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
-        printf "%-8s %7.1f wake-ups/s  %6.3f CPU-s/min  %5.2f %% CPU  (%d s, load average %s)\n", n, s / t, c / hz * 60 / t, 100 * c / hz / t, t, load
+    awk -v n="$name" -v c="$((c1 - c0))" -v x="$((x1 - x0))" -v s="$s" -v t="$seconds" -v hz="$ticks" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
+        printf "%-8s %7.1f wake-ups/s  %6.3f CPU-s/min  %5.2f %% CPU  X server %5.2f %% CPU  (%d s, load average %s)\n", n, s / t, c / hz * 60 / t, 100 * c / hz / t, 100 * x / hz / t, t, load
     }'
 }
 

@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -66,7 +68,8 @@ void CharacterBalloon::setShownLength(qsizetype length)
     if (length == m_shown)
         return;
     m_shown = length;
-    update();
+    // Only the text changes: the shapes around it stay as they are.
+    update(textRect().toAlignedRect());
 }
 
 QString CharacterBalloon::shownText() const
@@ -85,12 +88,16 @@ void CharacterBalloon::placeBeside(const QRect &characterRect)
     int x = characterRect.center().x() - width() / 2;
     x = std::clamp(x, area.left(), std::max(area.left(), area.right() - width()));
     int y = characterRect.top() + characterRect.height() / 8 - height();
+    const bool tailDown = m_tailDown;
+    const double tailX = m_tailX;
     m_tailDown = y >= area.top();
     if (!m_tailDown)
         y = characterRect.bottom() - characterRect.height() / 6;
     m_tailX = std::clamp(characterRect.center().x() - x, kMargin + kPadX, width() - kMargin - kPadX);
     move(x, y);
-    update();
+    // A balloon that only moves with its character keeps what it shows; a tail that turns or slides draws again.
+    if (m_tailDown != tailDown || m_tailX != tailX)
+        update();
 }
 
 QRectF CharacterBalloon::bubbleRect() const
@@ -148,10 +155,17 @@ const QPainterPath &CharacterBalloon::outline()
     return m_outline;
 }
 
-void CharacterBalloon::paintEvent(QPaintEvent *)
+QRectF CharacterBalloon::textRect() const
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF bubble = bubbleRect();
+    return { bubble.left() + kPadX + (m_kind == Thought ? 5 : 0),
+        bubble.top() + kPadY + (m_kind == Thought ? 5 : 0),
+        static_cast<qreal>(m_textSize.width()),
+        static_cast<qreal>(m_textSize.height()) };
+}
+
+void CharacterBalloon::paintShapes(QPainter &p)
+{
     const QColor fill(0xff, 0xfd, 0xf4);
     const QColor ink(0x4a, 0x3a, 0x30);
     const QRectF bubble = bubbleRect();
@@ -174,13 +188,48 @@ void CharacterBalloon::paintEvent(QPaintEvent *)
             p.drawEllipse(c, radii[i], radii[i]);
         }
     }
+}
+
+const QImage &CharacterBalloon::background()
+{
+    const OutlineKey key { m_kind, size(), m_tailDown, m_tailX };
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_backgroundKey == key && m_background.size() == pixels && m_background.devicePixelRatio() == ratio)
+        return m_background;
+    m_background = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_background.setDevicePixelRatio(ratio);
+    m_background.fill(Qt::transparent);
+    QPainter p(&m_background);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintShapes(p);
+    p.end();
+    m_backgroundKey = key;
+    return m_background;
+}
+
+void CharacterBalloon::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Qt hands a translucent window the area to draw cleared to transparent, where the shapes drawn into a
+    // transparent picture give that picture itself: it is copied as it stands. Over a window without an alpha
+    // channel (no compositing) the shapes are drawn as they are.
+    const QPaintDevice *device = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    if (device && device->devType() == QInternal::Image && static_cast<const QImage *>(device)->hasAlphaChannel()) {
+        const QImage &picture = background();
+        const qreal ratio = picture.devicePixelRatio();
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &r : event->region())
+            p.drawImage(r, picture, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else {
+        paintShapes(p);
+    }
 
     p.setPen(QColor(0x2d, 0x23, 0x1c));
     p.setFont(m_font);
-    const QRectF textRect(bubble.left() + kPadX + (m_kind == Thought ? 5 : 0),
-        bubble.top() + kPadY + (m_kind == Thought ? 5 : 0),
-        m_textSize.width(),
-        m_textSize.height());
+    const QRectF textRect = this->textRect();
     const QString shown = shownText();
     // When a long speech outgrows the balloon, the newest lines stay in sight.
     const QFontMetrics metrics(m_font);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPainterPath>
 #include <QWidget>
 
@@ -46,6 +47,13 @@ protected:
 
 private:
     QRectF bubbleRect() const;
+    // Where the text goes: a word that appears draws again this area alone.
+    QRectF textRect() const;
+    // The balloon without its text (shadow, outline, a thought's trail of bubbles) as a picture, drawn once for its
+    // present kind, size and tail and then copied: a word that appears repaints the text over it, not the shapes.
+    const QImage &background();
+    // Draws the balloon's shapes (shadow, outline, a thought's trail) with p.
+    void paintShapes(QPainter &p);
     // The balloon's outline (the bubble with its tail, or the cloud with its puffs) for its present kind, size and
     // tail, made once and kept until one of them changes: uniting the shapes is the costly part of a paint.
     const QPainterPath &outline();
@@ -68,4 +76,6 @@ private:
     };
     std::optional<OutlineKey> m_outlineKey;
     QPainterPath m_outline;
+    std::optional<OutlineKey> m_backgroundKey;
+    QImage m_background;
 };
