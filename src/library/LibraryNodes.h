@@ -86,8 +86,38 @@ public:
     static bool build(
         const Sources &sources, const Options &options, std::vector<Node> &roots, QString *errorMessage = nullptr);
 
+    // A node as it is read, for a Sink: what a Node holds, its text and key made only when asked for.
+    struct Entry
+    {
+        Kind kind;
+        const QString &name; // as stored
+        qint64 number; // a leaf's running number (its key's), 0 for any other node
+        int image;
+        bool blank; // the text is the name and one blank
+
+        QString text() const { return blank ? name + QLatin1Char(' ') : name; }
+        QString key() const { return isLeafKind(kind) ? leafKey(number) : keyFor(kind, name); }
+    };
+    // Takes the nodes one by one as the queries read them: parents before their children, each parent's children
+    // right after it. depth is 0 for a root, 1 for its children, and so on.
+    class Sink
+    {
+    public:
+        virtual ~Sink() = default;
+        virtual void add(const Entry &entry, int depth) = 0;
+    };
+    // The same tree handed to sink node by node, without keeping any (highlights are left to the sink:
+    // isHighlightedGroup). Stops at the first query that fails, the nodes read so far handed over.
+    static bool build(const Sources &sources, const Options &options, Sink &sink, QString *errorMessage = nullptr);
+
     static QString keyFor(Kind kind, const QString &name = QString());
+    static QString leafKey(qint64 number) { return QStringLiteral("Child") + QString::number(number); }
     static bool isLeafKind(Kind kind) { return kind >= Kind::SmallScene; }
+    // The group roots the options' highlightGroups marks once the whole tree is built.
+    static bool isHighlightedGroup(Kind kind)
+    {
+        return kind == Kind::VoiceGroup || kind == Kind::LessonGroup || kind == Kind::OwnGroup;
+    }
 
     static inline const QString VoiceGroupText = QStringLiteral("真人语音");
     static inline const QString LessonGroupText = QStringLiteral("课文");
