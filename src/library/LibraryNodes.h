@@ -7,9 +7,10 @@
 class Connection;
 
 // The library tree the feature windows show (reader, dictation, MP3 converters, wallpaper, editor), as plain
-// nodes: the main library's big scenes with their small scenes, the recorded-voice sets under "真人语音", the books
-// and lessons under "课文", and the learner's scenes and articles under "自定义情景库". mainwindow/LibraryTree fills a
-// tree widget from them; each window chooses the branches it needs through the options.
+// nodes (or handed one by one to a sink as the queries read them): the main library's big scenes with their small
+// scenes, the recorded-voice sets under "真人语音", the books and lessons under "课文", and the learner's scenes and
+// articles under "自定义情景库". mainwindow/LibraryTree fills a tree widget from the sink; each window chooses the
+// branches it needs through the options.
 //
 // Keys are unique by construction: leaves are "Child" and a running number; every other node's key is its kind
 // and its name, so a book or a learner's scene named like a big scene, or a big scene named "课文", gets a node of

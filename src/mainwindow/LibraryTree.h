@@ -13,9 +13,10 @@ class Connection;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// Fills a window's tree widget with the library tree (library/LibraryNodes) and finds its nodes again: each item
-// keeps its node's key and kind. Each window builds its own tree once with the options it needs and adds its own
-// touches (leaf colours, a selection) through the hook.
+// Fills a window's tree widget with the library tree (library/LibraryNodes), an item made for each node as the
+// queries read it, and finds its nodes again: each item keeps its node's kind and stored name and gives its key.
+// Each window builds its own tree once with the options it needs and adds its own touches (leaf colours, a
+// selection) through the hook.
 class LibraryTree
 {
 public:
