@@ -73,16 +73,6 @@ std::optional<int> SliderFromSetting(const QString &stored)
     return value;
 }
 
-std::optional<bool> SwitchFromSetting(const QString &stored)
-{
-    const QString text = stored.trimmed();
-    if (text == QLatin1String("1"))
-        return true;
-    if (text == QLatin1String("0"))
-        return false;
-    return std::nullopt;
-}
-
 QList<int> MakeReadOrder(int n, bool random, QRandomGenerator &generator)
 {
     QList<int> order;

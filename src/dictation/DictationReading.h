@@ -46,8 +46,6 @@ inline constexpr int SliderMinimum = -10;
 inline constexpr int SliderMaximum = 10;
 // A stored slider position: a whole number from −10 to 10; nothing for anything else.
 std::optional<int> SliderFromSetting(const QString &stored);
-// A stored switch: "1" on, "0" off; nothing for anything else.
-std::optional<bool> SwitchFromSetting(const QString &stored);
 
 // The reading order of a material of n sentences: the record numbers 1 to n, in order, or shuffled so that
 // every order is equally likely (Fisher-Yates).

@@ -1,17 +1,12 @@
 #include "dictation/DictationTree.h"
 
+#include <QBrush>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
-#include <QTreeWidgetItemIterator>
-
-#include <utility>
-#include <vector>
 
 namespace DictationTree {
 
 namespace {
-
-constexpr int MaterialRole = Qt::UserRole + 40;
 
 Material::Kind materialKind(LibraryTree::Kind kind)
 {
@@ -30,52 +25,11 @@ Material::Kind materialKind(LibraryTree::Kind kind)
     return Material::Kind::None;
 }
 
-bool isParentKind(LibraryTree::Kind kind)
-{
-    return kind == LibraryTree::Kind::BigScene || kind == LibraryTree::Kind::VoiceSet || kind == LibraryTree::Kind::Book
-        || kind == LibraryTree::Kind::OwnBigScene;
-}
-
 bool isGroupText(const QString &text)
 {
     return text == LibraryTree::VoiceGroupText || text == LibraryTree::OwnGroupText
         || text == LibraryTree::LessonGroupText;
 }
-
-// Follows the full paths of the nodes as they are made (parents before their children, each parent's children right
-// after it), keeping the path of every parent on the way from the root down to the newest node.
-class PathWalk
-{
-public:
-    // Whether the full path of the node just made below parent (nullptr for a root) is path. A node that may have
-    // children is remembered with its path.
-    bool isAt(const QTreeWidgetItem *item,
-        const QTreeWidgetItem *parent,
-        const QString &text,
-        bool mayHaveChildren,
-        const QString &path)
-    {
-        while (!m_parents.empty() && m_parents.back().first != parent)
-            m_parents.pop_back();
-        if (mayHaveChildren) {
-            QString full = text;
-            if (!m_parents.empty())
-                full = m_parents.back().second + QLatin1Char('\\') + text;
-            const bool at = full == path;
-            m_parents.emplace_back(item, std::move(full));
-            return at;
-        }
-        // A leaf's path is compared in place, without putting it together.
-        if (m_parents.empty())
-            return text == path;
-        const QString &above = m_parents.back().second;
-        return path.size() == above.size() + 1 + text.size() && path.startsWith(above)
-            && path.at(above.size()) == QLatin1Char('\\') && path.endsWith(text);
-    }
-
-private:
-    std::vector<std::pair<const QTreeWidgetItem *, QString>> m_parents;
-};
 
 } // namespace
 
@@ -120,21 +74,18 @@ void recolour(QTreeWidget &tree, const QString &path, const QColor &colour)
 {
     if (path.isEmpty())
         return;
-    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
-        if (LibraryTree::fullPath(*it) == path)
-            (*it)->setForeground(0, colour);
-    }
+    for (QTreeWidgetItem *item : LibraryTree::findAllByPath(tree, path))
+        item->setForeground(0, colour);
 }
 
 Material materialOf(const QTreeWidgetItem *item)
 {
-    if (!item)
+    if (!item || !item->parent())
         return {};
-    const QVariantList stored = item->data(0, MaterialRole).toList();
-    if (stored.size() != 3)
+    const Material::Kind kind = materialKind(LibraryTree::kind(item));
+    if (kind == Material::Kind::None)
         return {};
-    return Material::scene(
-        static_cast<Material::Kind>(stored.at(0).toInt()), stored.at(1).toString(), stored.at(2).toString());
+    return Material::scene(kind, LibraryTree::name(item->parent()), LibraryTree::name(item));
 }
 
 bool build(QTreeWidget &tree,
@@ -146,47 +97,42 @@ bool build(QTreeWidget &tree,
     tree.setToolTip(Hint);
     LibraryTree::Options options;
     options.articles = false;
-    QString parentName;
     QList<Material> materials;
     QList<QTreeWidgetItem *> leaves;
-    // Roots named like a group ("真人语音", "课文", "自定义情景库") are blue and open; the first node whose full path
-    // is the scene dictated last (unless that is a group's name) is selected.
-    QList<QTreeWidgetItem *> groups;
-    QTreeWidgetItem *selected = nullptr;
-    PathWalk paths;
-    const bool findLast = !lastScene.isEmpty() && !isGroupText(lastScene);
     options.nodeAdded = [&](const LibraryTree::Node &node) {
-        const QTreeWidgetItem *parent = node.item->parent();
-        if (!parent && isGroupText(node.text)) {
-            node.item->setForeground(0, passedColour());
-            groups.append(node.item);
-        }
-        if (findLast && !selected
-            && paths.isAt(node.item, parent, node.text, !LibraryTree::isLeafKind(node.kind), lastScene))
-            selected = node.item;
-        if (isParentKind(node.kind)) {
-            parentName = node.name;
-            return;
-        }
         const Material::Kind kind = materialKind(node.kind);
         if (kind == Material::Kind::None)
             return;
-        node.item->setData(0, MaterialRole, QVariantList { static_cast<int>(kind), parentName, node.name });
-        materials.append(Material::scene(kind, parentName, node.name));
+        materials.append(Material::scene(kind, LibraryTree::name(node.item->parent()), node.name));
         leaves.append(node.item);
     };
     // Each leaf's own row, found by its names in the database that keeps its kind's marks: all the leaves' rows in
-    // one query per database, and each leaf coloured before the tree widget takes it.
+    // one query per database, and each leaf coloured before the tree widget takes it. The three colours are made
+    // once and shared by the leaves.
     options.nodesMade = [&] {
         const std::vector<std::optional<DictationMarks::Row>> rows = marks.read(materials);
-        for (qsizetype i = 0; i < leaves.size(); ++i)
-            leaves.at(i)->setForeground(0, colourFor(rows.at(static_cast<size_t>(i))));
+        const QList<QColor> colours { passedColour(), failedColour(), untriedColour() };
+        QVariantList brushes;
+        for (const QColor &colour : colours)
+            brushes.append(QBrush(colour));
+        for (qsizetype i = 0; i < leaves.size(); ++i) {
+            const QColor colour = colourFor(rows.at(static_cast<size_t>(i)));
+            leaves.at(i)->setData(0, Qt::ForegroundRole, brushes.at(colours.indexOf(colour)));
+        }
     };
     const bool ok = LibraryTree::build(tree, sources, LibraryTree::defaultImages(), options, errorMessage);
-    for (QTreeWidgetItem *group : groups)
-        group->setExpanded(true);
-    if (selected) {
-        // Selecting shows the leaf; it is loaded only when the learner clicks it.
+    // Roots named like a group ("真人语音", "课文", "自定义情景库") are blue and open.
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        QTreeWidgetItem *root = tree.topLevelItem(i);
+        if (isGroupText(root->text(0))) {
+            root->setForeground(0, passedColour());
+            root->setExpanded(true);
+        }
+    }
+    // The first node whose full path is the scene dictated last (unless that is a group's name) is selected;
+    // selecting shows the leaf, which is loaded only when the learner clicks it.
+    if (QTreeWidgetItem *selected =
+            lastScene.isEmpty() || isGroupText(lastScene) ? nullptr : LibraryTree::findByPath(tree, lastScene)) {
         for (QTreeWidgetItem *up = selected->parent(); up; up = up->parent())
             up->setExpanded(true);
         tree.setCurrentItem(selected);

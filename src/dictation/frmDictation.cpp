@@ -447,7 +447,7 @@ void frmDictation::readOptions()
     m_readingOptions = false;
     RateSldr_Click();
 
-    if (const auto tips = SwitchFromSetting(Settings::read(Settings::DictationTips))) {
+    if (const auto tips = Settings::switchValue(Settings::DictationTips)) {
         if (chkTips->isChecked() != *tips) {
             chkTips->setChecked(*tips);
             chkTips_Click();
@@ -458,7 +458,7 @@ void frmDictation::readOptions()
         chkMusic->setChecked(musicOn);
         chkMusic_Click();
     }
-    if (const auto random = SwitchFromSetting(Settings::read(Settings::ReadRandom))) {
+    if (const auto random = Settings::switchValue(Settings::ReadRandom)) {
         if (chkReadRandom->isChecked() != *random) {
             chkReadRandom->setChecked(*random);
             chkReadRandom_Click();

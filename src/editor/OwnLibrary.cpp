@@ -12,14 +12,7 @@ const QString PairSeparator = QStringLiteral("\u3000");
 
 QStringList OwnLibrary::column(const QString &sql, const QVariantList &parameters) const
 {
-    QStringList values;
-    std::optional<RecordSet> rows = m_connection.query(sql, parameters);
-    if (!rows)
-        return values;
-    const QString name = rows->fieldNames().value(0);
-    for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext())
-        values << rows->text(name);
-    return values;
+    return m_connection.textColumn(sql, parameters).value_or(QStringList());
 }
 
 QStringList OwnLibrary::bigScenes() const

@@ -36,6 +36,16 @@ struct MarksColumns
         , current(rs.fieldIndex(QStringLiteral("Current")))
         , finished(rs.fieldIndex(QStringLiteral("DictationFinished")))
     { }
+    // The seven columns in their order from first on.
+    explicit MarksColumns(int first)
+        : marks(first)
+        , maxMarks(first + 1)
+        , minMarks(first + 2)
+        , avgMarks(first + 3)
+        , times(first + 4)
+        , current(first + 5)
+        , finished(first + 6)
+    { }
     int marks;
     int maxMarks;
     int minMarks;
@@ -45,17 +55,28 @@ struct MarksColumns
     int finished;
 };
 
-// The marks columns of the row a record set stands on.
-DictationMarks::Row rowOf(const RecordSet &rs, const MarksColumns &c)
+std::optional<qint64> numberAt(const RecordSet &rs, int column)
+{
+    return number(rs.value(column));
+}
+
+// A Null (most marks columns of most rows) is told without making a value.
+std::optional<qint64> numberAt(const Connection::Row &row, int column)
+{
+    return row.isNull(column) ? std::nullopt : number(row.value(column));
+}
+
+// The marks columns of the row a record set (or a query read row by row) stands on.
+template <typename Rows> DictationMarks::Row rowOf(const Rows &rs, const MarksColumns &c)
 {
     DictationMarks::Row row;
-    row.marks = number(rs.value(c.marks));
-    row.maxMarks = number(rs.value(c.maxMarks));
-    row.minMarks = number(rs.value(c.minMarks));
-    row.avgMarks = number(rs.value(c.avgMarks));
-    row.times = number(rs.value(c.times));
-    row.current = number(rs.value(c.current));
-    if (const auto finished = number(rs.value(c.finished)))
+    row.marks = numberAt(rs, c.marks);
+    row.maxMarks = numberAt(rs, c.maxMarks);
+    row.minMarks = numberAt(rs, c.minMarks);
+    row.avgMarks = numberAt(rs, c.avgMarks);
+    row.times = numberAt(rs, c.times);
+    row.current = numberAt(rs, c.current);
+    if (const auto finished = numberAt(rs, c.finished))
         row.dictationFinished = *finished != 0;
     return row;
 }
@@ -121,7 +142,8 @@ size_t qHash(const LooseNames &names, size_t seed = 0)
 
 struct NameGroup
 {
-    int first = 0;
+    // The marks of the group's first row.
+    DictationMarks::Row first;
     // Every row of the group has the same names as the first.
     bool alike = true;
 };
@@ -263,35 +285,39 @@ bool DictationMarks::readByScan(Connection &connection,
     const qint64 largestRow = size->value(0).toLongLong();
     if (scenes.size() < MinScenesToScan || largestRow > ScanRowsPerScene * scenes.size())
         return false;
-    // Every row's names and marks, in the order of the rows.
-    const auto rs = connection.query(
-        QStringLiteral("SELECT ChineseBigScene, ChineseSmallScene, Marks, MaxMarks, MinMarks, AvgMarks, Times, "
-                       "\"Current\", DictationFinished FROM SmallScene ORDER BY rowid"));
-    if (!rs)
-        return false;
-    RecordSet set = *rs;
-    const MarksColumns columns(set);
-    // The rows grouped by names that are equal under any comparison a column can declare (exact, ASCII letter case
-    // ignored, trailing blanks ignored); each group with its first row and whether all its rows' names are the
-    // same. A query by names finds a row of the names' group only, so in a group whose names are all the same it
-    // finds the group's first row. Names that are not text, or text that was not valid UTF-8, leave the pass.
+    // Every row's names and marks, read once in the order of the rows, grouped by names that are equal under any
+    // comparison a column can declare (exact, ASCII letter case ignored, trailing blanks ignored); each group
+    // keeps its first row's marks and whether all its rows' names are the same. A query by names finds a row of
+    // the names' group only, so in a group whose names are all the same it finds the group's first row. Names
+    // that are not text, or text that was not valid UTF-8, leave the pass.
     QHash<LooseNames, NameGroup> groups;
-    groups.reserve(set.RecordCount());
-    int position = 0;
-    for (set.MoveFirst(); !set.Eof(); set.MoveNext(), ++position) {
-        const QVariant big = set.value(0);
-        const QVariant small = set.value(1);
-        if (big.typeId() != QMetaType::QString || small.typeId() != QMetaType::QString)
-            return false;
-        LooseNames names { big.toString(), small.toString() };
-        if (!names.isTrustworthy())
-            return false;
-        const auto group = groups.find(names);
-        if (group == groups.end())
-            groups.insert(std::move(names), { position, true });
-        else if (group->alike && !group.key().isSameAs(names))
-            group->alike = false;
-    }
+    groups.reserve(scenes.size());
+    const MarksColumns columns(2);
+    bool usable = true;
+    const bool read = connection.forEachRow(
+        QStringLiteral("SELECT ChineseBigScene, ChineseSmallScene, Marks, MaxMarks, MinMarks, AvgMarks, Times, "
+                       "\"Current\", DictationFinished FROM SmallScene ORDER BY rowid"),
+        {},
+        [&](const Connection::Row &row) {
+            if (!usable)
+                return;
+            if (!row.isText(0) || !row.isText(1)) {
+                usable = false;
+                return;
+            }
+            LooseNames names { row.text(0), row.text(1) };
+            if (!names.isTrustworthy()) {
+                usable = false;
+                return;
+            }
+            const auto group = groups.find(names);
+            if (group == groups.end())
+                groups.insert(std::move(names), { rowOf(row, columns), true });
+            else if (group->alike && !group.key().isSameAs(names))
+                group->alike = false;
+        });
+    if (!read || !usable)
+        return false;
     left.clear();
     for (qsizetype i = 0; i < scenes.size(); ++i) {
         const LooseNames wanted { scenes.at(i).first, scenes.at(i).second };
@@ -301,8 +327,7 @@ bool DictationMarks::readByScan(Connection &connection,
             left.append(i);
             continue;
         }
-        set.setAbsolutePosition(group->first + 1);
-        rows[static_cast<size_t>(i)] = rowOf(set, columns);
+        rows[static_cast<size_t>(i)] = group->first;
     }
     return true;
 }

@@ -9,12 +9,6 @@ namespace {
 using Kind = LibraryNodes::Kind;
 using Node = LibraryNodes::Node;
 
-// A name as the tree shows it: a Null name is empty, a name stored as bytes is read as UTF-8.
-QString nameOf(const QVariant &value)
-{
-    return value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray()) : value.toString();
-}
-
 // The parents of one level joined to their leaves, for Builder::addParents. A leaf belongs to a parent when its
 // key column equals the parent's name as text (a Null name as ""), compared the way the leaf table's column
 // compares; parents come in the order they are stored, each one's leaves in leafOrder.
@@ -43,33 +37,29 @@ QString scenesSql(const QString &where = QString())
         QStringLiteral("l.rowid"));
 }
 
-// Makes nodes in the order of the queries, numbering the leaves across the whole tree.
+// Hands nodes to the sink in the order of the queries, numbering the leaves across the whole tree.
 class Builder
 {
 public:
-    explicit Builder(const LibraryNodes::Options &options)
+    Builder(const LibraryNodes::Options &options, LibraryNodes::Sink &sink)
         : m_options(options)
+        , m_sink(sink)
         , m_leafNumber(options.firstLeafNumber)
     { }
 
-    Node make(Kind kind, const QString &name, int image)
+    void add(Kind kind, const QString &name, int image, int depth)
     {
-        const bool own = (kind == Kind::OwnBigScene && m_options.ownBigSceneBlank) || kind == Kind::ArticleType;
-        Node node;
-        node.kind = kind;
-        node.text = own ? name + QLatin1Char(' ') : name;
-        node.key = LibraryNodes::isLeafKind(kind) ? QStringLiteral("Child") + QString::number(m_leafNumber++)
-                                                  : LibraryNodes::keyFor(kind, name);
-        node.name = name;
-        node.image = image;
-        return node;
+        const bool blank = (kind == Kind::OwnBigScene && m_options.ownBigSceneBlank) || kind == Kind::ArticleType;
+        const qint64 number = LibraryNodes::isLeafKind(kind) ? m_leafNumber++ : 0;
+        m_sink.add({ kind, name, number, image, blank }, depth);
     }
 
-    // One parent node per parent row of a query, each with a leaf per leaf row. The query joins the parents to
-    // their leaves and answers, in order, the parent's rowid and name and the leaf's rowid and name (a parent
-    // without leaves comes once, with a Null leaf rowid). One query for the whole level, so that a library of
-    // thousands of parents is read at once rather than parent by parent.
-    bool addParents(std::vector<Node> &siblings,
+    // One parent node per parent row of a query at depth, each with a leaf per leaf row below it. The query joins
+    // the parents to their leaves and answers, in order, the parent's rowid and name and the leaf's rowid and
+    // name (a parent without leaves comes once, with a Null leaf rowid; a Null name reads as empty, a name stored
+    // as bytes as UTF-8). One query for the whole level, read row by row as the nodes are made, so that a library
+    // of thousands of parents is read at once rather than parent by parent.
+    bool addParents(int depth,
         Connection *connection,
         const QString &sql,
         const QVariantList &parameters,
@@ -83,79 +73,89 @@ public:
                 *errorMessage = QStringLiteral("资料库没有打开");
             return false;
         }
-        const std::optional<RecordSet> rows = connection->query(sql, parameters, errorMessage);
-        if (!rows)
-            return false;
-        RecordSet row = *rows;
         std::optional<qint64> parentRow;
-        for (row.MoveFirst(); !row.Eof(); row.MoveNext()) {
-            const qint64 rowid = row.value(0).toLongLong();
-            if (!parentRow || *parentRow != rowid) {
-                parentRow = rowid;
-                siblings.push_back(make(kind, nameOf(row.value(1)), image));
-            }
-            if (!row.value(2).isNull())
-                siblings.back().children.push_back(make(leafKind, nameOf(row.value(3)), 3));
-        }
-        return true;
+        return connection->forEachRow(
+            sql,
+            parameters,
+            [&](const Connection::Row &row) {
+                const qint64 rowid = row.value(0).toLongLong();
+                if (!parentRow || *parentRow != rowid) {
+                    parentRow = rowid;
+                    add(kind, row.text(1), image, depth);
+                }
+                if (!row.isNull(2))
+                    add(leafKind, row.text(3), 3, depth + 1);
+            },
+            errorMessage);
     }
 
 private:
     const LibraryNodes::Options &m_options;
+    LibraryNodes::Sink &m_sink;
     qint64 m_leafNumber;
 };
 
-// The learner's "情景对话" and "文章集锦", under "自定义情景库" or as roots.
-bool addOwnLibrary(Builder &b,
-    const LibraryNodes::Sources &sources,
-    const LibraryNodes::Options &options,
-    std::vector<Node> &roots,
-    QString *errorMessage)
+// The learner's "情景对话" and "文章集锦", under "自定义情景库" or as roots. The groups stay also when a query
+// failed, with what was read.
+bool addOwnLibrary(
+    Builder &b, const LibraryNodes::Sources &sources, const LibraryNodes::Options &options, QString *errorMessage)
 {
-    Node own = options.ownRoot ? b.make(Kind::OwnGroup, LibraryNodes::OwnGroupText, 1) : Node();
-    std::optional<Node> dialogues;
-    std::optional<Node> articles;
-    if (options.ownScenes)
-        dialogues = b.make(Kind::Dialogues, LibraryNodes::DialoguesText, 1);
-    if (options.articles)
-        articles = b.make(Kind::Articles, LibraryNodes::ArticlesText, 1);
-    bool ok = true;
-    if (dialogues) {
-        ok = b.addParents(dialogues->children,
-            sources.myText,
-            scenesSql(),
-            {},
-            Kind::OwnBigScene,
-            1,
-            Kind::OwnSmallScene,
-            errorMessage);
-    }
-    if (ok && articles) {
-        ok = b.addParents(articles->children,
-            sources.myText,
-            joinedSql(QStringLiteral("BookType"),
-                QStringLiteral("Book"),
-                QString(),
-                QStringLiteral("Document"),
-                QStringLiteral("Topic"),
-                QStringLiteral("BookType"),
-                QStringLiteral("l.rowid")),
-            {},
-            Kind::ArticleType,
-            1,
-            Kind::Article,
-            errorMessage);
-    }
-    // The groups stay also when a query failed, with what was read.
-    std::vector<Node> &place = options.ownRoot ? own.children : roots;
-    if (dialogues)
-        place.push_back(std::move(*dialogues));
-    if (articles)
-        place.push_back(std::move(*articles));
+    const int depth = options.ownRoot ? 1 : 0;
     if (options.ownRoot)
-        roots.push_back(std::move(own));
+        b.add(Kind::OwnGroup, LibraryNodes::OwnGroupText, 1, 0);
+    bool ok = true;
+    if (options.ownScenes) {
+        b.add(Kind::Dialogues, LibraryNodes::DialoguesText, 1, depth);
+        ok = b.addParents(
+            depth + 1, sources.myText, scenesSql(), {}, Kind::OwnBigScene, 1, Kind::OwnSmallScene, errorMessage);
+    }
+    if (options.articles) {
+        b.add(Kind::Articles, LibraryNodes::ArticlesText, 1, depth);
+        if (ok) {
+            ok = b.addParents(depth + 1,
+                sources.myText,
+                joinedSql(QStringLiteral("BookType"),
+                    QStringLiteral("Book"),
+                    QString(),
+                    QStringLiteral("Document"),
+                    QStringLiteral("Topic"),
+                    QStringLiteral("BookType"),
+                    QStringLiteral("l.rowid")),
+                {},
+                Kind::ArticleType,
+                1,
+                Kind::Article,
+                errorMessage);
+        }
+    }
     return ok;
 }
+
+// Keeps the nodes a build hands over as a tree of Nodes.
+class NodeTree : public LibraryNodes::Sink
+{
+public:
+    explicit NodeTree(std::vector<Node> &roots)
+        : m_levels { &roots }
+    { }
+
+    void add(const LibraryNodes::Entry &entry, int depth) override
+    {
+        m_levels.resize(static_cast<size_t>(depth) + 1);
+        std::vector<Node> &siblings = *m_levels.back();
+        Node &node = siblings.emplace_back();
+        node.kind = entry.kind;
+        node.text = entry.text();
+        node.key = entry.key();
+        node.name = entry.name;
+        node.image = entry.image;
+        m_levels.push_back(&node.children);
+    }
+
+private:
+    // The children lists from the roots down to the newest node's.
+    std::vector<std::vector<Node> *> m_levels;
+};
 
 } // namespace
 
@@ -197,12 +197,24 @@ bool LibraryNodes::build(
     const Sources &sources, const Options &options, std::vector<Node> &roots, QString *errorMessage)
 {
     roots.clear();
-    Builder b(options);
+    NodeTree tree(roots);
+    if (!build(sources, options, tree, errorMessage))
+        return false;
+    if (options.highlightGroups) {
+        for (Node &root : roots)
+            root.highlighted = isHighlightedGroup(root.kind);
+    }
+    return true;
+}
+
+bool LibraryNodes::build(const Sources &sources, const Options &options, Sink &sink, QString *errorMessage)
+{
+    Builder b(options, sink);
 
     // Names go in as parameters, so a name with an apostrophe lists its children like any other.
     if (options.mainScenes) {
         const bool apart = options.groupVoiceSets || !options.voiceSets;
-        if (!b.addParents(roots,
+        if (!b.addParents(0,
                 sources.main,
                 apart ? scenesSql(QStringLiteral("where instr(p.ChineseBigScene, ?) = 0")) : scenesSql(),
                 apart ? QVariantList { VoiceGroupText } : QVariantList {},
@@ -213,50 +225,39 @@ bool LibraryNodes::build(
             return false;
 
         if (options.groupVoiceSets && options.voiceSets) {
-            Node voices = b.make(Kind::VoiceGroup, VoiceGroupText, 1);
-            const bool ok = b.addParents(voices.children,
-                sources.main,
-                scenesSql(QStringLiteral("where instr(p.ChineseBigScene, ?) > 0")),
-                { VoiceGroupText },
-                Kind::VoiceSet,
-                3,
-                Kind::VoiceSmallScene,
-                errorMessage);
-            roots.push_back(std::move(voices));
-            if (!ok)
+            b.add(Kind::VoiceGroup, VoiceGroupText, 1, 0);
+            if (!b.addParents(1,
+                    sources.main,
+                    scenesSql(QStringLiteral("where instr(p.ChineseBigScene, ?) > 0")),
+                    { VoiceGroupText },
+                    Kind::VoiceSet,
+                    3,
+                    Kind::VoiceSmallScene,
+                    errorMessage))
                 return false;
         }
     }
 
     if (options.lessons) {
-        Node lessons = b.make(Kind::LessonGroup, LessonGroupText, 1);
-        const bool ok = b.addParents(lessons.children,
-            sources.books,
-            joinedSql(QStringLiteral("Book"),
-                QStringLiteral("Book"),
-                QString(),
-                QStringLiteral("LessonTexts"),
-                QStringLiteral("Lesson"),
-                QStringLiteral("Book"),
-                QStringLiteral("l.OrderNo, l.rowid")),
-            {},
-            Kind::Book,
-            options.bookImage,
-            Kind::Lesson,
-            errorMessage);
-        roots.push_back(std::move(lessons));
-        if (!ok)
+        b.add(Kind::LessonGroup, LessonGroupText, 1, 0);
+        if (!b.addParents(1,
+                sources.books,
+                joinedSql(QStringLiteral("Book"),
+                    QStringLiteral("Book"),
+                    QString(),
+                    QStringLiteral("LessonTexts"),
+                    QStringLiteral("Lesson"),
+                    QStringLiteral("Book"),
+                    QStringLiteral("l.OrderNo, l.rowid")),
+                {},
+                Kind::Book,
+                options.bookImage,
+                Kind::Lesson,
+                errorMessage))
             return false;
     }
 
-    if ((options.ownScenes || options.articles) && !addOwnLibrary(b, sources, options, roots, errorMessage))
-        return false;
-
-    if (options.highlightGroups) {
-        for (Node &root : roots) {
-            root.highlighted =
-                root.kind == Kind::VoiceGroup || root.kind == Kind::LessonGroup || root.kind == Kind::OwnGroup;
-        }
-    }
+    if (options.ownScenes || options.articles)
+        return addOwnLibrary(b, sources, options, errorMessage);
     return true;
 }

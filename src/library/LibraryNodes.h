@@ -7,9 +7,10 @@
 class Connection;
 
 // The library tree the feature windows show (reader, dictation, MP3 converters, wallpaper, editor), as plain
-// nodes: the main library's big scenes with their small scenes, the recorded-voice sets under "真人语音", the books
-// and lessons under "课文", and the learner's scenes and articles under "自定义情景库". mainwindow/LibraryTree fills a
-// tree widget from them; each window chooses the branches it needs through the options.
+// nodes (or handed one by one to a sink as the queries read them): the main library's big scenes with their small
+// scenes, the recorded-voice sets under "真人语音", the books and lessons under "课文", and the learner's scenes and
+// articles under "自定义情景库". mainwindow/LibraryTree fills a tree widget from the sink; each window chooses the
+// branches it needs through the options.
 //
 // Keys are unique by construction: leaves are "Child" and a running number; every other node's key is its kind
 // and its name, so a book or a learner's scene named like a big scene, or a big scene named "课文", gets a node of
@@ -86,8 +87,38 @@ public:
     static bool build(
         const Sources &sources, const Options &options, std::vector<Node> &roots, QString *errorMessage = nullptr);
 
+    // A node as it is read, for a Sink: what a Node holds, its text and key made only when asked for.
+    struct Entry
+    {
+        Kind kind;
+        const QString &name; // as stored
+        qint64 number; // a leaf's running number (its key's), 0 for any other node
+        int image;
+        bool blank; // the text is the name and one blank
+
+        QString text() const { return blank ? name + QLatin1Char(' ') : name; }
+        QString key() const { return isLeafKind(kind) ? leafKey(number) : keyFor(kind, name); }
+    };
+    // Takes the nodes one by one as the queries read them: parents before their children, each parent's children
+    // right after it. depth is 0 for a root, 1 for its children, and so on.
+    class Sink
+    {
+    public:
+        virtual ~Sink() = default;
+        virtual void add(const Entry &entry, int depth) = 0;
+    };
+    // The same tree handed to sink node by node, without keeping any (highlights are left to the sink:
+    // isHighlightedGroup). Stops at the first query that fails, the nodes read so far handed over.
+    static bool build(const Sources &sources, const Options &options, Sink &sink, QString *errorMessage = nullptr);
+
     static QString keyFor(Kind kind, const QString &name = QString());
+    static QString leafKey(qint64 number) { return QStringLiteral("Child") + QString::number(number); }
     static bool isLeafKind(Kind kind) { return kind >= Kind::SmallScene; }
+    // The group roots the options' highlightGroups marks once the whole tree is built.
+    static bool isHighlightedGroup(Kind kind)
+    {
+        return kind == Kind::VoiceGroup || kind == Kind::LessonGroup || kind == Kind::OwnGroup;
+    }
 
     static inline const QString VoiceGroupText = QStringLiteral("真人语音");
     static inline const QString LessonGroupText = QStringLiteral("课文");

@@ -19,13 +19,21 @@ void appendColumn(QStringList &names,
 {
     if (!connection.isOpen())
         return;
-    std::optional<RecordSet> rs = connection.query(sql, parameters);
-    if (!rs)
+    const std::optional<QStringList> texts = connection.textColumn(sql, parameters);
+    if (!texts)
         return;
-    const QString column = rs->fieldNames().value(0);
-    names.reserve(names.size() + rs->RecordCount());
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
-        names.append(prefix + rs->text(column));
+    names.reserve(names.size() + texts->size());
+    for (const QString &text : *texts)
+        names.append(prefix + text);
+}
+
+// Whether the query finds a row; a closed connection or a failing query finds none.
+bool finds(Connection &connection, const QString &sql, const QString &name)
+{
+    if (!connection.isOpen())
+        return false;
+    const std::optional<QStringList> found = connection.textColumn(sql, { name });
+    return found && !found->isEmpty();
 }
 
 } // namespace
@@ -87,6 +95,25 @@ QStringList SceneCatalog::smallScenes(const QString &bigScene) const
     return names;
 }
 
+bool SceneCatalog::isListed(const QString &bigScene) const
+{
+    // As bigScenes lists it: each name read as text (a Null as empty), compared exactly (one that differs only in
+    // letter case is another scene). Only the library whose list could hold the name is asked: a book's and an
+    // own big scene's names carry their prefix, a main big scene's may carry any.
+    const QString byName = QStringLiteral("select 1 from %1 where ifnull(cast(%2 as text), '') = ?1 collate binary "
+                                          "limit 1");
+    const QString bigSceneSql = byName.arg(QStringLiteral("BigScene"), QStringLiteral("ChineseBigScene"));
+    if (finds(m_main, bigSceneSql, bigScene))
+        return true;
+    if (bigScene.startsWith(SceneKind::LessonPrefix)
+        && finds(m_books,
+            byName.arg(QStringLiteral("Book"), QStringLiteral("Book")),
+            bigScene.mid(SceneKind::LessonPrefix.size())))
+        return true;
+    return bigScene.startsWith(SceneKind::MyTextPrefix)
+        && finds(m_myText, bigSceneSql, bigScene.mid(SceneKind::MyTextPrefix.size()));
+}
+
 int SceneCatalog::indexOf(const QStringList &smallScenes, const QString &smallScene)
 {
     const qsizetype exact = smallScenes.indexOf(smallScene);
@@ -102,8 +129,7 @@ int SceneCatalog::indexOf(const QStringList &smallScenes, const QString &smallSc
 
 std::optional<QString> SceneCatalog::neighbour(const QString &bigScene, const QString &smallScene, int direction) const
 {
-    // The comparison of big scenes is exact: one that differs only in letter case is another scene.
-    if (!bigScenes().contains(bigScene))
+    if (!isListed(bigScene))
         return std::nullopt;
     const QStringList smalls = smallScenes(bigScene);
     if (smalls.isEmpty())

@@ -10,8 +10,8 @@ class LibraryConnections;
 
 // The scenes the learner can play, as data: every big scene of the three libraries and the small scenes of each,
 // in the order the settings dialog's scene lists show them, and the neighbours the scene steps move to. It keeps
-// nothing between calls: each answer is read from the libraries as they are then, one query per list, the names
-// bound as parameters.
+// nothing between calls: each answer is read from the libraries as they are then, one query per list (a step reads
+// only the big scene it stays in), the names bound as parameters.
 class SceneCatalog
 {
 public:
@@ -50,6 +50,9 @@ public:
     }
 
 private:
+    // Whether bigScenes lists the big scene, asking only the library that could hold it.
+    bool isListed(const QString &bigScene) const;
+
     Connection &m_main;
     Connection &m_books;
     Connection &m_myText;

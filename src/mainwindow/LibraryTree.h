@@ -13,9 +13,10 @@ class Connection;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// Fills a window's tree widget with the library tree (library/LibraryNodes) and finds its nodes again: each item
-// keeps its node's key and kind. Each window builds its own tree once with the options it needs and adds its own
-// touches (leaf colours, a selection) through the hook.
+// Fills a window's tree widget with the library tree (library/LibraryNodes), an item made for each node as the
+// queries read it, and finds its nodes again: each item keeps its node's kind and stored name and gives its key.
+// Each window builds its own tree once with the options it needs and adds its own touches (leaf colours, a
+// selection) through the hook.
 class LibraryTree
 {
 public:
@@ -74,10 +75,14 @@ public:
     static QString key(const QTreeWidgetItem *item);
     static Kind kind(const QTreeWidgetItem *item);
     static bool isLeafKind(Kind kind) { return LibraryNodes::isLeafKind(kind); }
+    // The node's name as stored (its text without the blank the own library's nodes show).
+    static QString name(const QTreeWidgetItem *item);
     static QTreeWidgetItem *findByKey(QTreeWidget &tree, const QString &key);
     // The texts from the root down to item, joined by "\".
     static QString fullPath(const QTreeWidgetItem *item);
+    // The first node (parents before their children) whose full path is path, and every such node.
     static QTreeWidgetItem *findByPath(QTreeWidget &tree, const QString &path);
+    static QList<QTreeWidgetItem *> findAllByPath(QTreeWidget &tree, const QString &path);
 
     static inline const QString &VoiceGroupText = LibraryNodes::VoiceGroupText;
     static inline const QString &LessonGroupText = LibraryNodes::LessonGroupText;

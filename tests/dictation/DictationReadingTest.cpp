@@ -104,7 +104,7 @@ TEST(DictationReading, SpeakerPrefixTypedIntoAnEmptyInput)
         EXPECT_EQ(SpeakerPrefix(c.line, c.input), c.prefix) << c.line.toStdString();
 }
 
-TEST(DictationReading, SpeedAndSwitchSettings)
+TEST(DictationReading, SpeedSettings)
 {
     EXPECT_EQ(SpeedFromSlider(-10), 60);
     EXPECT_EQ(SpeedFromSlider(0), 140);
@@ -121,14 +121,6 @@ TEST(DictationReading, SpeedAndSwitchSettings)
         { QStringLiteral("2.5"), std::nullopt } };
     for (const auto &[stored, value] : sliders)
         EXPECT_EQ(SliderFromSetting(stored), value) << stored.toStdString();
-
-    const std::map<QString, std::optional<bool>> switches { { QStringLiteral("1"), true },
-        { QStringLiteral("0"), false },
-        { QStringLiteral(""), std::nullopt },
-        { QStringLiteral("2"), std::nullopt },
-        { QStringLiteral("yes"), std::nullopt } };
-    for (const auto &[stored, value] : switches)
-        EXPECT_EQ(SwitchFromSetting(stored), value) << stored.toStdString();
 }
 
 TEST(DictationReading, ReadOrderInOrderAndForEdgeSizes)

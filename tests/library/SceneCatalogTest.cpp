@@ -113,6 +113,7 @@ TEST_F(SceneCatalogTest, StepsMoveToTheNeighbourAndStopAtEitherEnd)
     const QString lesson2 = QStringLiteral("Lesson 2");
     const QString book = QStringLiteral("课文\\新概念");
     const QString own = QStringLiteral("自定义\\英语九百句");
+    ASSERT_TRUE(addBigScene(cnMain, QStringLiteral("自定义\\主库里的")));
     const Case cases[] = {
         { Nine, QStringLiteral("问候语"), 1, QStringLiteral("告别") },
         { Nine, QStringLiteral("告别"), -1, QStringLiteral("问候语") },
@@ -137,6 +138,8 @@ TEST_F(SceneCatalogTest, StepsMoveToTheNeighbourAndStopAtEitherEnd)
         { QStringLiteral("没有这个"), QStringLiteral("x"), 1, std::nullopt },
         { QStringLiteral("o'brien的故事"), QStringLiteral("第一章"), -1, std::nullopt },
         { QStringLiteral("自定义\\已删除"), Whole, 1, std::nullopt },
+        // A main big scene named like an own one is listed; its small scenes are the own library's (none).
+        { QStringLiteral("自定义\\主库里的"), Whole, 1, Whole },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE((c.big + QLatin1Char('/') + c.small).toStdString() + " " + std::to_string(c.direction));

@@ -164,6 +164,9 @@ TEST(SettingsAccessors, SwitchesReadAsTheirKindSays)
         { "1.0", false, true, std::nullopt },
         { "2", false, false, std::nullopt },
         { "yes", false, true, std::nullopt },
+        { "True", false, true, std::nullopt },
+        { "-1", false, false, std::nullopt },
+        { "", false, true, std::nullopt },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(missing)");

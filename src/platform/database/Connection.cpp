@@ -348,11 +348,13 @@ bool Connection::executeScript(const QString &sql, QString *errorMessage)
     return true;
 }
 
-std::optional<RecordSet> Connection::query(const QString &sql, const QVariantList &parameters, QString *errorMessage)
+sqlite3_stmt *Connection::prepareBound(
+    const QString &sql, const QVariantList &parameters, QString *errorMessage, bool &empty)
 {
+    empty = false;
     if (!m_db) {
         fail(QStringLiteral("数据库没有打开。"), errorMessage);
-        return std::nullopt;
+        return nullptr;
     }
     sqlite3_stmt *raw = takeCachedStatement(sql);
     if (!raw) {
@@ -361,38 +363,51 @@ std::optional<RecordSet> Connection::query(const QString &sql, const QVariantLis
         const int prepared = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &raw, &tail);
         if (prepared != SQLITE_OK) {
             failFromEngine(prepared, "preparing a statement on", sqliteMessage(), errorMessage);
-            return std::nullopt;
+            return nullptr;
         }
-        if (!raw) // only blanks or a comment
-            return RecordSet();
+        if (!raw) { // only blanks or a comment
+            empty = true;
+            return nullptr;
+        }
         if (tail && *tail) {
             for (const char *p = tail; *p; ++p) {
                 if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {
                     sqlite3_finalize(raw);
                     fail(QStringLiteral("数据库命令失败：一次只能执行一条语句。"), errorMessage);
-                    return std::nullopt;
+                    return nullptr;
                 }
             }
         }
     }
-    // However the run ends, the statement is reset and kept for the next run of the same query.
-    const auto keep = qScopeGuard([this, &sql, raw] {
-        keepStatement(sql, raw);
-    });
     if (parameters.size() != sqlite3_bind_parameter_count(raw)) {
         fail(QStringLiteral("数据库命令失败：参数个数不符（需要 %1 个，给了 %2 个）。")
                  .arg(sqlite3_bind_parameter_count(raw))
                  .arg(parameters.size()),
             errorMessage);
-        return std::nullopt;
+        keepStatement(sql, raw);
+        return nullptr;
     }
     for (int i = 0; i < parameters.size(); ++i) {
         const int bound = bindValue(raw, i + 1, parameters.at(i));
         if (bound != SQLITE_OK) {
             failFromEngine(bound, "binding a value on", sqliteMessage(), errorMessage);
-            return std::nullopt;
+            keepStatement(sql, raw);
+            return nullptr;
         }
     }
+    return raw;
+}
+
+std::optional<RecordSet> Connection::query(const QString &sql, const QVariantList &parameters, QString *errorMessage)
+{
+    bool empty = false;
+    sqlite3_stmt *raw = prepareBound(sql, parameters, errorMessage, empty);
+    if (!raw)
+        return empty ? std::optional<RecordSet>(RecordSet()) : std::nullopt;
+    // However the run ends, the statement is reset and kept for the next run of the same query.
+    const auto keep = qScopeGuard([this, &sql, raw] {
+        keepStatement(sql, raw);
+    });
     const int columns = sqlite3_column_count(raw);
     QStringList names;
     names.reserve(columns);
@@ -414,6 +429,80 @@ std::optional<RecordSet> Connection::query(const QString &sql, const QVariantLis
         rows.append(std::move(row));
     }
     return RecordSet(std::move(names), std::move(rows));
+}
+
+bool Connection::forEachRow(const QString &sql,
+    const QVariantList &parameters,
+    const std::function<void(const Row &)> &each,
+    QString *errorMessage)
+{
+    bool empty = false;
+    sqlite3_stmt *raw = prepareBound(sql, parameters, errorMessage, empty);
+    if (!raw)
+        return empty;
+    const auto keep = qScopeGuard([this, &sql, raw] {
+        keepStatement(sql, raw);
+    });
+    const Row row(raw);
+    for (;;) {
+        const int rc = sqlite3_step(raw);
+        if (rc == SQLITE_DONE)
+            return true;
+        if (rc != SQLITE_ROW)
+            return failFromEngine(rc, "running a statement on", sqliteMessage(), errorMessage);
+        each(row);
+    }
+}
+
+std::optional<QStringList> Connection::textColumn(
+    const QString &sql, const QVariantList &parameters, QString *errorMessage)
+{
+    QStringList texts;
+    if (!forEachRow(
+            sql,
+            parameters,
+            [&texts](const Row &row) {
+                texts.append(row.text(0));
+            },
+            errorMessage))
+        return std::nullopt;
+    return texts;
+}
+
+int Connection::Row::columnCount() const
+{
+    return sqlite3_column_count(m_statement);
+}
+
+QVariant Connection::Row::value(int column) const
+{
+    return columnValue(m_statement, column);
+}
+
+bool Connection::Row::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+bool Connection::Row::isText(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_TEXT;
+}
+
+QString Connection::Row::text(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL:
+        return QStringLiteral("");
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        // The engine gives a BLOB's bytes as they are, which are read as UTF-8 as a TEXT's are.
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column));
+    }
+    default:
+        return columnValue(m_statement, column).toString();
+    }
 }
 
 sqlite3_stmt *Connection::takeCachedStatement(const QString &sql)

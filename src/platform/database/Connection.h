@@ -65,6 +65,37 @@ public:
     std::optional<RecordSet> query(
         const QString &sql, const QVariantList &parameters = {}, QString *errorMessage = nullptr);
 
+    // The row a query stands on while forEachRow reads it; valid only inside the call that receives it. Values
+    // read as a RecordSet's do.
+    class Row
+    {
+    public:
+        int columnCount() const;
+        QVariant value(int column) const;
+        bool isNull(int column) const;
+        // Whether the value is stored as TEXT (not a number, a BLOB or a NULL).
+        bool isText(int column) const;
+        // As RecordSet::text: a NULL is empty, a BLOB is read as UTF-8.
+        QString text(int column) const;
+
+    private:
+        friend class Connection;
+        explicit Row(sqlite3_stmt *statement)
+            : m_statement(statement)
+        { }
+        sqlite3_stmt *m_statement;
+    };
+    // Runs a query and hands each row to each as it is read, keeping none: for reading a long result once, in
+    // order. Returns false with the reason when the query cannot run or fails on the way (the rows handed over
+    // before the failure stay handed over).
+    bool forEachRow(const QString &sql,
+        const QVariantList &parameters,
+        const std::function<void(const Row &)> &each,
+        QString *errorMessage = nullptr);
+    // The first column of every row as text (as RecordSet::text reads it); nullopt when the query fails.
+    std::optional<QStringList> textColumn(
+        const QString &sql, const QVariantList &parameters = {}, QString *errorMessage = nullptr);
+
     // Registers a deterministic scalar SQL function; argumentCount -1 takes any number. Arguments and the result
     // use the same QVariant mapping as parameters and fields.
     using ScalarFunction = std::function<QVariant(const QVariantList &arguments)>;
@@ -103,6 +134,9 @@ private:
         QString sql;
         sqlite3_stmt *statement;
     };
+    // The statement of sql, prepared (or taken from the kept ones) and bound; nullptr with the reason when it
+    // cannot be, or when sql holds no statement (empty stays false then).
+    sqlite3_stmt *prepareBound(const QString &sql, const QVariantList &parameters, QString *errorMessage, bool &empty);
     sqlite3_stmt *takeCachedStatement(const QString &sql);
     void keepStatement(const QString &sql, sqlite3_stmt *statement);
     void finalizeStatements();

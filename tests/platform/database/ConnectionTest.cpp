@@ -315,6 +315,56 @@ TEST_F(ConnectionTest, KeptStatementsRunAgainAfresh)
     EXPECT_EQ(m_db.query(select, { QStringLiteral("a") })->RecordCount(), 1);
 }
 
+TEST_F(ConnectionTest, RowsReadOneByOneReadAsTheRecordSetReadsThem)
+{
+    const QVariantList names {
+        QStringLiteral("中文名"), QString(), QVariant(), 7, 2.5, QByteArray("bytes\xe4\xb8\xad")
+    };
+    for (const QVariant &name : names)
+        ASSERT_TRUE(m_db.execute(QStringLiteral("INSERT INTO t (Name, N) VALUES (?1, 1)"), { name }));
+    const QString select = QStringLiteral("SELECT Name, N FROM t WHERE N = ?1 ORDER BY rowid");
+    auto rs = m_db.query(select, { 1 });
+    ASSERT_TRUE(rs);
+    int rows = 0;
+    ASSERT_TRUE(m_db.forEachRow(select, { 1 }, [&](const Connection::Row &row) {
+        SCOPED_TRACE(rows);
+        EXPECT_EQ(row.columnCount(), 2);
+        EXPECT_EQ(row.value(0), rs->value(0));
+        EXPECT_EQ(row.value(0).typeId(), rs->value(0).typeId());
+        EXPECT_EQ(row.isNull(0), rs->value(0).isNull());
+        EXPECT_EQ(row.isText(0), rs->value(0).typeId() == QMetaType::QString);
+        EXPECT_EQ(row.text(0), rs->text(QStringLiteral("Name")));
+        EXPECT_EQ(row.text(0).isNull(), rs->text(QStringLiteral("Name")).isNull());
+        // Another query may run while a row is read.
+        EXPECT_EQ(m_db.query(select, { 1 })->RecordCount(), names.size());
+        rs->MoveNext();
+        ++rows;
+    }));
+    EXPECT_EQ(rows, names.size());
+    EXPECT_EQ(m_db.textColumn(QStringLiteral("SELECT Name FROM t ORDER BY rowid")),
+        (QStringList { QStringLiteral("中文名"),
+            QString(),
+            QString(),
+            QStringLiteral("7"),
+            QStringLiteral("2.5"),
+            QStringLiteral("bytes中") }));
+    EXPECT_EQ(m_db.textColumn(QStringLiteral("SELECT Name FROM t WHERE N = 2")), QStringList());
+
+    // A query that cannot run reads nothing and says why; the statement stays fit for the next run.
+    QString error;
+    EXPECT_FALSE(m_db.forEachRow(
+        QStringLiteral("SELECT * FROM nowhere"),
+        {},
+        [](const Connection::Row &) {
+            ADD_FAILURE() << "no row";
+        },
+        &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(m_db.textColumn(select, {}));
+    EXPECT_EQ(m_db.textColumn(select, { 1 })->size(), names.size());
+    EXPECT_EQ(m_db.textColumn(QStringLiteral(" -- nothing")), QStringList());
+}
+
 TEST_F(ConnectionTest, RegisteredFunctionIsCalledWithValues)
 {
     ASSERT_TRUE(m_db.registerFunction(QStringLiteral("twice"), 1, [](const QVariantList &args) -> QVariant {
