@@ -85,6 +85,7 @@ public:
 
     // ---- Start-up and close ----
     // The names of the characters whose speech the English voice also reads aloud.
+    QString englishVoiceCharacters() const { return m_englishVoiceCharacters; }
     void setEnglishVoiceCharacters(const QString &names) { m_englishVoiceCharacters = names; }
     void loadCharacters();
     void placeCharacters();
@@ -109,7 +110,6 @@ public:
 
 private:
     friend class FloatingWindowHolds;
-    friend class frmMarvolenTestApi;
 
     QPointF characterScreenPosition(int which) const;
     void playListenerGesture(Character *listener);

@@ -436,6 +436,12 @@ void StudySession::startEndStep()
         m_endStep->setEnabled(true);
 }
 
+void StudySession::startEndStep(qint64 wait)
+{
+    m_endStep->setInterval(wait);
+    startEndStep();
+}
+
 void StudySession::pause()
 {
     // Remember which step of the sentence cycle was counting down, so that resuming goes on with that step

@@ -160,6 +160,7 @@ public:
     PlaybackOptions playbackOptions() const;
     void setPlaybackOptions(const PlaybackOptions &options);
     void setRepeatTimes(int times) { RepeatTimes = times; }
+    void setReadInterval(int seconds) { ReadInterval = seconds; }
     void setSpeed(int wordsPerMinute) { Speed = wordsPerMinute; }
     // Reading aloud and showing the translation are switches (StudySwitches::ReadAloud, ShowTranslation): these
     // read and set them there, so the command menu's marks follow.
@@ -191,6 +192,8 @@ public:
     // step is handed to the holds, which start it when the last such hold is released.
     void startShowStep(qint64 interval);
     void startEndStep();
+    // Starts the end step to wait wait ms, as the show step does once the sentence has been sounded.
+    void startEndStep(qint64 wait);
     // Pausing remembers the step that was counting down and stops the cycle; resuming goes on with that step (the
     // show step when none was); a pause that ended otherwise resumes with the show step.
     void pause();
@@ -199,6 +202,11 @@ public:
     // The two steps' countdowns, to look at: whether each is armed and how long it waits.
     const Timer &showStep() const { return *m_showStep; }
     const Timer &endStep() const { return *m_endStep; }
+    // The end step now, as its timer runs it: the pause after the sentence, its repeat or the next sentence, and
+    // the show step started again.
+    void runEndStep();
+    // How often the current sentence has been repeated so far; it moves on when this reaches the repeat times.
+    int repeatCount() const { return RepeatCount; }
 
     // The Chinese line shown for a lesson sentence, which carries no translation.
     static inline const QString LessonChineseLine = QStringLiteral("< 课文不显示中文 >");
@@ -212,8 +220,6 @@ signals:
     void sceneChanged();
 
 private:
-    friend class frmMarvolenTestApi;
-
     // Whether the default scene still stands in for the stored scene that could not be opened at start; once the
     // learner has chosen another scene, the stored scene is forgotten.
     bool keepsStoredScene();
@@ -224,7 +230,6 @@ private:
     void cutReadingShort();
     // The steps themselves, as their timers run them.
     void runShowStep();
-    void runEndStep();
     qint64 soundSentence(const QString &speechPrefix, qint64 wait);
 
     StudyView &m_view;

@@ -78,6 +78,8 @@ public:
     void PlayVoice(const QString &file, qint64 fromMs, qint64 toMs) override;
     // The background music: its tracks, the chosen one, playing and stopping it.
     BackgroundMusic &music() override { return *m_music; }
+    // Whether the reader window is open, as the reader sets it.
+    bool readerOpen() const { return m_readerOpen; }
     void setReaderOpen(bool open) override { m_readerOpen = open; }
 
     // ---- Characters and voices: the window's FloatingCharacters, handed out as the CharactersAndVoices group ----

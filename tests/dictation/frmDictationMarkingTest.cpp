@@ -137,8 +137,8 @@ TEST_F(MarkingTest, LoadingShowsTheStoredMarksAndStartsAtTheFirstSentence)
     EXPECT_EQ(child<QLabel>(*window, "lblRightPercent")->text(), QStringLiteral("正确率 0%"));
     EXPECT_EQ(window->fields().RightCount, 0);
     EXPECT_EQ(window->fields().TotalSentences, 3);
-    EXPECT_EQ(inside(main).CurrentBigScene, Big);
-    EXPECT_EQ(inside(main).CurrentSmallScene, Three);
+    EXPECT_EQ(main->session().bigScene(), Big);
+    EXPECT_EQ(main->session().smallScene(), Three);
     EXPECT_EQ(inside(main).lblsentence[0]->toolTip(), Big + QStringLiteral("-") + Three);
     EXPECT_EQ(inside(main).lblsentence[1]->toolTip(), Big + QStringLiteral("-") + Three);
     EXPECT_EQ(shown(), ThreeSentences.at(0)); // whatever position was stored
@@ -169,13 +169,13 @@ TEST_F(MarkingTest, LoadingEachKindNamesTheMainWindowsScene)
         click(leaf);
         ASSERT_TRUE(prompt.shown().isEmpty()) << prompt.shown().value(0).text.toStdString();
         EXPECT_EQ(child<QLabel>(*window, "lbltext")->text(), LibraryTree::fullPath(leaf));
-        EXPECT_EQ(inside(main).CurrentBigScene, c.prefix + material.bigScene);
-        EXPECT_EQ(inside(main).CurrentSmallScene, material.smallScene);
+        EXPECT_EQ(main->session().bigScene(), c.prefix + material.bigScene);
+        EXPECT_EQ(main->session().smallScene(), material.smallScene);
         EXPECT_EQ(inside(main).lblsentence[0]->toolTip(),
-            c.hints ? inside(main).CurrentBigScene + QStringLiteral("-") + material.smallScene : QStringLiteral("x"));
+            c.hints ? main->session().bigScene() + QStringLiteral("-") + material.smallScene : QStringLiteral("x"));
         EXPECT_EQ(child<QLabel>(*window, "lblTotal")->text(),
-            QStringLiteral("第 1/%1 题").arg(inside(main).rsSentence.RecordCount()));
-        EXPECT_GT(inside(main).rsSentence.RecordCount(), 0);
+            QStringLiteral("第 1/%1 题").arg(main->session().sentences().RecordCount()));
+        EXPECT_GT(main->session().sentences().RecordCount(), 0);
         EXPECT_FALSE(shown().isEmpty());
     }
 }

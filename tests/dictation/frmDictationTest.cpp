@@ -98,36 +98,36 @@ TEST_F(DictationTest, NothingOpensWhilePaused)
 
 TEST_F(DictationTest, OpeningHoldsTheMainWindowAndClosingGivesEverythingBack)
 {
-    inside(main).Speed = 123; // an unsaved change of the main window's speed
+    main->session().setSpeed(123); // an unsaved change of the main window's speed
     inside(main).tmrFlash->setEnabled(true);
     clock.advance(0);
     const bool autoHide = inside(main).tmrAutoHide->Enabled();
     const double top = main->Top();
-    const int left1 = inside(main).Character1->Left();
-    const quint32 style = inside(main).Character1->Balloon().Style();
+    const int left1 = main->characters().character1()->Left();
+    const quint32 style = main->characters().character1()->Balloon().Style();
 
     frmDictation *window = open();
     ASSERT_NE(window, nullptr);
-    EXPECT_FALSE(inside(main).showStep->Enabled());
-    EXPECT_FALSE(inside(main).endStep->Enabled());
+    EXPECT_FALSE(main->session().showStep().Enabled());
+    EXPECT_FALSE(main->session().endStep().Enabled());
     EXPECT_FALSE(inside(main).tmrAutoHide->Enabled());
     EXPECT_FALSE(inside(main).tmrFlash->Enabled());
     EXPECT_FALSE(inside(main).PicSymbol->isEnabled());
     EXPECT_LE(main->Top(), frmDictation::ParkTop);
     EXPECT_LT(main->Top() + main->Height(), 0); // wholly above the screen
-    EXPECT_LT(inside(main).Character1->Left(), 0);
-    EXPECT_EQ(inside(main).Character1->Balloon().Style(), frmDictation::BalloonStyleOff);
-    EXPECT_EQ(inside(main).Speed, 140); // the slider in the middle
+    EXPECT_LT(main->characters().character1()->Left(), 0);
+    EXPECT_EQ(main->characters().character1()->Balloon().Style(), frmDictation::BalloonStyleOff);
+    EXPECT_EQ(main->session().playbackOptions().speed, 140); // the slider in the middle
 
     ASSERT_TRUE(close());
-    EXPECT_EQ(inside(main).Speed, 123);
+    EXPECT_EQ(main->session().playbackOptions().speed, 123);
     EXPECT_TRUE(inside(main).tmrFlash->Enabled());
     EXPECT_EQ(inside(main).tmrAutoHide->Enabled(), autoHide);
     EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
-    EXPECT_TRUE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
+    EXPECT_TRUE(main->session().showStep().Enabled() || main->session().endStep().Enabled());
     EXPECT_EQ(main->Top(), top);
-    EXPECT_EQ(inside(main).Character1->Left(), left1);
-    EXPECT_EQ(inside(main).Character1->Balloon().Style(), style);
+    EXPECT_EQ(main->characters().character1()->Left(), left1);
+    EXPECT_EQ(main->characters().character1()->Balloon().Style(), style);
     // Closing without loading material stores an empty last scene.
     EXPECT_EQ(ini(QStringLiteral("LastDictationScene")), QString());
 }
@@ -139,10 +139,10 @@ TEST_F(DictationTest, SceneStepsAndTheSettingsDialogLeaveTheSymbolToTheHold)
     // disables, nor start the cycle under it.
     ASSERT_NE(open(), nullptr);
     ASSERT_FALSE(inside(main).PicSymbol->isEnabled());
-    const QString firstScene = inside(main).CurrentSmallScene;
+    const QString firstScene = main->session().smallScene();
 
     about->findChild<QAction *>(QStringLiteral("mnuNextScene"))->trigger();
-    EXPECT_NE(inside(main).CurrentSmallScene, firstScene) << "the step itself is made";
+    EXPECT_NE(main->session().smallScene(), firstScene) << "the step itself is made";
     EXPECT_FALSE(inside(main).PicSymbol->isEnabled()) << "after a step from the menu";
     inside(main).Form_KeyDown(33); // PageUp
     EXPECT_FALSE(inside(main).PicSymbol->isEnabled()) << "after a step by key";
@@ -155,13 +155,13 @@ TEST_F(DictationTest, SceneStepsAndTheSettingsDialogLeaveTheSymbolToTheHold)
     EXPECT_TRUE(main->isEnabled()) << "the dialog gives back what it took";
     EXPECT_FALSE(inside(main).PicSymbol->isEnabled()) << "after the settings dialog";
     clock.advance(20000);
-    EXPECT_FALSE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
+    EXPECT_FALSE(main->session().showStep().Enabled() || main->session().endStep().Enabled());
 
     // Closing dictation gives the symbol and the cycle back.
     ASSERT_TRUE(close());
     EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
     EXPECT_TRUE(main->isEnabled());
-    EXPECT_TRUE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
+    EXPECT_TRUE(main->session().showStep().Enabled() || main->session().endStep().Enabled());
 }
 
 TEST_F(DictationTest, WithTheWindowHiddenFromTheMenuClosingTucksItAway)
@@ -181,8 +181,8 @@ TEST_F(DictationTest, APauseTakenWhileOpenIsKept)
     about->mnuPause_Click();
     ASSERT_TRUE(close());
     EXPECT_TRUE(about->switches().isOn(StudySwitches::Pause));
-    EXPECT_FALSE(inside(main).showStep->Enabled());
-    EXPECT_FALSE(inside(main).endStep->Enabled());
+    EXPECT_FALSE(main->session().showStep().Enabled());
+    EXPECT_FALSE(main->session().endStep().Enabled());
 }
 
 TEST_F(DictationTest, SpeedSliderFromTheSettings)
@@ -205,14 +205,15 @@ TEST_F(DictationTest, SpeedSliderFromTheSettings)
         ModPublic::WriteIni(QStringLiteral("Options"), QStringLiteral("DictationSpeed"), c.stored.value_or(QString()));
         frmDictation *window = open();
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(inside(main).Speed, c.speed) << c.written.toStdString();
+        EXPECT_EQ(main->session().playbackOptions().speed, c.speed) << c.written.toStdString();
         EXPECT_EQ(ini(QStringLiteral("DictationSpeed")), c.written);
         // Moving the slider changes the speed and the setting at once.
         child<QSlider>(*window, "RateSldr")->setValue(-5);
-        EXPECT_EQ(inside(main).Speed, 100);
+        EXPECT_EQ(main->session().playbackOptions().speed, 100);
         EXPECT_EQ(ini(QStringLiteral("DictationSpeed")), QStringLiteral("-5"));
         ASSERT_TRUE(close());
-        EXPECT_EQ(inside(main).Speed, 100); // the main window's own speed ([TTS] Speed 100) is back
+        EXPECT_EQ(
+            main->session().playbackOptions().speed, 100); // the main window's own speed ([TTS] Speed 100) is back
     }
 }
 
@@ -231,14 +232,14 @@ TEST_F(DictationTest, SwitchesFromTheSettings)
         { QStringLiteral("x"), QStringLiteral("7"), true, false }, // not a switch: the initial state
     };
     for (const Case &c : cases) {
-        inside(main).ReadRandom = false;
+        main->session().setReadRandom(false);
         ModPublic::WriteIni(QStringLiteral("Options"), QStringLiteral("DictationTips"), c.tips);
         ModPublic::WriteIni(QStringLiteral("Options"), QStringLiteral("ReadRandom"), c.random);
         frmDictation *window = open();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(child<QCheckBox>(*window, "chkTips")->isChecked(), c.tipsTicked) << c.tips.toStdString();
         EXPECT_EQ(child<QCheckBox>(*window, "chkReadRandom")->isChecked(), c.randomTicked) << c.random.toStdString();
-        EXPECT_EQ(inside(main).ReadRandom, c.randomTicked);
+        EXPECT_EQ(main->session().playbackOptions().readRandom, c.randomTicked);
         EXPECT_EQ(child<QCheckBox>(*window, "chkMusic")->isChecked(), !about->switches().isOn(StudySwitches::MusicOff));
         ASSERT_TRUE(close());
     }
@@ -246,7 +247,7 @@ TEST_F(DictationTest, SwitchesFromTheSettings)
 
 TEST_F(DictationTest, TheCloseQuestionOnlyInsideAPass)
 {
-    const int total = inside(main).rsSentence.RecordCount();
+    const int total = main->session().sentences().RecordCount();
     ASSERT_GE(total, 3);
     struct Case
     {
@@ -256,7 +257,7 @@ TEST_F(DictationTest, TheCloseQuestionOnlyInsideAPass)
     for (const Case c : { Case { 1, false }, Case { 2, true }, Case { total, false } }) {
         frmDictation *window = open();
         ASSERT_NE(window, nullptr);
-        inside(main).rsSentence.setAbsolutePosition(c.position);
+        main->session().sentences().setAbsolutePosition(c.position);
         prompt.clear();
         if (c.asks) {
             // Cancel keeps the window open and starts the reading.
@@ -310,7 +311,7 @@ TEST_F(DictationTest, FieldsOutliveTheControls)
     EXPECT_EQ(child<QLabel>(*window, "lblAvgMarks")->text(), QStringLiteral("平均分 70"));
     EXPECT_EQ(window->fields().RightCount, 0);
     EXPECT_EQ(child<QLabel>(*window, "lblTotal")->text(),
-        QStringLiteral("第 1/%1 题").arg(inside(main).rsSentence.RecordCount()));
+        QStringLiteral("第 1/%1 题").arg(main->session().sentences().RecordCount()));
 }
 
 TEST_F(DictationTest, EachReadingShowsSpeaksAndArmsTheNext)
@@ -319,10 +320,11 @@ TEST_F(DictationTest, EachReadingShowsSpeaksAndArmsTheNext)
     ASSERT_NE(window, nullptr);
     const QString english = main->session().SentenceEnglish();
     ASSERT_FALSE(english.isEmpty());
-    inside(main).showStep->setEnabled(true); // something switched the main cycle on: the reading switches it off
+    // Something switched the main cycle on: the reading switches it off.
+    main->session().setCycleSteps({ .showStep = true, .endStep = main->session().cycleSteps().endStep });
     window->StartReading();
     clock.advance(10);
-    EXPECT_FALSE(inside(main).showStep->Enabled());
+    EXPECT_FALSE(main->session().showStep().Enabled());
     EXPECT_EQ(inside(main).lblsentence[0]->text().trimmed(), english);
     EXPECT_EQ(window->fields().SpeedTag, QStringLiteral("\\Spd=140\\"));
     EXPECT_EQ(window->fields().VoiceLength, DictationReading::SpeakingEstimate(english.size(), 140));
@@ -338,8 +340,8 @@ TEST_F(DictationTest, EachReadingShowsSpeaksAndArmsTheNext)
     EXPECT_EQ(child<QLabel>(*window, "lblsentence")->text(), DictationReading::LetterMask(english));
 
     // Without a current record the reading stops quietly.
-    inside(main).rsSentence.MoveLast();
-    inside(main).rsSentence.MoveNext();
+    main->session().sentences().MoveLast();
+    main->session().sentences().MoveNext();
     clock.advance(child<Timer>(*window, "tmrRead")->Interval());
     EXPECT_FALSE(child<Timer>(*window, "tmrRead")->Enabled());
 }
@@ -441,8 +443,8 @@ TEST_F(DictationTest, EachKindOfMaterialIsShownItsWay)
             QStringLiteral("Tom:") },
     };
     for (const Case &c : cases) {
-        inside(main).rsSentence = RecordSet(columns, { c.row });
-        inside(main).rsSentence.MoveFirst();
+        main->session().sentences() = RecordSet(columns, { c.row });
+        main->session().sentences().MoveFirst();
         window->fields().material = Material::scene(c.kind, QStringLiteral("真人语音\\没有"), QStringLiteral("没有"));
         child<RichTextBox>(*window, "rtbDictation")->setText(QString());
         child<QLabel>(*window, "lblsentence")->clear();
@@ -469,12 +471,12 @@ TEST_F(DictationTest, ARecordedVoiceSentenceWithItsClipPlaysIt)
     const QStringList columns {
         QStringLiteral("English"), QStringLiteral("Chinese"), QStringLiteral("Voicefrom"), QStringLiteral("VoiceEnd")
     };
-    inside(main).rsSentence = RecordSet(columns,
+    main->session().sentences() = RecordSet(columns,
         { { ModPublic::ScrambleText(QStringLiteral("Tom: Hello.")),
             ModPublic::ScrambleText(QStringLiteral("你好。")),
             QVariant(),
             QVariant() } });
-    inside(main).rsSentence.MoveFirst();
+    main->session().sentences().MoveFirst();
     window->fields().material = Material::scene(Material::Kind::RecordedVoice, set, scene);
     const qint64 estimate = DictationReading::SpeakingEstimate(11, 140);
 
@@ -486,7 +488,7 @@ TEST_F(DictationTest, ARecordedVoiceSentenceWithItsClipPlaysIt)
         }
         window->StartReading();
         clock.advance(10);
-        EXPECT_EQ(inside(main).VoiceFile, QStringLiteral("clip.wav"));
+        EXPECT_EQ(main->session().voiceFile(), QStringLiteral("clip.wav"));
         EXPECT_EQ(window->fields().VoiceLength, present ? 4000 : estimate) << present;
         EXPECT_EQ(child<Timer>(*window, "tmrRead")->Interval(), 3000 + window->fields().VoiceLength) << present;
         child<Timer>(*window, "tmrRead")->setEnabled(false);

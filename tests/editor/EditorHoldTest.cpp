@@ -50,12 +50,12 @@ protected:
             {});
         about = &form<CommandMenuWindow>();
         clock.advance(0);
-        ASSERT_TRUE(inside(main).Character1 && inside(main).Character2);
+        ASSERT_TRUE(main->characters().character1() && main->characters().character2());
         // The learner has put the characters somewhere of their own.
-        inside(main).Character1->setLeft(210);
-        inside(main).Character1->setTop(330);
-        inside(main).Character2->setLeft(420);
-        inside(main).Character2->setTop(330);
+        main->characters().character1()->setLeft(210);
+        main->characters().character1()->setTop(330);
+        main->characters().character2()->setLeft(420);
+        main->characters().character2()->setTop(330);
     }
     void TearDown() override
     {
@@ -69,8 +69,8 @@ protected:
     Places places() const
     {
         return { main->pos(),
-            { inside(main).Character1->Left(), inside(main).Character1->Top() },
-            { inside(main).Character2->Left(), inside(main).Character2->Top() } };
+            { main->characters().character1()->Left(), main->characters().character1()->Top() },
+            { main->characters().character2()->Left(), main->characters().character2()->Top() } };
     }
     static frmAddEdit &editor() { return *FormRegistry::slot<frmAddEdit>(); }
     static QString tts(const char *key) { return ModPublic::ReadIni(QStringLiteral("TTS"), QString::fromLatin1(key)); }
@@ -95,8 +95,7 @@ TEST_F(EditorHoldTest, OpenParksTheWindowAndTheCharactersAndCloseBringsBackWhatW
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        inside(main).endStep->setEnabled(false);
-        inside(main).showStep->setEnabled(true);
+        main->session().setCycleSteps({ .showStep = true, .endStep = false });
         main->updateCheck()->tmrEnglish_Read().setEnabled(true);
         if (c.pausedBefore)
             about->mnuPause_Click();
@@ -109,15 +108,15 @@ TEST_F(EditorHoldTest, OpenParksTheWindowAndTheCharactersAndCloseBringsBackWhatW
         EXPECT_EQ(tts("Character1y"), QStringLiteral("330"));
         EXPECT_EQ(tts("Character2x"), QStringLiteral("420"));
         EXPECT_EQ(tts("Character2y"), QStringLiteral("330"));
-        EXPECT_EQ(inside(main).Character1->Left(), -300);
-        EXPECT_EQ(inside(main).Character2->Left(), -300);
-        EXPECT_EQ(inside(main).Character1->Top(), 330);
-        EXPECT_EQ(inside(main).Character1->LanguageID(), 1033);
+        EXPECT_EQ(main->characters().character1()->Left(), -300);
+        EXPECT_EQ(main->characters().character2()->Left(), -300);
+        EXPECT_EQ(main->characters().character1()->Top(), 330);
+        EXPECT_EQ(main->characters().character1()->LanguageID(), 1033);
         EXPECT_DOUBLE_EQ(main->Top(), Runtime::pixelsToTwipsY(Runtime::twipsToPixelsY(-1100)));
         EXPECT_FALSE(inside(main).PicSymbol->isEnabled());
         EXPECT_TRUE(main->isEnabled());
-        EXPECT_FALSE(inside(main).showStep->Enabled());
-        EXPECT_FALSE(inside(main).endStep->Enabled());
+        EXPECT_FALSE(main->session().showStep().Enabled());
+        EXPECT_FALSE(main->session().endStep().Enabled());
         EXPECT_FALSE(main->updateCheck()->tmrEnglish_Read().Enabled());
         if (c.pauseWhileOpen)
             about->mnuPause_Click();
@@ -128,7 +127,7 @@ TEST_F(EditorHoldTest, OpenParksTheWindowAndTheCharactersAndCloseBringsBackWhatW
         EXPECT_EQ(places(), before);
         EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
         EXPECT_TRUE(main->updateCheck()->tmrEnglish_Read().Enabled());
-        EXPECT_EQ(inside(main).showStep->Enabled() || inside(main).endStep->Enabled(), c.expectCycle);
+        EXPECT_EQ(main->session().showStep().Enabled() || main->session().endStep().Enabled(), c.expectCycle);
         EXPECT_EQ(about->switches().isOn(StudySwitches::Pause), c.pausedBefore || c.pauseWhileOpen);
         if (about->switches().isOn(StudySwitches::Pause))
             about->mnuPause_Click();
@@ -149,7 +148,7 @@ TEST_F(EditorHoldTest, AHiddenWindowGoesBackToItsHiddenPlace)
 TEST_F(EditorHoldTest, TheMainWindowClosingWhileTheEditorIsOpenLeavesThePlacesFromBeforeThePark)
 {
     about->mnuAddNew_Click();
-    ASSERT_EQ(inside(main).Character1->Left(), -300);
+    ASSERT_EQ(main->characters().character1()->Left(), -300);
     main->Unload();
     EXPECT_EQ(tts("Character1x"), QStringLiteral("210"));
     EXPECT_EQ(tts("Character2x"), QStringLiteral("420"));

@@ -91,8 +91,8 @@ struct HoldTest : MainWindowFixture
         WindowState s;
         s.enabled = main->isEnabled();
         s.picSymbolEnabled = inside(main).PicSymbol->isEnabled();
-        s.foreign = inside(main).showStep->Enabled();
-        s.interval = inside(main).endStep->Enabled();
+        s.foreign = main->session().showStep().Enabled();
+        s.interval = main->session().endStep().Enabled();
         s.deferredWork = main->updateCheck()->tmrEnglish_Read().Enabled();
         s.autoHide = inside(main).tmrAutoHide->Enabled();
         s.flash = inside(main).tmrFlash->Enabled();
@@ -104,7 +104,7 @@ struct HoldTest : MainWindowFixture
         s.top = main->Top();
         s.height = main->height();
         s.visible = main->isVisible();
-        for (Character *c : { inside(main).Character1.data(), inside(main).Character2.data() }) {
+        for (Character *c : { main->characters().character1(), main->characters().character2() }) {
             if (!c)
                 continue;
             s.characterPlaces.push_back(QRect(c->Left(), c->Top(), c->Width(), c->Height()));
@@ -197,7 +197,7 @@ const std::vector<HoldCase> &holdCases()
             { 0 } },
         { "characters hidden",
             [](HoldTest &t) {
-                for (Character *c : { inside(t.main).Character1.data(), inside(t.main).Character2.data() })
+                for (Character *c : { t.main->characters().character1(), t.main->characters().character2() })
                     if (c)
                         c->Hide(true);
             },
@@ -205,9 +205,9 @@ const std::vector<HoldCase> &holdCases()
             { 0, 1 },
             [](HoldTest &t) {
                 // The holder brings a character out to speak for it.
-                if (inside(t.main).Character1) {
-                    inside(t.main).Character1->setLeft(200);
-                    inside(t.main).Character1->Show(true);
+                if (t.main->characters().character1()) {
+                    t.main->characters().character1()->setLeft(200);
+                    t.main->characters().character1()->Show(true);
                 }
             } },
         { "the holder moves the window and starts the cycle itself",
@@ -216,7 +216,8 @@ const std::vector<HoldCase> &holdCases()
             { 1, 0 },
             [](HoldTest &t) {
                 t.main->setTop(600);
-                inside(t.main).endStep->setEnabled(true);
+                t.main->session().setCycleSteps(
+                    { .showStep = t.main->session().cycleSteps().showStep, .endStep = true });
             } },
         { "parked where windows cannot be placed", noChange, { readerLike() }, { 0 }, {}, true },
     };
@@ -245,8 +246,8 @@ TEST_F(HoldTest, EveryHoldPutsBackExactlyWhatWasThere)
             parks = parks || request.placement == HoldRequest::Placement::Park;
         }
         if (stopsCycle) {
-            EXPECT_FALSE(inside(main).showStep->Enabled());
-            EXPECT_FALSE(inside(main).endStep->Enabled());
+            EXPECT_FALSE(main->session().showStep().Enabled());
+            EXPECT_FALSE(main->session().endStep().Enabled());
         }
         if (c.holds.front().silenceMusic) {
             EXPECT_FALSE(music.isPlaying());
@@ -261,7 +262,7 @@ TEST_F(HoldTest, EveryHoldPutsBackExactlyWhatWasThere)
         for (auto it = c.holds.rbegin(); it != c.holds.rend(); ++it) {
             if (it->characters == HoldRequest::Characters::Untouched)
                 continue;
-            for (Character *ch : { inside(main).Character1.data(), inside(main).Character2.data() }) {
+            for (Character *ch : { main->characters().character1(), main->characters().character2() }) {
                 if (ch && it->characters == HoldRequest::Characters::Park) {
                     EXPECT_LT(ch->Left(), 0);
                 }
@@ -274,7 +275,7 @@ TEST_F(HoldTest, EveryHoldPutsBackExactlyWhatWasThere)
         for (auto it = c.holds.rbegin(); it != c.holds.rend(); ++it) {
             if (!it->balloonStyle)
                 continue;
-            for (Character *ch : { inside(main).Character1.data(), inside(main).Character2.data() }) {
+            for (Character *ch : { main->characters().character1(), main->characters().character2() }) {
                 if (ch) {
                     EXPECT_EQ(ch->Balloon().Style(), *it->balloonStyle);
                 }
@@ -290,8 +291,8 @@ TEST_F(HoldTest, EveryHoldPutsBackExactlyWhatWasThere)
             EXPECT_FALSE(holds[c.releaseOrder[i]].isHeld());
             const HoldRequest &rest = c.holds[c.releaseOrder.back()];
             if (rest.stopCycle && !c.during) {
-                EXPECT_FALSE(inside(main).showStep->Enabled());
-                EXPECT_FALSE(inside(main).endStep->Enabled());
+                EXPECT_FALSE(main->session().showStep().Enabled());
+                EXPECT_FALSE(main->session().endStep().Enabled());
             }
             if (rest.disableWindow) {
                 EXPECT_FALSE(main->isEnabled());
@@ -317,7 +318,7 @@ TEST_F(HoldTest, EveryHoldPutsBackExactlyWhatWasThere)
             about->mnuPause_Click();
         if (about->switches().isOn(StudySwitches::MusicOff))
             about->mnuCancelMusic_Click();
-        for (Character *ch : { inside(main).Character1.data(), inside(main).Character2.data() })
+        for (Character *ch : { main->characters().character1(), main->characters().character2() })
             if (ch && !ch->Visible())
                 ch->Show(true);
         main->setTop(0);
@@ -328,8 +329,7 @@ TEST_F(HoldTest, EveryHoldPutsBackExactlyWhatWasThere)
 
 TEST_F(HoldTest, APauseBeforeIsNeverLiftedAndItsResumeStartsOneCycle)
 {
-    inside(main).endStep->setEnabled(false);
-    inside(main).showStep->setEnabled(true);
+    main->session().setCycleSteps({ .showStep = true, .endStep = false });
     about->mnuPause_Click();
     {
         FloatingWindowHold hold = main->holds().take(readerLike());
@@ -337,22 +337,22 @@ TEST_F(HoldTest, APauseBeforeIsNeverLiftedAndItsResumeStartsOneCycle)
         // the window that holds it; the release starts it, once.
         about->mnuPause_Click();
         ASSERT_FALSE(about->switches().isOn(StudySwitches::Pause));
-        ASSERT_FALSE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
+        ASSERT_FALSE(main->session().showStep().Enabled() || main->session().endStep().Enabled());
     }
-    EXPECT_TRUE(inside(main).showStep->Enabled());
-    EXPECT_FALSE(inside(main).endStep->Enabled());
+    EXPECT_TRUE(main->session().showStep().Enabled());
+    EXPECT_FALSE(main->session().endStep().Enabled());
 
     // Paused during the hold: the release leaves the cycle stopped, the resume starts one step.
-    inside(main).showStep->setEnabled(true);
+    main->session().setCycleSteps({ .showStep = true, .endStep = false });
     {
         FloatingWindowHold hold = main->holds().take(joinerLike());
         about->mnuPause_Click();
     }
     EXPECT_TRUE(about->switches().isOn(StudySwitches::Pause));
-    EXPECT_FALSE(inside(main).showStep->Enabled());
-    EXPECT_FALSE(inside(main).endStep->Enabled());
+    EXPECT_FALSE(main->session().showStep().Enabled());
+    EXPECT_FALSE(main->session().endStep().Enabled());
     about->mnuPause_Click();
-    EXPECT_NE(inside(main).showStep->Enabled(), inside(main).endStep->Enabled());
+    EXPECT_NE(main->session().showStep().Enabled(), main->session().endStep().Enabled());
 }
 
 TEST_F(HoldTest, NothingStartsTheCycleUnderAHoldThatStopsIt)
@@ -402,14 +402,14 @@ TEST_F(HoldTest, NothingStartsTheCycleUnderAHoldThatStopsIt)
             FloatingWindowHold hold = main->holds().take(readerLike());
             c.during(*this);
             EXPECT_FALSE(about->switches().isOn(StudySwitches::Pause));
-            EXPECT_FALSE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
-            const int position = inside(main).rsSentence.AbsolutePosition();
+            EXPECT_FALSE(main->session().showStep().Enabled() || main->session().endStep().Enabled());
+            const int position = main->session().sentences().AbsolutePosition();
             clock.advance(20000);
-            EXPECT_FALSE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
-            EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), position) << "the set stands while held";
+            EXPECT_FALSE(main->session().showStep().Enabled() || main->session().endStep().Enabled());
+            EXPECT_EQ(main->session().sentences().AbsolutePosition(), position) << "the set stands while held";
         }
         // The release starts it, one step of it.
-        EXPECT_NE(inside(main).showStep->Enabled(), inside(main).endStep->Enabled());
+        EXPECT_NE(main->session().showStep().Enabled(), main->session().endStep().Enabled());
     }
 }
 

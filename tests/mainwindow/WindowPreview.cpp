@@ -38,11 +38,11 @@ int main(int argc, char *argv[])
     Preview preview;
     preview.SetUp();
     frmMarvolen &main = preview.start();
-    inside(main).showStep->setEnabled(false);
+    main.session().stopCycle();
     inside(main).tmrAutoHide->setEnabled(false);
     CommandMenuWindow &about = form<CommandMenuWindow>();
     about.switches().set(StudySwitches::ShowPhonetics, state != QLatin1String("english"));
-    inside(main).DispTrans = state != QLatin1String("english");
+    main.session().setShowTranslation(state != QLatin1String("english"));
     if (state == QLatin1String("toolbar"))
         inside(main).cmdExpand_Click();
     QString english = QStringLiteral("Excuse me, could you tell me the way to the station?");

@@ -191,8 +191,7 @@ TEST_F(WordLookupTest, HoverLooksTheWordUpInTheHiddenDictionary)
 TEST_F(WordLookupTest, HoverOverTheDisplayedSentenceFindsTheWordUnderThePointer)
 {
     frmMarvolen &main = start();
-    inside(main).showStep->setEnabled(false);
-    inside(main).endStep->setEnabled(false);
+    main.session().stopCycle();
     const QString sentence = QStringLiteral("“Yes,” he said, “I know.”");
     main.DisplaySentence(sentence, QStringLiteral("“是的，”他说，“我知道。”"));
     const QLabel *line = inside(main).lblsentence[0];
@@ -317,7 +316,7 @@ TEST_F(WordLookupTest, TheVerticalTitleShowsAllOfItsCharacters)
 TEST_F(WordLookupTest, TheSpeakPictureHasTheOtherCharacterSayTheWord)
 {
     frmMarvolen &main = start();
-    ASSERT_TRUE(inside(main).Character1 && inside(main).Character2);
+    ASSERT_TRUE(main.characters().character1() && main.characters().character2());
     frmDictionary &dictionary = form<frmDictionary>();
     dictionary.imgRead_Click();
     clock.advance(2000);
@@ -325,13 +324,14 @@ TEST_F(WordLookupTest, TheSpeakPictureHasTheOtherCharacterSayTheWord)
 
     child<QLineEdit>(dictionary, "txtWord")->setText(QStringLiteral("Hello"));
     ASSERT_TRUE(dictionary.cmdFind_Click());
-    inside(main).Character2->setLanguageID(0x804);
-    inside(main).CurrentSpeaker = QStringLiteral("Character2");
+    main.characters().character2()->setLanguageID(0x804);
+    main.characters().setCurrentSpeaker(QStringLiteral("Character2"));
     QTest::mouseClick(child<QLabel>(dictionary, "imgRead"), Qt::LeftButton);
-    EXPECT_EQ(inside(main).Character1->LanguageID(), 0x409);
-    EXPECT_EQ(inside(main).Character2->LanguageID(), 0x409);
-    EXPECT_TRUE(inside(main).Character1->isBusy()) << "the character that did not read the sentence says the word";
-    EXPECT_FALSE(inside(main).Character2->isBusy());
+    EXPECT_EQ(main.characters().character1()->LanguageID(), 0x409);
+    EXPECT_EQ(main.characters().character2()->LanguageID(), 0x409);
+    EXPECT_TRUE(main.characters().character1()->isBusy())
+        << "the character that did not read the sentence says the word";
+    EXPECT_FALSE(main.characters().character2()->isBusy());
     EXPECT_EQ(child<QLabel>(dictionary, "imgRead")->frameShape(), QFrame::NoFrame)
         << "the pressed look ends with the click";
 }

@@ -66,18 +66,18 @@ struct CycleTest : MainWindowFixture
             .readRecordFirst = false,
             .showTranslation = session.showsTranslation() });
         session.forgetSentenceProgress();
-        inside(main).CurrentSpeaker.clear();
+        main->characters().setCurrentSpeaker(QString());
         CommandMenuWindow &about = form<CommandMenuWindow>();
         about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->setChecked(false);
         about.findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->setChecked(false);
-        for (Character *c : { inside(main).Character1.data(), inside(main).Character2.data() }) {
+        for (Character *c : { main->characters().character1(), main->characters().character2() }) {
             if (c)
                 c->Stop();
         }
         QObject::connect(&session.showStep(), &Timer::timeout, main, [this] {
             shown.append({ clock.msecs(),
                 inside(main).lblsentence[0]->text(),
-                inside(main).CurrentSpeaker,
+                main->characters().currentSpeaker(),
                 main->session().endStep().Enabled() ? main->session().endStep().Interval() : -1 });
         });
         return *main;
@@ -188,7 +188,7 @@ TEST_F(CycleTest, CharactersTakeTurnsRepeatsIncluded)
     EXPECT_EQ(shown[3].speaker, QStringLiteral("Character2"));
     EXPECT_EQ(shown[2].english, QStringLiteral("Good morning."));
     EXPECT_EQ(shown[3].english, QStringLiteral("Good night."));
-    EXPECT_FALSE(inside(main).Character2Request.isNull());
+    EXPECT_FALSE(main->characters().character2Request().isNull());
     advance(2000);
     EXPECT_EQ(characterVoice.spoken().last(), QStringLiteral("Good night."));
 }
@@ -196,8 +196,9 @@ TEST_F(CycleTest, CharactersTakeTurnsRepeatsIncluded)
 TEST_F(CycleTest, EnglishVoiceSpeaksForNamedCharactersAndFallsSilentOnPause)
 {
     startStopped();
-    ASSERT_TRUE(inside(main).Character1);
-    inside(main).SapiVoiceCharacters = QLatin1Char(',') + inside(main).Character1->Name().toLower() + QLatin1Char(',');
+    ASSERT_TRUE(main->characters().character1());
+    main->characters().setEnglishVoiceCharacters(
+        QLatin1Char(',') + main->characters().character1()->Name().toLower() + QLatin1Char(','));
     useSet({ { QStringLiteral("A: Hello there/everyone"), QStringLiteral("大家好") } });
     run(10);
     ASSERT_TRUE(englishVoice());
@@ -238,7 +239,7 @@ TEST_F(CycleTest, EmptySetStopsTheCycleQuietly)
     run(10);
     EXPECT_FALSE(main->session().showStep().isArmed());
     EXPECT_FALSE(main->session().endStep().isArmed());
-    inside(main).runEndStep();
+    main->session().runEndStep();
     EXPECT_TRUE(main->session().showStep().isArmed());
     advance(5000);
     EXPECT_FALSE(main->session().showStep().isArmed());
@@ -251,19 +252,19 @@ TEST_F(CycleTest, EmptySetStopsTheCycleQuietly)
 TEST_F(CycleTest, HiddenCharactersAreParkedOffScreen)
 {
     startStopped();
-    ASSERT_TRUE(inside(main).Character1 && inside(main).Character2);
+    ASSERT_TRUE(main->characters().character1() && main->characters().character2());
     form<CommandMenuWindow>().findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->setChecked(true);
-    inside(main).Character1->setLeft(200);
-    inside(main).Character2->setLeft(400);
+    main->characters().character1()->setLeft(200);
+    main->characters().character2()->setLeft(400);
     useSet({ { QStringLiteral("Hi."), QStringLiteral("嗨") } });
     run(10);
-    EXPECT_EQ(inside(main).Character1->Left(), -3200);
-    EXPECT_EQ(inside(main).Character2->Left(), -3200);
+    EXPECT_EQ(main->characters().character1()->Left(), -3200);
+    EXPECT_EQ(main->characters().character2()->Left(), -3200);
     // Only Character1 is looked at.
-    inside(main).Character2->setLeft(400);
+    main->characters().character2()->setLeft(400);
     stopEndStep();
     run(10);
-    EXPECT_EQ(inside(main).Character2->Left(), 400);
+    EXPECT_EQ(main->characters().character2()->Left(), 400);
 }
 
 TEST_F(CycleTest, LearnersRecordingPlaysFirstAndSetsTheWait)

@@ -203,12 +203,13 @@ TEST_F(ScenesTest, AStoredSceneWhoseLibraryFailsIsKeptUntilTheLearnerChoosesAnot
 TEST_F(ScenesTest, SentenceStepsInOrderMode)
 {
     frmMarvolen &main = startAt(Nine, Greet);
-    inside(main).RepeatCount = 2;
-    inside(main).endStep->setInterval(5000);
-    inside(main).endStep->setEnabled(true);
+    // Two repeats of the sentence are over, and the end step counts down again.
+    main.session().runEndStep();
+    main.session().runEndStep();
+    main.session().startEndStep(5000);
     main.NextSentence();
     EXPECT_EQ(main.session().sentences().AbsolutePosition(), 2);
-    EXPECT_EQ(inside(main).RepeatCount, 0);
+    EXPECT_EQ(main.session().repeatCount(), 0);
     EXPECT_FALSE(main.session().endStep().Enabled());
     EXPECT_TRUE(main.session().showStep().isArmed());
     EXPECT_EQ(main.session().showStep().Interval(), 10);
@@ -250,7 +251,8 @@ TEST_F(ScenesTest, SceneStepsMoveThroughTheSmallScenesWithoutWrapping)
     frmMarvolen &main = startAt(Nine, Greet, "5");
     inside(main).tmrAutoHide->setInterval(1000);
     inside(main).tmrAutoHide->setEnabled(true);
-    inside(main).RepeatCount = 2;
+    main.session().runEndStep(); // two repeats of the sentence are over
+    main.session().runEndStep();
 
     // A scene step loads no settings dialog; the window, its symbol and the cycle stay with the window.
     main.PreviousScene();
@@ -258,7 +260,7 @@ TEST_F(ScenesTest, SceneStepsMoveThroughTheSmallScenesWithoutWrapping)
     EXPECT_EQ(main.session().smallScene(), Whole);
     EXPECT_EQ(main.session().sentences().RecordCount(), 126);
     EXPECT_EQ(main.session().sentences().AbsolutePosition(), 1);
-    EXPECT_EQ(inside(main).RepeatCount, 0);
+    EXPECT_EQ(main.session().repeatCount(), 0);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
     EXPECT_TRUE(inside(main).tmrAutoHide->Enabled());

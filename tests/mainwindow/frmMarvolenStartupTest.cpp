@@ -55,16 +55,17 @@ TEST_F(MainWindowFixture, StartsStepByStepInOrder)
     EXPECT_FALSE(isFormLoaded<frmSplash>());
     EXPECT_TRUE(main.session().cnMain().isOpen());
     // The cycle is armed two seconds on, and nothing else ran it.
-    EXPECT_TRUE(inside(main).showStep->isArmed());
-    EXPECT_EQ(inside(main).showStep->Interval(), 2000);
-    EXPECT_FALSE(inside(main).endStep->isArmed());
+    EXPECT_TRUE(main.session().showStep().isArmed());
+    EXPECT_EQ(main.session().showStep().Interval(), 2000);
+    EXPECT_FALSE(main.session().endStep().isArmed());
     // State after start.
-    EXPECT_EQ(inside(main).RepeatCount, 0);
+    EXPECT_EQ(main.session().repeatCount(), 0);
     EXPECT_EQ(main.session().PlayOrderPos(), 0);
-    EXPECT_TRUE(inside(main).CurrentSpeaker.isEmpty());
-    EXPECT_FALSE(inside(main).ReadTextOpen);
+    EXPECT_TRUE(main.characters().currentSpeaker().isEmpty());
+    EXPECT_FALSE(main.readerOpen());
     EXPECT_FALSE(main.Character1Enlarged());
-    EXPECT_EQ(inside(main).SapiVoiceCharacters, QStringLiteral(",monkey king,saeko sensei,f1,rover,clippit,"));
+    EXPECT_EQ(
+        main.characters().englishVoiceCharacters(), QStringLiteral(",monkey king,saeko sensei,f1,rover,clippit,"));
     EXPECT_TRUE(inside(main).Label1->text().isEmpty());
 }
 
@@ -270,12 +271,12 @@ TEST_F(MainWindowFixture, ReadConfigOverMissingAndOddValues)
     for (const Case &c : cases) {
         writeConfig(c.keys);
         main.ReadConfig();
-        EXPECT_EQ(inside(main).RepeatTimes, c.repeatTimes);
-        EXPECT_EQ(inside(main).ReadInterval, c.readInterval);
-        EXPECT_EQ(inside(main).Speed, c.speed);
-        EXPECT_EQ(inside(main).DispTrans, c.dispTrans);
-        EXPECT_EQ(inside(main).CurrentBigScene, c.big);
-        EXPECT_EQ(inside(main).CurrentSmallScene, c.small);
+        EXPECT_EQ(main.session().playbackOptions().repeatTimes, c.repeatTimes);
+        EXPECT_EQ(main.session().playbackOptions().readInterval, c.readInterval);
+        EXPECT_EQ(main.session().playbackOptions().speed, c.speed);
+        EXPECT_EQ(main.session().showsTranslation(), c.dispTrans);
+        EXPECT_EQ(main.session().bigScene(), c.big);
+        EXPECT_EQ(main.session().smallScene(), c.small);
         EXPECT_EQ(inside(main).lblsentence[1]->text(), c.big + QLatin1Char('-') + c.small);
     }
 }
@@ -312,8 +313,8 @@ TEST_F(MainWindowFixture, ReadConfigRewritesBothCharactersWhenOneIsMissing)
     frmMarvolen &main = start();
     writeConfig({ { QStringLiteral("TTS/Character1"), QStringLiteral("Birdie.acs") } });
     main.ReadConfig();
-    EXPECT_EQ(inside(main).Character1File, QStringLiteral("Benoit.acs"));
-    EXPECT_EQ(inside(main).Character2File, QStringLiteral("Birdie.acs"));
+    EXPECT_EQ(main.session().characterFile(1), QStringLiteral("Benoit.acs"));
+    EXPECT_EQ(main.session().characterFile(2), QStringLiteral("Birdie.acs"));
     EXPECT_EQ(ReadIni(QStringLiteral("TTS"), QStringLiteral("Character1")), QStringLiteral("Benoit.acs"));
     EXPECT_EQ(ReadIni(QStringLiteral("TTS"), QStringLiteral("Character2")), QStringLiteral("Birdie.acs"));
 }
@@ -321,28 +322,27 @@ TEST_F(MainWindowFixture, ReadConfigRewritesBothCharactersWhenOneIsMissing)
 TEST_F(MainWindowFixture, SaveConfigWritesTheSettingsWithoutLoadingTheSettingsDialog)
 {
     frmMarvolen &main = start();
-    inside(main).RepeatTimes = 4;
-    inside(main).Speed = 180;
-    inside(main).ReadInterval = 6;
-    inside(main).DispTrans = true;
-    inside(main).DispCartoon = false;
-    inside(main).ReadAloud = true;
-    inside(main).ReadRandom = true;
-    inside(main).ReadRecordFirst = true;
-    inside(main).CurrentBigScene = QStringLiteral("O'Brien's 情景");
-    inside(main).CurrentSmallScene = QStringLiteral("全部");
+    main.session().setRepeatTimes(4);
+    main.session().setSpeed(180);
+    main.session().setReadInterval(6);
+    main.session().setShowTranslation(true);
+    main.session().setCharactersShown(false);
+    main.session().setReadAloud(true);
+    main.session().setReadRandom(true);
+    main.session().setReadRecordFirst(true);
+    main.session().setScene(QStringLiteral("O'Brien's 情景"), QStringLiteral("全部"));
     CommandMenuWindow &about = form<CommandMenuWindow>();
     about.findChild<QAction *>(QStringLiteral("mnuShowPhonetics"))->setChecked(true);
     about.findChild<QAction *>(QStringLiteral("mnuSequencePlayMusic"))->setChecked(true);
     about.findChild<QAction *>(QStringLiteral("mnuHideWindow"))->setChecked(true);
     about.findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->setChecked(true);
     main.music().setMusicIndex(2);
-    inside(main).showStep->setEnabled(true);
+    main.session().setCycleSteps({ .showStep = true, .endStep = main.session().cycleSteps().endStep });
 
     main.SaveConfig();
     EXPECT_FALSE(isFormLoaded<frmConfig>());
     EXPECT_TRUE(main.isEnabled());
-    EXPECT_TRUE(inside(main).showStep->isArmed());
+    EXPECT_TRUE(main.session().showStep().isArmed());
     const std::pair<const char *, QString> expected[] = {
         { "Options/RepeatTimes", QStringLiteral("4") },
         { "TTS/Speed", QStringLiteral("180") },
@@ -382,19 +382,19 @@ TEST_F(MainWindowFixture, SaveConfigKeepsStoredNumbersThatReadConfigBoundedForUs
             QStringLiteral("250"),
             frmMarvolen::MaxSpeed,
             [](frmMarvolen &w) {
-                return inside(w).Speed;
+                return w.session().playbackOptions().speed;
             } },
         { "Options/ReadInterval",
             QStringLiteral("5000"),
             3600,
             [](frmMarvolen &w) {
-                return inside(w).ReadInterval;
+                return w.session().playbackOptions().readInterval;
             } },
         { "Options/RepeatTimes",
             QStringLiteral("0"),
             1,
             [](frmMarvolen &w) {
-                return inside(w).RepeatTimes;
+                return w.session().playbackOptions().repeatTimes;
             } },
     };
     std::map<QString, QString> keys;
@@ -412,7 +412,7 @@ TEST_F(MainWindowFixture, SaveConfigKeepsStoredNumbersThatReadConfigBoundedForUs
     for (const Case &c : cases)
         EXPECT_EQ(stored(c.key), c.stored) << c.key;
     // A value the program changes is written as it is; the next reading takes it.
-    inside(main).Speed = 180;
+    main.session().setSpeed(180);
     main.SaveConfig();
     EXPECT_EQ(stored("TTS/Speed"), QStringLiteral("180"));
     main.ReadConfig();
@@ -444,20 +444,20 @@ TEST_F(MainWindowFixture, CharactersGreetWhenShownAndAreParkedOtherwise)
 {
     writeConfig({ { QStringLiteral("Options/DispCartoon"), QStringLiteral("1") } });
     frmMarvolen &main = start();
-    ASSERT_TRUE(inside(main).Character1);
-    ASSERT_TRUE(inside(main).Character2);
-    EXPECT_GE(inside(main).Character1->Left(), 0);
-    EXPECT_TRUE(inside(main).Character1Request);
+    ASSERT_TRUE(main.characters().character1());
+    ASSERT_TRUE(main.characters().character2());
+    EXPECT_GE(main.characters().character1()->Left(), 0);
+    EXPECT_TRUE(main.characters().character1Request());
     EXPECT_TRUE(ReadIni(QStringLiteral("TTS"), QStringLiteral("Character1x")).isEmpty());
     TearDown();
     SetUp();
 
     writeConfig({ { QStringLiteral("Options/DispCartoon"), QStringLiteral("0") } });
     frmMarvolen &parked = start();
-    ASSERT_TRUE(inside(parked).Character1);
-    EXPECT_EQ(inside(parked).Character1->Left(), -320);
-    EXPECT_EQ(inside(parked).Character2->Top(), -320);
-    EXPECT_EQ(inside(parked).Character1->Balloon().Style(), frmMarvolen::BalloonStyleParked);
+    ASSERT_TRUE(parked.characters().character1());
+    EXPECT_EQ(parked.characters().character1()->Left(), -320);
+    EXPECT_EQ(parked.characters().character2()->Top(), -320);
+    EXPECT_EQ(parked.characters().character1()->Balloon().Style(), frmMarvolen::BalloonStyleParked);
     EXPECT_FALSE(ReadIni(QStringLiteral("TTS"), QStringLiteral("Character2y")).isEmpty());
     // The on-screen place is stored as the old runtime wrote single-precision numbers: 7 significant digits
     // ("533.3333" on a screen 800 pixels wide).
@@ -484,12 +484,12 @@ TEST_F(MainWindowFixture, CharacterFallbackLoadsTheDefaultsAndNeverStopsTheStart
             { QStringLiteral("Options/AutoSave"), QStringLiteral("0") } });
         frmMarvolen &main = start();
         EXPECT_TRUE(steps.contains(QStringLiteral("enabled"))) << c.first << " " << c.second;
-        EXPECT_EQ(inside(main).Character1File, QStringLiteral("Benoit.acs"));
-        EXPECT_EQ(inside(main).Character2File, QStringLiteral("Birdie.acs"));
-        ASSERT_TRUE(inside(main).Character1);
-        ASSERT_TRUE(inside(main).Character2);
-        EXPECT_EQ(inside(main).Character1->Name(), QStringLiteral("Benoit"));
-        EXPECT_EQ(inside(main).Character2->Name(), QStringLiteral("Birdie"));
+        EXPECT_EQ(main.session().characterFile(1), QStringLiteral("Benoit.acs"));
+        EXPECT_EQ(main.session().characterFile(2), QStringLiteral("Birdie.acs"));
+        ASSERT_TRUE(main.characters().character1());
+        ASSERT_TRUE(main.characters().character2());
+        EXPECT_EQ(main.characters().character1()->Name(), QStringLiteral("Benoit"));
+        EXPECT_EQ(main.characters().character2()->Name(), QStringLiteral("Birdie"));
         EXPECT_EQ(ReadIni(QStringLiteral("TTS"), QStringLiteral("Character2")), QStringLiteral("Birdie.acs"));
         TearDown();
         SetUp();
@@ -507,7 +507,7 @@ TEST_F(MainWindowFixture, VoiceChoice)
     ASSERT_TRUE(main.EngVoice());
     EXPECT_EQ(main.Voice()->voice(), QStringLiteral("b")); // the first Chinese voice
     EXPECT_EQ(main.Voice()->rate(), 0);
-    EXPECT_FALSE(inside(main).NoChineseVoice);
+    EXPECT_FALSE(main.characters().noChineseVoice());
     EXPECT_EQ(main.EngVoice()->voice(), QStringLiteral("d")); // the last "mary"
     EXPECT_EQ(main.EngVoice()->rate(), 2);
 }
@@ -515,12 +515,12 @@ TEST_F(MainWindowFixture, VoiceChoice)
 TEST_F(MainWindowFixture, NoChineseVoiceOnlyWhenVoicesExistAndNoneIsChinese)
 {
     frmMarvolen &main = start();
-    EXPECT_TRUE(inside(main).NoChineseVoice); // only an English voice is installed
+    EXPECT_TRUE(main.characters().noChineseVoice()); // only an English voice is installed
     EXPECT_EQ(main.EngVoice()->voice(), QStringLiteral("en")); // no "mary": the default stays
     TearDown();
     installedVoices.clear();
     SetUp();
-    EXPECT_FALSE(inside(start()).NoChineseVoice);
+    EXPECT_FALSE(start().characters().noChineseVoice());
 }
 
 TEST_F(MainWindowFixture, ShutdownWithAutoSaveOffWritesTheFirstPositionOnly)
@@ -528,7 +528,7 @@ TEST_F(MainWindowFixture, ShutdownWithAutoSaveOffWritesTheFirstPositionOnly)
     writeConfig({ { QStringLiteral("Options/AutoSave"), QStringLiteral("0") },
         { QStringLiteral("Options/RepeatTimes"), QStringLiteral("5") } });
     frmMarvolen &main = start();
-    inside(main).RepeatTimes = 9;
+    main.session().setRepeatTimes(9);
     steps.clear();
     main.Unload();
     EXPECT_FALSE(steps.contains(QStringLiteral("SaveConfig")));
@@ -542,7 +542,7 @@ TEST_F(MainWindowFixture, ShutdownWithAutoSaveMissingSavesTheSettings)
 {
     writeConfig({ { QStringLiteral("Options/RepeatTimes"), QStringLiteral("5") } });
     frmMarvolen &main = start();
-    inside(main).RepeatTimes = 9;
+    main.session().setRepeatTimes(9);
     main.Unload();
     EXPECT_EQ(ReadIni(QStringLiteral("Options"), QStringLiteral("RepeatTimes")), QStringLiteral("9"));
 }
@@ -566,22 +566,21 @@ TEST_F(MenuFixture, PauseStopsTheCycleAndResumesTheStepThatWasCounting)
 {
     frmMarvolen &main = start();
     CommandMenuWindow &about = form<CommandMenuWindow>();
-    inside(main).showStep->setEnabled(false);
-    inside(main).endStep->setInterval(3000);
-    inside(main).endStep->setEnabled(true);
+    main.session().stopCycle();
+    main.session().startEndStep(3000);
 
     about.mnuPause_Click();
     EXPECT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
-    EXPECT_FALSE(inside(main).showStep->isArmed());
-    EXPECT_FALSE(inside(main).endStep->isArmed());
+    EXPECT_FALSE(main.session().showStep().isArmed());
+    EXPECT_FALSE(main.session().endStep().isArmed());
     EXPECT_FALSE(inside(main).lblDispPause->isHidden());
     EXPECT_LT(inside(main).lblDispPause->x(), inside(main).PicSymbol->x());
 
     about.mnuPause_Click();
     EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
-    EXPECT_FALSE(inside(main).showStep->isArmed()); // the display step was not counting: it does not run twice
-    EXPECT_TRUE(inside(main).endStep->isArmed());
-    EXPECT_EQ(inside(main).endStep->Interval(), 3000);
+    EXPECT_FALSE(main.session().showStep().isArmed()); // the display step was not counting: it does not run twice
+    EXPECT_TRUE(main.session().endStep().isArmed());
+    EXPECT_EQ(main.session().endStep().Interval(), 3000);
     EXPECT_TRUE(inside(main).lblDispPause->isHidden());
 }
 
@@ -589,7 +588,7 @@ TEST_F(MenuFixture, ExitAsksAndCancelKeepsEverything)
 {
     frmMarvolen &main = start();
     CommandMenuWindow &about = form<CommandMenuWindow>();
-    inside(main).RepeatTimes = 7;
+    main.session().setRepeatTimes(7);
     prompt.answerNext(MsgBoxResult::Cancel);
     about.mnuExit_Click();
     ASSERT_FALSE(prompt.shown().isEmpty());
@@ -609,19 +608,19 @@ TEST_F(MenuFixture, SwitchesMirrorTheMainWindowAndTheSettingsFile)
 {
     frmMarvolen &main = start();
     CommandMenuWindow &about = form<CommandMenuWindow>();
-    inside(main).ReadAloud = true;
+    main.session().setReadAloud(true);
     about.findChild<QAction *>(QStringLiteral("mnuReadAloud"))->setChecked(true);
     about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->setChecked(true);
     about.mnuReadAloud_Click();
-    EXPECT_FALSE(inside(main).ReadAloud);
+    EXPECT_FALSE(main.session().readAloud());
     EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->isChecked());
     about.mnuReadAloud_Click();
-    EXPECT_TRUE(inside(main).ReadAloud);
+    EXPECT_TRUE(main.session().readAloud());
     EXPECT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->isChecked());
 
-    const bool trans = inside(main).DispTrans;
+    const bool trans = main.session().showsTranslation();
     about.mnuDispLocal_Click();
-    EXPECT_EQ(inside(main).DispTrans, !trans);
+    EXPECT_EQ(main.session().showsTranslation(), !trans);
     EXPECT_EQ(about.findChild<QAction *>(QStringLiteral("mnuDispLocal"))->isChecked(), !trans);
 
     about.findChild<QAction *>(QStringLiteral("mnuSequencePlayMusic"))->setChecked(false);
@@ -647,9 +646,9 @@ TEST_F(MenuFixture, MenuTriggerFlipsACheckMarkOnceLikeAKey)
 {
     frmMarvolen &main = start();
     CommandMenuWindow &about = form<CommandMenuWindow>();
-    const bool before = inside(main).DispTrans;
+    const bool before = main.session().showsTranslation();
     about.findChild<QAction *>(QStringLiteral("mnuDispLocal"))->trigger();
-    EXPECT_EQ(inside(main).DispTrans, !before);
+    EXPECT_EQ(main.session().showsTranslation(), !before);
     EXPECT_EQ(about.findChild<QAction *>(QStringLiteral("mnuDispLocal"))->isChecked(), !before);
     about.findChild<QAction *>(QStringLiteral("mnuPause"))->trigger();
     EXPECT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());

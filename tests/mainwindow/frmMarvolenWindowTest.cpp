@@ -47,8 +47,7 @@ struct FloatingWindow : MainWindowFixture
         main = &start();
         about = &form<CommandMenuWindow>();
         // The sentence cycle stays out of the way: these tests show sentences themselves.
-        inside(main).showStep->setEnabled(false);
-        inside(main).endStep->setEnabled(false);
+        main->session().stopCycle();
         inside(main).tmrAutoHide->setEnabled(false);
     }
     void TearDown() override
@@ -62,7 +61,7 @@ struct FloatingWindow : MainWindowFixture
     {
         about->findChild<QAction *>(QStringLiteral("mnuShowPhonetics"))->setEnabled(true);
         about->findChild<QAction *>(QStringLiteral("mnuShowPhonetics"))->setChecked(phonetics);
-        inside(main).DispTrans = chinese;
+        main->session().setShowTranslation(chinese);
     }
     static double left(const QWidget *w) { return pixelsToTwipsX(w->x()); }
     static double top(const QWidget *w) { return pixelsToTwipsY(w->y()); }
@@ -515,12 +514,12 @@ TEST_F(FloatingWindow, KeysRunTheirCommandHandlers)
         }
     }
     // The window's own key events reach them.
-    const bool readAloud = inside(main).ReadAloud;
+    const bool readAloud = main->session().readAloud();
     key(Qt::Key_R, Qt::ControlModifier);
-    EXPECT_NE(inside(main).ReadAloud, readAloud);
-    const bool chinese = inside(main).DispTrans;
+    EXPECT_NE(main->session().readAloud(), readAloud);
+    const bool chinese = main->session().showsTranslation();
     key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_NE(inside(main).DispTrans, chinese);
+    EXPECT_NE(main->session().showsTranslation(), chinese);
     key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     EXPECT_TRUE(about->findChild<QAction *>(QStringLiteral("mnuPause"))->isChecked());
     key(Qt::Key_Space, Qt::ShiftModifier, QStringLiteral(" "));
@@ -541,12 +540,12 @@ TEST_F(FloatingWindow, KeysRunTheirCommandHandlers)
 
 TEST_F(FloatingWindow, SceneKeysWaitForTheirMenuItems)
 {
-    const QString before = inside(main).CurrentSmallScene;
+    const QString before = main->session().smallScene();
     about->findChild<QAction *>(QStringLiteral("mnuPreScene"))->setEnabled(false);
     about->findChild<QAction *>(QStringLiteral("mnuNextScene"))->setEnabled(false);
     key(Qt::Key_PageUp);
     key(Qt::Key_PageDown);
-    EXPECT_EQ(inside(main).CurrentSmallScene, before);
+    EXPECT_EQ(main->session().smallScene(), before);
 }
 
 // ---- Moving and staying on screen ----
@@ -636,7 +635,7 @@ TEST_F(FloatingWindow, AutoHideSlidesUpInTenStepsAndBlinks)
     setLines(true, true);
     main->DisplaySentence(QStringLiteral("See you later."), QStringLiteral("回头见。"));
     about->findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->setChecked(false);
-    const int characterLeft = inside(main).Character1 ? inside(main).Character1->Left() : 0;
+    const int characterLeft = main->characters().character1() ? main->characters().character1()->Left() : 0;
     main->setTop(3000);
     inside(main).tmrAutoHide->setEnabled(true);
     clock.advance(9999);
@@ -645,8 +644,8 @@ TEST_F(FloatingWindow, AutoHideSlidesUpInTenStepsAndBlinks)
     EXPECT_DOUBLE_EQ(main->Top(), px(-1000));
     EXPECT_FALSE(inside(main).tmrAutoHide->Enabled());
     EXPECT_TRUE(inside(main).tmrFlash->Enabled());
-    if (inside(main).Character1) {
-        EXPECT_EQ(inside(main).Character1->Left(), characterLeft);
+    if (main->characters().character1()) {
+        EXPECT_EQ(main->characters().character1()->Left(), characterLeft);
     }
 
     // The bottom line blinks red and yellow.
@@ -751,14 +750,14 @@ TEST_F(FloatingWindow, ARevealDuringTheSlideStopsIt)
 
 TEST_F(FloatingWindow, ParkingTakesTheCharactersAlongWhenTheyAreHidden)
 {
-    ASSERT_TRUE(inside(main).Character1);
-    ASSERT_TRUE(inside(main).Character2);
+    ASSERT_TRUE(main->characters().character1());
+    ASSERT_TRUE(main->characters().character2());
     about->findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->setChecked(true);
     inside(main).tmrFlash->setEnabled(false);
     main->HideWindow();
     EXPECT_LT(main->Top(), 0);
-    EXPECT_EQ(inside(main).Character1->Left(), -320);
-    EXPECT_EQ(inside(main).Character2->Left(), -320);
+    EXPECT_EQ(main->characters().character1()->Left(), -320);
+    EXPECT_EQ(main->characters().character2()->Left(), -320);
     EXPECT_FALSE(inside(main).tmrFlash->Enabled()) << "parking at once does not blink";
 }
 
@@ -828,8 +827,8 @@ TEST_F(FloatingWindow, AutoHideUnderAWindowManagerThatKeepsWindowsOnScreen)
 TEST_F(FloatingWindow, CharactersParkedOffScreenAreHiddenNotClamped)
 {
     ClampingWindowSystem windowManager;
-    ASSERT_TRUE(inside(main).Character1);
-    Character &character = *inside(main).Character1;
+    ASSERT_TRUE(main->characters().character1());
+    Character &character = *main->characters().character1();
     character.setLeft(200);
     character.setTop(150);
     ASSERT_TRUE(character.Visible());

@@ -141,14 +141,14 @@ TEST_F(ReadingTest, ContinuousReadingRepeatsEachLineAsItWasAndGoesRoundAgain)
 TEST_F(ReadingTest, TheCharactersTakeTurnsAndTheSpeakerWaitsForTheOther)
 {
     show(Scene);
-    inside(main).CurrentSpeaker.clear();
+    main->characters().setCurrentSpeaker(QString());
     child<QPushButton>(*reader, "cmdRead")->click();
     // The speaker looks toward the other first, then speaks.
     clock.advance(10);
     clock.advance(3000);
     ASSERT_EQ(spoken(), QStringList { QStringLiteral("Good morning. ") });
-    EXPECT_EQ(inside(main).CurrentSpeaker, QStringLiteral("Character1"));
-    const CharacterRequestPtr first = inside(main).Character1Request;
+    EXPECT_EQ(main->characters().currentSpeaker(), QStringLiteral("Character1"));
+    const CharacterRequestPtr first = main->characters().character1Request();
     ASSERT_TRUE(first);
     EXPECT_EQ(characterVoice.rate(), SpeechTags::rateForSpeed(140));
     // A faster speed chosen now is heard from the next line on.
@@ -157,8 +157,8 @@ TEST_F(ReadingTest, TheCharactersTakeTurnsAndTheSpeakerWaitsForTheOther)
 
     // The next line goes to the second character, which waits while the first still speaks.
     clock.advance(4000 + 10);
-    EXPECT_EQ(inside(main).CurrentSpeaker, QStringLiteral("Character2"));
-    ASSERT_TRUE(inside(main).Character2Request);
+    EXPECT_EQ(main->characters().currentSpeaker(), QStringLiteral("Character2"));
+    ASSERT_TRUE(main->characters().character2Request());
     EXPECT_EQ(spoken().size(), 1);
     EXPECT_FALSE(first->isDone());
     characterVoice.finishSpeaking();
@@ -416,8 +416,8 @@ TEST_F(ReadingTest, BalloonSwitchSetsBothCharacters)
 {
     for (const auto &[ticked, style] : { std::pair { false, 0x021C000Cu }, std::pair { true, 0x0220000Du } }) {
         child<QCheckBox>(*reader, "chkDispBalloon")->setChecked(ticked);
-        EXPECT_EQ(inside(main).Character1->Balloon().Style(), style);
-        EXPECT_EQ(inside(main).Character2->Balloon().Style(), style);
+        EXPECT_EQ(main->characters().character1()->Balloon().Style(), style);
+        EXPECT_EQ(main->characters().character2()->Balloon().Style(), style);
     }
 }
 

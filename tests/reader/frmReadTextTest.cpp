@@ -109,15 +109,15 @@ struct ReaderTest : ReaderFixture
         clock.advance(0);
         MainState s;
         s.picSymbolEnabled = inside(main).PicSymbol->isEnabled();
-        s.foreign = inside(main).showStep->Enabled();
-        s.interval = inside(main).endStep->Enabled();
+        s.foreign = main->session().showStep().Enabled();
+        s.interval = main->session().endStep().Enabled();
         s.deferredWork = main->updateCheck()->tmrEnglish_Read().Enabled();
         s.autoHide = inside(main).tmrAutoHide->Enabled();
         s.paused = about->switches().isOn(StudySwitches::Pause);
         s.position = main->pos();
         s.height = main->height();
         s.visible = main->isVisible();
-        for (Character *c : { inside(main).Character1.data(), inside(main).Character2.data() }) {
+        for (Character *c : { main->characters().character1(), main->characters().character2() }) {
             if (!c)
                 continue;
             s.characterPlaces.push_back(QPoint(c->Left(), c->Top()));
@@ -165,7 +165,7 @@ TEST_F(ReaderTest, LoadTakesTheFloatingWindowAndUnloadGivesItBack)
     };
     for (const HoldCase &c : cases) {
         SCOPED_TRACE(c.name);
-        inside(main).showStep->setEnabled(true);
+        main->session().setCycleSteps({ .showStep = true, .endStep = main->session().cycleSteps().endStep });
         inside(main).tmrAutoHide->setEnabled(true);
         main->updateCheck()->tmrEnglish_Read().setEnabled(true);
         const MainState before = state();
@@ -174,14 +174,14 @@ TEST_F(ReaderTest, LoadTakesTheFloatingWindowAndUnloadGivesItBack)
         const MainState expectedAfter = state();
 
         frmReadText &reader = openReader();
-        EXPECT_TRUE(inside(main).ReadTextOpen);
+        EXPECT_TRUE(main->readerOpen());
         EXPECT_EQ(reader.windowTitle(), QStringLiteral("Marvolen——英文整篇朗读"));
         const MainState during = state();
         EXPECT_FALSE(during.visible);
         EXPECT_FALSE(during.picSymbolEnabled);
         EXPECT_FALSE(during.foreign || during.interval || during.deferredWork || during.autoHide);
-        Character *first = inside(main).Character1.data();
-        Character *second = inside(main).Character2.data();
+        Character *first = main->characters().character1();
+        Character *second = main->characters().character2();
         ASSERT_TRUE(first && second);
         EXPECT_EQ(QPoint(second->Left(), second->Top()), QPoint(0, Screen.height() - second->Height()));
         EXPECT_EQ(QPoint(first->Left(), first->Top()),
@@ -194,7 +194,7 @@ TEST_F(ReaderTest, LoadTakesTheFloatingWindowAndUnloadGivesItBack)
             c.during(*this);
 
         closeReader();
-        EXPECT_FALSE(inside(main).ReadTextOpen);
+        EXPECT_FALSE(main->readerOpen());
         const MainState after = state();
         if (!c.during) {
             EXPECT_EQ(after, expectedAfter);
@@ -342,7 +342,7 @@ TEST_F(ReaderTest, ReadingSpeedComesFromTheSettingsOrTheMainSpeedAndIsOneOfTheFi
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored.toStdString() + " main " + std::to_string(c.mainSpeed));
         ModPublic::WriteIni(QStringLiteral("TTS"), QStringLiteral("TextReadSpeed"), c.stored);
-        inside(main).Speed = c.mainSpeed;
+        main->session().setSpeed(c.mainSpeed);
         frmReadText &reader = openReader();
         EXPECT_EQ(child<QListWidget>(reader, "lstSpeed")->currentRow(), c.index);
         EXPECT_EQ(child<QScrollBar>(reader, "VScrollSpeed")->value(), c.index);

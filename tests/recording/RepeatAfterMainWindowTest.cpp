@@ -32,24 +32,24 @@ TEST_F(RepeatAfterOnMainWindow, TheMenuOpensItOnTheFirstSentenceAndClosingGivesT
 {
     frmMarvolen &main = start();
     clock.advance(5000);
-    ASSERT_GT(inside(main).rsSentence.RecordCount(), 2);
+    ASSERT_GT(main.session().sentences().RecordCount(), 2);
     main.NextSentence();
     main.NextSentence();
-    inside(main).ReadRecordFirst = true;
-    const bool cycleRan = inside(main).showStep->Enabled() || inside(main).endStep->Enabled();
+    main.session().setReadRecordFirst(true);
+    const bool cycleRan = main.session().showStep().Enabled() || main.session().endStep().Enabled();
     ASSERT_TRUE(cycleRan);
-    const quint32 balloon = inside(main).Character1->Balloon().Style();
-    const int left = inside(main).Character1->Left();
+    const quint32 balloon = main.characters().character1()->Balloon().Style();
+    const int left = main.characters().character1()->Left();
 
     form<CommandMenuWindow>().mnuRecord_Click();
     frmRecord *window = frmRecord::instance();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(main.isEnabled());
     EXPECT_FALSE(inside(main).PicSymbol->isEnabledTo(&main));
-    EXPECT_FALSE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
-    EXPECT_FALSE(inside(main).ReadRecordFirst);
-    EXPECT_EQ(inside(main).Character1->Balloon().Style(), 0u);
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
+    EXPECT_FALSE(main.session().showStep().Enabled() || main.session().endStep().Enabled());
+    EXPECT_FALSE(main.session().playbackOptions().readRecordFirst);
+    EXPECT_EQ(main.characters().character1()->Balloon().Style(), 0u);
+    EXPECT_EQ(main.session().sentences().AbsolutePosition(), 1);
     EXPECT_EQ(child<QLabel>(*window, "lblsentence")->text(), main.session().SentenceEnglish());
     // One name for the learner's recording: the window files it where the cycle looks for it.
     EXPECT_EQ(window->CurRecordFile(), main.GetRecordFileName());
@@ -59,13 +59,13 @@ TEST_F(RepeatAfterOnMainWindow, TheMenuOpensItOnTheFirstSentenceAndClosingGivesT
     window->Unload();
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(inside(main).PicSymbol->isEnabledTo(&main));
-    EXPECT_TRUE(inside(main).ReadRecordFirst);
-    EXPECT_EQ(inside(main).Character1->Balloon().Style(), balloon);
-    EXPECT_EQ(inside(main).Character1->Left(), left);
+    EXPECT_TRUE(main.session().playbackOptions().readRecordFirst);
+    EXPECT_EQ(main.characters().character1()->Balloon().Style(), balloon);
+    EXPECT_EQ(main.characters().character1()->Left(), left);
     // The cycle goes on at its show step, on the sentence last shown in the window.
-    EXPECT_TRUE(inside(main).showStep->Enabled());
-    EXPECT_FALSE(inside(main).endStep->Enabled());
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 2);
+    EXPECT_TRUE(main.session().showStep().Enabled());
+    EXPECT_FALSE(main.session().endStep().Enabled());
+    EXPECT_EQ(main.session().sentences().AbsolutePosition(), 2);
 }
 
 TEST_F(RepeatAfterOnMainWindow, HiddenCharactersGetTheirBalloonStyleBackAndStayHidden)
@@ -75,14 +75,14 @@ TEST_F(RepeatAfterOnMainWindow, HiddenCharactersGetTheirBalloonStyleBackAndStayH
     CommandMenuWindow &about = form<CommandMenuWindow>();
     about.mnuHideCartoon_Click();
     ASSERT_TRUE(about.switches().isOn(StudySwitches::HideCharacters));
-    const quint32 balloon = inside(main).Character1->Balloon().Style();
-    const bool visible = inside(main).Character1->Visible();
+    const quint32 balloon = main.characters().character1()->Balloon().Style();
+    const bool visible = main.characters().character1()->Visible();
     about.mnuRecord_Click();
     ASSERT_NE(frmRecord::instance(), nullptr);
     frmRecord::instance()->Unload();
-    EXPECT_EQ(inside(main).Character1->Balloon().Style(), balloon);
-    EXPECT_EQ(inside(main).Character2->Balloon().Style(), balloon);
-    EXPECT_EQ(inside(main).Character1->Visible(), visible);
+    EXPECT_EQ(main.characters().character1()->Balloon().Style(), balloon);
+    EXPECT_EQ(main.characters().character2()->Balloon().Style(), balloon);
+    EXPECT_EQ(main.characters().character1()->Visible(), visible);
     about.mnuHideCartoon_Click();
 }
 
@@ -99,7 +99,7 @@ TEST_F(RepeatAfterOnMainWindow, WhilePausedNothingOpensAndTheJoinerLeavesTheCycl
     about.mnuRecord2MP3_Click();
     ASSERT_TRUE(isFormLoaded<frmRecordFile2MP3>());
     EXPECT_FALSE(main.isEnabled());
-    EXPECT_TRUE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
+    EXPECT_TRUE(main.session().showStep().Enabled() || main.session().endStep().Enabled());
     frmRecordFile2MP3::instance()->Unload();
     EXPECT_TRUE(main.isEnabled());
     EXPECT_FALSE(about.switches().isOn(StudySwitches::Pause));
@@ -128,10 +128,10 @@ TEST_F(RepeatAfterOnMainWindow, TheJoinerClosingUnderTheRepeatAfterWindowLeavesT
     frmRecord *window = frmRecord::instance();
     ASSERT_NE(window, nullptr);
     window->cmdNext_Click();
-    const int position = inside(main).rsSentence.AbsolutePosition();
+    const int position = main.session().sentences().AbsolutePosition();
     const QString caption = window->windowTitle();
     auto cycleStopped = [&] {
-        return !inside(main).showStep->Enabled() && !inside(main).endStep->Enabled();
+        return !main.session().showStep().Enabled() && !main.session().endStep().Enabled();
     };
     ASSERT_TRUE(cycleStopped());
 
@@ -169,15 +169,15 @@ TEST_F(RepeatAfterOnMainWindow, TheJoinerClosingUnderTheRepeatAfterWindowLeavesT
     EXPECT_TRUE(cycleStopped());
     clock.advance(20000);
     EXPECT_TRUE(cycleStopped());
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), position);
+    EXPECT_EQ(main.session().sentences().AbsolutePosition(), position);
     EXPECT_EQ(window->windowTitle(), caption);
     EXPECT_EQ(window->CurRecordFile(), main.GetRecordFileName());
 
     // Closing the repeat-after window starts the cycle once, at its show step on that sentence.
     window->Unload();
-    EXPECT_TRUE(inside(main).showStep->Enabled());
-    EXPECT_FALSE(inside(main).endStep->Enabled());
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), position);
+    EXPECT_TRUE(main.session().showStep().Enabled());
+    EXPECT_FALSE(main.session().endStep().Enabled());
+    EXPECT_EQ(main.session().sentences().AbsolutePosition(), position);
 }
 
 } // namespace

@@ -154,14 +154,14 @@ TEST_F(Convert2Mp3WindowTest, OpensOutOfTheWayAndGivesEverythingBack)
 {
     const double left = main->Left();
     const double top = main->Top();
-    const QPoint place1(inside(main).Character1->Left(), inside(main).Character1->Top());
-    ASSERT_TRUE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
+    const QPoint place1(main->characters().character1()->Left(), main->characters().character1()->Top());
+    ASSERT_TRUE(main->session().showStep().Enabled() || main->session().endStep().Enabled());
     frmConvert2MP3 &w = open();
     EXPECT_NEAR(main->Top(), -10000, 15) << "parked above the screen";
     EXPECT_FALSE(inside(main).PicSymbol->isEnabled());
-    EXPECT_FALSE(inside(main).showStep->Enabled());
-    EXPECT_FALSE(inside(main).endStep->Enabled());
-    EXPECT_NE(QPoint(inside(main).Character1->Left(), inside(main).Character1->Top()), place1);
+    EXPECT_FALSE(main->session().showStep().Enabled());
+    EXPECT_FALSE(main->session().endStep().Enabled());
+    EXPECT_NE(QPoint(main->characters().character1()->Left(), main->characters().character1()->Top()), place1);
     ASSERT_FALSE(prompt.shown().isEmpty());
     EXPECT_TRUE(prompt.shown().last().text.startsWith(QStringLiteral("如果电脑正在播放影片")));
     // The music stops for the window's life, and its setting is not written.
@@ -176,14 +176,14 @@ TEST_F(Convert2Mp3WindowTest, OpensOutOfTheWayAndGivesEverythingBack)
     EXPECT_DOUBLE_EQ(main->Left(), left);
     EXPECT_DOUBLE_EQ(main->Top(), top);
     EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
-    EXPECT_EQ(QPoint(inside(main).Character1->Left(), inside(main).Character1->Top()), place1);
-    EXPECT_TRUE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
+    EXPECT_EQ(QPoint(main->characters().character1()->Left(), main->characters().character1()->Top()), place1);
+    EXPECT_TRUE(main->session().showStep().Enabled() || main->session().endStep().Enabled());
 
     // A pause the learner set before is still there after closing.
     form<CommandMenuWindow>().mnuPause_Click();
     open().Unload();
-    EXPECT_FALSE(inside(main).showStep->Enabled());
-    EXPECT_FALSE(inside(main).endStep->Enabled());
+    EXPECT_FALSE(main->session().showStep().Enabled());
+    EXPECT_FALSE(main->session().endStep().Enabled());
     form<CommandMenuWindow>().mnuPause_Click();
 }
 
@@ -243,7 +243,7 @@ TEST_F(Convert2Mp3WindowTest, ThreeSentencesTwiceGiveSixLyricLinesAndAnMp3AsAske
     QObject::connect(child<Timer>(w, "tmrForeign"), &Timer::timeout, &w, [&] {
         if (w.isConverting()) {
             readings.append(clock.msecs() - started);
-            speakers.append(inside(main).CurrentSpeaker);
+            speakers.append(main->characters().currentSpeaker());
         }
     });
     run(4000);
@@ -331,7 +331,7 @@ TEST_F(Convert2Mp3WindowTest, StopAndCloseEndTheConversionForGood)
     w.Unload();
     EXPECT_TRUE(prompt.shown().isEmpty());
     EXPECT_TRUE(WaveFile::info(scenePath()).has_value());
-    EXPECT_TRUE(inside(main).showStep->Enabled() || inside(main).endStep->Enabled());
+    EXPECT_TRUE(main->session().showStep().Enabled() || main->session().endStep().Enabled());
 }
 
 TEST_F(Convert2Mp3WindowTest, OnlyRecordedVoiceScenesPlayTheirClipAndWaitItsLength)
@@ -380,7 +380,7 @@ TEST_F(Convert2Mp3WindowTest, OnlyRecordedVoiceScenesPlayTheirClipAndWaitItsLeng
     run(20);
     EXPECT_FALSE(clips.isPlaying());
     EXPECT_EQ(child<Timer>(w, "tmrForeignInterval")->Interval(),
-        SceneToMp3::speechWaitMs(English[0].size(), inside(main).Speed));
+        SceneToMp3::speechWaitMs(English[0].size(), main->session().playbackOptions().speed));
     w.cmdStop_Click();
 }
 

@@ -143,7 +143,7 @@ struct Text2Mp3WindowTest : MainWindowFixture
         });
     }
     FakeSpeechVoice &voiceOf(frmText2MP3 &w) { return static_cast<FakeSpeechVoice &>(w.voice()); }
-    bool cycleRuns() const { return inside(main).showStep->Enabled() || inside(main).endStep->Enabled(); }
+    bool cycleRuns() const { return main->session().showStep().Enabled() || main->session().endStep().Enabled(); }
     // Pastes text and starts a conversion into name.
     void convert(frmText2MP3 &w, const QString &text, const QString &name)
     {
@@ -161,17 +161,19 @@ TEST_F(Text2Mp3WindowTest, OpeningHoldsTheFloatingWindowAndClosingGivesItBackKee
         if (about.switches().isOn(StudySwitches::Pause) != pausedBefore)
             about.mnuPause_Click();
         ASSERT_EQ(cycleRuns(), !pausedBefore);
-        const QPoint place1(inside(main).Character1->Left(), inside(main).Character1->Top());
-        const QPoint place2(inside(main).Character2->Left(), inside(main).Character2->Top());
+        const QPoint place1(main->characters().character1()->Left(), main->characters().character1()->Top());
+        const QPoint place2(main->characters().character2()->Left(), main->characters().character2()->Top());
 
         frmText2MP3 &w = open();
         EXPECT_FALSE(main->isEnabled());
         EXPECT_FALSE(inside(main).PicSymbol->isEnabled());
         EXPECT_FALSE(cycleRuns());
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        EXPECT_EQ(inside(main).Character2->Left(), screen.left()) << "bottom left";
-        EXPECT_EQ(inside(main).Character2->Top() + inside(main).Character2->Height(), screen.bottom() + 1);
-        EXPECT_EQ(inside(main).Character1->Left() + inside(main).Character1->Width(), screen.right() + 1)
+        EXPECT_EQ(main->characters().character2()->Left(), screen.left()) << "bottom left";
+        EXPECT_EQ(
+            main->characters().character2()->Top() + main->characters().character2()->Height(), screen.bottom() + 1);
+        EXPECT_EQ(
+            main->characters().character1()->Left() + main->characters().character1()->Width(), screen.right() + 1)
             << "bottom right";
 
         w.mnuExit_Click();
@@ -179,8 +181,8 @@ TEST_F(Text2Mp3WindowTest, OpeningHoldsTheFloatingWindowAndClosingGivesItBackKee
         EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
         EXPECT_EQ(cycleRuns(), !pausedBefore) << "paused before: " << pausedBefore;
         EXPECT_EQ(about.switches().isOn(StudySwitches::Pause), pausedBefore);
-        EXPECT_EQ(QPoint(inside(main).Character1->Left(), inside(main).Character1->Top()), place1);
-        EXPECT_EQ(QPoint(inside(main).Character2->Left(), inside(main).Character2->Top()), place2);
+        EXPECT_EQ(QPoint(main->characters().character1()->Left(), main->characters().character1()->Top()), place1);
+        EXPECT_EQ(QPoint(main->characters().character2()->Left(), main->characters().character2()->Top()), place2);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -282,9 +282,9 @@ TEST_F(MenuCommandsFixture, EachSwitchMirrorsItsStateAndIsSavedWhereItBelongs)
         const bool inverse = QByteArray(c.item) == "mnuCancelMusic" || QByteArray(c.item) == "mnuHideCartoon";
         EXPECT_EQ(saved, (action->isChecked() != inverse) ? QStringLiteral("1") : QStringLiteral("0"));
     }
-    EXPECT_FALSE(inside(main).ReadAloud);
-    EXPECT_FALSE(inside(main).DispTrans);
-    EXPECT_FALSE(inside(main).DispCartoon);
+    EXPECT_FALSE(main.session().readAloud());
+    EXPECT_FALSE(main.session().showsTranslation());
+    EXPECT_FALSE(main.session().charactersShown());
     EXPECT_TRUE(prompt.shown().isEmpty());
 }
 
@@ -348,7 +348,7 @@ TEST_F(MenuCommandsFixture, ReadChineseTogglesOnlyWhileReadingAloud)
     installedVoices = { English, Mandarin };
     frmMarvolen &main = startDefault();
     CommandMenuWindow &about = form<CommandMenuWindow>();
-    ASSERT_FALSE(inside(main).NoChineseVoice);
+    ASSERT_FALSE(main.characters().noChineseVoice());
     SpeechVoice *voice = main.Voice();
 
     about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->trigger();
@@ -378,7 +378,7 @@ TEST_F(MenuCommandsFixture, ReadChineseLooksForTheChineseVoiceAgainWhenStartUpFo
     installedVoices = { English, { QStringLiteral("zh-voice"), QStringLiteral("Putonghua"), QStringLiteral("cmn") } };
     frmMarvolen &main = startDefault();
     CommandMenuWindow &about = form<CommandMenuWindow>();
-    ASSERT_TRUE(inside(main).NoChineseVoice);
+    ASSERT_TRUE(main.characters().noChineseVoice());
     const qsizetype made = createdVoices.size();
 
     about.mnuReadChinese_Click();
@@ -387,7 +387,7 @@ TEST_F(MenuCommandsFixture, ReadChineseLooksForTheChineseVoiceAgainWhenStartUpFo
     EXPECT_EQ(main.Voice()->voice(), QStringLiteral("zh-voice"));
     EXPECT_EQ(main.Voice()->rate(), 2);
     EXPECT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuReadChinese"))->isChecked());
-    EXPECT_TRUE(inside(main).NoChineseVoice);
+    EXPECT_TRUE(main.characters().noChineseVoice());
 
     about.mnuReadChinese_Click();
     EXPECT_EQ(createdVoices.size(), made + 2) << "the look is repeated on every click";
@@ -427,7 +427,7 @@ TEST_F(MenuCommandsFixture, WindowPositionRuleFollowsBothHideSwitchesAndTheLines
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.hideWindow << c.hideCartoon << c.chinese << c.phonetic);
-        inside(main).DispTrans = c.chinese;
+        main.session().setShowTranslation(c.chinese);
         about.findChild<QAction *>(QStringLiteral("mnuShowPhonetics"))->setChecked(c.phonetic);
         // A sentence laid out for the lines now switched on.
         ++n;
@@ -455,7 +455,7 @@ TEST_F(MenuCommandsFixture, HidingTheWindowSlidesInTenStepsWithoutFreezing)
 {
     frmMarvolen &main = startDefault();
     CommandMenuWindow &about = form<CommandMenuWindow>();
-    inside(main).DispTrans = false;
+    main.session().setShowTranslation(false);
     about.findChild<QAction *>(QStringLiteral("mnuShowPhonetics"))->setChecked(false);
     about.findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->setChecked(true);
     ASSERT_EQ(main.y(), 0);
@@ -495,7 +495,7 @@ TEST_F(MenuCommandsFixture, PhoneticLineOnlyHidesTheWindowAtOnceAndAShowStopsASl
     frmMarvolen &main = startDefault();
     CommandMenuWindow &about = form<CommandMenuWindow>();
     about.findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->setChecked(true);
-    inside(main).DispTrans = false;
+    main.session().setShowTranslation(false);
     about.findChild<QAction *>(QStringLiteral("mnuShowPhonetics"))->setChecked(true);
     const qint64 before = clock.msecs();
     about.mnuHideWindow_Click();
@@ -505,7 +505,7 @@ TEST_F(MenuCommandsFixture, PhoneticLineOnlyHidesTheWindowAtOnceAndAShowStopsASl
     EXPECT_EQ(main.y(), 0);
 
     // A show that comes in while the window slides away wins: the slide stops and the window stays shown.
-    inside(main).DispTrans = true;
+    main.session().setShowTranslation(true);
     clock.callAfter(40, [&] {
         about.mnuHideWindow_Click();
     });
@@ -521,8 +521,8 @@ TEST_F(MenuCommandsFixture, HidingAndShowingTheCharactersKeepsTheirPlaces)
 {
     frmMarvolen &main = startDefault();
     CommandMenuWindow &about = form<CommandMenuWindow>();
-    Character *first = inside(main).Character1.data();
-    Character *second = inside(main).Character2.data();
+    Character *first = main.characters().character1();
+    Character *second = main.characters().character2();
     ASSERT_TRUE(first && second);
     ASSERT_FALSE(about.findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->isChecked());
     first->setLeft(300);
@@ -531,7 +531,7 @@ TEST_F(MenuCommandsFixture, HidingAndShowingTheCharactersKeepsTheirPlaces)
     second->setTop(260);
 
     // The window hidden while the characters are shown: Top -980 (never past its last strip), no blinking.
-    inside(main).DispTrans = true;
+    main.session().setShowTranslation(true);
     about.findChild<QAction *>(QStringLiteral("mnuShowPhonetics"))->setChecked(true);
     about.mnuHideWindow_Click();
     const double tucked = std::max(-980.0, frmMarvolen::ParkedStrip - main.Height());
@@ -548,7 +548,7 @@ TEST_F(MenuCommandsFixture, HidingAndShowingTheCharactersKeepsTheirPlaces)
     EXPECT_EQ(second->Left(), -3200);
     EXPECT_EQ(first->Balloon().Style(), CommandMenuWindow::BalloonStyleHidden);
     EXPECT_EQ(second->Balloon().Style(), CommandMenuWindow::BalloonStyleHidden);
-    EXPECT_FALSE(inside(main).DispCartoon);
+    EXPECT_FALSE(main.session().charactersShown());
     EXPECT_EQ(ReadIni(Options, QStringLiteral("DispCartoon")), QStringLiteral("0"));
     EXPECT_EQ(ReadIni(TTS, QStringLiteral("Character1x")), QStringLiteral("300"));
     EXPECT_EQ(ReadIni(TTS, QStringLiteral("Character1y")), QStringLiteral("200"));
@@ -562,7 +562,7 @@ TEST_F(MenuCommandsFixture, HidingAndShowingTheCharactersKeepsTheirPlaces)
     EXPECT_EQ(second->Left(), 90);
     EXPECT_EQ(second->Top(), 200);
     EXPECT_EQ(first->Balloon().Style(), frmMarvolen::BalloonStyleShown);
-    EXPECT_TRUE(inside(main).DispCartoon);
+    EXPECT_TRUE(main.session().charactersShown());
     EXPECT_EQ(ReadIni(Options, QStringLiteral("DispCartoon")), QStringLiteral("1"));
     EXPECT_EQ(main.y(), pixelsY(tucked)) << "the window stays tucked away";
 
@@ -582,8 +582,8 @@ TEST_F(MenuCommandsFixture, CharactersComeBackOnScreenWhenTheirSavedPlaceIsLostO
     // Hidden at start: the characters were parked without a place of their own.
     frmMarvolen &main = startWith({ { QStringLiteral("Options/DispCartoon"), QStringLiteral("0") } });
     CommandMenuWindow &about = form<CommandMenuWindow>();
-    Character *first = inside(main).Character1.data();
-    Character *second = inside(main).Character2.data();
+    Character *first = main.characters().character1();
+    Character *second = main.characters().character2();
     ASSERT_TRUE(first && second);
     ASSERT_TRUE(about.findChild<QAction *>(QStringLiteral("mnuHideCartoon"))->isChecked());
     ASSERT_LT(first->Left(), 0);

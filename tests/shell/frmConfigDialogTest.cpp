@@ -154,8 +154,8 @@ TEST_F(ConfigDialogTest, OpeningTakesTheWindowOverAndClosingGivesItBack)
     EXPECT_EQ(config.windowTitle(), QStringLiteral("Marvolen--系统设置"));
     EXPECT_FALSE(main.isEnabled());
     EXPECT_FALSE(inside(main).PicSymbol->isEnabled());
-    EXPECT_FALSE(inside(main).showStep->Enabled());
-    EXPECT_FALSE(inside(main).endStep->Enabled());
+    EXPECT_FALSE(main.session().showStep().Enabled());
+    EXPECT_FALSE(main.session().endStep().Enabled());
     EXPECT_FALSE(inside(main).tmrAutoHide->Enabled());
     EXPECT_TRUE(controls(config).chkAutoHide->isChecked());
 
@@ -166,8 +166,8 @@ TEST_F(ConfigDialogTest, OpeningTakesTheWindowOverAndClosingGivesItBack)
     EXPECT_EQ(settingsBytes(), before);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(inside(main).PicSymbol->isEnabled());
-    EXPECT_TRUE(inside(main).showStep->Enabled());
-    EXPECT_EQ(inside(main).showStep->Interval(), 10);
+    EXPECT_TRUE(main.session().showStep().Enabled());
+    EXPECT_EQ(main.session().showStep().Interval(), 10);
     EXPECT_FALSE(inside(main).tmrAutoHide->Enabled());
 }
 
@@ -178,9 +178,8 @@ TEST_F(ConfigDialogTest, ClosingEndsAPause)
     for (const char *way : { "OK", "Cancel", "close box" }) {
         SCOPED_TRACE(way);
         // Paused while the end step of a sentence was counting down.
-        inside(main).showStep->setEnabled(false);
-        inside(main).endStep->setInterval(3000);
-        inside(main).endStep->setEnabled(true);
+        main.session().stopCycle();
+        main.session().startEndStep(3000);
         about.mnuPause_Click();
         ASSERT_TRUE(about.switches().isOn(StudySwitches::Pause));
         frmConfig &config = open();
@@ -192,17 +191,17 @@ TEST_F(ConfigDialogTest, ClosingEndsAPause)
             config.close();
         EXPECT_FALSE(about.switches().isOn(StudySwitches::Pause));
         EXPECT_TRUE(inside(main).lblDispPause->isHidden());
-        EXPECT_TRUE(inside(main).showStep->isArmed());
-        EXPECT_EQ(inside(main).showStep->Interval(), 10);
-        EXPECT_FALSE(inside(main).endStep->Enabled());
+        EXPECT_TRUE(main.session().showStep().isArmed());
+        EXPECT_EQ(main.session().showStep().Interval(), 10);
+        EXPECT_FALSE(main.session().endStep().Enabled());
         EXPECT_TRUE(main.isEnabled());
     }
     // The pause command works on as before.
     about.mnuPause_Click();
     EXPECT_TRUE(about.switches().isOn(StudySwitches::Pause));
-    EXPECT_FALSE(inside(main).showStep->Enabled());
+    EXPECT_FALSE(main.session().showStep().Enabled());
     about.mnuPause_Click();
-    EXPECT_TRUE(inside(main).showStep->isArmed());
+    EXPECT_TRUE(main.session().showStep().isArmed());
 }
 
 TEST_F(ConfigDialogTest, ASceneChosenDuringAPauseStartsWithEveryRepeatOfItsFirstSentence)
@@ -210,7 +209,7 @@ TEST_F(ConfigDialogTest, ASceneChosenDuringAPauseStartsWithEveryRepeatOfItsFirst
     frmMarvolen &main = startWith({ { QStringLiteral("Options/RepeatTimes"), QStringLiteral("3") } });
     CommandMenuWindow &about = form<CommandMenuWindow>();
     QStringList shown;
-    QObject::connect(inside(main).showStep, &Timer::timeout, &main, [&main, &shown] {
+    QObject::connect(&main.session().showStep(), &Timer::timeout, &main, [&main, &shown] {
         shown.append(main.session().SentenceEnglish());
     });
     const auto runUntilShown = [this, &shown](qsizetype count) {
@@ -222,13 +221,13 @@ TEST_F(ConfigDialogTest, ASceneChosenDuringAPauseStartsWithEveryRepeatOfItsFirst
     // Paused while the second showing of the first sentence is being spoken.
     runUntilShown(2);
     ASSERT_EQ(shown.size(), 2);
-    ASSERT_TRUE(inside(main).endStep->isArmed());
+    ASSERT_TRUE(main.session().endStep().isArmed());
     about.mnuPause_Click();
 
     frmConfig &config = open();
     config.selectScene(Nine, Thanks);
     config.cmdConfirm_Click();
-    ASSERT_EQ(inside(main).CurrentSmallScene, Thanks);
+    ASSERT_EQ(main.session().smallScene(), Thanks);
     const QString first = main.session().SentenceEnglish();
     EXPECT_FALSE(about.switches().isOn(StudySwitches::Pause));
 
@@ -259,17 +258,16 @@ TEST_F(ConfigDialogTest, ANewSetWhilePausedResumesWithItsShowStep)
     main.NextScene();
     frmConfig &config = form<frmConfig>();
     CommandMenuWindow &about = form<CommandMenuWindow>();
-    inside(main).showStep->setEnabled(false);
-    inside(main).endStep->setInterval(3000);
-    inside(main).endStep->setEnabled(true);
-    inside(main).RepeatCount = 1;
+    main.session().runEndStep(); // one repeat of the sentence is over
+    main.session().stopCycle();
+    main.session().startEndStep(3000);
     about.mnuPause_Click();
     config.selectScene(Nine, Whole);
     config.ApplySceneChoice();
-    EXPECT_EQ(inside(main).RepeatCount, 0);
+    EXPECT_EQ(main.session().repeatCount(), 0);
     about.mnuPause_Click();
-    EXPECT_TRUE(inside(main).showStep->isArmed());
-    EXPECT_FALSE(inside(main).endStep->Enabled());
+    EXPECT_TRUE(main.session().showStep().isArmed());
+    EXPECT_FALSE(main.session().endStep().Enabled());
 }
 
 TEST_F(ConfigDialogTest, TheDialogOpenedAfterSceneStepsShowsTheCurrentSettings)
@@ -279,10 +277,10 @@ TEST_F(ConfigDialogTest, TheDialogOpenedAfterSceneStepsShowsTheCurrentSettings)
     ASSERT_FALSE(isFormLoaded<frmConfig>());
     ASSERT_TRUE(main.isEnabled());
     // The settings change after the first step.
-    inside(main).ReadAloud = false;
-    inside(main).RepeatTimes = 5;
+    main.session().setReadAloud(false);
+    main.session().setRepeatTimes(5);
     main.NextScene();
-    const QString small = inside(main).CurrentSmallScene;
+    const QString small = main.session().smallScene();
 
     form<CommandMenuWindow>().mnuConfig_Click();
     frmConfig &config = form<frmConfig>();
@@ -291,10 +289,10 @@ TEST_F(ConfigDialogTest, TheDialogOpenedAfterSceneStepsShowsTheCurrentSettings)
     EXPECT_EQ(controls(config).lblRptTimes->text(), QStringLiteral("5"));
     EXPECT_EQ(selected(controls(config).lstSmallScene), small);
     EXPECT_FALSE(main.isEnabled());
-    EXPECT_FALSE(inside(main).showStep->Enabled());
+    EXPECT_FALSE(main.session().showStep().Enabled());
     config.cmdCancel_Click();
     EXPECT_TRUE(main.isEnabled());
-    EXPECT_EQ(inside(main).showStep->Interval(), 10);
+    EXPECT_EQ(main.session().showStep().Interval(), 10);
 }
 
 TEST_F(ConfigDialogTest, GivingTheWindowBackLeavesWhatAnotherWindowsHoldDisabled)
@@ -427,13 +425,13 @@ TEST_F(ConfigDialogTest, EveryOptionGoesThroughOkIntoTheWindowAndTheSettingsFile
         config.cmdConfirm_Click();
         ASSERT_FALSE(isFormLoaded<frmConfig>());
 
-        EXPECT_EQ(inside(main).ReadAloud, c.on);
-        EXPECT_EQ(inside(main).DispTrans, c.on);
-        EXPECT_EQ(inside(main).ReadRandom, c.on);
-        EXPECT_EQ(inside(main).ReadRecordFirst, c.on);
-        EXPECT_EQ(inside(main).Speed, 220 - 40 * c.speedEntry);
-        EXPECT_EQ(inside(main).RepeatTimes, c.repeatSpinner + 1);
-        EXPECT_EQ(inside(main).ReadInterval, c.intervalSpinner + 1);
+        EXPECT_EQ(main.session().readAloud(), c.on);
+        EXPECT_EQ(main.session().showsTranslation(), c.on);
+        EXPECT_EQ(main.session().playbackOptions().readRandom, c.on);
+        EXPECT_EQ(main.session().playbackOptions().readRecordFirst, c.on);
+        EXPECT_EQ(main.session().playbackOptions().speed, 220 - 40 * c.speedEntry);
+        EXPECT_EQ(main.session().playbackOptions().repeatTimes, c.repeatSpinner + 1);
+        EXPECT_EQ(main.session().playbackOptions().readInterval, c.intervalSpinner + 1);
         EXPECT_EQ(AutoStart::isEnabled(), c.on);
         const QString on = c.on ? QStringLiteral("1") : QStringLiteral("0");
         for (const char *key : { "ReadAloud",
@@ -498,9 +496,9 @@ TEST_F(ConfigDialogTest, CancelAndTheDefaultsStoreNothingUntilOk)
     EXPECT_NEAR(mixer.leftVolume(SoundKind::Music), musicVolume, 1e-9);
     config.cmdCancel_Click();
     EXPECT_EQ(settingsBytes(), before);
-    EXPECT_TRUE(inside(main).ReadAloud);
-    EXPECT_FALSE(inside(main).ReadRandom);
-    EXPECT_EQ(inside(main).Speed, 180);
+    EXPECT_TRUE(main.session().readAloud());
+    EXPECT_FALSE(main.session().playbackOptions().readRandom);
+    EXPECT_EQ(main.session().playbackOptions().speed, 180);
     EXPECT_FALSE(AutoStart::isEnabled());
 
     frmConfig &again = open();
@@ -556,9 +554,9 @@ TEST_F(ConfigDialogTest, NumbersOutsideTheControlsRangesAreKeptUntilTouched)
     frmMarvolen &main = startWith({});
     for (const auto &row : speeds) {
         SCOPED_TRACE(row.speed);
-        inside(main).Speed = row.speed;
-        inside(main).RepeatTimes = 8;
-        inside(main).ReadInterval = 1;
+        main.session().setSpeed(row.speed);
+        main.session().setRepeatTimes(8);
+        main.session().setReadInterval(1);
         frmConfig &config = open();
         EXPECT_EQ(controls(config).cmbSpeed->currentIndex(), row.entry);
         EXPECT_EQ(controls(config).lblRptTimes->text(), QStringLiteral("8"));
@@ -566,10 +564,10 @@ TEST_F(ConfigDialogTest, NumbersOutsideTheControlsRangesAreKeptUntilTouched)
         EXPECT_EQ(controls(config).lblReadInterval->text(), QStringLiteral("1"));
         config.cmdConfirm_Click();
         // No rate chosen keeps the rate; the settings file then holds the one that plays.
-        EXPECT_EQ(inside(main).Speed, row.stored);
+        EXPECT_EQ(main.session().playbackOptions().speed, row.stored);
         EXPECT_EQ(ReadIni(TTS, QStringLiteral("Speed")).toInt(), row.stored);
-        EXPECT_EQ(inside(main).RepeatTimes, 8);
-        EXPECT_EQ(inside(main).ReadInterval, 1);
+        EXPECT_EQ(main.session().playbackOptions().repeatTimes, 8);
+        EXPECT_EQ(main.session().playbackOptions().readInterval, 1);
     }
     frmConfig &config = open();
     controls(config).VScrollRptTimes->setValue(1);
@@ -614,20 +612,20 @@ TEST_F(ConfigDialogTest, ShowingTheCharactersIsKeptAlsoWithAutoHide)
         { QStringLiteral("Options/AutoHide"), QStringLiteral("1") } });
     CommandMenuWindow &about = form<CommandMenuWindow>();
     ASSERT_TRUE(about.switches().isOn(StudySwitches::HideCharacters));
-    ASSERT_TRUE(inside(main).Character1);
-    inside(main).Character1->setLeft(-3200);
-    inside(main).Character2->setLeft(-3200);
+    ASSERT_TRUE(main.characters().character1());
+    main.characters().character1()->setLeft(-3200);
+    main.characters().character2()->setLeft(-3200);
     frmConfig &config = open();
     EXPECT_FALSE(controls(config).chkCartoon->isChecked());
     EXPECT_FALSE(controls(config).cmbCharacter1->isEnabled());
     controls(config).chkCartoon->setChecked(true);
     EXPECT_TRUE(controls(config).cmbCharacter1->isEnabled());
     config.cmdConfirm_Click();
-    EXPECT_TRUE(inside(main).DispCartoon);
+    EXPECT_TRUE(main.session().charactersShown());
     EXPECT_EQ(ReadIni(Options, QStringLiteral("DispCartoon")), QStringLiteral("1"));
     EXPECT_EQ(ReadIni(Options, QStringLiteral("AutoHide")), QStringLiteral("1"));
-    EXPECT_GE(inside(main).Character1->Left(), 0);
-    EXPECT_GE(inside(main).Character2->Left(), 0);
+    EXPECT_GE(main.characters().character1()->Left(), 0);
+    EXPECT_GE(main.characters().character2()->Left(), 0);
     EXPECT_TRUE(inside(main).tmrAutoHide->Enabled());
 
     // Clearing the box parks them and stores it.
@@ -635,14 +633,14 @@ TEST_F(ConfigDialogTest, ShowingTheCharactersIsKeptAlsoWithAutoHide)
     EXPECT_TRUE(controls(again).chkCartoon->isChecked());
     controls(again).chkCartoon->setChecked(false);
     again.cmdConfirm_Click();
-    EXPECT_FALSE(inside(main).DispCartoon);
+    EXPECT_FALSE(main.session().charactersShown());
     EXPECT_TRUE(about.switches().isOn(StudySwitches::HideCharacters));
     EXPECT_EQ(ReadIni(Options, QStringLiteral("DispCartoon")), QStringLiteral("0"));
-    EXPECT_LT(inside(main).Character1->Left(), 0);
-    EXPECT_EQ(inside(main).Character2->Left(), inside(main).Character1->Left());
+    EXPECT_LT(main.characters().character1()->Left(), 0);
+    EXPECT_EQ(main.characters().character2()->Left(), main.characters().character1()->Left());
     // Parked by the dialog, OK or Cancel, their balloons are off.
     const auto balloonsOff = [&main] {
-        for (Character *c : { inside(main).Character1.data(), inside(main).Character2.data() }) {
+        for (Character *c : { main.characters().character1(), main.characters().character2() }) {
             EXPECT_EQ(c->Balloon().Style(), 0x031C000Au);
             c->Balloon().setStyle(frmMarvolen::BalloonStyleShown);
         }
@@ -689,15 +687,15 @@ TEST_F(ConfigDialogTest, TheSceneChosenOfEachKindPlaysAfterOk)
         ASSERT_EQ(selected(controls(config).lstBigScene), row.big);
         ASSERT_EQ(selected(controls(config).lstSmallScene), small);
         config.cmdConfirm_Click();
-        EXPECT_EQ(inside(main).CurrentBigScene, row.big);
-        EXPECT_EQ(inside(main).CurrentSmallScene, small);
-        EXPECT_GT(inside(main).rsSentence.RecordCount(), 0);
+        EXPECT_EQ(main.session().bigScene(), row.big);
+        EXPECT_EQ(main.session().smallScene(), small);
+        EXPECT_GT(main.session().sentences().RecordCount(), 0);
         EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Big")), row.big);
         EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Small")), small);
         if (row.random)
-            EXPECT_EQ(main.session().playOrder().size(), inside(main).rsSentence.RecordCount());
+            EXPECT_EQ(main.session().playOrder().size(), main.session().sentences().RecordCount());
         else
-            EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
+            EXPECT_EQ(main.session().sentences().AbsolutePosition(), 1);
     }
 }
 
@@ -709,17 +707,17 @@ TEST_F(ConfigDialogTest, AnEmptyOrMissingSmallSceneFallsBackToTheDefaultScene)
     config.selectScene(Nine, Thanks);
     controls(config).lstSmallScene->setCurrentRow(-1); // nothing chosen: the empty name
     config.cmdConfirm_Click();
-    EXPECT_EQ(inside(main).CurrentBigScene, Nine);
-    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
-    EXPECT_EQ(inside(main).rsSentence.RecordCount(), 15);
+    EXPECT_EQ(main.session().bigScene(), Nine);
+    EXPECT_EQ(main.session().smallScene(), Greet);
+    EXPECT_EQ(main.session().sentences().RecordCount(), 15);
     EXPECT_EQ(ReadIni(QStringLiteral("Scene"), QStringLiteral("Small")), Greet);
 
     // The scene already playing is not opened again; only the play order starts anew.
     frmConfig &again = open();
-    inside(main).rsSentence.MoveLast();
+    main.session().sentences().MoveLast();
     again.cmdConfirm_Click();
-    EXPECT_EQ(inside(main).CurrentSmallScene, Greet);
-    EXPECT_EQ(inside(main).rsSentence.AbsolutePosition(), 1);
+    EXPECT_EQ(main.session().smallScene(), Greet);
+    EXPECT_EQ(main.session().sentences().AbsolutePosition(), 1);
 }
 
 // ---- The characters ----
@@ -732,20 +730,20 @@ TEST_F(ConfigDialogTest, ChoosingACharacterSwapsItAtOnceAndStoresIt)
     config.cmbCharacter1_Click();
     const QStringList balloons = drain();
     EXPECT_TRUE(prompt.shown().isEmpty());
-    EXPECT_EQ(inside(main).Character1File, QStringLiteral("Third.acs"));
+    EXPECT_EQ(main.session().characterFile(1), QStringLiteral("Third.acs"));
     EXPECT_EQ(agent->fileOf(QStringLiteral("Character1")), QStringLiteral("Third.acs"));
-    ASSERT_TRUE(inside(main).Character1);
-    EXPECT_EQ(inside(main).Character1.data(), agent->character(QStringLiteral("Character1")));
+    ASSERT_TRUE(main.characters().character1());
+    EXPECT_EQ(main.characters().character1(), agent->character(QStringLiteral("Character1")));
     EXPECT_EQ(ReadIni(TTS, QStringLiteral("Character1")), QStringLiteral("Third.acs"));
-    EXPECT_TRUE(greets(balloons, inside(main).Character1)) << balloons.join(QLatin1Char('|')).toStdString();
-    EXPECT_GE(inside(main).Character1->Left(), 0);
-    EXPECT_FALSE(inside(main).Character1->AutoPopupMenu());
-    EXPECT_FALSE(inside(main).Character1->SoundEffectsOn());
+    EXPECT_TRUE(greets(balloons, main.characters().character1())) << balloons.join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(main.characters().character1()->Left(), 0);
+    EXPECT_FALSE(main.characters().character1()->AutoPopupMenu());
+    EXPECT_FALSE(main.characters().character1()->SoundEffectsOn());
     EXPECT_FALSE(main.Character1Enlarged());
 
     // Cancel keeps a choice that was stored.
     config.cmdCancel_Click();
-    EXPECT_EQ(inside(main).Character1File, QStringLiteral("Third.acs"));
+    EXPECT_EQ(main.session().characterFile(1), QStringLiteral("Third.acs"));
     EXPECT_EQ(agent->fileOf(QStringLiteral("Character1")), QStringLiteral("Third.acs"));
 }
 
@@ -753,15 +751,15 @@ TEST_F(ConfigDialogTest, AFileInUseIsRefusedQuietly)
 {
     frmMarvolen &main = startWith({});
     frmConfig &config = open();
-    Character *before = inside(main).Character1.data();
-    for (const QString &file : { inside(main).Character2File, inside(main).Character1File }) {
+    Character *before = main.characters().character1();
+    for (const QString &file : { main.session().characterFile(2), main.session().characterFile(1) }) {
         choose(controls(config).cmbCharacter1, file);
         config.cmbCharacter1_Click();
         EXPECT_EQ(controls(config).cmbCharacter1->currentText(), ReadIni(TTS, QStringLiteral("Character1")));
     }
     EXPECT_TRUE(prompt.shown().isEmpty());
-    EXPECT_EQ(inside(main).Character1.data(), before);
-    EXPECT_EQ(inside(main).Character1File, QStringLiteral("Benoit.acs"));
+    EXPECT_EQ(main.characters().character1(), before);
+    EXPECT_EQ(main.session().characterFile(1), QStringLiteral("Benoit.acs"));
     config.cmdCancel_Click();
 }
 
@@ -796,10 +794,10 @@ TEST_F(ConfigDialogTest, ASwapThatFailsRestoresTheStoredCharacter)
         EXPECT_EQ(prompt.shown()[0].text, row.message);
         EXPECT_EQ(prompt.shown()[0].title, QStringLiteral("Marvolen-提示"));
         EXPECT_EQ(ReadIni(TTS, id), stored);
-        EXPECT_EQ(row.which == 1 ? inside(main).Character1File : inside(main).Character2File, stored);
+        EXPECT_EQ(row.which == 1 ? main.session().characterFile(1) : main.session().characterFile(2), stored);
         EXPECT_EQ(box->currentText(), stored);
         EXPECT_EQ(agent->fileOf(id), stored);
-        Character *restored = row.which == 1 ? inside(main).Character1.data() : inside(main).Character2.data();
+        Character *restored = row.which == 1 ? main.characters().character1() : main.characters().character2();
         ASSERT_TRUE(restored);
         EXPECT_EQ(restored, agent->character(id));
         EXPECT_TRUE(restored->Visible());
@@ -817,16 +815,16 @@ TEST_F(ConfigDialogTest, CancelReloadsCharactersThatDifferFromTheSettingsFile)
     agent->Unload(QStringLiteral("Character2"));
     ASSERT_TRUE(agent->Load(QStringLiteral("Character1"), QStringLiteral("Birdie.acs")));
     ASSERT_TRUE(agent->Load(QStringLiteral("Character2"), QStringLiteral("Benoit.acs")));
-    inside(main).Character1File = QStringLiteral("Birdie.acs");
-    inside(main).Character2File = QStringLiteral("Benoit.acs");
+    main.session().setCharacterFile(1, QStringLiteral("Birdie.acs"));
+    main.session().setCharacterFile(2, QStringLiteral("Benoit.acs"));
     config.cmdCancel_Click();
-    EXPECT_EQ(inside(main).Character1File, QStringLiteral("Benoit.acs"));
-    EXPECT_EQ(inside(main).Character2File, QStringLiteral("Birdie.acs"));
+    EXPECT_EQ(main.session().characterFile(1), QStringLiteral("Benoit.acs"));
+    EXPECT_EQ(main.session().characterFile(2), QStringLiteral("Birdie.acs"));
     EXPECT_EQ(agent->fileOf(QStringLiteral("Character1")), QStringLiteral("Benoit.acs"));
     EXPECT_EQ(agent->fileOf(QStringLiteral("Character2")), QStringLiteral("Birdie.acs"));
-    ASSERT_TRUE(inside(main).Character1);
-    EXPECT_EQ(inside(main).Character1.data(), agent->character(QStringLiteral("Character1")));
-    EXPECT_GE(inside(main).Character1->Left(), 0);
+    ASSERT_TRUE(main.characters().character1());
+    EXPECT_EQ(main.characters().character1(), agent->character(QStringLiteral("Character1")));
+    EXPECT_GE(main.characters().character1()->Left(), 0);
 }
 
 // ---- Volumes ----
@@ -879,8 +877,8 @@ TEST_F(ConfigDialogTest, TheSlidersSetTheVolumesAtOnceAndStartUpAppliesTheStored
     EXPECT_EQ(controls(config).sldBackground->value(), 3);
     controls(config).sldBackground->setValue(10);
     EXPECT_NEAR(mixer.leftVolume(SoundKind::Music), 1.0, 1e-6);
-    ASSERT_TRUE(inside(main).Character2);
-    inside(main).Character2->setLeft(-3200); // parked, it still speaks
+    ASSERT_TRUE(main.characters().character2());
+    main.characters().character2()->setLeft(-3200); // parked, it still speaks
     controls(config).sldCartoon->setValue(0);
     drain();
     EXPECT_NEAR(mixer.leftVolume(SoundKind::Speech), 0.0, 1e-6);
