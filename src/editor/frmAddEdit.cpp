@@ -58,9 +58,6 @@ const QString LineBreak = QStringLiteral("\r\n");
 // The title of the questions before a scene is deleted from the tree.
 const QString SceneQuestionTitle = QStringLiteral("Marvolen-修改自定义情景库");
 
-// The stored name of a tree node (an article type's text carries a blank that is no part of the name).
-constexpr int NameRole = Qt::UserRole + 16;
-
 void placeTwips(QWidget *widget, int left, int top, int width, int height)
 {
     widget->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
@@ -75,11 +72,6 @@ std::optional<EditorServices> &menuServicesOverride()
 {
     static std::optional<EditorServices> services;
     return services;
-}
-
-QString nodeName(const QTreeWidgetItem *node)
-{
-    return node->data(0, NameRole).toString();
 }
 
 } // namespace
@@ -640,9 +632,6 @@ void frmAddEdit::FillLibraryTree()
     options.highlightGroups = false;
     options.ownBigSceneBlank = false;
     options.firstLeafNumber = 0;
-    options.nodeAdded = [](const LibraryTree::Node &node) {
-        node.item->setData(0, NameRole, node.name);
-    };
     LibraryTree::Sources sources;
     sources.myText = m_services.library;
     LibraryTree::build(*TreeViewText, sources, LibraryTree::defaultImages(), options);
@@ -703,10 +692,10 @@ void frmAddEdit::showLeaf(QTreeWidgetItem *node)
     clearShown();
     switch (LibraryTree::kind(node)) {
     case LibraryTree::Kind::OwnSmallScene:
-        showDialogue(nodeName(node->parent()), nodeName(node));
+        showDialogue(LibraryTree::name(node->parent()), LibraryTree::name(node));
         break;
     case LibraryTree::Kind::Article:
-        showArticle(nodeName(node->parent()), nodeName(node));
+        showArticle(LibraryTree::name(node->parent()), LibraryTree::name(node));
         break;
     case LibraryTree::Kind::OwnBigScene:
         // A group without entries shows nothing; it still tells which side of the tree was clicked.
@@ -1022,7 +1011,7 @@ void frmAddEdit::mnuDeleteNode_Click()
         deleteBookType(node);
         break;
     case LibraryTree::Kind::Article:
-        deleteArticle(nodeName(node->parent()), nodeName(node));
+        deleteArticle(LibraryTree::name(node->parent()), LibraryTree::name(node));
         break;
     default:
         break;
@@ -1076,7 +1065,7 @@ void frmAddEdit::deleteArticle(const QString &bookType, const QString &topic)
 
 void frmAddEdit::deleteBookType(QTreeWidgetItem *node)
 {
-    const QString type = nodeName(node);
+    const QString type = LibraryTree::name(node);
     if (!ask(QStringLiteral("确认删除类型-'") + node->text(0) + QStringLiteral("'？")))
         return;
     QString error;
@@ -1098,17 +1087,17 @@ void frmAddEdit::deleteScene(QTreeWidgetItem *node)
         + node->text(0) + QStringLiteral("'?");
     if (!ask(question, SceneQuestionTitle))
         return;
-    const QString bigScene = big ? nodeName(node) : nodeName(node->parent());
+    const QString bigScene = big ? LibraryTree::name(node) : LibraryTree::name(node->parent());
     QString error;
     OwnLibraryWriter writer(*m_services.library);
     const bool done = big ? writer.deleteBigScene(bigScene, &error)
-                          : writer.deleteSmallScene(bigScene, nodeName(node), &error).has_value();
+                          : writer.deleteSmallScene(bigScene, LibraryTree::name(node), &error).has_value();
     if (!done) {
         reportFailure(QStringLiteral("删除"), error);
         return;
     }
     // Lines of a scene that is gone are no longer shown.
-    if (m_shown == Shown::Dialogue && ShownGroup == bigScene && (big || ShownItem == nodeName(node))) {
+    if (m_shown == Shown::Dialogue && ShownGroup == bigScene && (big || ShownItem == LibraryTree::name(node))) {
         rtbtext->setText(QString());
         clearShown();
     }

@@ -17,7 +17,6 @@ namespace SceneToMp3 {
 
 namespace {
 
-constexpr int StoredNameRole = Qt::UserRole + 21;
 const QString VoicePrefix = QStringLiteral("真人语音\\");
 
 const QString SentencesSql =
@@ -148,9 +147,6 @@ bool loadSceneTree(QTreeWidget &tree, const LibraryTree::Sources &sources, QStri
     options.lessons = false;
     options.articles = false;
     options.highlightGroups = false;
-    options.nodeAdded = [](const LibraryTree::Node &node) {
-        node.item->setData(0, StoredNameRole, node.name);
-    };
     const bool ok = LibraryTree::build(tree, sources, LibraryTree::defaultImages(), options, errorMessage);
     tree.setToolTip(QStringLiteral("选择要转换的英文资料,红色表示本次已转换过"));
     return ok;
@@ -160,8 +156,8 @@ Material sceneOf(const QTreeWidgetItem *item)
 {
     if (!item || !item->parent())
         return {};
-    const QString big = item->parent()->data(0, StoredNameRole).toString();
-    const QString small = item->data(0, StoredNameRole).toString();
+    const QString big = LibraryTree::name(item->parent());
+    const QString small = LibraryTree::name(item);
     switch (LibraryTree::kind(item)) {
     case LibraryTree::Kind::SmallScene:
         return Material::scene(

@@ -11,9 +11,6 @@ namespace TextMaterial {
 
 namespace {
 
-// The name a node's row holds, without the blank the tree adds to the learner's big scenes and article types.
-constexpr int StoredNameRole = Qt::UserRole + 20;
-
 const QString CrLf = QStringLiteral("\r\n");
 const QString WideBlank = QStringLiteral("\u3000");
 
@@ -85,9 +82,6 @@ bool loadTextTree(QTreeWidget &tree, const LibraryTree::Sources &sources, QStrin
     options.voiceSets = false;
     options.highlightGroups = false;
     options.bookImage = 1;
-    options.nodeAdded = [](const LibraryTree::Node &node) {
-        node.item->setData(0, StoredNameRole, node.name);
-    };
     return LibraryTree::build(tree, sources, LibraryTree::defaultImages(), options, errorMessage);
 }
 
@@ -115,8 +109,7 @@ Material materialOf(const QTreeWidgetItem *item)
     default:
         return {};
     }
-    return Material::scene(
-        kind, item->parent()->data(0, StoredNameRole).toString(), item->data(0, StoredNameRole).toString());
+    return Material::scene(kind, LibraryTree::name(item->parent()), LibraryTree::name(item));
 }
 
 std::optional<QString> composeText(
