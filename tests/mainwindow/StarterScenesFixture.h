@@ -29,6 +29,14 @@ inline const QString Samples = QStringLiteral("自定义\\Dorvan经典口号");
 inline const QString TomsTalk = QStringLiteral("Tom's talk");
 inline const QString ItsFine = QStringLiteral("It's fine");
 
+// The number of rows a query finds in the main library.
+inline int rowCount(const QString &sql, const QVariantList &parameters)
+{
+    Connection cn;
+    EXPECT_TRUE(cn.open(DataFolder::filePath(QStringLiteral("Marvolen.mdb"))));
+    return cn.query(sql, parameters)->RecordCount();
+}
+
 inline QString englishOf(const RecordSet &set)
 {
     const QVariant value = set.Fields(QStringLiteral("English"));

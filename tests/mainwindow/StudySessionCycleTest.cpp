@@ -21,14 +21,6 @@ namespace {
 const QString OrdinaryScene = QStringLiteral("日常生活");
 const QString OwnScene = QStringLiteral("自定义\\我的场景");
 
-struct Sentence
-{
-    QString english;
-    QString chinese;
-    QVariant voiceFrom = {};
-    QVariant voiceEnd = {};
-};
-
 // What a show step left behind: the line shown and how long the end step waits (-1 when it does not).
 struct Shown
 {
@@ -70,15 +62,8 @@ struct SessionCycleTest : ::testing::Test
         const QString &bigScene = OrdinaryScene,
         const QString &smallScene = QStringLiteral("Shopping!"))
     {
-        const bool plain = bigScene.startsWith(QStringLiteral("自定义\\"));
-        QList<QVariantList> rows;
-        qint64 orderNo = 1;
-        for (const Sentence &s : sentences) {
-            const QVariant english = plain ? QVariant(s.english) : QVariant(ModPublic::ScrambleText(s.english));
-            const QVariant chinese = plain ? QVariant(s.chinese) : QVariant(ModPublic::ScrambleText(s.chinese));
-            rows.append({ orderNo++, bigScene, smallScene, english, chinese, s.voiceFrom, s.voiceEnd });
-        }
-        session.playScene({ bigScene, smallScene, sentenceSet(rows), QString(), false });
+        session.playScene(
+            { bigScene, smallScene, storedSentenceSet(sentences, bigScene, smallScene), QString(), false });
     }
 
     // Arms the cycle as the sentence steps do and lets ms of virtual time pass.

@@ -78,13 +78,6 @@ struct SessionScenesTest : ::testing::Test
         session.reset();
         SetUp();
     }
-
-    int rowCount(const QString &sql, const QVariantList &parameters)
-    {
-        Connection cn;
-        EXPECT_TRUE(cn.open(DataFolder::filePath(QStringLiteral("Marvolen.mdb"))));
-        return cn.query(sql, parameters)->RecordCount();
-    }
 };
 
 TEST_F(SessionScenesTest, AWholeBigSceneIsOrderedBySmallSceneThenOrderNo)

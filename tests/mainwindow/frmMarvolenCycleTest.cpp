@@ -26,14 +26,6 @@ namespace {
 
 const QString OrdinaryScene = QStringLiteral("日常生活");
 
-struct Sentence
-{
-    QString english;
-    QString chinese;
-    QVariant voiceFrom = {};
-    QVariant voiceEnd = {};
-};
-
 // What a show step left behind: the line shown, who spoke it, and how long the end step waits.
 struct Shown
 {
@@ -88,15 +80,7 @@ struct CycleTest : MainWindowFixture
         const QString &bigScene = OrdinaryScene,
         const QString &smallScene = QStringLiteral("Shopping!"))
     {
-        const bool plain = bigScene.startsWith(QStringLiteral("自定义\\"));
-        QList<QVariantList> rows;
-        qint64 orderNo = 1;
-        for (const Sentence &s : sentences) {
-            const QVariant english = plain ? QVariant(s.english) : QVariant(ModPublic::ScrambleText(s.english));
-            const QVariant chinese = plain ? QVariant(s.chinese) : QVariant(ModPublic::ScrambleText(s.chinese));
-            rows.append({ orderNo++, bigScene, smallScene, english, chinese, s.voiceFrom, s.voiceEnd });
-        }
-        main->session().sentences() = sentenceSet(rows);
+        main->session().sentences() = storedSentenceSet(sentences, bigScene, smallScene);
         main->session().sentences().MoveFirst();
         main->session().setScene(bigScene, smallScene);
         main->session().setVoiceFile(QString());

@@ -76,13 +76,6 @@ struct ScenesTest : MainWindowFixture
         TearDown();
         SetUp();
     }
-
-    int rowCount(const QString &sql, const QVariantList &parameters)
-    {
-        Connection cn;
-        EXPECT_TRUE(cn.open(DataFolder::filePath(QStringLiteral("Marvolen.mdb"))));
-        return cn.query(sql, parameters)->RecordCount();
-    }
 };
 
 TEST_F(ScenesTest, EveryKindOfStoredSceneOpensOrFallsBackToTheDefaultScene)
