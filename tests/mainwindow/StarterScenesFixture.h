@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <gtest/gtest.h>
+#include <map>
 
 // The scenes of the starter library the scene tests step through, and a few rows of the tests' own beside them.
 namespace StarterScenes {
@@ -28,6 +29,20 @@ inline const QString Lesson1First = QStringLiteral("UNIT 1 Hello!");
 inline const QString Samples = QStringLiteral("自定义\\Dorvan经典口号");
 inline const QString TomsTalk = QStringLiteral("Tom's talk");
 inline const QString ItsFine = QStringLiteral("It's fine");
+
+// The settings a scene test starts with: the scene, the stored position (current; nullptr leaves the key out) and
+// the reading order.
+inline std::map<QString, QString> startKeys(const QString &big, const QString &small, const char *current, bool random)
+{
+    std::map<QString, QString> keys { { QStringLiteral("Scene/Big"), big },
+        { QStringLiteral("Scene/Small"), small },
+        { QStringLiteral("Options/ReadRandom"), random ? QStringLiteral("1") : QStringLiteral("0") },
+        { QStringLiteral("Options/AutoSave"), QStringLiteral("1") },
+        { QStringLiteral("Options/DispTips"), QStringLiteral("0") } };
+    if (current)
+        keys[QStringLiteral("Options/Current")] = QString::fromLatin1(current);
+    return keys;
+}
 
 // The number of rows a query finds in the main library.
 inline int rowCount(const QString &sql, const QVariantList &parameters)

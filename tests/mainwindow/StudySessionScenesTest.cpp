@@ -58,13 +58,7 @@ struct SessionScenesTest : ::testing::Test
     // current: the stored position, nullptr to leave the key out.
     StudySession &startAt(const QString &big, const QString &small, const char *current = "1", bool random = false)
     {
-        std::map<QString, QString> keys { { QStringLiteral("Scene/Big"), big },
-            { QStringLiteral("Scene/Small"), small },
-            { QStringLiteral("Options/ReadRandom"), random ? QStringLiteral("1") : QStringLiteral("0") },
-            { QStringLiteral("Options/AutoSave"), QStringLiteral("1") },
-            { QStringLiteral("Options/DispTips"), QStringLiteral("0") } };
-        if (current)
-            keys[QStringLiteral("Options/Current")] = QString::fromLatin1(current);
+        const std::map<QString, QString> keys = startKeys(big, small, current, random);
         QFile::remove(ModPublic::SettingsFilePath());
         for (const auto &[path, value] : keys) {
             const QStringList parts = path.split(QLatin1Char('/'));

@@ -60,13 +60,7 @@ struct ScenesTest : MainWindowFixture
     // current: the stored position, nullptr to leave the key out.
     frmMarvolen &startAt(const QString &big, const QString &small, const char *current = "1", bool random = false)
     {
-        std::map<QString, QString> keys { { QStringLiteral("Scene/Big"), big },
-            { QStringLiteral("Scene/Small"), small },
-            { QStringLiteral("Options/ReadRandom"), random ? QStringLiteral("1") : QStringLiteral("0") },
-            { QStringLiteral("Options/AutoSave"), QStringLiteral("1") },
-            { QStringLiteral("Options/DispTips"), QStringLiteral("0") } };
-        if (current)
-            keys[QStringLiteral("Options/Current")] = QString::fromLatin1(current);
+        const std::map<QString, QString> keys = startKeys(big, small, current, random);
         writeConfig(keys);
         return start();
     }
