@@ -86,6 +86,9 @@ private:
 
     bool submit(std::vector<short> samples);
     void cutAtPause();
+    // Room for a chunk: one the workers are done with when there is one, else a new one.
+    std::vector<short> chunkBuffer();
+    qint64 pauseNeeded() const;
     void work();
     bool encodeChunk(const Chunk &chunk, Encoded &encoded);
     void writeReady();
@@ -120,6 +123,9 @@ private:
     std::condition_variable m_workReady;
     std::condition_variable m_roomReady;
     std::vector<Chunk> m_queue; // in order, taken from the front
+    // Rooms of chunks already encoded, for the next chunks.
+    static constexpr std::size_t SpareBuffers = 2;
+    std::vector<std::vector<short>> m_spare;
     std::map<int, Encoded> m_done;
     int m_inWork = 0; // submitted and not yet written
     int m_peakInWork = 0;
@@ -134,6 +140,9 @@ private:
     int m_nextWrite = 0;
     qint64 m_frames = 0;
     qint64 m_bytes = 0;
+    // Every this many bytes the file's writing to the disk is started (AtomicFile::startWriteback()).
+    static constexpr qint64 WritebackBytes = 1 << 20;
+    qint64 m_bytesAtWriteback = 0;
     int m_lastPadding = 0;
     std::uint16_t m_musicCrc = 0;
     QByteArray m_tag;
