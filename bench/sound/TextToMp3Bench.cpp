@@ -232,6 +232,9 @@ int main(int argc, char **argv)
 {
     // The child: one conversion through the layer.
     if (argc == 5 && std::string(argv[1]) == "--run") {
+        // The speech engine starts at once on its worker thread, beside the rest of the start, as the program
+        // starts it at its own start.
+        EspeakEngine::warmUp();
         QCoreApplication app(argc, argv);
         return runLayer(
             QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));

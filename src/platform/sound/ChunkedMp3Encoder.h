@@ -57,7 +57,8 @@ public:
     // Takes the next samples (mono, 16-bit). Waits while as many chunks as the bound allows are in the works.
     // False once the encoding has stopped: a failure (error() says why), cancel set, or abort().
     bool push(const short *samples, int count);
-    // Encodes what is left, waits for every chunk to be written and writes the header frame. False on a failure
+    // Encodes what is left (half a chunk or more in pieces of a quarter, cut in their pauses and encoded at once),
+    // waits for every chunk to be written and writes the header frame. False on a failure
     // (error() says why) or when cancelled.
     bool finish();
     // Stops the encoding: a push() waiting for room returns false.

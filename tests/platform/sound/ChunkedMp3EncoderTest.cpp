@@ -173,6 +173,54 @@ TEST(ChunkedMp3Encoder, DecodesToTheSoundItselfWithOneHeaderAndSilentSeams)
         EXPECT_LT(peakIn(decoded->samples, seam - 576, seam + 1152 + 576), 0.002f) << "seam at " << seam;
 }
 
+TEST(ChunkedMp3Encoder, HowTheSoundIsHandedOverChangesNothing)
+{
+    QTemporaryDir dir;
+    // Pauses just long enough for a seam and just too short, bursts shorter and longer than a chunk.
+    std::vector<short> sound = burstsAndPauses(6, 5500, 4100);
+    const std::vector<short> more = burstsAndPauses(4, 30000, 3900);
+    sound.insert(sound.end(), more.begin(), more.end());
+    const std::vector<short> last = burstsAndPauses(5, 9000, 8000);
+    sound.insert(sound.end(), last.begin(), last.end());
+    ChunkedMp3Encoder::Options options;
+    options.encoders = 2;
+    options.chunkSamples = 22050;
+    const Encoded reference = encode(sound, dir.filePath(QStringLiteral("reference.mp3")), options, 1);
+    ASSERT_TRUE(reference.ok);
+    ASSERT_GE(reference.seams.size(), 3u);
+    const QByteArray referenceBytes = readBytes(dir.filePath(QStringLiteral("reference.mp3")));
+    // One sample at a time above; here pieces that end inside pauses and bursts, and the whole sound at once.
+    for (const int piece : { 7, 997, 4410, 22050, 65536, int(sound.size()) }) {
+        const QString path = dir.filePath(QStringLiteral("pieces-%1.mp3").arg(piece));
+        const Encoded result = encode(sound, path, options, piece);
+        ASSERT_TRUE(result.ok) << "pieces of " << piece;
+        EXPECT_EQ(result.seams, reference.seams) << "pieces of " << piece;
+        EXPECT_EQ(readBytes(path), referenceBytes) << "pieces of " << piece;
+    }
+}
+
+TEST(ChunkedMp3Encoder, ALongRestIsEncodedInShorterPiecesAndTheFileKeepsItsLength)
+{
+    QTemporaryDir dir;
+    // Chunks of four seconds: the first ends in the pause after the ninth burst, and the six bursts after it
+    // (2.7 s) are the rest at the end, cut again into pieces of at least a second.
+    const std::vector<short> sound = burstsAndPauses(15, 5500, 4400);
+    ChunkedMp3Encoder::Options options;
+    options.encoders = 3;
+    options.chunkSamples = 88200;
+    const QString path = dir.filePath(QStringLiteral("rest.mp3"));
+    const Encoded result = encode(sound, path, options);
+    ASSERT_TRUE(result.ok);
+    // Whole chunks alone would make one seam: the rest (59,400 samples) is shorter than a chunk.
+    ASSERT_GE(result.seams.size(), 3u);
+    const auto decoded = decode(path);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->frames(), qint64(sound.size()));
+    for (const qint64 seam : result.seams)
+        EXPECT_LT(peakIn(decoded->samples, seam - 576, seam + 1152 + 576), 0.002f) << "seam at " << seam;
+    EXPECT_EQ(readBytes(path).count("Info"), 1);
+}
+
 TEST(ChunkedMp3Encoder, ASoundWithoutPausesIsOneChunk)
 {
     QTemporaryDir dir;
