@@ -437,19 +437,26 @@ QByteArray ChunkedMp3Encoder::headerFrame() const
     return Mp3HeaderFrame::describe(m_tag, m_frames, m_bytes, m_lastPadding, m_musicCrc, m_chunkEnds);
 }
 
+void ChunkedMp3Encoder::endingSoon()
+{
+    if (m_endingSoon)
+        return;
+    m_endingSoon = true;
+    m_options.chunkSamples = std::max<qint64>(1, m_options.chunkSamples / 4);
+}
+
 bool ChunkedMp3Encoder::finish()
 {
-    // A long rest is cut again in its pauses, into pieces of at least a quarter of a chunk that are encoded at
-    // once: the file's end then waits for the encoding of a short piece, not of a whole chunk. The pause before
-    // the rest went with the last seam (or the rest is the whole sound), so its silence is counted from its start.
-    if (!stopped() && m_chunked && qint64(m_current.size()) >= m_options.chunkSamples / 2) {
+    // A long rest, when the chunks were not shortened already, is cut again in its pauses into pieces of at least
+    // a quarter of a chunk that are encoded at once: the file's end then waits for the encoding of a short piece,
+    // not of a whole chunk. The pause before the rest went with the last seam (or the rest is the whole sound),
+    // so its silence is counted from its start.
+    if (!stopped() && m_chunked && !m_endingSoon && qint64(m_current.size()) >= m_options.chunkSamples / 2) {
         const std::vector<short> rest = std::move(m_current);
         m_current = {};
         m_silentRun = 0;
-        const qint64 chunkSamples = m_options.chunkSamples;
-        m_options.chunkSamples = std::max<qint64>(1, chunkSamples / 4);
+        endingSoon();
         push(rest.data(), static_cast<int>(rest.size()));
-        m_options.chunkSamples = chunkSamples;
     }
     if (!stopped() && (!m_current.empty() || m_nextIndex == 0))
         submit(std::move(m_current));

@@ -57,6 +57,9 @@ public:
     // Takes the next samples (mono, 16-bit). Waits while as many chunks as the bound allows are in the works.
     // False once the encoding has stopped: a failure (error() says why), cancel set, or abort().
     bool push(const short *samples, int count);
+    // Tells the encoder that the sound is about to end (about two chunks are left): from now on chunks end at the
+    // first pause after a quarter of the length, so that the file's end does not wait for a whole chunk's encoding.
+    void endingSoon();
     // Encodes what is left (half a chunk or more in pieces of a quarter, cut in their pauses and encoded at once),
     // waits for every chunk to be written and writes the header frame. False on a failure
     // (error() says why) or when cancelled.
@@ -111,6 +114,7 @@ private:
     int m_margin = 1152;
     int m_drop = 1152;
     bool m_chunked = false;
+    bool m_endingSoon = false;
 
     // The producer's side (the caller's thread).
     std::vector<short> m_current;
@@ -142,7 +146,7 @@ private:
     qint64 m_frames = 0;
     qint64 m_bytes = 0;
     // Every this many bytes the file's writing to the disk is started (AtomicFile::startWriteback()).
-    static constexpr qint64 WritebackBytes = 1 << 20;
+    static constexpr qint64 WritebackBytes = 256 * 1024;
     qint64 m_bytesAtWriteback = 0;
     int m_lastPadding = 0;
     std::uint16_t m_musicCrc = 0;

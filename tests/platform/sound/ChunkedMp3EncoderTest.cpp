@@ -71,8 +71,12 @@ struct Encoded
     int peakInWork = 0;
 };
 
-Encoded encode(
-    const std::vector<short> &sound, const QString &path, ChunkedMp3Encoder::Options options, int pieceSamples = 1000)
+// endingSoonAt: the sample after which the encoder is told that the sound is about to end (-1: never).
+Encoded encode(const std::vector<short> &sound,
+    const QString &path,
+    ChunkedMp3Encoder::Options options,
+    int pieceSamples = 1000,
+    qint64 endingSoonAt = -1)
 {
     AtomicFile output(path);
     EXPECT_TRUE(output.open());
@@ -85,6 +89,8 @@ Encoded encode(
             static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(pieceSamples), sound.size() - at));
         if (!encoder.push(sound.data() + at, n))
             return result;
+        if (endingSoonAt >= 0 && qint64(at) + n > endingSoonAt)
+            encoder.endingSoon();
     }
     result.ok = encoder.finish() && output.commit();
     result.seams = encoder.seams();
@@ -219,6 +225,37 @@ TEST(ChunkedMp3Encoder, ALongRestIsEncodedInShorterPiecesAndTheFileKeepsItsLengt
     for (const qint64 seam : result.seams)
         EXPECT_LT(peakIn(decoded->samples, seam - 576, seam + 1152 + 576), 0.002f) << "seam at " << seam;
     EXPECT_EQ(readBytes(path).count("Info"), 1);
+}
+
+TEST(ChunkedMp3Encoder, ChunksAreShorterOnceTheSoundIsAboutToEnd)
+{
+    QTemporaryDir dir;
+    // 30 bursts of 9,900 samples with their pauses; chunks of four seconds (about nine bursts) until the last
+    // ten bursts, which are told to be the end.
+    const std::vector<short> sound = burstsAndPauses(30, 5500, 4400);
+    const qint64 endingAt = 20 * 9900;
+    ChunkedMp3Encoder::Options options;
+    options.encoders = 3;
+    options.chunkSamples = 88200;
+    const QString path = dir.filePath(QStringLiteral("ending.mp3"));
+    const Encoded result = encode(sound, path, options, 4410, endingAt);
+    ASSERT_TRUE(result.ok);
+    // Whole chunks would put one seam in the last ten bursts; chunks of a quarter put one every three bursts.
+    const auto late = std::count_if(result.seams.begin(), result.seams.end(), [&](qint64 seam) {
+        return seam > endingAt;
+    });
+    EXPECT_GE(late, 3);
+    EXPECT_LE(std::count_if(result.seams.begin(),
+                  result.seams.end(),
+                  [&](qint64 seam) {
+                      return seam <= endingAt;
+                  }),
+        2);
+    const auto decoded = decode(path);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->frames(), qint64(sound.size()));
+    for (const qint64 seam : result.seams)
+        EXPECT_LT(peakIn(decoded->samples, seam - 576, seam + 1152 + 576), 0.002f) << "seam at " << seam;
 }
 
 TEST(ChunkedMp3Encoder, ASoundWithoutPausesIsOneChunk)
