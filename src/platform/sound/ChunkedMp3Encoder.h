@@ -61,8 +61,8 @@ public:
     // first pause after a quarter of the length, so that the file's end does not wait for a whole chunk's encoding.
     void endingSoon();
     // Encodes what is left (half a chunk or more in pieces of a quarter, cut in their pauses and encoded at once),
-    // waits for every chunk to be written and writes the header frame. False on a failure
-    // (error() says why) or when cancelled.
+    // waits for every chunk to be written and writes the header frame. False on a failure (error() says why) or
+    // when cancelled.
     bool finish();
     // Stops the encoding: a push() waiting for room returns false.
     void abort();
