@@ -5,7 +5,8 @@
 # With BEFORE_BUILD set to another Release tree (say of the commit before a change), the text-to-MP3 benchmark runs
 # both trees in turn (bench/sound/ab_text_to_mp3.sh, MP3_ROUNDS rounds, default 3), and so do the dictation tree and
 # the reader's 4 MB text (bench/ab_tree_and_text.sh, AB_ROUNDS rounds, default 3), and the idle, start-up and
-# sentence display benchmarks (bench/ab_cycle_and_startup.sh, AB_ROUNDS rounds).
+# sentence display benchmarks (bench/ab_cycle_and_startup.sh, AB_ROUNDS rounds). MP3_METHODS=streamed runs only the
+# two streamed text-to-MP3 methods.
 # docs/benchmarks.md says what each benchmark measures and holds the last figures.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -59,9 +60,9 @@ done
     echo "== bench_text_to_mp3"
     if [[ -n ${BEFORE_BUILD:-} ]]; then
         "$top/bench/sound/ab_text_to_mp3.sh" "$BEFORE_BUILD" "$build" "${MP3_ROUNDS:-3}" "${MP3_RUNS:-3}" \
-            "${MP3_LARGE_RUNS:-1}"
+            "${MP3_LARGE_RUNS:-1}" ${MP3_METHODS:-}
     else
-        "$build/bench/sound/bench_text_to_mp3" "${MP3_RUNS:-3}" "${MP3_LARGE_RUNS:-1}"
+        "$build/bench/sound/bench_text_to_mp3" "${MP3_RUNS:-3}" "${MP3_LARGE_RUNS:-1}" ${MP3_METHODS:-}
     fi
     echo "== start-up"
     "$top/bench/startup/run_startup_bench.sh" "$build" "${STARTUP_RUNS:-7}"

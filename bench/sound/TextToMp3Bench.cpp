@@ -16,6 +16,7 @@
 //   commands, streamed    espeak-ng --stdout | lame -
 //
 // Usage: bench_text_to_mp3 [repetitions for 2,000 words, default 3] [repetitions for 20,000 words, default 1]
+//        [streamed: only the two streamed methods]
 // The runs of the methods are interleaved and the medians reported, with the load average before each size.
 // Goal: the streamed layer in at most 0.6 times the wall time of the streamed commands, and under 40 MB at any
 // length.
@@ -232,12 +233,16 @@ int main(int argc, char **argv)
 {
     // The child: one conversion through the layer.
     if (argc == 5 && std::string(argv[1]) == "--run") {
+        // The speech engine starts at once on its worker thread, beside the rest of the start, as the program
+        // starts it at its own start.
+        EspeakEngine::warmUp();
         QCoreApplication app(argc, argv);
         return runLayer(
             QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     }
     const int smallRuns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int largeRuns = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1;
+    const bool streamedOnly = argc > 3 && std::string(argv[3]) == "streamed";
 
     const QString espeak = QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
     const QString lame = QStandardPaths::findExecutable(QStringLiteral("lame"));
@@ -288,7 +293,7 @@ int main(int argc, char **argv)
         getloadavg(load, 3);
         for (int run = 0; run < runs; ++run) {
             for (const Method &m : methods) {
-                if (words > 2000 && !m.large)
+                if ((words > 2000 || streamedOnly) && !m.large)
                     continue;
                 const bool commands = m.name.rfind("commands", 0) == 0;
                 if (commands && (espeak.isEmpty() || lame.isEmpty()))

@@ -171,6 +171,12 @@ bool AtomicFile::writeAt(qint64 offset, const QByteArray &data)
     return true;
 }
 
+void AtomicFile::startWriteback()
+{
+    if (m_fd >= 0 && m_error == 0)
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 void AtomicFile::fail(int errorNumber)
 {
     if (m_error == 0)

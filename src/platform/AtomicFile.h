@@ -35,6 +35,10 @@ public:
     bool write(const QByteArray &data);
     // Writes data at offset (for headers completed at the end).
     bool writeAt(qint64 offset, const QByteArray &data);
+    // Starts writing what was written so far to the disk and returns without waiting for it, so that the sync
+    // in complete() has little left to wait for at the end of a long file. Changes nothing a reader sees; a
+    // failure is left for complete() to report.
+    void startWriteback();
     // Marks the data as incomplete (errorNumber is an errno value); commit() then refuses to replace the target.
     void fail(int errorNumber);
     // The errno value of the first failure, 0 while every write succeeded.

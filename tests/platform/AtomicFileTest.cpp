@@ -228,4 +228,30 @@ TEST(AtomicFile, CompleteThenCommitAndAFailedWriteKeepsTheOldFile)
     EXPECT_EQ(contents(other), QByteArray("mp3"));
 }
 
+TEST(AtomicFile, WritebackOnTheWayChangesNothingAReaderSees)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("long.mp3"));
+    AtomicFile file(target);
+    // Before the file is open it does nothing.
+    file.startWriteback();
+    ASSERT_TRUE(file.open());
+    QByteArray expected;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray part(1 << 20, char('a' + i));
+        ASSERT_TRUE(file.write(part));
+        expected += part;
+        file.startWriteback();
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+    // A header written over the start afterwards, as the MP3 encoder does.
+    ASSERT_TRUE(file.writeAt(0, "HEAD"));
+    expected.replace(0, 4, "HEAD");
+    ASSERT_TRUE(file.commit());
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), expected);
+    EXPECT_FALSE(QFileInfo::exists(file.temporaryPath()));
+}
+
 } // namespace

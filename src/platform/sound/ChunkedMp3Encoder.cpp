@@ -188,21 +188,88 @@ QString ChunkedMp3Encoder::error() const
     return m_error;
 }
 
+namespace {
+
+bool isQuiet(short sample)
+{
+    return std::abs(int(sample)) <= ChunkedMp3Encoder::SilenceLevel;
+}
+
+// The run of silence at the end of the first count samples, given the run before them.
+qint64 silentRunAfter(const short *samples, int count, qint64 runBefore)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        if (!isQuiet(samples[i]))
+            return count - 1 - i;
+    }
+    return runBefore + count;
+}
+
+} // namespace
+
+std::vector<short> ChunkedMp3Encoder::chunkBuffer()
+{
+    std::vector<short> buffer;
+    {
+        std::lock_guard locker(m_lock);
+        if (!m_spare.empty()) {
+            buffer = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+    }
+    buffer.clear();
+    // A chunk's room is taken once, not grown sample by sample.
+    if (m_chunked && buffer.capacity() < std::size_t(m_options.chunkSamples))
+        buffer.reserve(static_cast<std::size_t>(m_options.chunkSamples + 4 * pauseNeeded()));
+    return buffer;
+}
+
+qint64 ChunkedMp3Encoder::pauseNeeded() const
+{
+    // A seam needs silence for the margin before it, up to a frame to line the chunk up with whole frames, the
+    // samples taken out, and the margin after them.
+    return 2 * qint64(m_margin) + m_frameSize - 1 + m_drop;
+}
+
 bool ChunkedMp3Encoder::push(const short *samples, int count)
 {
     if (m_cancel && m_cancel->load())
         return false;
-    // A seam needs silence for the margin before it, up to a frame to line the chunk up with whole frames, the
-    // samples taken out, and the margin after them.
-    const qint64 pauseNeeded = 2 * qint64(m_margin) + m_frameSize - 1 + m_drop;
-    // A chunk's room is taken once, not grown sample by sample.
-    if (m_chunked && m_current.capacity() < std::size_t(m_options.chunkSamples))
-        m_current.reserve(static_cast<std::size_t>(m_options.chunkSamples + 4 * pauseNeeded));
-    for (int i = 0; i < count; ++i) {
-        const short s = samples[i];
-        m_current.push_back(s);
-        m_silentRun = std::abs(int(s)) <= SilenceLevel ? m_silentRun + 1 : 0;
-        if (m_chunked && m_silentRun >= pauseNeeded && qint64(m_current.size()) >= m_options.chunkSamples) {
+    if (m_chunked && m_current.capacity() < std::size_t(m_options.chunkSamples)) {
+        std::vector<short> room = chunkBuffer();
+        room.assign(m_current.begin(), m_current.end());
+        m_current = std::move(room);
+    }
+    const qint64 needed = pauseNeeded();
+    // The samples go in as blocks, up to the first one where a chunk ends: the first sample, once the chunk is
+    // long enough, at which the silence has lasted long enough for a seam. Before the chunk is long enough only
+    // the silence at the block's end counts.
+    int at = 0;
+    while (at < count) {
+        const short *block = samples + at;
+        const int size = count - at;
+        int take = size;
+        bool cut = false;
+        qint64 run = m_silentRun;
+        if (m_chunked) {
+            const int unchecked =
+                static_cast<int>(std::clamp<qint64>(m_options.chunkSamples - 1 - qint64(m_current.size()), 0, size));
+            run = silentRunAfter(block, unchecked, run);
+            for (int i = unchecked; i < size; ++i) {
+                run = isQuiet(block[i]) ? run + 1 : 0;
+                if (run >= needed) {
+                    take = i + 1;
+                    cut = true;
+                    break;
+                }
+            }
+        } else {
+            run = silentRunAfter(block, size, run);
+        }
+        m_current.insert(m_current.end(), block, block + take);
+        m_silentRun = run;
+        at += take;
+        if (cut) {
             cutAtPause();
             if (stopped())
                 return false;
@@ -217,12 +284,13 @@ void ChunkedMp3Encoder::cutAtPause()
     // come out of the pause right after it, and the rest of the pause starts the next chunk.
     const qint64 pauseStart = qint64(m_current.size()) - m_silentRun;
     const qint64 end = (pauseStart + m_margin + m_frameSize - 1) / m_frameSize * m_frameSize;
-    std::vector<short> rest(m_current.begin() + end + m_drop, m_current.end());
+    std::vector<short> next = chunkBuffer();
+    next.assign(m_current.begin() + end + m_drop, m_current.end());
     m_current.resize(static_cast<std::size_t>(end));
     m_seams.push_back(m_decodedSoFar + end);
     m_decodedSoFar += end + m_drop;
     submit(std::move(m_current));
-    m_current = std::move(rest);
+    m_current = std::move(next);
     m_silentRun = qint64(m_current.size());
 }
 
@@ -276,6 +344,13 @@ void ChunkedMp3Encoder::work()
             else
                 abort();
             return;
+        }
+        // The chunk's room goes back to the producer, whose next chunks then need no new memory (a few kept).
+        chunk.samples.clear();
+        {
+            std::lock_guard locker(m_lock);
+            if (m_spare.size() < SpareBuffers)
+                m_spare.push_back(std::move(chunk.samples));
         }
         chunk.samples = {};
         writeReady();
@@ -341,6 +416,11 @@ void ChunkedMp3Encoder::writeReady()
         }
         m_frames += encoded.frames;
         m_bytes += encoded.mp3.size();
+        // The disk gets the file as it grows, not all of it in the sync at the end.
+        if (m_bytes - m_bytesAtWriteback >= WritebackBytes) {
+            m_output.startWriteback();
+            m_bytesAtWriteback = m_bytes;
+        }
         m_lastPadding = encoded.padding;
         m_chunkEnds.emplace_back(m_frames, m_bytes);
         ++m_nextWrite;
@@ -357,8 +437,27 @@ QByteArray ChunkedMp3Encoder::headerFrame() const
     return Mp3HeaderFrame::describe(m_tag, m_frames, m_bytes, m_lastPadding, m_musicCrc, m_chunkEnds);
 }
 
+void ChunkedMp3Encoder::endingSoon()
+{
+    if (m_endingSoon)
+        return;
+    m_endingSoon = true;
+    m_options.chunkSamples = std::max<qint64>(1, m_options.chunkSamples / 4);
+}
+
 bool ChunkedMp3Encoder::finish()
 {
+    // A long rest, when the chunks were not shortened already, is cut again in its pauses into pieces of at least
+    // a quarter of a chunk that are encoded at once: the file's end then waits for the encoding of a short piece,
+    // not of a whole chunk. The pause before the rest went with the last seam (or the rest is the whole sound),
+    // so its silence is counted from its start.
+    if (!stopped() && m_chunked && !m_endingSoon && qint64(m_current.size()) >= m_options.chunkSamples / 2) {
+        const std::vector<short> rest = std::move(m_current);
+        m_current = {};
+        m_silentRun = 0;
+        endingSoon();
+        push(rest.data(), static_cast<int>(rest.size()));
+    }
     if (!stopped() && (!m_current.empty() || m_nextIndex == 0))
         submit(std::move(m_current));
     m_current = {};

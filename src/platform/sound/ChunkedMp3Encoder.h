@@ -57,8 +57,12 @@ public:
     // Takes the next samples (mono, 16-bit). Waits while as many chunks as the bound allows are in the works.
     // False once the encoding has stopped: a failure (error() says why), cancel set, or abort().
     bool push(const short *samples, int count);
-    // Encodes what is left, waits for every chunk to be written and writes the header frame. False on a failure
-    // (error() says why) or when cancelled.
+    // Tells the encoder that the sound is about to end (about two chunks are left): from now on chunks end at the
+    // first pause after a quarter of the length, so that the file's end does not wait for a whole chunk's encoding.
+    void endingSoon();
+    // Encodes what is left (half a chunk or more in pieces of a quarter, cut in their pauses and encoded at once),
+    // waits for every chunk to be written and writes the header frame. False on a failure (error() says why) or
+    // when cancelled.
     bool finish();
     // Stops the encoding: a push() waiting for room returns false.
     void abort();
@@ -86,6 +90,9 @@ private:
 
     bool submit(std::vector<short> samples);
     void cutAtPause();
+    // Room for a chunk: one the workers are done with when there is one, else a new one.
+    std::vector<short> chunkBuffer();
+    qint64 pauseNeeded() const;
     void work();
     bool encodeChunk(const Chunk &chunk, Encoded &encoded);
     void writeReady();
@@ -107,6 +114,7 @@ private:
     int m_margin = 1152;
     int m_drop = 1152;
     bool m_chunked = false;
+    bool m_endingSoon = false;
 
     // The producer's side (the caller's thread).
     std::vector<short> m_current;
@@ -120,6 +128,9 @@ private:
     std::condition_variable m_workReady;
     std::condition_variable m_roomReady;
     std::vector<Chunk> m_queue; // in order, taken from the front
+    // Rooms of chunks already encoded, for the next chunks.
+    static constexpr std::size_t SpareBuffers = 2;
+    std::vector<std::vector<short>> m_spare;
     std::map<int, Encoded> m_done;
     int m_inWork = 0; // submitted and not yet written
     int m_peakInWork = 0;
@@ -134,6 +145,9 @@ private:
     int m_nextWrite = 0;
     qint64 m_frames = 0;
     qint64 m_bytes = 0;
+    // Every this many bytes the file's writing to the disk is started (AtomicFile::startWriteback()).
+    static constexpr qint64 WritebackBytes = 256 * 1024;
+    qint64 m_bytesAtWriteback = 0;
     int m_lastPadding = 0;
     std::uint16_t m_musicCrc = 0;
     QByteArray m_tag;

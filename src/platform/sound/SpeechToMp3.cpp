@@ -35,18 +35,23 @@ bool write(const Request &request, const QString &mp3Path, const std::atomic<boo
 
     // The speech, on this thread: each piece the engine makes goes to the encoder as it comes.
     const qint64 totalChars = static_cast<qint64>(request.text.toUcs4().size());
-    std::function<void(int)> wordReached;
-    if (request.progress) {
-        wordReached = [&](int position) {
-            request.progress(std::clamp<qint64>(position - 1, 0, totalChars), totalChars);
-        };
-    }
+    // The text's progress also tells the encoder when the speech is about to end: when the text left, at the
+    // samples per character so far, would make about two chunks or less.
+    qint64 samplesSoFar = 0;
+    const auto wordReached = [&](int position) {
+        const qint64 done = std::clamp<qint64>(position - 1, 0, totalChars);
+        if (request.progress)
+            request.progress(done, totalChars);
+        if (done > 0 && samplesSoFar > 0 && (totalChars - done) * samplesSoFar / done <= 2 * request.chunkSamples)
+            encoder.endingSoon();
+    };
     QString speechError;
     const bool spoken = EspeakEngine::synthesiseStream(
         request.text,
         request.voiceId,
         request.wordsPerMinute,
         [&](const short *samples, int count) {
+            samplesSoFar += count;
             return encoder.push(samples, count);
         },
         cancel,

@@ -71,8 +71,12 @@ struct Encoded
     int peakInWork = 0;
 };
 
-Encoded encode(
-    const std::vector<short> &sound, const QString &path, ChunkedMp3Encoder::Options options, int pieceSamples = 1000)
+// endingSoonAt: the sample after which the encoder is told that the sound is about to end (-1: never).
+Encoded encode(const std::vector<short> &sound,
+    const QString &path,
+    ChunkedMp3Encoder::Options options,
+    int pieceSamples = 1000,
+    qint64 endingSoonAt = -1)
 {
     AtomicFile output(path);
     EXPECT_TRUE(output.open());
@@ -85,6 +89,8 @@ Encoded encode(
             static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(pieceSamples), sound.size() - at));
         if (!encoder.push(sound.data() + at, n))
             return result;
+        if (endingSoonAt >= 0 && qint64(at) + n > endingSoonAt)
+            encoder.endingSoon();
     }
     result.ok = encoder.finish() && output.commit();
     result.seams = encoder.seams();
@@ -170,6 +176,85 @@ TEST(ChunkedMp3Encoder, DecodesToTheSoundItselfWithOneHeaderAndSilentSeams)
     EXPECT_LT(relativeDifference(decoded->samples, reference->samples), 0.2);
     // Every seam is silence, a frame either side of it included.
     for (const qint64 seam : chunked.seams)
+        EXPECT_LT(peakIn(decoded->samples, seam - 576, seam + 1152 + 576), 0.002f) << "seam at " << seam;
+}
+
+TEST(ChunkedMp3Encoder, HowTheSoundIsHandedOverChangesNothing)
+{
+    QTemporaryDir dir;
+    // Pauses just long enough for a seam and just too short, bursts shorter and longer than a chunk.
+    std::vector<short> sound = burstsAndPauses(6, 5500, 4100);
+    const std::vector<short> more = burstsAndPauses(4, 30000, 3900);
+    sound.insert(sound.end(), more.begin(), more.end());
+    const std::vector<short> last = burstsAndPauses(5, 9000, 8000);
+    sound.insert(sound.end(), last.begin(), last.end());
+    ChunkedMp3Encoder::Options options;
+    options.encoders = 2;
+    options.chunkSamples = 22050;
+    const Encoded reference = encode(sound, dir.filePath(QStringLiteral("reference.mp3")), options, 1);
+    ASSERT_TRUE(reference.ok);
+    ASSERT_GE(reference.seams.size(), 3u);
+    const QByteArray referenceBytes = readBytes(dir.filePath(QStringLiteral("reference.mp3")));
+    // One sample at a time above; here pieces that end inside pauses and bursts, and the whole sound at once.
+    for (const int piece : { 7, 997, 4410, 22050, 65536, int(sound.size()) }) {
+        const QString path = dir.filePath(QStringLiteral("pieces-%1.mp3").arg(piece));
+        const Encoded result = encode(sound, path, options, piece);
+        ASSERT_TRUE(result.ok) << "pieces of " << piece;
+        EXPECT_EQ(result.seams, reference.seams) << "pieces of " << piece;
+        EXPECT_EQ(readBytes(path), referenceBytes) << "pieces of " << piece;
+    }
+}
+
+TEST(ChunkedMp3Encoder, ALongRestIsEncodedInShorterPiecesAndTheFileKeepsItsLength)
+{
+    QTemporaryDir dir;
+    // Chunks of four seconds: the first ends in the pause after the ninth burst, and the six bursts after it
+    // (2.7 s) are the rest at the end, cut again into pieces of at least a second.
+    const std::vector<short> sound = burstsAndPauses(15, 5500, 4400);
+    ChunkedMp3Encoder::Options options;
+    options.encoders = 3;
+    options.chunkSamples = 88200;
+    const QString path = dir.filePath(QStringLiteral("rest.mp3"));
+    const Encoded result = encode(sound, path, options);
+    ASSERT_TRUE(result.ok);
+    // Whole chunks alone would make one seam: the rest (59,400 samples) is shorter than a chunk.
+    ASSERT_GE(result.seams.size(), 3u);
+    const auto decoded = decode(path);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->frames(), qint64(sound.size()));
+    for (const qint64 seam : result.seams)
+        EXPECT_LT(peakIn(decoded->samples, seam - 576, seam + 1152 + 576), 0.002f) << "seam at " << seam;
+    EXPECT_EQ(readBytes(path).count("Info"), 1);
+}
+
+TEST(ChunkedMp3Encoder, ChunksAreShorterOnceTheSoundIsAboutToEnd)
+{
+    QTemporaryDir dir;
+    // 30 bursts of 9,900 samples with their pauses; chunks of four seconds (about nine bursts) until the last
+    // ten bursts, which are told to be the end.
+    const std::vector<short> sound = burstsAndPauses(30, 5500, 4400);
+    const qint64 endingAt = 20 * 9900;
+    ChunkedMp3Encoder::Options options;
+    options.encoders = 3;
+    options.chunkSamples = 88200;
+    const QString path = dir.filePath(QStringLiteral("ending.mp3"));
+    const Encoded result = encode(sound, path, options, 4410, endingAt);
+    ASSERT_TRUE(result.ok);
+    // Whole chunks would put one seam in the last ten bursts; chunks of a quarter put one every three bursts.
+    const auto late = std::count_if(result.seams.begin(), result.seams.end(), [&](qint64 seam) {
+        return seam > endingAt;
+    });
+    EXPECT_GE(late, 3);
+    EXPECT_LE(std::count_if(result.seams.begin(),
+                  result.seams.end(),
+                  [&](qint64 seam) {
+                      return seam <= endingAt;
+                  }),
+        2);
+    const auto decoded = decode(path);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->frames(), qint64(sound.size()));
+    for (const qint64 seam : result.seams)
         EXPECT_LT(peakIn(decoded->samples, seam - 576, seam + 1152 + 576), 0.002f) << "seam at " << seam;
 }
 
