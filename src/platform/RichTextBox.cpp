@@ -235,43 +235,88 @@ void RichTextBox::setFormattedText(const QString &modelText, const QList<RangeFo
         }
         end = range.start + range.length;
     }
-    // setText keeps the format at the caret for the whole new text, and a range's format is merged over it: a
-    // range whose format adds nothing to that base changes nothing, and every other range takes its merged format
-    // at once instead of merging character by character.
+    // setText keeps the format at the caret for the whole new text, and a range's format is merged over it: each
+    // stretch goes in with the base or with its range's format merged over the base, as formatting afterwards
+    // would leave it.
     const QTextCharFormat base = textCursor().charFormat();
-    setText(modelText);
-    // Positions count in the text as the box gives it back, every break a CR LF.
-    const TextPositions positions(textAsKept(modelText));
-    // The formats merged over the base, made once for each format the ranges use (a text's runs use two).
-    QList<std::pair<QTextCharFormat, QTextCharFormat>> merged;
-    const auto mergedFormat = [&](const QTextCharFormat &format) {
-        for (const auto &[given, result] : merged) {
-            if (given == format)
-                return result;
+    // The formats merged over the base, made once for each format the ranges use (a text's runs use two); the
+    // base itself is entry 0, so that equal neighbours are found by their index.
+    QList<std::pair<QTextCharFormat, QTextCharFormat>> merged = { { QTextCharFormat(), base } };
+    const auto mergedIndex = [&](const QTextCharFormat &format) {
+        for (qsizetype i = 1; i < merged.size(); ++i) {
+            if (merged.at(i).first == format)
+                return i;
         }
         QTextCharFormat result = base;
         result.merge(format);
         merged.append({ format, result });
-        return result;
+        return result == base ? qsizetype(0) : merged.size() - 1;
     };
-    QTextDocument *doc = document();
+    const QString documentText = TextPositions::toDocumentText(modelText);
+    // Positions count in the text as the box gives it back, every break a CR LF.
+    const TextPositions positions(textAsKept(modelText));
+
+    // The new text is put into a document of its own, stretch by stretch in one forward pass, and the box takes
+    // it whole: no stretch is formatted again after it went in, and the box lays out and repaints once, not with
+    // every change.
+    QTextDocument *old = document();
+    auto *doc = new QTextDocument(this);
+    doc->setDefaultFont(old->defaultFont());
+    doc->setDefaultTextOption(old->defaultTextOption());
+    doc->setDocumentMargin(old->documentMargin());
+    doc->setIndentWidth(old->indentWidth());
+    doc->setDefaultStyleSheet(old->defaultStyleSheet());
+    doc->setUseDesignMetrics(old->useDesignMetrics());
+    doc->setMaximumBlockCount(old->maximumBlockCount());
+    doc->setDefaultCursorMoveStyle(old->defaultCursorMoveStyle());
+    doc->setBaseUrl(old->baseUrl());
     // No undo history for the new text, as setText keeps none.
-    const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
-    QTextCursor c(doc);
-    c.beginEditBlock();
-    for (const RangeFormat &range : ranges) {
-        if (range.length <= 0)
-            continue;
-        const QTextCharFormat format = mergedFormat(range.format);
-        if (format == base)
-            continue;
-        c.setPosition(int(positions.toDocument(range.start)));
-        c.setPosition(int(positions.toDocument(range.start + range.length)), QTextCursor::KeepAnchor);
-        c.setCharFormat(format);
+    {
+        QTextCursor c(doc);
+        c.beginEditBlock();
+        // The stretch waiting to go in, so that neighbours of one format go in at once.
+        qsizetype from = 0;
+        qsizetype to = 0;
+        qsizetype format = 0;
+        const auto put = [&](qsizetype stretchEnd, qsizetype stretchFormat) {
+            if (stretchEnd <= to)
+                return;
+            if (stretchFormat != format && to > from) {
+                c.insertText(documentText.sliced(from, to - from), merged.at(format).second);
+                from = to;
+            }
+            format = stretchFormat;
+            to = stretchEnd;
+        };
+        for (const RangeFormat &range : ranges) {
+            if (range.length <= 0)
+                continue;
+            put(positions.toDocument(range.start), 0);
+            put(positions.toDocument(range.start + range.length), mergedIndex(range.format));
+        }
+        put(documentText.size(), 0);
+        if (to > from)
+            c.insertText(documentText.sliced(from, to - from), merged.at(format).second);
+        c.endEditBlock();
     }
-    c.endEditBlock();
-    doc->setUndoRedoEnabled(undo);
+    doc->setUndoRedoEnabled(old->isUndoRedoEnabled());
+    const bool locked = m_lockDepth > 0;
+    if (locked)
+        m_lockCursor.endEditBlock();
+    // The box deletes the document it made itself; the ones put in here are the box's children.
+    const bool oldIsOurs = old->parent() == this;
+    setDocument(doc);
+    if (oldIsOurs)
+        delete old;
+    // The caret at the start, taking the base for what is typed there, as after setText.
+    QTextCursor caret(doc);
+    caret.setCharFormat(base);
+    setTextCursor(caret);
+    if (locked) {
+        m_lockCursor = QTextCursor(doc);
+        m_lockCursor.beginEditBlock();
+    }
 }
 
 void RichTextBox::setRangeColor(qsizetype start, qsizetype length, const QColor &color)
