@@ -239,6 +239,9 @@ TEST(RichTextBoxRanges, ATextFormattedAsItGoesInIsTheTextFormattedAfterwards)
         // Ranges that start or end inside a CR LF, meet, leave gaps, reach past the end or are empty.
         { odd, { { 1, 2, chinese }, { 3, 0, red }, { 3, 2, english }, { 7, 3, bold }, { 12, 100, red } } },
         { odd, { { 0, odd.size(), chinese } } },
+        // A text whose breaks are all CR LF goes in as it is: ranges that end and start between a CR and its LF,
+        // and one over a whole line.
+        { mixed, { { 0, 12, red }, { 12, 5, chinese }, { 17, 9, bold }, { 26, 7, english } } },
         { mixed, {} },
         { QString(), { { 0, 3, red } } },
         // Out of order or overlapping: formatted after the text went in.
