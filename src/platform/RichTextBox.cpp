@@ -126,8 +126,7 @@ public:
     explicit BlockWalk(const QTextDocument &doc)
         : m_doc(doc)
         , m_modelLength(doc.characterCount() - 1 + doc.blockCount() - 1)
-    {
-    }
+    { }
 
     qsizetype toDocument(qsizetype modelPos)
     {
