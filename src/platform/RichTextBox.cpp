@@ -53,17 +53,13 @@ qsizetype firstChangeToKeep(QStringView text, qsizetype from = 0)
 {
     for (qsizetype i = from; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        // Only these characters change; everything else is kept.
-        if (c != u'\r' && c != u'\n' && c < 0x2028)
+        // Only these characters change; everything else (letters, and Chinese above U+2029) is kept.
+        if ((c > u'\r' && c < 0x2028) || (c > 0x2029 && c != 0xFDD0 && c != 0xFDD1) || (c < u'\r' && c != u'\n'))
             continue;
-        if (c == u'\r') {
-            if (i + 1 >= text.size() || text[i + 1] != u'\n')
-                return i;
-            ++i;
-        } else if (c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == 0xFDD0
-            || c == 0xFDD1) {
+        // A CR with its LF is kept; every other of them is changed.
+        if (c != u'\r' || i + 1 >= text.size() || text[i + 1] != u'\n')
             return i;
-        }
+        ++i;
     }
     return -1;
 }
