@@ -285,25 +285,38 @@ void RichTextBox::setFormattedText(const QString &modelText, const QList<RangeFo
         return modelPos;
     };
 
-    // The new text is put into a document of its own, stretch by stretch in one forward pass, and the box takes
-    // it whole: no stretch is formatted again after it went in, and the box lays out and repaints once, not with
-    // every change.
+    // The new text goes in stretch by stretch in one forward pass, each with its format: no stretch is formatted
+    // again after it went in. A long text goes into a document of its own, which the box then takes whole, so
+    // the box's layout starts once on the finished text (and lays out only what is shown); a short one goes into
+    // the box's own document in one edit, since a new document would be laid out twice by the box.
     QTextDocument *old = document();
-    auto *doc = new QTextDocument(this);
-    doc->setDefaultFont(old->defaultFont());
-    doc->setDefaultTextOption(old->defaultTextOption());
-    doc->setDocumentMargin(old->documentMargin());
-    doc->setIndentWidth(old->indentWidth());
-    doc->setDefaultStyleSheet(old->defaultStyleSheet());
-    doc->setUseDesignMetrics(old->useDesignMetrics());
-    doc->setMaximumBlockCount(old->maximumBlockCount());
-    doc->setDefaultCursorMoveStyle(old->defaultCursorMoveStyle());
-    doc->setBaseUrl(old->baseUrl());
+    const bool newDocument = documentText.size() >= NewDocumentFrom;
+    QTextDocument *doc = old;
+    if (newDocument) {
+        doc = new QTextDocument(this);
+        doc->setDefaultFont(old->defaultFont());
+        doc->setDefaultTextOption(old->defaultTextOption());
+        doc->setDocumentMargin(old->documentMargin());
+        doc->setIndentWidth(old->indentWidth());
+        doc->setDefaultStyleSheet(old->defaultStyleSheet());
+        doc->setUseDesignMetrics(old->useDesignMetrics());
+        doc->setMaximumBlockCount(old->maximumBlockCount());
+        doc->setDefaultCursorMoveStyle(old->defaultCursorMoveStyle());
+        doc->setBaseUrl(old->baseUrl());
+    }
     // No undo history for the new text, as setText keeps none.
+    const bool undo = old->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
     {
         QTextCursor c(doc);
         c.beginEditBlock();
+        if (!newDocument) {
+            // The old text goes, and the new one starts, as setText starts it, in a block without format.
+            c.select(QTextCursor::Document);
+            c.removeSelectedText();
+            c.setBlockFormat(QTextBlockFormat());
+            c.setBlockCharFormat(QTextCharFormat());
+        }
         // The stretch waiting to go in, so that neighbours of one format go in at once.
         qsizetype from = 0;
         qsizetype to = 0;
@@ -329,23 +342,25 @@ void RichTextBox::setFormattedText(const QString &modelText, const QList<RangeFo
             c.insertText(documentText.sliced(from, to - from), merged.at(format).second);
         c.endEditBlock();
     }
-    doc->setUndoRedoEnabled(old->isUndoRedoEnabled());
-    const bool locked = m_lockDepth > 0;
-    if (locked)
-        m_lockCursor.endEditBlock();
-    // The box deletes the document it made itself; the ones put in here are the box's children.
-    const bool oldIsOurs = old->parent() == this;
-    setDocument(doc);
-    if (oldIsOurs)
-        delete old;
+    doc->setUndoRedoEnabled(undo);
+    if (newDocument) {
+        const bool locked = m_lockDepth > 0;
+        if (locked)
+            m_lockCursor.endEditBlock();
+        // The box deletes the document it made itself; the ones put in here are the box's children.
+        const bool oldIsOurs = old->parent() == this;
+        setDocument(doc);
+        if (oldIsOurs)
+            delete old;
+        if (locked) {
+            m_lockCursor = QTextCursor(doc);
+            m_lockCursor.beginEditBlock();
+        }
+    }
     // The caret at the start, taking the base for what is typed there, as after setText.
     QTextCursor caret(doc);
     caret.setCharFormat(base);
     setTextCursor(caret);
-    if (locked) {
-        m_lockCursor = QTextCursor(doc);
-        m_lockCursor.beginEditBlock();
-    }
 }
 
 void RichTextBox::setRangeColor(qsizetype start, qsizetype length, const QColor &color)

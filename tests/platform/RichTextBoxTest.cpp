@@ -232,7 +232,7 @@ TEST(RichTextBoxRanges, ATextFormattedAsItGoesInIsTheTextFormattedAfterwards)
     const QString mixed = QStringLiteral(" Hello!\u3000你好！\r\n How are you?\u3000你好吗？\r\nThe end.\r\n");
     const QString odd = QStringLiteral("\r\nA\rB\nC") + QChar(QChar::LineSeparator) + QStringLiteral("D")
         + QChar(QChar::ParagraphSeparator) + QStringLiteral("E\r\n\r\n中");
-    const QList<Case> cases = {
+    const QList<Case> shortCases = {
         // A text's runs: English from the previous line's CR LF, Chinese up to its line's CR LF; the lines after
         // the last Chinese part in no run.
         { mixed, { { 0, 7, english }, { 7, 4, chinese }, { 11, 15, english }, { 26, 5, chinese } } },
@@ -248,6 +248,21 @@ TEST(RichTextBoxRanges, ATextFormattedAsItGoesInIsTheTextFormattedAfterwards)
         { mixed, { { 11, 15, english }, { 0, 7, chinese } } },
         { mixed, { { 0, 9, english }, { 5, 4, red } } },
     };
+    // Each again after lines enough to make it a long text, which goes into a document of its own.
+    QList<Case> cases = shortCases;
+    QString lines;
+    QList<Range> lineRanges;
+    while (lines.size() < 2 * RichTextBox::NewDocumentFrom) {
+        lineRanges.append({ lines.size() + 2, 4, english });
+        lineRanges.append({ lines.size() + 6, 3, chinese });
+        lines += QStringLiteral("\r\nLine 中文行");
+    }
+    for (const Case &c : shortCases) {
+        Case long_ { lines + c.text, lineRanges };
+        for (const Range &r : c.ranges)
+            long_.ranges.append({ lines.size() + r.start, r.length, r.format });
+        cases.append(long_);
+    }
     // What the caret stands on before the new text: nothing formatted, a red word, a Chinese run.
     const QList<qsizetype> carets = { 0, 2, 9 };
     for (qsizetype i = 0; i < cases.size(); ++i) {
