@@ -321,13 +321,16 @@ void RichTextBox::setFormattedText(const QString &modelText, const QList<RangeFo
         qsizetype from = 0;
         qsizetype to = 0;
         qsizetype format = 0;
+        // The document copies what goes in, so each stretch is handed over in place, without a copy of its own.
+        const auto insert = [&] {
+            c.insertText(QString::fromRawData(documentText.constData() + from, to - from), merged.at(format).second);
+            from = to;
+        };
         const auto put = [&](qsizetype stretchEnd, qsizetype stretchFormat) {
             if (stretchEnd <= to)
                 return;
-            if (stretchFormat != format && to > from) {
-                c.insertText(documentText.sliced(from, to - from), merged.at(format).second);
-                from = to;
-            }
+            if (stretchFormat != format && to > from)
+                insert();
             format = stretchFormat;
             to = stretchEnd;
         };
@@ -339,7 +342,7 @@ void RichTextBox::setFormattedText(const QString &modelText, const QList<RangeFo
         }
         put(documentText.size(), 0);
         if (to > from)
-            c.insertText(documentText.sliced(from, to - from), merged.at(format).second);
+            insert();
         c.endEditBlock();
     }
     doc->setUndoRedoEnabled(undo);
