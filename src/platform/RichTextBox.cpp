@@ -45,50 +45,52 @@ void RichTextBox::setText(const QString &modelText)
     setPlainText(TextPositions::toDocumentText(modelText));
 }
 
+namespace {
+
+// The first character of a text that a box keeps otherwise: a break other than CR LF (a lone CR or LF, U+2029,
+// the frame marks U+FDD0 and U+FDD1) or a line separator U+2028; -1 when the text is kept as it is.
+qsizetype firstChangeToKeep(QStringView text, qsizetype from = 0)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        // Only these characters change; everything else (letters, and Chinese above U+2029) is kept.
+        if ((c > u'\r' && c < 0x2028) || (c > 0x2029 && c != 0xFDD0 && c != 0xFDD1) || (c < u'\r' && c != u'\n'))
+            continue;
+        // A CR with its LF is kept; every other of them is changed.
+        if (c != u'\r' || i + 1 >= text.size() || text[i + 1] != u'\n')
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+} // namespace
+
 QString RichTextBox::textAsKept(const QString &modelText)
 {
-    // Most texts already end every line in CR LF and hold none of the other breaks: kept as they are.
-    const auto needsChange = [&](qsizetype i) {
-        const char16_t c = modelText[i].unicode();
-        if (c == u'\r')
-            return i + 1 >= modelText.size() || modelText[i + 1] != u'\n';
-        if (c == u'\n')
-            return i == 0 || modelText[i - 1] != u'\r';
-        return c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1;
-    };
-    bool same = true;
-    for (qsizetype i = 0; i < modelText.size() && same; ++i) {
-        const char16_t c = modelText[i].unicode();
-        if ((c == u'\r' || c == u'\n' || c >= 0x2028) && needsChange(i))
-            same = false;
-    }
-    if (same)
+    // Most texts already end every line in CR LF and hold none of the other breaks: kept as they are, after one
+    // look at each character. Otherwise the scan goes on from the first change, writing as it goes.
+    qsizetype i = firstChangeToKeep(modelText);
+    if (i < 0)
         return modelText;
     const QStringView text(modelText);
     QString out;
-    out.reserve(modelText.size());
+    out.reserve(modelText.size() + 16);
     qsizetype from = 0;
-    const auto breakAt = [&](qsizetype i, qsizetype length) {
+    while (i >= 0) {
+        // The stretch before the change goes over whole.
         out += text.sliced(from, i - from);
-        out += QLatin1String("\r\n");
-        from = i + length;
-    };
-    for (qsizetype i = 0; i < modelText.size(); ++i) {
-        const char16_t c = modelText[i].unicode();
-        // Only the characters below are changed; the stretches between them go over whole.
-        if (c != u'\r' && c != u'\n' && c < 0x2028)
-            continue;
-        if (c == u'\r') {
-            const qsizetype length = i + 1 < modelText.size() && modelText[i + 1] == u'\n' ? 2 : 1;
-            breakAt(i, length);
-            i += length - 1;
-        } else if (c == u'\n' || c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1) {
-            breakAt(i, 1);
-        } else if (c == QChar::LineSeparator) {
-            out += text.sliced(from, i - from);
+        const char16_t c = text[i].unicode();
+        qsizetype length = 1;
+        if (c == QChar::LineSeparator) {
             out += u'\n';
-            from = i + 1;
+        } else {
+            out += QLatin1String("\r\n");
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                length = 2;
         }
+        from = i + length;
+        i = firstChangeToKeep(text, from);
     }
     out += text.sliced(from);
     return out;
@@ -108,25 +110,63 @@ qsizetype RichTextBox::toModel(qsizetype documentPos) const
     return documentPos + doc->findBlock(int(documentPos)).blockNumber();
 }
 
+namespace {
+
+// Converts model positions to document positions over a document's blocks: a model position is its block's
+// document position plus the block's number (one CR LF more for every block before it). The first position, and
+// any before the last one, finds its block by a binary search; ascending positions walk on from the block of the
+// last one, so a pass over the text visits each block once.
+class BlockWalk
+{
+public:
+    explicit BlockWalk(const QTextDocument &doc)
+        : m_doc(doc)
+        , m_modelLength(doc.characterCount() - 1 + doc.blockCount() - 1)
+    { }
+
+    qsizetype toDocument(qsizetype modelPos)
+    {
+        modelPos = std::clamp<qsizetype>(modelPos, 0, m_modelLength);
+        if (!m_block.isValid() || m_block.position() + m_number > modelPos)
+            find(modelPos);
+        for (QTextBlock next = m_block.next(); next.isValid() && next.position() + m_number + 1 <= modelPos;
+             next = m_block.next()) {
+            m_block = next;
+            ++m_number;
+        }
+        const qsizetype lineLength = m_block.length() - 1;
+        // Between the CR and the LF of a break: the break.
+        return m_block.position() + std::min(modelPos - (m_block.position() + m_number), lineLength);
+    }
+
+private:
+    // The last block whose model start is at or before modelPos.
+    void find(qsizetype modelPos)
+    {
+        int lo = 0;
+        int hi = m_doc.blockCount() - 1;
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (m_doc.findBlockByNumber(mid).position() + mid <= modelPos)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        m_block = m_doc.findBlockByNumber(lo);
+        m_number = lo;
+    }
+
+    const QTextDocument &m_doc;
+    const qsizetype m_modelLength;
+    QTextBlock m_block;
+    qsizetype m_number = 0;
+};
+
+} // namespace
+
 qsizetype RichTextBox::toDocument(qsizetype modelPos) const
 {
-    const QTextDocument *doc = document();
-    modelPos = std::clamp<qsizetype>(modelPos, 0, textLength());
-    // The last block whose model start (position + number) is at or before modelPos.
-    int lo = 0;
-    int hi = doc->blockCount() - 1;
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        const QTextBlock b = doc->findBlockByNumber(mid);
-        if (b.position() + mid <= modelPos)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    const QTextBlock block = doc->findBlockByNumber(lo);
-    const qsizetype lineLength = block.length() - 1;
-    const qsizetype offset = std::min(modelPos - (block.position() + lo), lineLength); // between CR and LF: the break
-    return block.position() + offset;
+    return BlockWalk(*document()).toDocument(modelPos);
 }
 
 QTextCursor RichTextBox::cursorFor(qsizetype start, qsizetype length) const
@@ -181,37 +221,14 @@ void RichTextBox::formatRange(qsizetype start, qsizetype length, const QTextChar
 
 void RichTextBox::formatRanges(const QList<RangeFormat> &ranges)
 {
-    QTextDocument *doc = document();
-    const qsizetype modelLength = textLength();
-    // The block holding the last position converted, its document position and its number: a model position is
-    // its block's document position plus the block's number (one CR LF more for every block before it).
-    QTextBlock block = doc->begin();
-    qsizetype position = 0;
-    qsizetype number = 0;
-    const auto toDocumentFrom = [&](qsizetype modelPos) {
-        modelPos = std::clamp<qsizetype>(modelPos, 0, modelLength);
-        if (position + number > modelPos) {
-            block = doc->begin();
-            position = 0;
-            number = 0;
-        }
-        for (QTextBlock next = block.next(); next.isValid() && position + block.length() + number + 1 <= modelPos;
-             next = block.next()) {
-            position += block.length();
-            block = next;
-            ++number;
-        }
-        const qsizetype lineLength = block.length() - 1;
-        // Between the CR and the LF of a break: the break.
-        return position + std::min(modelPos - (position + number), lineLength);
-    };
-    QTextCursor c(doc);
+    BlockWalk walk(*document());
+    QTextCursor c(document());
     c.beginEditBlock();
     for (const RangeFormat &range : ranges) {
         if (range.length <= 0)
             continue;
-        const qsizetype from = toDocumentFrom(range.start);
-        const qsizetype to = toDocumentFrom(range.start + range.length);
+        const qsizetype from = walk.toDocument(range.start);
+        const qsizetype to = walk.toDocument(range.start + range.length);
         c.setPosition(int(from));
         c.setPosition(int(to), QTextCursor::KeepAnchor);
         c.mergeCharFormat(range.format);
@@ -235,43 +252,118 @@ void RichTextBox::setFormattedText(const QString &modelText, const QList<RangeFo
         }
         end = range.start + range.length;
     }
-    // setText keeps the format at the caret for the whole new text, and a range's format is merged over it: a
-    // range whose format adds nothing to that base changes nothing, and every other range takes its merged format
-    // at once instead of merging character by character.
+    // setText keeps the format at the caret for the whole new text, and a range's format is merged over it: each
+    // stretch goes in with the base or with its range's format merged over the base, as formatting afterwards
+    // would leave it.
     const QTextCharFormat base = textCursor().charFormat();
-    setText(modelText);
-    // Positions count in the text as the box gives it back, every break a CR LF.
-    const TextPositions positions(textAsKept(modelText));
-    // The formats merged over the base, made once for each format the ranges use (a text's runs use two).
-    QList<std::pair<QTextCharFormat, QTextCharFormat>> merged;
-    const auto mergedFormat = [&](const QTextCharFormat &format) {
-        for (const auto &[given, result] : merged) {
-            if (given == format)
-                return result;
+    // The formats merged over the base, made once for each format the ranges use (a text's runs use two); the
+    // base itself is entry 0, so that equal neighbours are found by their index.
+    QList<std::pair<QTextCharFormat, QTextCharFormat>> merged = { { QTextCharFormat(), base } };
+    const auto mergedIndex = [&](const QTextCharFormat &format) {
+        for (qsizetype i = 1; i < merged.size(); ++i) {
+            if (merged.at(i).first == format)
+                return i;
         }
         QTextCharFormat result = base;
         result.merge(format);
         merged.append({ format, result });
-        return result;
+        return result == base ? qsizetype(0) : merged.size() - 1;
     };
-    QTextDocument *doc = document();
-    // No undo history for the new text, as setText keeps none.
-    const bool undo = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(false);
-    QTextCursor c(doc);
-    c.beginEditBlock();
-    for (const RangeFormat &range : ranges) {
-        if (range.length <= 0)
-            continue;
-        const QTextCharFormat format = mergedFormat(range.format);
-        if (format == base)
-            continue;
-        c.setPosition(int(positions.toDocument(range.start)));
-        c.setPosition(int(positions.toDocument(range.start + range.length)), QTextCursor::KeepAnchor);
-        c.setCharFormat(format);
+    // Positions count in the text as the box gives it back, every break a CR LF. A text that is kept as it is
+    // goes in as it is (a CR LF is one break to the document), each stretch's ends moved off the middle of a CR LF
+    // to its start, where the document position of the break is; any other text goes in as the document holds it.
+    const bool asKept = firstChangeToKeep(modelText) < 0;
+    const QString documentText = asKept ? modelText : TextPositions::toDocumentText(modelText);
+    const TextPositions positions = asKept ? TextPositions() : TextPositions(textAsKept(modelText));
+    const auto toSource = [&](qsizetype modelPos) {
+        if (!asKept)
+            return positions.toDocument(modelPos);
+        modelPos = std::clamp<qsizetype>(modelPos, 0, modelText.size());
+        if (modelPos > 0 && modelPos < modelText.size() && modelText[modelPos - 1] == u'\r'
+            && modelText[modelPos] == u'\n')
+            --modelPos;
+        return modelPos;
+    };
+
+    // The new text goes in stretch by stretch in one forward pass, each with its format: no stretch is formatted
+    // again after it went in. A long text goes into a document of its own, which the box then takes whole, so
+    // the box's layout starts once on the finished text (and lays out only what is shown); a short one goes into
+    // the box's own document in one edit, since a new document would be laid out twice by the box.
+    QTextDocument *old = document();
+    const bool newDocument = documentText.size() >= NewDocumentFrom;
+    QTextDocument *doc = old;
+    if (newDocument) {
+        doc = new QTextDocument(this);
+        doc->setDefaultFont(old->defaultFont());
+        doc->setDefaultTextOption(old->defaultTextOption());
+        doc->setDocumentMargin(old->documentMargin());
+        doc->setIndentWidth(old->indentWidth());
+        doc->setDefaultStyleSheet(old->defaultStyleSheet());
+        doc->setUseDesignMetrics(old->useDesignMetrics());
+        doc->setMaximumBlockCount(old->maximumBlockCount());
+        doc->setDefaultCursorMoveStyle(old->defaultCursorMoveStyle());
+        doc->setBaseUrl(old->baseUrl());
     }
-    c.endEditBlock();
+    // No undo history for the new text, as setText keeps none.
+    const bool undo = old->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    {
+        QTextCursor c(doc);
+        c.beginEditBlock();
+        if (!newDocument) {
+            // The old text goes, and the new one starts, as setText starts it, in a block without format.
+            c.select(QTextCursor::Document);
+            c.removeSelectedText();
+            c.setBlockFormat(QTextBlockFormat());
+            c.setBlockCharFormat(QTextCharFormat());
+        }
+        // The stretch waiting to go in, so that neighbours of one format go in at once.
+        qsizetype from = 0;
+        qsizetype to = 0;
+        qsizetype format = 0;
+        // The document copies what goes in, so each stretch is handed over in place, without a copy of its own.
+        const auto insert = [&] {
+            c.insertText(QString::fromRawData(documentText.constData() + from, to - from), merged.at(format).second);
+            from = to;
+        };
+        const auto put = [&](qsizetype stretchEnd, qsizetype stretchFormat) {
+            if (stretchEnd <= to)
+                return;
+            if (stretchFormat != format && to > from)
+                insert();
+            format = stretchFormat;
+            to = stretchEnd;
+        };
+        for (const RangeFormat &range : ranges) {
+            if (range.length <= 0)
+                continue;
+            put(toSource(range.start), 0);
+            put(toSource(range.start + range.length), mergedIndex(range.format));
+        }
+        put(documentText.size(), 0);
+        if (to > from)
+            insert();
+        c.endEditBlock();
+    }
     doc->setUndoRedoEnabled(undo);
+    if (newDocument) {
+        const bool locked = m_lockDepth > 0;
+        if (locked)
+            m_lockCursor.endEditBlock();
+        // The box deletes the document it made itself; the ones put in here are the box's children.
+        const bool oldIsOurs = old->parent() == this;
+        setDocument(doc);
+        if (oldIsOurs)
+            delete old;
+        if (locked) {
+            m_lockCursor = QTextCursor(doc);
+            m_lockCursor.beginEditBlock();
+        }
+    }
+    // The caret at the start, taking the base for what is typed there, as after setText.
+    QTextCursor caret(doc);
+    caret.setCharFormat(base);
+    setTextCursor(caret);
 }
 
 void RichTextBox::setRangeColor(qsizetype start, qsizetype length, const QColor &color)

@@ -58,8 +58,11 @@ public:
     // Replaces the whole text as setText does and formats the ranges as formatRanges does, in one pass: each
     // stretch goes in once, with its format, so nothing is formatted again after it was put in. Ranges in
     // ascending order of their starts, none overlapping the one before (as a text's runs come); other ranges are
-    // formatted after the text was put in, the slow way.
+    // formatted after the text was put in, the slow way. In the quick way a text of NewDocumentFrom characters or
+    // more is put into a new document, which the box takes in place of its own (with its settings: font, margins,
+    // undo): a pointer to the box's document, or a connection to it, made before does not reach the new one.
     void setFormattedText(const QString &modelText, const QList<RangeFormat> &ranges);
+    static constexpr qsizetype NewDocumentFrom = 4096;
     void setRangeColor(qsizetype start, qsizetype length, const QColor &color);
     void setRangeFontFamily(qsizetype start, qsizetype length, const QString &family);
     void setRangeFontSize(qsizetype start, qsizetype length, qreal pointSize);

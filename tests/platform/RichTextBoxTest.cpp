@@ -232,19 +232,37 @@ TEST(RichTextBoxRanges, ATextFormattedAsItGoesInIsTheTextFormattedAfterwards)
     const QString mixed = QStringLiteral(" Hello!\u3000你好！\r\n How are you?\u3000你好吗？\r\nThe end.\r\n");
     const QString odd = QStringLiteral("\r\nA\rB\nC") + QChar(QChar::LineSeparator) + QStringLiteral("D")
         + QChar(QChar::ParagraphSeparator) + QStringLiteral("E\r\n\r\n中");
-    const QList<Case> cases = {
+    const QList<Case> shortCases = {
         // A text's runs: English from the previous line's CR LF, Chinese up to its line's CR LF; the lines after
         // the last Chinese part in no run.
         { mixed, { { 0, 7, english }, { 7, 4, chinese }, { 11, 15, english }, { 26, 5, chinese } } },
         // Ranges that start or end inside a CR LF, meet, leave gaps, reach past the end or are empty.
         { odd, { { 1, 2, chinese }, { 3, 0, red }, { 3, 2, english }, { 7, 3, bold }, { 12, 100, red } } },
         { odd, { { 0, odd.size(), chinese } } },
+        // A text whose breaks are all CR LF goes in as it is: ranges that end and start between a CR and its LF,
+        // and one over a whole line.
+        { mixed, { { 0, 12, red }, { 12, 5, chinese }, { 17, 9, bold }, { 26, 7, english } } },
         { mixed, {} },
         { QString(), { { 0, 3, red } } },
         // Out of order or overlapping: formatted after the text went in.
         { mixed, { { 11, 15, english }, { 0, 7, chinese } } },
         { mixed, { { 0, 9, english }, { 5, 4, red } } },
     };
+    // Each again after lines enough to make it a long text, which goes into a document of its own.
+    QList<Case> cases = shortCases;
+    QString lines;
+    QList<Range> lineRanges;
+    while (lines.size() < 2 * RichTextBox::NewDocumentFrom) {
+        lineRanges.append({ lines.size() + 2, 4, english });
+        lineRanges.append({ lines.size() + 6, 3, chinese });
+        lines += QStringLiteral("\r\nLine 中文行");
+    }
+    for (const Case &c : shortCases) {
+        Case long_ { lines + c.text, lineRanges };
+        for (const Range &r : c.ranges)
+            long_.ranges.append({ lines.size() + r.start, r.length, r.format });
+        cases.append(long_);
+    }
     // What the caret stands on before the new text: nothing formatted, a red word, a Chinese run.
     const QList<qsizetype> carets = { 0, 2, 9 };
     for (qsizetype i = 0; i < cases.size(); ++i) {
