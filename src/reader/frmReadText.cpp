@@ -567,7 +567,8 @@ void frmReadText::placeCharacters()
 // Reading speed and repeat count from the settings, else the main window's.
 void frmReadText::loadSettings()
 {
-    // The main window's choices, or its defaults without a main window, stand in for an entry that holds no number.
+    // The study's choices, or the settings table's defaults without a study, stand in for an entry that holds no
+    // number.
     double windowSpeed = static_cast<double>(Settings::defaultNumber(Settings::Speed));
     double windowRepeatTimes = static_cast<double>(Settings::defaultNumber(Settings::RepeatTimes));
     if (m_services.session) {
