@@ -18,6 +18,7 @@
 #include "reader/ReaderMaterial.h"
 #include "reader/ReaderSearch.h"
 #include "reader/frmReadText.h"
+#include "shell/FeatureWindowServices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,7 +37,7 @@ frmReadText *reader()
     if (!main)
         return nullptr;
     if (!isFormLoaded<frmReadText>()) {
-        ReaderServices services = ReaderServices::ofMainWindow(*main);
+        ReaderServices services = FeatureWindowServices::reader(*main);
         frmReadText::open(services);
     }
     return frmReadText::instance();

@@ -2,7 +2,6 @@
 
 #include "desktop/DesktopTextTree.h"
 #include "mainwindow/LibraryTree.h"
-#include "mainwindow/frmMarvolen.h"
 #include "platform/BgrColor.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -97,20 +96,6 @@ QPushButton *button(QWidget *parent, const QString &text, const char *name, cons
 }
 
 } // namespace
-
-DesktopEnglishServices DesktopEnglishServices::fromMainWindow()
-{
-    frmMarvolen &main = form<frmMarvolen>();
-    StudySession &library = main.session();
-    DesktopEnglishServices services;
-    services.library = { &library.cnMain(), &library.cnVoiceText(), &library.cnMyText(), library.VoiceTextDataOld() };
-    services.holder = &main.holds();
-    return services;
-}
-
-frmDesktopEnglish::frmDesktopEnglish()
-    : frmDesktopEnglish(DesktopEnglishServices::fromMainWindow())
-{ }
 
 frmDesktopEnglish::frmDesktopEnglish(const DesktopEnglishServices &services, QWidget *parent)
     : Form(parent)

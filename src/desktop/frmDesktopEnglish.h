@@ -34,9 +34,6 @@ struct DesktopEnglishServices
     Clock *clock = nullptr; // nullptr: Clock::current()
     // The colour dialog: the chosen colour, or nullopt when the learner cancels.
     std::function<std::optional<QColor>(const QColor &initial)> chooseColor;
-
-    // The floating window's libraries and holds, the program's desktop and clock, Qt's colour dialog.
-    static DesktopEnglishServices fromMainWindow();
 };
 
 // "Marvolen-桌面英语设置": the learner picks a text of the library, lays it out over a small copy of the desktop
@@ -46,8 +43,6 @@ class frmDesktopEnglish : public Form
     Q_OBJECT
 
 public:
-    // Over the floating window's services (how the program's menu and start-up create it).
-    frmDesktopEnglish();
     explicit frmDesktopEnglish(const DesktopEnglishServices &services, QWidget *parent = nullptr);
     ~frmDesktopEnglish() override;
 

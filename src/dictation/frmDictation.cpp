@@ -7,11 +7,12 @@
 #include "dictation/DictationWordPick.h"
 #include "library/DictationMarks.h"
 #include "library/LibraryConnections.h"
+#include "mainwindow/FloatingWindowServices.h"
 #include "mainwindow/LibraryTree.h"
 #include "mainwindow/SentenceSpeech.h"
+#include "mainwindow/StudySession.h"
 #include "mainwindow/StudySwitches.h"
 #include "mainwindow/frmDictionary.h"
-#include "mainwindow/frmMarvolen.h"
 #include "platform/Prompt.h"
 #include "platform/RichTextBox.h"
 #include "platform/Runtime.h"
@@ -98,19 +99,6 @@ frmDictation::frmDictation(const DictationServices &services, DictationFields &f
 }
 
 frmDictation::~frmDictation() = default;
-
-DictationServices DictationServices::ofMainWindow(frmMarvolen &main)
-{
-    DictationServices services;
-    const FloatingWindowServices window = main.windowServices();
-    services.session = window.session;
-    services.playback = window.playback;
-    services.characters = window.characters;
-    services.placement = window.placement;
-    services.display = window.display;
-    services.holder = &window.placement->holds();
-    return services;
-}
 
 DictationFields &frmDictation::runFields()
 {
@@ -600,7 +588,7 @@ void frmDictation::showSentence()
     case Material::Kind::Lesson:
         // The lesson cutter stores each sentence as it stands, so it only needs unscrambling.
         english = unscrambled;
-        chinese = frmMarvolen::LessonChineseLine;
+        chinese = StudySession::LessonChineseLine;
         break;
     case Material::Kind::None:
         // Nothing loaded yet: the main window's current sentence, read by the kind of its scene.

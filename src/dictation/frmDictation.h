@@ -29,7 +29,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class RichTextBox;
 class Timer;
-class frmMarvolen;
 
 // What the dictation window is given: the learner's study (its sentence set and libraries, its reading choices,
 // cycle and run-time switches), what it uses of the floating window (the recorded voice, the first character, the
@@ -49,10 +48,6 @@ struct DictationServices
     Clock *clock = nullptr; // nullptr: the current clock
     // The seed of each shuffle of the reading order; a fine clock when empty.
     std::function<quint64()> seed;
-
-    // The learner's study, the floating window's groups and holds; the music command, the clock and the seed are the
-    // caller's.
-    static DictationServices ofMainWindow(frmMarvolen &main);
 };
 
 // The window's fields. They outlive the window's controls: the marks and the reading order of the material

@@ -5,11 +5,9 @@
 #include "editor/OwnLibrary.h"
 #include "editor/OwnLibraryWriter.h"
 #include "mainwindow/LibraryTree.h"
-#include "mainwindow/frmMarvolen.h"
 #include "platform/Clipboard.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompt.h"
-#include "platform/QtFileChooser.h"
 #include "platform/RichTextBox.h"
 #include "platform/Runtime.h"
 #include "platform/TextFileReader.h"
@@ -80,27 +78,6 @@ const QString frmAddEdit::DialogueHint =
     QStringLiteral("保存为'情景对话'，格式是一句英文一句中文。英文在前，中文在后。");
 const QString frmAddEdit::ArticleHint =
     QStringLiteral("保存为'普通文档'，格式是一段英文之后紧跟中文翻译。英文和中文之间不要分段");
-
-EditorServices EditorServices::ofMainWindow()
-{
-    static QtFileChooser files;
-    static QtClipboard clipboard;
-    frmMarvolen &main = form<frmMarvolen>();
-    const FloatingWindowServices window = main.windowServices();
-    EditorServices services;
-    services.holder = &window.placement->holds();
-    services.library = &window.session->cnMyText();
-    services.files = &files;
-    services.clipboard = &clipboard;
-    // The editor may close after the floating window has gone: then there are no characters to ask.
-    services.characters = [characters = window.characters,
-                              floatingWindow = QPointer<QObject>(&main)]() -> std::array<Character *, 2> {
-        if (!floatingWindow)
-            return { nullptr, nullptr };
-        return { characters->character1(), characters->character2() };
-    };
-    return services;
-}
 
 frmAddEdit::frmAddEdit(EditorServices services, QWidget *parent)
     : Form(parent)
@@ -175,9 +152,9 @@ void frmAddEdit::setMenuServicesOverride(std::optional<EditorServices> services)
     menuServicesOverride() = std::move(services);
 }
 
-void frmAddEdit::openFromMenu(Layout layout)
+void frmAddEdit::openFromMenu(Layout layout, const std::function<EditorServices()> &makeServices)
 {
-    const EditorServices services = menuServicesOverride() ? *menuServicesOverride() : EditorServices::ofMainWindow();
+    const EditorServices services = menuServicesOverride() ? *menuServicesOverride() : makeServices();
     frmAddEdit &window = open(services);
     if (layout == Layout::Add)
         window.showAddLayout();

@@ -39,9 +39,6 @@ struct EditorServices
     Clipboard *clipboard = nullptr;
     // The two cartoon characters (either may be missing).
     std::function<std::array<Character *, 2>()> characters;
-
-    // The floating window's hold, own library and characters with the real file dialogs and clipboard.
-    static EditorServices ofMainWindow();
 };
 
 // The editor of the learner's own library: a modeless window with an add layout (a wide text box and the entry
@@ -64,9 +61,9 @@ public:
 
     // The window, created and loaded on first use (and again after it was closed).
     static frmAddEdit &open(const EditorServices &services);
-    // The command menu's "新增情景库" and "修改情景库": shows the window and applies the layout. Services come
-    // from the main window unless a test set its own.
-    static void openFromMenu(Layout layout);
+    // The command menu's "新增情景库" and "修改情景库": shows the window and applies the layout. The services
+    // come from makeServices (the menu's, picked out of the floating window) unless a test set its own.
+    static void openFromMenu(Layout layout, const std::function<EditorServices()> &makeServices);
     static void setMenuServicesOverride(std::optional<EditorServices> services);
 
     // The two preparations of the command menu's ways in.

@@ -1,9 +1,9 @@
 #include "reader/frmReadText.h"
 
+#include "mainwindow/FloatingWindowServices.h"
 #include "mainwindow/LibraryTree.h"
 #include "mainwindow/StudySwitches.h"
 #include "mainwindow/frmDictionary.h"
-#include "mainwindow/frmMarvolen.h"
 #include "platform/BgrColor.h"
 #include "platform/Clipboard.h"
 #include "platform/Prompt.h"
@@ -176,19 +176,6 @@ frmReadText &frmReadText::open(const ReaderServices &services)
 frmReadText *frmReadText::instance()
 {
     return isFormLoaded<frmReadText>() ? FormRegistry::slot<frmReadText>().data() : nullptr;
-}
-
-ReaderServices ReaderServices::ofMainWindow(frmMarvolen &main)
-{
-    const FloatingWindowServices window = main.windowServices();
-    ReaderServices services;
-    services.session = window.session;
-    services.playback = window.playback;
-    services.characters = window.characters;
-    services.holds = &window.placement->holds();
-    // The fields live with the main window, which lasts the whole run.
-    services.fields = &ReaderFields::of(main);
-    return services;
 }
 
 frmReadText::frmReadText(const ReaderServices &services, QWidget *parent)
@@ -580,9 +567,10 @@ void frmReadText::placeCharacters()
 // Reading speed and repeat count from the settings, else the main window's.
 void frmReadText::loadSettings()
 {
-    // The main window's choices, or its defaults without a main window, stand in for an entry that holds no number.
-    double windowSpeed = frmMarvolen::DefaultSpeed;
-    double windowRepeatTimes = frmMarvolen::DefaultRepeatTimes;
+    // The study's choices, or the settings table's defaults without a study, stand in for an entry that holds no
+    // number.
+    double windowSpeed = static_cast<double>(Settings::defaultNumber(Settings::Speed));
+    double windowRepeatTimes = static_cast<double>(Settings::defaultNumber(Settings::RepeatTimes));
     if (m_services.session) {
         const PlaybackOptions options = m_services.session->playbackOptions();
         windowSpeed = options.speed;

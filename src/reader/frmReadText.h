@@ -33,7 +33,6 @@ class StudySession;
 class TextPrinter;
 class Timer;
 class frmDictionary;
-class frmMarvolen;
 namespace ReaderMaterial {
 struct Connections;
 }
@@ -59,10 +58,6 @@ struct ReaderServices
     FileChooser *files = nullptr;
     Clipboard *clipboard = nullptr;
     TextPrinter *printer = nullptr;
-
-    // The learner's study, the floating window's groups and holds, and the reading fields that live with it for the
-    // run; the screen and the system services are the caller's.
-    static ReaderServices ofMainWindow(frmMarvolen &main);
 };
 
 // The whole-text reader, "Marvolen——英文整篇朗读": the library tree on the left, the text on the right with its

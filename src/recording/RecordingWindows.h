@@ -23,16 +23,6 @@ struct RecordingDesktop
 
 namespace RecordingWindows {
 
-// The repeat-after window on the floating window's current sentence set; an empty set is refused with a message.
-void openRepeatAfter(const RecordingDesktop &desktop);
-// The recording joiner; initialFolder (when given) is where its file dialog starts.
-void openJoiner(const RecordingDesktop &desktop, const QString &initialFolder = QString());
-
-// The scene-to-MP3 window over the library, recording into MP3 files under the default MP3 folder.
-void openSceneToMp3(const RecordingDesktop &desktop);
-// The text-to-MP3 window over the library, with a speech voice of its own.
-void openTextToMp3(const RecordingDesktop &desktop);
-
 // Puts the second character into the bottom-left corner of the screen and the first into the bottom-right one,
 // out of the way of a window in the middle.
 void placeCharactersInBottomCorners(Character *first, Character *second);

@@ -3,7 +3,6 @@
 #include "library/PathRules.h"
 #include "mainwindow/FloatingWindowServices.h"
 #include "mainwindow/SentenceSpeech.h"
-#include "mainwindow/frmMarvolen.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/FileChooser.h"
@@ -18,6 +17,7 @@
 #include "recording/TextToMp3.h"
 #include "recording/TwipsControls.h"
 #include "startup/ModPublic.h"
+#include "startup/Settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -548,7 +548,8 @@ void frmConvert2MP3::tmrForeign_Timer()
     tmrForeign->setEnabled(false);
     CharactersAndVoices *characters = m_services.characters;
     PlaybackControl *playback = m_services.playback;
-    const int speed = m_services.session ? m_services.session->playbackOptions().speed : frmMarvolen::DefaultSpeed;
+    const int speed = m_services.session ? m_services.session->playbackOptions().speed
+                                         : static_cast<int>(Settings::defaultNumber(Settings::Speed));
     const QString english = SceneToMp3::englishOf(m_scene, rsSentence);
     const QString chinese = SceneToMp3::chineseOf(m_scene, rsSentence);
     const qint64 wait = SceneToMp3::speechWaitMs(english.size(), speed);

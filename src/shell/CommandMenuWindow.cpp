@@ -16,6 +16,7 @@
 #include "reader/frmReadText.h"
 #include "recording/RecordingWindows.h"
 #include "recording/frmText2MP3.h"
+#include "shell/FeatureWindowServices.h"
 #include "shell/PageOpener.h"
 #include "shell/WebAddresses.h"
 #include "shell/frmConfig.h"
@@ -534,7 +535,7 @@ void CommandMenuWindow::hideCharactersSwitched()
 
 void CommandMenuWindow::mnuDesktopEnglish_Click()
 {
-    frmDesktopEnglish &desktop = form<frmDesktopEnglish>();
+    frmDesktopEnglish &desktop = FeatureWindowServices::desktopEnglishWindow(form<frmMarvolen>());
     desktop.show();
     desktop.raise();
     desktop.activateWindow();
@@ -565,20 +566,32 @@ RecordingDesktop CommandMenuWindow::recordingDesktop()
 
 void CommandMenuWindow::mnuRecord_Click()
 {
-    if (!switches().isOn(StudySwitches::Pause))
-        RecordingWindows::openRepeatAfter(recordingDesktop());
+    if (switches().isOn(StudySwitches::Pause))
+        return;
+    frmRecord::open(
+        FeatureWindowServices::repeatAfter(form<frmMarvolen>(), recordingDesktop(), [](const QString &folder) {
+            openJoiner(folder);
+        }));
+}
+
+void CommandMenuWindow::openJoiner(const QString &initialFolder)
+{
+    frmRecordFile2MP3 &window =
+        frmRecordFile2MP3::open(FeatureWindowServices::joiner(form<frmMarvolen>(), recordingDesktop()));
+    if (!initialFolder.isEmpty())
+        window.setInitialFolder(initialFolder);
 }
 
 void CommandMenuWindow::mnuRecord2MP3_Click()
 {
-    RecordingWindows::openJoiner(recordingDesktop());
+    openJoiner();
 }
 
 void CommandMenuWindow::mnuDictation_Click()
 {
     if (switches().isOn(StudySwitches::Pause))
         return;
-    DictationServices services = DictationServices::ofMainWindow(form<frmMarvolen>());
+    DictationServices services = FeatureWindowServices::dictation(form<frmMarvolen>());
     services.toggleMusic = [this] {
         mnuCancelMusic_Click();
     };
@@ -587,8 +600,7 @@ void CommandMenuWindow::mnuDictation_Click()
 
 void CommandMenuWindow::mnuReadText_Click()
 {
-    ReaderServices services = ReaderServices::ofMainWindow(form<frmMarvolen>());
-    frmReadText::open(services);
+    frmReadText::open(FeatureWindowServices::reader(form<frmMarvolen>()));
 }
 
 void CommandMenuWindow::mnuConvert2MP3_Click()
@@ -602,7 +614,9 @@ void CommandMenuWindow::mnuConvert2MP3_Click()
             QStringLiteral("Marvolen-错误提示"));
         return;
     }
-    RecordingWindows::openSceneToMp3(recordingDesktop());
+    frmConvert2MP3::open([] {
+        return FeatureWindowServices::sceneToMp3(form<frmMarvolen>(), recordingDesktop());
+    });
 }
 
 void CommandMenuWindow::mnuTextMP3_Click()
@@ -616,7 +630,9 @@ void CommandMenuWindow::mnuTextMP3_Click()
             QStringLiteral("Marvolen--提示"));
         return;
     }
-    RecordingWindows::openTextToMp3(recordingDesktop());
+    frmText2MP3::showWindow([] {
+        return FeatureWindowServices::textToMp3(form<frmMarvolen>(), recordingDesktop());
+    });
 }
 
 void CommandMenuWindow::mnuViewTrueVoiceMP3_Click()
@@ -626,12 +642,16 @@ void CommandMenuWindow::mnuViewTrueVoiceMP3_Click()
 
 void CommandMenuWindow::mnuAddNew_Click()
 {
-    frmAddEdit::openFromMenu(frmAddEdit::Layout::Add);
+    frmAddEdit::openFromMenu(frmAddEdit::Layout::Add, [] {
+        return FeatureWindowServices::editor(form<frmMarvolen>());
+    });
 }
 
 void CommandMenuWindow::mnuEditMyText_Click()
 {
-    frmAddEdit::openFromMenu(frmAddEdit::Layout::Edit);
+    frmAddEdit::openFromMenu(frmAddEdit::Layout::Edit, [] {
+        return FeatureWindowServices::editor(form<frmMarvolen>());
+    });
 }
 
 void CommandMenuWindow::mnuAbout_Click()

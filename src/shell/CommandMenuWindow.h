@@ -80,6 +80,8 @@ public:
     void endPause();
     // What the recording windows use of the desktop and of this menu: the shell's openers and the pause command.
     static RecordingDesktop recordingDesktop();
+    // The recording joiner; initialFolder (when given) is where its file dialog starts.
+    static void openJoiner(const QString &initialFolder = QString());
 
 private:
     // The menu's items top to bottom, in the groups the separators mark, and their handlers.

@@ -4,6 +4,7 @@
 #include "mainwindow/MainServices.h"
 #include "mainwindow/frmMarvolen.h"
 #include "shell/CommandMenuWindow.h"
+#include "shell/FeatureWindowServices.h"
 #include "shell/PageOpener.h"
 #include "shell/ProgramVersion.h"
 #include "shell/SoundVolume.h"
@@ -80,7 +81,7 @@ void ShellWindows::applyStoredVolumes(SoundMixer *mixer)
 
 void ShellWindows::writeDesktopEnglish()
 {
-    frmDesktopEnglish &desktop = form<frmDesktopEnglish>();
+    frmDesktopEnglish &desktop = FeatureWindowServices::desktopEnglishWindow(form<frmMarvolen>());
     desktop.writeToDesktop();
     desktop.releaseMainWindow();
 }

@@ -145,8 +145,8 @@ TEST_F(MainWindowFixture, TheStartUpWritesTheWallpaperWhenAutoShowDesktopEnglish
             EXPECT_NE(shown.text, NoWallpaperService::CannotSetText);
         EXPECT_TRUE(main.isEnabled());
         if (c.asked) {
-            EXPECT_FALSE(form<frmDesktopEnglish>().isVisible());
-            EXPECT_FALSE(form<frmDesktopEnglish>().isHoldingMainWindow());
+            EXPECT_FALSE(FormRegistry::slot<frmDesktopEnglish>()->isVisible());
+            EXPECT_FALSE(FormRegistry::slot<frmDesktopEnglish>()->isHoldingMainWindow());
         }
         TearDown();
         SetUp();

@@ -16,6 +16,7 @@
 #include "reader/ReaderSearch.h"
 #include "reader/TextViews.h"
 #include "reader/frmReadText.h"
+#include "shell/FeatureWindowServices.h"
 #include "support/Controls.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFileChooser.h"
@@ -58,7 +59,7 @@ struct ReaderMaterialTest : ReaderFixture
 
     frmReadText &openReader()
     {
-        ReaderServices services = ReaderServices::ofMainWindow(*main);
+        ReaderServices services = FeatureWindowServices::reader(*main);
         services.screenSize = QSize(1280, 800);
         services.files = &files;
         services.clipboard = &clipboard;

@@ -18,6 +18,7 @@
 #include "reader/ReaderFixture.h"
 #include "reader/ReadingEngine.h"
 #include "reader/frmReadText.h"
+#include "shell/FeatureWindowServices.h"
 #include "startup/ModPublic.h"
 #include "support/Controls.h"
 
@@ -56,7 +57,7 @@ struct ReadingTest : ReaderFixture
             { QStringLiteral("TTS/TextReadSpeed"), QStringLiteral("140") },
             { QStringLiteral("TTS/TextRepeatTimes"), QStringLiteral("1") } });
         clock.advance(3000);
-        ReaderServices services = ReaderServices::ofMainWindow(*main);
+        ReaderServices services = FeatureWindowServices::reader(*main);
         services.screenSize = QSize(1280, 800);
         frmReadText::open(services);
         reader = frmReadText::instance();

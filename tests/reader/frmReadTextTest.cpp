@@ -16,6 +16,7 @@
 #include "reader/ReaderFixture.h"
 #include "reader/TextViews.h"
 #include "shell/CommandMenuWindow.h"
+#include "shell/FeatureWindowServices.h"
 #include "shell/UpdateCheck.h"
 #include "startup/ModPublic.h"
 #include "support/Controls.h"
@@ -92,7 +93,7 @@ struct ReaderTest : ReaderFixture
 
     frmReadText &openReader()
     {
-        ReaderServices services = ReaderServices::ofMainWindow(*main);
+        ReaderServices services = FeatureWindowServices::reader(*main);
         main->session().switches().set(StudySwitches::Dictionary, dictionaryMenuChecked);
         services.screenSize = Screen;
         frmReadText::open(services);

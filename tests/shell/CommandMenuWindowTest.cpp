@@ -767,8 +767,8 @@ TEST_F(MenuCommandsFixture, DesktopEnglishOpensTheWallpaperDialogOverADisabledWi
     frmMarvolen &main = startDefault();
     item(form<CommandMenuWindow>(), "mnuDesktopEnglish")->trigger();
     ASSERT_TRUE(isFormLoaded<frmDesktopEnglish>());
-    EXPECT_TRUE(form<frmDesktopEnglish>().isVisible());
-    EXPECT_GT(child<QTreeWidget>(form<frmDesktopEnglish>(), "TreeViewText")->topLevelItemCount(), 0);
+    EXPECT_TRUE(FormRegistry::slot<frmDesktopEnglish>()->isVisible());
+    EXPECT_GT(child<QTreeWidget>(*FormRegistry::slot<frmDesktopEnglish>(), "TreeViewText")->topLevelItemCount(), 0);
     EXPECT_EQ(main.holds().holdCount(), 1);
     EXPECT_TRUE(prompt.shown().isEmpty());
     // A second command shows the same dialog; closing it gives the floating window back.
@@ -783,9 +783,9 @@ TEST_F(MenuCommandsFixture, DesktopEnglishOpensTheWallpaperDialogOverADisabledWi
     SetUp();
     frmMarvolen &written = startWith({ { QStringLiteral("Options/AutoShowDesktopEnglish"), QStringLiteral("1") } });
     ASSERT_TRUE(isFormLoaded<frmDesktopEnglish>());
-    EXPECT_FALSE(form<frmDesktopEnglish>().isVisible());
+    EXPECT_FALSE(FormRegistry::slot<frmDesktopEnglish>()->isVisible());
     item(form<CommandMenuWindow>(), "mnuDesktopEnglish")->trigger();
-    EXPECT_TRUE(form<frmDesktopEnglish>().isVisible());
+    EXPECT_TRUE(FormRegistry::slot<frmDesktopEnglish>()->isVisible());
     EXPECT_EQ(written.holds().holdCount(), 0);
     EXPECT_TRUE(written.isEnabled());
 }
