@@ -29,15 +29,8 @@ struct Shown
     qint64 speakingMs = 0;
 };
 
-struct SessionCycleTest : ::testing::Test
+struct SessionCycleTest : SessionOnVirtualClock
 {
-    TempDataFolder temp;
-    VirtualClock clock;
-    CurrentClock current { clock };
-    FakeView view;
-    StudySession session { view, [] {
-                              return nullptr;
-                          } };
     QList<Shown> shown;
 
     void SetUp() override

@@ -2,10 +2,13 @@
 
 #include "mainwindow/StudySession.h"
 #include "platform/Clock.h"
+#include "support/TempDataFolder.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 // Records what the session asks of its window.
 struct FakeView : StudyView
@@ -94,3 +97,16 @@ inline PlaybackOptions plainReading()
         .readRecordFirst = false,
         .showTranslation = true };
 }
+
+// A session over a temp data folder, its timers on a virtual clock, showing into a fake view; no libraries are
+// connected until a test connects them.
+struct SessionOnVirtualClock : ::testing::Test
+{
+    TempDataFolder temp;
+    VirtualClock clock;
+    CurrentClock current { clock };
+    FakeView view;
+    StudySession session { view, [] {
+                              return nullptr;
+                          } };
+};

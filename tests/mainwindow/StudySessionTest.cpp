@@ -24,16 +24,8 @@ namespace {
 const QString Scene = QStringLiteral("日常生活");
 const QString SmallScene = QStringLiteral("Shopping!");
 
-struct StudySessionTest : ::testing::Test
+struct StudySessionTest : SessionOnVirtualClock
 {
-    TempDataFolder temp;
-    VirtualClock clock;
-    CurrentClock current { clock };
-    FakeView view;
-    StudySession session { view, [] {
-                              return nullptr;
-                          } };
-
     // A set of sentences "One.", "Two." ... of the ordinary library, current on its first one.
     void useSet(int count)
     {
