@@ -279,11 +279,12 @@ bool DictationMarks::readByScan(Connection &connection,
 {
     // Only when the scenes are about as many as the table's rows (a tree of every scene): a few scenes are looked
     // up faster one by one. The largest rowid bounds the number of rows without counting them.
+    if (scenes.size() < MinScenesToScan)
+        return false;
     const auto size = connection.query(QStringLiteral("SELECT max(rowid) FROM SmallScene"));
     if (!size || size->RecordCount() != 1)
         return false;
-    const qint64 largestRow = size->value(0).toLongLong();
-    if (scenes.size() < MinScenesToScan || largestRow > ScanRowsPerScene * scenes.size())
+    if (size->value(0).toLongLong() > ScanRowsPerScene * scenes.size())
         return false;
     // Every row's names and marks, read once in the order of the rows, grouped by names that are equal under any
     // comparison a column can declare (exact, ASCII letter case ignored, trailing blanks ignored); each group

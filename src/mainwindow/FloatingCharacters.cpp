@@ -104,12 +104,8 @@ void FloatingCharacters::loadCharacters()
         loadCharacter(CharacterIds::Second, characterFile(2));
     }
     refreshCharacterPointers();
-    for (Character *c : { m_character1.data(), m_character2.data() }) {
-        if (!c)
-            continue;
-        c->setSoundEffectsOn(true);
-        c->setAutoPopupMenu(false);
-    }
+    setCharacterSoundEffects(true);
+    turnOffCharacterMenus();
     if (!m_characterReactions) {
         m_characterReactions = new CharacterReactions(*agent, m_host, this);
         connect(agent, &CharacterService::clicked, m_characterReactions, &CharacterReactions::myAgent_Click);
@@ -164,10 +160,7 @@ void FloatingCharacters::placeCharacters()
             m_character2->Think(QStringLiteral("我是%1.\r\n鼠标点我一下，我会做很多动作哦").arg(m_character2->Name()));
             m_character2Request = m_character2->Play(QStringLiteral("wave"));
         }
-        for (Character *c : { m_character1.data(), m_character2.data() }) {
-            if (c)
-                c->setSoundEffectsOn(false);
-        }
+        setCharacterSoundEffects(false);
     } else {
         Settings::write(Settings::Character1X, ModPublic::SingleText(p1.x()));
         Settings::write(Settings::Character1Y, ModPublic::SingleText(p1.y()));

@@ -27,7 +27,7 @@ public:
         , m_number(entry.number)
         , m_name(entry.name)
     {
-        setText(0, entry.blank ? entry.text() : m_name);
+        setText(0, entry.text());
         if (entry.image >= 1 && entry.image <= images.size())
             setIcon(0, images.at(entry.image - 1));
     }
@@ -80,7 +80,7 @@ public:
         }
         m_path.push_back(item);
         if (m_options.nodeAdded)
-            m_options.nodeAdded({ entry.kind, item, item->name(), item->text(0) });
+            m_options.nodeAdded({ entry.kind, item, item->name() });
     }
 
     QList<QTreeWidgetItem *> roots;

@@ -23,14 +23,12 @@ public:
     using Kind = LibraryNodes::Kind;
     using Sources = LibraryNodes::Sources;
 
-    // A node just made, for the window's hook. name is the stored name (without the own library's blank), text
-    // the name as shown.
+    // A node just made, for the window's hook. name is the stored name (without the own library's blank).
     struct Node
     {
         Kind kind;
         QTreeWidgetItem *item;
         QString name;
-        QString text;
     };
 
     struct Options : LibraryNodes::Options

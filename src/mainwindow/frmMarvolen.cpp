@@ -607,8 +607,7 @@ void frmMarvolen::showWait()
 
 void frmMarvolen::hideWait()
 {
-    if (fraWait)
-        fraWait->hide();
+    WaitFrame(fraWait).hideWait();
 }
 
 void frmMarvolen::sceneOpened()
@@ -619,8 +618,7 @@ void frmMarvolen::sceneOpened()
 
 void frmMarvolen::sceneStepped()
 {
-    if (fraWait)
-        fraWait->hide();
+    hideWait();
     lblsentence[0]->setText(m_session->bigScene() + QStringLiteral("--") + m_session->smallScene());
     lblsentence[1]->clear();
     lblsentence[2]->clear();

@@ -162,15 +162,10 @@ public:
     static inline const QString DefaultCharacter2 = StudySession::DefaultCharacter2;
     static inline const QString DefaultBigScene = StudySession::DefaultBigScene;
     static inline const QString DefaultSmallScene = StudySession::DefaultSmallScene;
-    // Where characters wait off screen (pixels): parked with the window or while another window holds it, and
-    // put away by the cycle and the menu while the characters are switched off, far enough that no part shows.
+    // Where characters wait off screen (pixels): parked with the window or while another window holds it.
     static constexpr int ParkedCharacterPlace = FloatingCharacters::ParkedCharacterPlace;
-    static constexpr int HiddenCharacterLeft = FloatingCharacters::HiddenCharacterLeft;
-    // Balloon styles of the characters on screen and parked.
+    // The balloon style of the characters on screen.
     static constexpr quint32 BalloonStyleShown = FloatingCharacters::BalloonStyleShown;
-    static constexpr quint32 BalloonStyleParked = FloatingCharacters::BalloonStyleParked;
-    // The Chinese line shown for a lesson sentence, which carries no translation.
-    static inline const QString LessonChineseLine = StudySession::LessonChineseLine;
 
     // A Windows colour value (0x00BBGGRR) as a colour.
     static QColor colorFromBgr(quint32 bgr) { return ::colorFromBgr(bgr); }

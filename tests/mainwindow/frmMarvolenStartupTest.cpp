@@ -457,7 +457,7 @@ TEST_F(MainWindowFixture, CharactersGreetWhenShownAndAreParkedOtherwise)
     ASSERT_TRUE(parked.characters().character1());
     EXPECT_EQ(parked.characters().character1()->Left(), -320);
     EXPECT_EQ(parked.characters().character2()->Top(), -320);
-    EXPECT_EQ(parked.characters().character1()->Balloon().Style(), frmMarvolen::BalloonStyleParked);
+    EXPECT_EQ(parked.characters().character1()->Balloon().Style(), FloatingCharacters::BalloonStyleParked);
     EXPECT_FALSE(ReadIni(QStringLiteral("TTS"), QStringLiteral("Character2y")).isEmpty());
     // The on-screen place is stored as the old runtime wrote single-precision numbers: 7 significant digits
     // ("533.3333" on a screen 800 pixels wide).
