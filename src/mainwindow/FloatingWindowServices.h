@@ -1,6 +1,5 @@
 #pragma once
 
-#include "mainwindow/CycleSteps.h"
 #include "platform/characters/CharacterRequest.h"
 
 #include <QColor>

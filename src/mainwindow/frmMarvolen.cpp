@@ -533,16 +533,11 @@ void frmMarvolen::settingsRead()
     lblsentence[0]->setText(m_session->bigScene() + QLatin1Char('-') + m_session->smallScene());
     lblsentence[1]->setText(m_session->bigScene() + QLatin1Char('-') + m_session->smallScene());
 
-    // The colours.
-    // A stored value that is no colour (not a whole number 0 to 0xFFFFFF) gives the default colour, as the
-    // settings dialog shows it.
-    const auto colour = [](const Settings::Key &key, quint32 fallback) {
-        return colorFromBgr(Settings::colour(key).value_or(fallback));
-    };
-    setTextColor(lblsentence[0], colour(Settings::SmallWinEngFontColor, DefaultEngFontColor));
-    setTextColor(lblsentence[1], colour(Settings::SmallWinChnFontColor, DefaultChnFontColor));
+    // The colours; a stored value that is no colour gives the default colour, as the settings dialog shows it.
+    setTextColor(lblsentence[0], colorFromBgr(Settings::colourOrDefault(Settings::SmallWinEngFontColor)));
+    setTextColor(lblsentence[1], colorFromBgr(Settings::colourOrDefault(Settings::SmallWinChnFontColor)));
     setTextColor(lblsentence[2], lblsentence[0]->palette().color(QPalette::WindowText));
-    setBackColor(colour(Settings::SmallWinBackColor, DefaultBackColor));
+    setBackColor(colorFromBgr(Settings::colourOrDefault(Settings::SmallWinBackColor)));
 }
 
 bool frmMarvolen::autoHideChosen() const

@@ -241,7 +241,6 @@ private:
 
     // ---- Scenes: opening the current scene and stepping ----
     QWidget *waitFrame();
-    void startShowStep(qint64 interval) { m_session->startShowStep(interval); }
 
     // ---- What the session asks of the window ----
     bool autoHideChosen() const override;

@@ -32,14 +32,13 @@ void showMenu()
              StudySwitches::ShowPhonetics,
              StudySwitches::ShowTranslation })
         about.switches().set(on, true);
-    about.findChild<QMenu *>(QStringLiteral("mnuPopUp"))->popup(QPoint(40, 40));
+    QMenu *popUp = about.findChild<QMenu *>(QStringLiteral("mnuPopUp"));
+    popUp->popup(QPoint(40, 40));
     QMenu *music = about.findChild<QMenu *>(QStringLiteral("mnuMusic"));
     QMenu *tunes = about.findChild<QMenu *>(QStringLiteral("mnuSetMusic"));
-    QTimer::singleShot(300, &about, [&about, music, tunes] {
-        about.findChild<QMenu *>(QStringLiteral("mnuPopUp"))->setActiveAction(music->menuAction());
-        music->popup(
-            about.findChild<QMenu *>(QStringLiteral("mnuPopUp"))->actionGeometry(music->menuAction()).topRight()
-            + about.findChild<QMenu *>(QStringLiteral("mnuPopUp"))->pos());
+    QTimer::singleShot(300, &about, [&about, popUp, music, tunes] {
+        popUp->setActiveAction(music->menuAction());
+        music->popup(popUp->actionGeometry(music->menuAction()).topRight() + popUp->pos());
         QTimer::singleShot(300, &about, [music, tunes] {
             music->setActiveAction(tunes->menuAction());
             tunes->popup(music->actionGeometry(tunes->menuAction()).topRight() + music->pos());

@@ -525,13 +525,10 @@ void frmConfig::takeOverMainWindow()
     const Services *main = mainWindow();
     if (!main)
         return;
-    // Taken once however often the dialog takes the window over.
-    if (!m_dialogHold.isHeld()) {
-        HoldRequest request;
-        request.disableWindow = true;
-        request.disablePicSymbol = true;
-        m_dialogHold = main->holds->take(request);
-    }
+    HoldRequest request;
+    request.disableWindow = true;
+    request.disablePicSymbol = true;
+    m_dialogHold = main->holds->take(request);
     main->session->stopCycle();
     main->placement->setAutoHide(false);
 }
@@ -594,12 +591,9 @@ void frmConfig::fillControls()
     }
 
     // A stored value that is no colour shows the default colour, which the floating window shows for it too.
-    const auto colour = [](const Settings::Key &key) {
-        return Settings::colour(key).value_or(static_cast<quint32>(Settings::defaultNumber(key)));
-    };
-    m_engFontColor = colour(Settings::SmallWinEngFontColor);
-    m_chnFontColor = colour(Settings::SmallWinChnFontColor);
-    m_backColor = colour(Settings::SmallWinBackColor);
+    m_engFontColor = Settings::colourOrDefault(Settings::SmallWinEngFontColor);
+    m_chnFontColor = Settings::colourOrDefault(Settings::SmallWinChnFontColor);
+    m_backColor = Settings::colourOrDefault(Settings::SmallWinBackColor);
     updateSamples();
 }
 

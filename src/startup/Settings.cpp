@@ -158,6 +158,11 @@ std::optional<quint32> colour(const Key &key)
     return static_cast<quint32>(*value);
 }
 
+quint32 colourOrDefault(const Key &key)
+{
+    return colour(key).value_or(static_cast<quint32>(defaultNumber(key)));
+}
+
 bool isOn(const Key &key)
 {
     return Runtime::isOne(readOrDefault(key));

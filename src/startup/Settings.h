@@ -160,6 +160,8 @@ std::optional<qint64> writtenWhole(const Key &key);
 std::optional<double> decimalNumber(const Key &key);
 // A Colour key's stored colour 0x00BBGGRR (see BgrColor.h), a whole number 0 to 0xFFFFFF; nullopt otherwise.
 std::optional<quint32> colour(const Key &key);
+// The stored colour, or the key's default colour when the stored value is no colour.
+quint32 colourOrDefault(const Key &key);
 // True when the stored text is "1", or, when the file holds none, when the key's default is.
 bool isOn(const Key &key);
 // A switch read as a number: on when the stored text is a number equal to 1 or no number at all (missing, empty,
