@@ -8,23 +8,6 @@ namespace DictationTree {
 
 namespace {
 
-Material::Kind materialKind(LibraryTree::Kind kind)
-{
-    switch (kind) {
-    case LibraryTree::Kind::SmallScene:
-        return Material::Kind::MainScene;
-    case LibraryTree::Kind::VoiceSmallScene:
-        return Material::Kind::RecordedVoice;
-    case LibraryTree::Kind::Lesson:
-        return Material::Kind::Lesson;
-    case LibraryTree::Kind::OwnSmallScene:
-        return Material::Kind::OwnDialogue;
-    default:
-        break;
-    }
-    return Material::Kind::None;
-}
-
 bool isGroupText(const QString &text)
 {
     return text == LibraryTree::VoiceGroupText || text == LibraryTree::OwnGroupText
@@ -78,16 +61,6 @@ void recolour(QTreeWidget &tree, const QString &path, const QColor &colour)
         item->setForeground(0, colour);
 }
 
-Material materialOf(const QTreeWidgetItem *item)
-{
-    if (!item || !item->parent())
-        return {};
-    const Material::Kind kind = materialKind(LibraryTree::kind(item));
-    if (kind == Material::Kind::None)
-        return {};
-    return Material::scene(kind, LibraryTree::name(item->parent()), LibraryTree::name(item));
-}
-
 bool build(QTreeWidget &tree,
     const LibraryTree::Sources &sources,
     const DictationMarks &marks,
@@ -100,7 +73,7 @@ bool build(QTreeWidget &tree,
     QList<Material> materials;
     QList<QTreeWidgetItem *> leaves;
     options.nodeAdded = [&](const LibraryTree::Node &node) {
-        const Material::Kind kind = materialKind(node.kind);
+        const Material::Kind kind = LibraryNodes::materialKind(node.kind);
         if (kind == Material::Kind::None)
             return;
         materials.append(Material::scene(kind, LibraryTree::name(node.item->parent()), node.name));

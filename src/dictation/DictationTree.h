@@ -32,9 +32,6 @@ QColor markColour(qint64 mark);
 // Gives every node whose full path is path the colour.
 void recolour(QTreeWidget &tree, const QString &path, const QColor &colour);
 
-// The material a leaf stands for; Kind::None for a node that is not a leaf of this tree.
-Material materialOf(const QTreeWidgetItem *item);
-
 // Fills the empty tree. Every leaf's marks are read by its names through marks (all of them at once). The node whose
 // full path is lastScene is selected and scrolled into view. Stops at the first query that fails (what was added stays;
 // the roots are still coloured) and returns false with the reason.

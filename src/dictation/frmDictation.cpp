@@ -980,7 +980,7 @@ void frmDictation::TreeViewText_NodeClick(QTreeWidgetItem *Node)
     const QString path = LibraryTree::fullPath(Node);
     if (lbltext->text() == path)
         return;
-    const Material material = DictationTree::materialOf(Node);
+    const Material material = LibraryTree::materialOf(Node);
     if (material.kind == Material::Kind::None)
         return;
     if (!askToLeavePass())

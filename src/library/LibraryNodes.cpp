@@ -193,6 +193,24 @@ QString LibraryNodes::keyFor(Kind kind, const QString &name)
     }
 }
 
+Material::Kind LibraryNodes::materialKind(Kind kind)
+{
+    switch (kind) {
+    case Kind::SmallScene:
+        return Material::Kind::MainScene;
+    case Kind::VoiceSmallScene:
+        return Material::Kind::RecordedVoice;
+    case Kind::Lesson:
+        return Material::Kind::Lesson;
+    case Kind::OwnSmallScene:
+        return Material::Kind::OwnDialogue;
+    case Kind::Article:
+        return Material::Kind::OwnArticle;
+    default:
+        return Material::Kind::None;
+    }
+}
+
 bool LibraryNodes::build(
     const Sources &sources, const Options &options, std::vector<Node> &roots, QString *errorMessage)
 {

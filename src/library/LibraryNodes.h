@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/MaterialKind.h"
+
 #include <QString>
 
 #include <vector>
@@ -114,6 +116,8 @@ public:
     static QString keyFor(Kind kind, const QString &name = QString());
     static QString leafKey(qint64 number) { return QStringLiteral("Child") + QString::number(number); }
     static bool isLeafKind(Kind kind) { return kind >= Kind::SmallScene; }
+    // The kind of material a leaf of this kind stands for; Kind::None for a node that is no leaf.
+    static Material::Kind materialKind(Kind kind);
     // The group roots the options' highlightGroups marks once the whole tree is built.
     static bool isHighlightedGroup(Kind kind)
     {

@@ -200,6 +200,16 @@ QString LibraryTree::name(const QTreeWidgetItem *item)
     return item ? item->text(0) : QString();
 }
 
+Material LibraryTree::materialOf(const QTreeWidgetItem *item)
+{
+    if (!item || !item->parent())
+        return {};
+    const Material::Kind kind = LibraryNodes::materialKind(LibraryTree::kind(item));
+    if (kind == Material::Kind::None)
+        return {};
+    return Material::scene(kind, name(item->parent()), name(item));
+}
+
 QTreeWidgetItem *LibraryTree::findByKey(QTreeWidget &tree, const QString &key)
 {
     for (QTreeWidgetItemIterator it(&tree); *it; ++it) {

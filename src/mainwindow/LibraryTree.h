@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/LibraryNodes.h"
+#include "library/MaterialKind.h"
 #include "mainwindow/StudySession.h"
 
 #include <QIcon>
@@ -73,6 +74,9 @@ public:
     static QString key(const QTreeWidgetItem *item);
     static Kind kind(const QTreeWidgetItem *item);
     static bool isLeafKind(Kind kind) { return LibraryNodes::isLeafKind(kind); }
+    // The material a leaf stands for (its kind's, by its parent's name and its own); Kind::None for a node that is
+    // no leaf.
+    static Material materialOf(const QTreeWidgetItem *item);
     // The node's name as stored (its text without the blank the own library's nodes show).
     static QString name(const QTreeWidgetItem *item);
     static QTreeWidgetItem *findByKey(QTreeWidget &tree, const QString &key);

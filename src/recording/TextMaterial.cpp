@@ -85,33 +85,6 @@ bool loadTextTree(QTreeWidget &tree, const LibraryTree::Sources &sources, QStrin
     return LibraryTree::build(tree, sources, LibraryTree::defaultImages(), options, errorMessage);
 }
 
-Material materialOf(const QTreeWidgetItem *item)
-{
-    if (!item || !item->parent() || !LibraryTree::isLeafKind(LibraryTree::kind(item)))
-        return {};
-    Material::Kind kind = Material::Kind::None;
-    switch (LibraryTree::kind(item)) {
-    case LibraryTree::Kind::SmallScene:
-        kind = Material::Kind::MainScene;
-        break;
-    case LibraryTree::Kind::VoiceSmallScene:
-        kind = Material::Kind::RecordedVoice;
-        break;
-    case LibraryTree::Kind::Lesson:
-        kind = Material::Kind::Lesson;
-        break;
-    case LibraryTree::Kind::OwnSmallScene:
-        kind = Material::Kind::OwnDialogue;
-        break;
-    case LibraryTree::Kind::Article:
-        kind = Material::Kind::OwnArticle;
-        break;
-    default:
-        return {};
-    }
-    return Material::scene(kind, LibraryTree::name(item->parent()), LibraryTree::name(item));
-}
-
 std::optional<QString> composeText(
     const Material &material, const LibraryTree::Sources &sources, bool voiceTextDataOld, QString *errorMessage)
 {

@@ -8,7 +8,6 @@
 #include <optional>
 
 class QTreeWidget;
-class QTreeWidgetItem;
 
 // The library material of the text-to-MP3 window: its tree and the text a chosen leaf gives to speak.
 namespace TextMaterial {
@@ -17,9 +16,6 @@ namespace TextMaterial {
 // lessons, and "自定义情景库" with "情景对话" and "文章集锦". Each node keeps its name as stored. Stops at the first
 // query that fails, with the reason.
 bool loadTextTree(QTreeWidget &tree, const LibraryTree::Sources &sources, QString *errorMessage = nullptr);
-
-// What a leaf of that tree holds (kind None for a node that is no leaf).
-Material materialOf(const QTreeWidgetItem *item);
 
 // The text of the material as it is spoken: one line per sentence (a blank, the English, a full-width blank, the
 // Chinese), a lesson up to its word list, an article's first row after a blank; ending in CR LF; then a blank

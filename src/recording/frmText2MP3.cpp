@@ -368,7 +368,7 @@ void frmText2MP3::TreeViewText_NodeClick(QTreeWidgetItem *node)
         return;
     m_composing = true;
     lbltext->setText(path);
-    const Material material = TextMaterial::materialOf(node);
+    const Material material = LibraryTree::materialOf(node);
     QString error;
     std::optional<QString> text;
     {

@@ -129,15 +129,15 @@ TEST_F(DictationTreeTest, EveryLeafTakesItsOwnMarksByName)
         EXPECT_EQ(colour(path), c) << path.toStdString();
     }
     // Each leaf knows its material.
-    const Material lesson = DictationTree::materialOf(node(lessons + QStringLiteral("第二课")));
+    const Material lesson = LibraryTree::materialOf(node(lessons + QStringLiteral("第二课")));
     EXPECT_EQ(lesson.kind, Material::Kind::Lesson);
     EXPECT_EQ(lesson.bigScene, OrderBook);
     EXPECT_EQ(lesson.smallScene, QStringLiteral("第二课"));
-    const Material own = DictationTree::materialOf(
+    const Material own = LibraryTree::materialOf(
         node(QStringLiteral("自定义情景库\\情景对话\\") + OwnBig + QStringLiteral(" \\") + OwnSmall));
     EXPECT_EQ(own.kind, Material::Kind::OwnDialogue);
     EXPECT_EQ(own.bigScene, OwnBig);
-    EXPECT_EQ(DictationTree::materialOf(node(QStringLiteral("课文"))).kind, Material::Kind::None);
+    EXPECT_EQ(LibraryTree::materialOf(node(QStringLiteral("课文"))).kind, Material::Kind::None);
 }
 
 TEST_F(DictationTreeTest, NodesInOrderWithUniqueKeysAndNoArticles)

@@ -82,7 +82,7 @@ struct MarkingTest : DictationFixture
     QTreeWidgetItem *firstLeaf(Material::Kind kind) const
     {
         for (QTreeWidgetItemIterator it(child<QTreeWidget>(*window, "TreeViewText")); *it; ++it) {
-            if (DictationTree::materialOf(*it).kind == kind)
+            if (LibraryTree::materialOf(*it).kind == kind)
                 return *it;
         }
         return nullptr;
@@ -164,7 +164,7 @@ TEST_F(MarkingTest, LoadingEachKindNamesTheMainWindowsScene)
     for (const Case &c : cases) {
         QTreeWidgetItem *leaf = firstLeaf(c.kind);
         ASSERT_NE(leaf, nullptr) << int(c.kind);
-        const Material material = DictationTree::materialOf(leaf);
+        const Material material = LibraryTree::materialOf(leaf);
         inside(main).lblsentence[0]->setToolTip(QStringLiteral("x"));
         click(leaf);
         ASSERT_TRUE(prompt.shown().isEmpty()) << prompt.shown().value(0).text.toStdString();

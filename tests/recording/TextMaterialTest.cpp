@@ -96,7 +96,7 @@ protected:
     QString compose(const QString &path)
     {
         QString error;
-        const auto text = TextMaterial::composeText(TextMaterial::materialOf(leaf(path)), sources(), false, &error);
+        const auto text = TextMaterial::composeText(LibraryTree::materialOf(leaf(path)), sources(), false, &error);
         EXPECT_TRUE(text) << error.toStdString();
         return text.value_or(QString());
     }
@@ -140,7 +140,7 @@ TEST_F(TextMaterialTest, TreeHoldsEveryKindInOrderWithoutRecordedVoiceSets)
         QStringLiteral("自定义情景库\\文章集锦\\故事 \\A \"Big\" Day | Child7"),
     };
     EXPECT_EQ(nodes.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
-    EXPECT_EQ(TextMaterial::materialOf(tree.topLevelItem(0)).kind, Material::Kind::None) << "a group is no leaf";
+    EXPECT_EQ(LibraryTree::materialOf(tree.topLevelItem(0)).kind, Material::Kind::None) << "a group is no leaf";
 }
 
 TEST_F(TextMaterialTest, EachKindComposesItsTextInTheSpokenForm)
@@ -191,7 +191,7 @@ TEST_F(TextMaterialTest, OldVoiceAndTextDataAndProposedNames)
             Folder + QStringLiteral("/故事-A Big Day.mp3") },
     };
     for (const auto &[path, proposed] : names)
-        EXPECT_EQ(TextMaterial::proposedPath(Folder, TextMaterial::materialOf(leaf(path))), proposed);
+        EXPECT_EQ(TextMaterial::proposedPath(Folder, LibraryTree::materialOf(leaf(path))), proposed);
 }
 
 } // namespace
