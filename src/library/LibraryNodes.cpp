@@ -7,7 +7,6 @@
 namespace {
 
 using Kind = LibraryNodes::Kind;
-using Node = LibraryNodes::Node;
 
 // The parents of one level joined to their leaves, for Builder::addParents. A leaf belongs to a parent when its
 // key column equals the parent's name as text (a Null name as ""), compared the way the leaf table's column
@@ -131,32 +130,6 @@ bool addOwnLibrary(
     return ok;
 }
 
-// Keeps the nodes a build hands over as a tree of Nodes.
-class NodeTree : public LibraryNodes::Sink
-{
-public:
-    explicit NodeTree(std::vector<Node> &roots)
-        : m_levels { &roots }
-    { }
-
-    void add(const LibraryNodes::Entry &entry, int depth) override
-    {
-        m_levels.resize(static_cast<size_t>(depth) + 1);
-        std::vector<Node> &siblings = *m_levels.back();
-        Node &node = siblings.emplace_back();
-        node.kind = entry.kind;
-        node.text = entry.text();
-        node.key = entry.key();
-        node.name = entry.name;
-        node.image = entry.image;
-        m_levels.push_back(&node.children);
-    }
-
-private:
-    // The children lists from the roots down to the newest node's.
-    std::vector<std::vector<Node> *> m_levels;
-};
-
 } // namespace
 
 LibraryNodes::Sources LibraryNodes::sources(
@@ -209,20 +182,6 @@ Material::Kind LibraryNodes::materialKind(Kind kind)
     default:
         return Material::Kind::None;
     }
-}
-
-bool LibraryNodes::build(
-    const Sources &sources, const Options &options, std::vector<Node> &roots, QString *errorMessage)
-{
-    roots.clear();
-    NodeTree tree(roots);
-    if (!build(sources, options, tree, errorMessage))
-        return false;
-    if (options.highlightGroups) {
-        for (Node &root : roots)
-            root.highlighted = isHighlightedGroup(root.kind);
-    }
-    return true;
 }
 
 bool LibraryNodes::build(const Sources &sources, const Options &options, Sink &sink, QString *errorMessage)

@@ -4,15 +4,13 @@
 
 #include <QString>
 
-#include <vector>
-
 class Connection;
 
-// The library tree the feature windows show (reader, dictation, MP3 converters, wallpaper, editor), as plain
-// nodes (or handed one by one to a sink as the queries read them): the main library's big scenes with their small
-// scenes, the recorded-voice sets under "真人语音", the books and lessons under "课文", and the learner's scenes and
-// articles under "自定义情景库". mainwindow/LibraryTree fills a tree widget from the sink; each window chooses the
-// branches it needs through the options.
+// The library tree the feature windows show (reader, dictation, MP3 converters, wallpaper, editor), handed one
+// node at a time to a sink as the queries read them: the main library's big scenes with their small scenes, the
+// recorded-voice sets under "真人语音", the books and lessons under "课文", and the learner's scenes and articles
+// under "自定义情景库". mainwindow/LibraryTree fills a tree widget from the sink; each window chooses the branches
+// it needs through the options.
 //
 // Keys are unique by construction: leaves are "Child" and a running number; every other node's key is its kind
 // and its name, so a book or a learner's scene named like a big scene, or a big scene named "课文", gets a node of
@@ -37,19 +35,6 @@ public:
         Lesson,
         OwnSmallScene,
         Article
-    };
-
-    struct Node
-    {
-        Kind kind = Kind::BigScene;
-        QString text; // as shown: the name, with the own library's blank where the options ask for it
-        QString key;
-        QString name; // as stored
-        // Picture of the node, 1-based into the window's image list (1 a closed folder, 3 a page).
-        int image = 1;
-        // A group root the options ask to stand out: drawn in blue and expanded.
-        bool highlighted = false;
-        std::vector<Node> children;
     };
 
     // Where the rows come from: the lessons are in the main library while the voice-and-text data is old.
@@ -83,13 +68,7 @@ public:
         int firstLeafNumber = 1;
     };
 
-    // Builds the roots of the tree from the three libraries, in the order the windows show them. Stops at the
-    // first query that fails (the nodes built so far stay in roots, without highlights) and returns false with
-    // the reason.
-    static bool build(
-        const Sources &sources, const Options &options, std::vector<Node> &roots, QString *errorMessage = nullptr);
-
-    // A node as it is read, for a Sink: what a Node holds, its text and key made only when asked for.
+    // A node as it is read, for a Sink: its text and key made only when asked for.
     struct Entry
     {
         Kind kind;
@@ -99,7 +78,7 @@ public:
         bool blank; // the text is the name and one blank
 
         QString text() const { return blank ? name + QLatin1Char(' ') : name; }
-        QString key() const { return isLeafKind(kind) ? leafKey(number) : keyFor(kind, name); }
+        QString key() const { return keyOf(kind, name, number); }
     };
     // Takes the nodes one by one as the queries read them: parents before their children, each parent's children
     // right after it. depth is 0 for a root, 1 for its children, and so on.
@@ -109,12 +88,18 @@ public:
         virtual ~Sink() = default;
         virtual void add(const Entry &entry, int depth) = 0;
     };
-    // The same tree handed to sink node by node, without keeping any (highlights are left to the sink:
-    // isHighlightedGroup). Stops at the first query that fails, the nodes read so far handed over.
+    // Hands the roots of the tree, from the three libraries in the order the windows show them, to sink node by
+    // node, without keeping any (highlights are left to the sink: isHighlightedGroup). Stops at the first query
+    // that fails, the nodes read so far handed over, and returns false with the reason.
     static bool build(const Sources &sources, const Options &options, Sink &sink, QString *errorMessage = nullptr);
 
     static QString keyFor(Kind kind, const QString &name = QString());
     static QString leafKey(qint64 number) { return QStringLiteral("Child") + QString::number(number); }
+    // A node's key: a leaf's by its running number, any other node's by its kind and its name.
+    static QString keyOf(Kind kind, const QString &name, qint64 number)
+    {
+        return isLeafKind(kind) ? leafKey(number) : keyFor(kind, name);
+    }
     static bool isLeafKind(Kind kind) { return kind >= Kind::SmallScene; }
     // The kind of material a leaf of this kind stands for; Kind::None for a node that is no leaf.
     static Material::Kind materialKind(Kind kind);

@@ -35,8 +35,7 @@ public:
     QVariant data(int column, int role) const override
     {
         if (column == 0 && role == KeyRole)
-            return LibraryNodes::isLeafKind(m_kind) ? LibraryNodes::leafKey(m_number)
-                                                    : LibraryNodes::keyFor(m_kind, m_name);
+            return LibraryNodes::keyOf(m_kind, m_name, m_number);
         if (column == 0 && role == KindRole)
             return static_cast<int>(m_kind);
         return QTreeWidgetItem::data(column, role);

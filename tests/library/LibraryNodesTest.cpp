@@ -11,7 +11,42 @@
 namespace {
 
 using Kind = LibraryNodes::Kind;
-using Node = LibraryNodes::Node;
+
+// A node as a build hands it over, kept with its children.
+struct Node
+{
+    Kind kind = Kind::BigScene;
+    QString text; // as shown: the name, with the own library's blank where the options ask for it
+    QString key;
+    QString name; // as stored
+    int image = 1;
+    std::vector<Node> children;
+};
+
+// Keeps the nodes a build hands over as a tree of Nodes.
+class NodeTree : public LibraryNodes::Sink
+{
+public:
+    explicit NodeTree(std::vector<Node> &roots)
+        : m_levels { &roots }
+    { }
+
+    void add(const LibraryNodes::Entry &entry, int depth) override
+    {
+        m_levels.resize(static_cast<size_t>(depth) + 1);
+        Node &node = m_levels.back()->emplace_back();
+        node.kind = entry.kind;
+        node.text = entry.text();
+        node.key = entry.key();
+        node.name = entry.name;
+        node.image = entry.image;
+        m_levels.push_back(&node.children);
+    }
+
+private:
+    // The children lists from the roots down to the newest node's.
+    std::vector<std::vector<Node> *> m_levels;
+};
 
 class LibraryNodesTest : public ::testing::Test
 {
@@ -24,6 +59,17 @@ protected:
     }
 
     LibraryNodes::Sources sources() { return LibraryNodes::sources(cnMain, cnVoiceText, cnMyText, false); }
+
+    // The tree a build hands over, in place of what roots held.
+    static bool build(const LibraryNodes::Sources &sources,
+        const LibraryNodes::Options &options,
+        std::vector<Node> &roots,
+        QString *errorMessage = nullptr)
+    {
+        roots.clear();
+        NodeTree tree(roots);
+        return LibraryNodes::build(sources, options, tree, errorMessage);
+    }
 
     // Every node from the top down, parents before their children.
     static std::vector<const Node *> flat(const std::vector<Node> &nodes)
@@ -119,7 +165,7 @@ TEST_F(LibraryNodesTest, TheOptionsChooseTheBranches)
         c.set(options);
         std::vector<Node> roots;
         QString error;
-        ASSERT_TRUE(LibraryNodes::build(sources(), options, roots, &error)) << error.toStdString();
+        ASSERT_TRUE(build(sources(), options, roots, &error)) << error.toStdString();
         QStringList shape;
         for (const Node &root : roots)
             shape << QStringLiteral("%1 (%2)").arg(root.key).arg(root.children.size());
@@ -127,10 +173,10 @@ TEST_F(LibraryNodesTest, TheOptionsChooseTheBranches)
     }
 }
 
-TEST_F(LibraryNodesTest, NodesCarryTheirTextPictureAndHighlight)
+TEST_F(LibraryNodesTest, NodesCarryTheirTextPictureAndGroup)
 {
     std::vector<Node> roots;
-    ASSERT_TRUE(LibraryNodes::build(sources(), LibraryNodes::Options(), roots));
+    ASSERT_TRUE(build(sources(), LibraryNodes::Options(), roots));
     for (const Node *node : flat(roots)) {
         SCOPED_TRACE(node->key.toStdString());
         const bool page =
@@ -138,7 +184,7 @@ TEST_F(LibraryNodesTest, NodesCarryTheirTextPictureAndHighlight)
         EXPECT_EQ(node->image, page ? 3 : 1);
         const bool group =
             node->kind == Kind::VoiceGroup || node->kind == Kind::LessonGroup || node->kind == Kind::OwnGroup;
-        EXPECT_EQ(node->highlighted, group);
+        EXPECT_EQ(LibraryNodes::isHighlightedGroup(node->kind), group);
         const bool blank = node->kind == Kind::OwnBigScene || node->kind == Kind::ArticleType;
         EXPECT_EQ(node->text, blank ? node->name + QLatin1Char(' ') : node->name);
     }
@@ -152,14 +198,12 @@ TEST_F(LibraryNodesTest, NodesCarryTheirTextPictureAndHighlight)
     editor.highlightGroups = false;
     editor.bookImage = 1;
     editor.firstLeafNumber = 0;
-    ASSERT_TRUE(LibraryNodes::build(sources(), editor, roots));
+    ASSERT_TRUE(build(sources(), editor, roots));
     own = find(roots, LibraryNodes::keyFor(Kind::OwnBigScene, QStringLiteral("情景对话")));
     ASSERT_TRUE(own);
     EXPECT_EQ(own->text, QStringLiteral("情景对话"));
     EXPECT_EQ(find(roots, LibraryNodes::keyFor(Kind::Book, QStringLiteral("新概念")))->image, 1);
     EXPECT_EQ(flat(roots).at(1)->key, QStringLiteral("Child0"));
-    for (const Node *node : flat(roots))
-        EXPECT_FALSE(node->highlighted) << node->key.toStdString();
 }
 
 // Leaves come in the order they were stored, whatever their names and the index on them; a parent stored twice
@@ -178,7 +222,7 @@ TEST_F(LibraryNodesTest, LeavesKeepTheirStoredOrderUnderEveryParent)
         "INSERT INTO Document (BookType, Topic) VALUES ('Notes', 'z'), ('NOTES', 'm'), ('Notes', 'a');")));
     std::vector<Node> roots;
     QString error;
-    ASSERT_TRUE(LibraryNodes::build(sources(), LibraryNodes::Options(), roots, &error)) << error.toStdString();
+    ASSERT_TRUE(build(sources(), LibraryNodes::Options(), roots, &error)) << error.toStdString();
     const auto texts = [](const Node &parent) {
         QStringList out;
         for (const Node &child : parent.children)
@@ -207,12 +251,12 @@ TEST_F(LibraryNodesTest, LeavesKeepTheirStoredOrderUnderEveryParent)
     EXPECT_EQ(texts(*notes), QStringList({ QStringLiteral("z"), QStringLiteral("m"), QStringLiteral("a") }));
 }
 
-TEST_F(LibraryNodesTest, AFailingQueryKeepsWhatWasReadWithoutHighlights)
+TEST_F(LibraryNodesTest, AFailingQueryKeepsWhatWasRead)
 {
     cnMyText.close();
     std::vector<Node> roots;
     QString error;
-    EXPECT_FALSE(LibraryNodes::build(sources(), LibraryNodes::Options(), roots, &error));
+    EXPECT_FALSE(build(sources(), LibraryNodes::Options(), roots, &error));
     EXPECT_FALSE(error.isEmpty());
     ASSERT_TRUE(find(roots, QStringLiteral("Child10"))); // "课文\新概念\Lesson 2"
     const Node *own = find(roots, LibraryNodes::keyFor(Kind::OwnGroup));
@@ -220,12 +264,10 @@ TEST_F(LibraryNodesTest, AFailingQueryKeepsWhatWasReadWithoutHighlights)
     ASSERT_EQ(own->children.size(), 2U);
     EXPECT_TRUE(own->children.at(0).children.empty());
     EXPECT_TRUE(own->children.at(1).children.empty());
-    for (const Node *node : flat(roots))
-        EXPECT_FALSE(node->highlighted) << node->key.toStdString();
 
     // A library that was never opened ends the build at once.
     LibraryNodes::Sources none;
-    EXPECT_FALSE(LibraryNodes::build(none, LibraryNodes::Options(), roots, &error));
+    EXPECT_FALSE(build(none, LibraryNodes::Options(), roots, &error));
     EXPECT_EQ(error, QStringLiteral("资料库没有打开"));
     EXPECT_TRUE(roots.empty());
 }

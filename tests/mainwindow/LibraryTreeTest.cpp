@@ -43,6 +43,17 @@ protected:
         return result;
     }
 
+    // The nodes drawn in blue or expanded, as highlighted groups are.
+    static QStringList highlighted(QTreeWidget &tree)
+    {
+        QStringList result;
+        for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+            if ((*it)->isExpanded() || (*it)->foreground(0).color() == QColor(0, 0, 255))
+                result << LibraryTree::fullPath(*it);
+        }
+        return result;
+    }
+
     QTemporaryDir dir;
     Connection cnMain;
     Connection cnVoiceText;
@@ -113,6 +124,13 @@ TEST_F(LibraryTreeTest, PicturesColoursAndExpansion)
         EXPECT_EQ(item->isExpanded(), group) << item->text(0).toStdString();
         EXPECT_EQ(item->foreground(0).color() == QColor(0, 0, 255), group) << item->text(0).toStdString();
     }
+
+    // Without highlighted groups (the editor's look) no node stands out.
+    QTreeWidget plain;
+    LibraryTree::Options editor;
+    editor.highlightGroups = false;
+    ASSERT_TRUE(LibraryTree::build(plain, sources(), images, editor));
+    EXPECT_EQ(highlighted(plain), QStringList());
 }
 
 // Long names are never cut short: the column fits the widest name shown, indent and picture included, and the
@@ -218,6 +236,8 @@ TEST_F(LibraryTreeTest, EmptyOwnLibraryAndAFailingQuery)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(LibraryTree::findByPath(partial, QStringLiteral("课文\\新概念\\Lesson 2")));
     EXPECT_TRUE(LibraryTree::findByKey(partial, LibraryTree::keyFor(Kind::OwnGroup)));
+    // The groups stand out only once the whole tree was read.
+    EXPECT_EQ(highlighted(partial), QStringList());
 }
 
 } // namespace
