@@ -290,7 +290,7 @@ bool DictationMarks::readByScan(Connection &connection,
     // comparison a column can declare (exact, ASCII letter case ignored, trailing blanks ignored); each group
     // keeps its first row's marks and whether all its rows' names are the same. A query by names finds a row of
     // the names' group only, so in a group whose names are all the same it finds the group's first row. Names
-    // that are not text, or text that was not valid UTF-8, leave the pass.
+    // that are not text, or text that was not valid UTF-8, leave the pass, which then stops reading there.
     QHash<LooseNames, NameGroup> groups;
     groups.reserve(scenes.size());
     const MarksColumns columns(2);
@@ -300,22 +300,21 @@ bool DictationMarks::readByScan(Connection &connection,
                        "\"Current\", DictationFinished FROM SmallScene ORDER BY rowid"),
         {},
         [&](const Connection::Row &row) {
-            if (!usable)
-                return;
             if (!row.isText(0) || !row.isText(1)) {
                 usable = false;
-                return;
+                return Connection::Walk::Stop;
             }
             LooseNames names { row.text(0), row.text(1) };
             if (!names.isTrustworthy()) {
                 usable = false;
-                return;
+                return Connection::Walk::Stop;
             }
             const auto group = groups.find(names);
             if (group == groups.end())
                 groups.insert(std::move(names), { rowOf(row, columns), true });
             else if (group->alike && !group.key().isSameAs(names))
                 group->alike = false;
+            return Connection::Walk::Continue;
         });
     if (!read || !usable)
         return false;

@@ -84,6 +84,7 @@ public:
                 }
                 if (!row.isNull(2))
                     add(leafKind, row.text(3), 3, depth + 1);
+                return Connection::Walk::Continue;
             },
             errorMessage);
     }

@@ -433,7 +433,7 @@ std::optional<RecordSet> Connection::query(const QString &sql, const QVariantLis
 
 bool Connection::forEachRow(const QString &sql,
     const QVariantList &parameters,
-    const std::function<void(const Row &)> &each,
+    const std::function<Walk(const Row &)> &each,
     QString *errorMessage)
 {
     bool empty = false;
@@ -450,7 +450,8 @@ bool Connection::forEachRow(const QString &sql,
             return true;
         if (rc != SQLITE_ROW)
             return failFromEngine(rc, "running a statement on", sqliteMessage(), errorMessage);
-        each(row);
+        if (each(row) == Walk::Stop)
+            return true;
     }
 }
 
@@ -463,6 +464,7 @@ std::optional<QStringList> Connection::textColumn(
             parameters,
             [&texts](const Row &row) {
                 texts.append(row.text(0));
+                return Walk::Continue;
             },
             errorMessage))
         return std::nullopt;

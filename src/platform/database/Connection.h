@@ -85,12 +85,19 @@ public:
         { }
         sqlite3_stmt *m_statement;
     };
+    // What each row's reader answers: read on, or stop, when what is left of the rows cannot change its result.
+    enum class Walk
+    {
+        Continue,
+        Stop
+    };
     // Runs a query and hands each row to each as it is read, keeping none: for reading a long result once, in
-    // order. Returns false with the reason when the query cannot run or fails on the way (the rows handed over
-    // before the failure stay handed over).
+    // order, up to the row after which each answers Stop. Returns false with the reason when the query cannot run
+    // or fails on the way (the rows handed over before the failure stay handed over); a walk each stops is no
+    // failure.
     bool forEachRow(const QString &sql,
         const QVariantList &parameters,
-        const std::function<void(const Row &)> &each,
+        const std::function<Walk(const Row &)> &each,
         QString *errorMessage = nullptr);
     // The first column of every row as text (as RecordSet::text reads it); nullopt when the query fails.
     std::optional<QStringList> textColumn(

@@ -339,8 +339,24 @@ TEST_F(ConnectionTest, RowsReadOneByOneReadAsTheRecordSetReadsThem)
         EXPECT_EQ(m_db.query(select, { 1 })->RecordCount(), names.size());
         rs->MoveNext();
         ++rows;
+        return Connection::Walk::Continue;
     }));
     EXPECT_EQ(rows, names.size());
+
+    // A walk stopped by its reader reads no further row, is no failure, and the query runs whole next time.
+    QStringList read;
+    QString stopError;
+    EXPECT_TRUE(m_db.forEachRow(
+        select,
+        { 1 },
+        [&read](const Connection::Row &row) {
+            read.append(row.text(0));
+            return read.size() == 2 ? Connection::Walk::Stop : Connection::Walk::Continue;
+        },
+        &stopError));
+    EXPECT_EQ(read, QStringList({ QStringLiteral("中文名"), QString() }));
+    EXPECT_TRUE(stopError.isEmpty());
+    EXPECT_EQ(m_db.textColumn(select, { 1 })->size(), names.size());
     EXPECT_EQ(m_db.textColumn(QStringLiteral("SELECT Name FROM t ORDER BY rowid")),
         (QStringList { QStringLiteral("中文名"),
             QString(),
@@ -357,6 +373,7 @@ TEST_F(ConnectionTest, RowsReadOneByOneReadAsTheRecordSetReadsThem)
         {},
         [](const Connection::Row &) {
             ADD_FAILURE() << "no row";
+            return Connection::Walk::Stop;
         },
         &error));
     EXPECT_FALSE(error.isEmpty());
