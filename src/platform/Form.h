@@ -129,6 +129,12 @@ template <class T> bool isFormLoaded()
     return instance && !instance->isUnloaded();
 }
 
+// The one window of its class when it is loaded; nullptr otherwise (nothing is made).
+template <class T> T *loadedForm()
+{
+    return isFormLoaded<T>() ? FormRegistry::slot<T>().data() : nullptr;
+}
+
 // Unloads the window when it is loaded; touches nothing otherwise.
 template <class T> void unloadForm()
 {

@@ -160,22 +160,21 @@ struct RowPlacer
 
 frmReadText &frmReadText::open(const ReaderServices &services)
 {
-    if (frmReadText *reader = instance()) {
-        reader->show();
-        reader->raise();
-        reader->activateWindow();
-        return *reader;
-    }
-    frmReadText &reader = loadForm<frmReadText>([&services] {
+    const auto make = [&services] {
         return new frmReadText(services);
-    });
+    };
+    if (isFormLoaded<frmReadText>())
+        return showForm<frmReadText>(make);
+    // Opened the first time, the reader shows itself as it loads and then raises the characters over it: it is
+    // only made active, not raised above them again.
+    frmReadText &reader = loadForm<frmReadText>(make);
     reader.activateWindow();
     return reader;
 }
 
 frmReadText *frmReadText::instance()
 {
-    return isFormLoaded<frmReadText>() ? FormRegistry::slot<frmReadText>().data() : nullptr;
+    return loadedForm<frmReadText>();
 }
 
 frmReadText::frmReadText(const ReaderServices &services, QWidget *parent)

@@ -72,7 +72,7 @@ frmRecord::~frmRecord()
 
 frmRecord *frmRecord::instance()
 {
-    return isFormLoaded<frmRecord>() ? FormRegistry::slot<frmRecord>().data() : nullptr;
+    return loadedForm<frmRecord>();
 }
 
 QString frmRecord::emptySetText()

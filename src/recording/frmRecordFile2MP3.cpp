@@ -46,7 +46,7 @@ frmRecordFile2MP3::~frmRecordFile2MP3() = default;
 
 frmRecordFile2MP3 *frmRecordFile2MP3::instance()
 {
-    return isFormLoaded<frmRecordFile2MP3>() ? FormRegistry::slot<frmRecordFile2MP3>().data() : nullptr;
+    return loadedForm<frmRecordFile2MP3>();
 }
 
 frmRecordFile2MP3 &frmRecordFile2MP3::open(const Services &services)

@@ -38,11 +38,14 @@ TEST(Form, CreatedAndLoadedOnFirstTouchOnly)
 {
     s_loads = 0;
     EXPECT_FALSE(isFormLoaded<frmSample>());
+    EXPECT_EQ(loadedForm<frmSample>(), nullptr);
+    EXPECT_EQ(s_loads, 0) << "asking for the loaded window makes none";
     frmSample &first = form<frmSample>();
     frmSample &again = form<frmSample>();
     EXPECT_EQ(&first, &again);
     EXPECT_EQ(s_loads, 1);
     EXPECT_TRUE(isFormLoaded<frmSample>());
+    EXPECT_EQ(loadedForm<frmSample>(), &first);
     EXPECT_FALSE(first.isVisible()); // loading does not show it
     unloadForm<frmSample>();
 }
@@ -57,6 +60,7 @@ TEST(Form, UnloadCanBeRefusedAndATouchAfterUnloadLoadsAnew)
     s_refuseUnload = false;
     EXPECT_TRUE(f.Unload());
     EXPECT_FALSE(isFormLoaded<frmSample>());
+    EXPECT_EQ(loadedForm<frmSample>(), nullptr) << "an unloaded window waiting to go is not the loaded one";
     form<frmSample>();
     EXPECT_EQ(s_loads, 2);
     unloadForm<frmSample>();
