@@ -98,6 +98,11 @@ QString StudySession::VoiceClipPath() const
 
 QString StudySession::GetRecordFileName()
 {
+    return recordFileName(SentenceEnglish());
+}
+
+QString StudySession::recordFileName(const QString &english) const
+{
     // The name comes from the sentence's own text, not from the displayed line (which the phonetic line pads
     // with blanks), so switching the phonetics never loses a recording. Without a current record there is none.
     // The repeat-after window files its recordings by this same name, so the cycle finds them.
@@ -108,7 +113,7 @@ QString StudySession::GetRecordFileName()
         CurrentBigScene,
         CurrentSmallScene,
         PathRules::recordingNumber(orderNo, rsSentence.AbsolutePosition()),
-        CodePage::leftChars(SentenceEnglish(), 30))
+        CodePage::leftChars(english, 30))
         .value_or(QString());
 }
 
@@ -501,7 +506,7 @@ void StudySession::runShowStep()
 
     m_view.takeTurns();
     m_view.showSentence(english, chinese);
-    m_endStep->setInterval(soundSentence(speechPrefix, wait));
+    m_endStep->setInterval(soundSentence(speechPrefix, wait, english));
 
     // A step taken while the sentence was shown (a pause, another sentence) has its own end step; then the end
     // step of this one must not run as well.
@@ -511,15 +516,15 @@ void StudySession::runShowStep()
     m_view.startMarquee(wait);
 }
 
-// Sounds the shown sentence: the learner's recording, the scene's recorded voice or speech. Returns how long the
-// end step waits for it, in milliseconds.
-qint64 StudySession::soundSentence(const QString &speechPrefix, qint64 wait)
+// Sounds the shown sentence, whose English is english: the learner's recording, the scene's recorded voice or
+// speech. Returns how long the end step waits for it, in milliseconds.
+qint64 StudySession::soundSentence(const QString &speechPrefix, qint64 wait, const QString &english)
 {
     const QString speechText = SentenceSpeech::SpeechText(m_view.shownEnglishLine());
 
     // The sentence's stretch of the scene's recorded voice, and the learner's recording of it.
     const SentenceSpeech::ClipRange clip = SentenceSpeech::ClipBoundsOf(rsSentence);
-    const QString recordingPath = GetRecordFileName();
+    const QString recordingPath = recordFileName(english);
 
     const qint64 halfInterval = static_cast<qint64>(ReadInterval) * 500;
     // Only a file counts: a scene without a clip file names its set's folder, which exists.
@@ -531,11 +536,12 @@ qint64 StudySession::soundSentence(const QString &speechPrefix, qint64 wait)
             m_view.playVoice(recordingPath, 0, length);
         return length > 0 ? length : wait + halfInterval;
     }
-    if ((clip.start != 0 || clip.end != 0) && QFileInfo(VoiceClipPath()).isFile()) {
+    const QString clipPath = clip.start != 0 || clip.end != 0 ? VoiceClipPath() : QString();
+    if (!clipPath.isEmpty() && QFileInfo(clipPath).isFile()) {
         // The scene's recorded voice sounds; the end step waits for the clip's own length.
         m_view.speakerSpeaks(SentenceSpeech::BalloonOnlyTag(ModPublic::OSVersionCode) + speechText);
         if (readAloud())
-            m_view.playVoice(VoiceClipPath(), clip.start, clip.end);
+            m_view.playVoice(clipPath, clip.start, clip.end);
         const qint64 length = clip.end - clip.start;
         return length > 0 ? length : wait + halfInterval;
     }

@@ -230,7 +230,9 @@ private:
     void cutReadingShort();
     // The steps themselves, as their timers run them.
     void runShowStep();
-    qint64 soundSentence(const QString &speechPrefix, qint64 wait);
+    qint64 soundSentence(const QString &speechPrefix, qint64 wait, const QString &english);
+    // The learner's recording of the current record, whose English (as SentenceEnglish gives it) is english.
+    QString recordFileName(const QString &english) const;
 
     StudyView &m_view;
     CycleHolds *m_holds = nullptr;
