@@ -64,20 +64,14 @@ qsizetype firstChangeToKeep(QStringView text, qsizetype from = 0)
     return -1;
 }
 
-} // namespace
-
-QString RichTextBox::textAsKept(const QString &modelText)
+// The text as a box keeps it, changed from first on (the first change to keep, at or after 0).
+QString keptFrom(const QString &modelText, qsizetype first)
 {
-    // Most texts already end every line in CR LF and hold none of the other breaks: kept as they are, after one
-    // look at each character. Otherwise the scan goes on from the first change, writing as it goes.
-    qsizetype i = firstChangeToKeep(modelText);
-    if (i < 0)
-        return modelText;
     const QStringView text(modelText);
     QString out;
     out.reserve(modelText.size() + 16);
     qsizetype from = 0;
-    while (i >= 0) {
+    for (qsizetype i = first; i >= 0; i = firstChangeToKeep(text, from)) {
         // The stretch before the change goes over whole.
         out += text.sliced(from, i - from);
         const char16_t c = text[i].unicode();
@@ -90,10 +84,19 @@ QString RichTextBox::textAsKept(const QString &modelText)
                 length = 2;
         }
         from = i + length;
-        i = firstChangeToKeep(text, from);
     }
     out += text.sliced(from);
     return out;
+}
+
+} // namespace
+
+QString RichTextBox::textAsKept(const QString &modelText)
+{
+    // Most texts already end every line in CR LF and hold none of the other breaks: kept as they are, after one
+    // look at each character. Otherwise the scan goes on from the first change, writing as it goes.
+    const qsizetype first = firstChangeToKeep(modelText);
+    return first < 0 ? modelText : keptFrom(modelText, first);
 }
 
 qsizetype RichTextBox::textLength() const
@@ -272,9 +275,10 @@ void RichTextBox::setFormattedText(const QString &modelText, const QList<RangeFo
     // Positions count in the text as the box gives it back, every break a CR LF. A text that is kept as it is
     // goes in as it is (a CR LF is one break to the document), each stretch's ends moved off the middle of a CR LF
     // to its start, where the document position of the break is; any other text goes in as the document holds it.
-    const bool asKept = firstChangeToKeep(modelText) < 0;
+    const qsizetype firstChange = firstChangeToKeep(modelText);
+    const bool asKept = firstChange < 0;
     const QString documentText = asKept ? modelText : TextPositions::toDocumentText(modelText);
-    const TextPositions positions = asKept ? TextPositions() : TextPositions(textAsKept(modelText));
+    const TextPositions positions = asKept ? TextPositions() : TextPositions(keptFrom(modelText, firstChange));
     const auto toSource = [&](qsizetype modelPos) {
         if (!asKept)
             return positions.toDocument(modelPos);

@@ -345,8 +345,8 @@ void ChunkedMp3Encoder::work()
                 abort();
             return;
         }
-        // The chunk's room goes back to the producer, whose next chunks then need no new memory (a few kept).
-        chunk.samples.clear();
+        // The chunk's room goes back to the producer, whose next chunks then need no new memory (a few kept);
+        // chunkBuffer empties it when it hands it out again.
         {
             std::lock_guard locker(m_lock);
             if (m_spare.size() < SpareBuffers)
