@@ -40,6 +40,12 @@ CommandMenuWindow::VoiceFactory floatingWindowVoiceMaker()
 {
     return isFormLoaded<frmMarvolen>() ? form<frmMarvolen>().services().newVoice : CommandMenuWindow::VoiceFactory {};
 }
+
+// The editor's services as the menu's two ways into it pick them out of the floating window.
+EditorServices menuEditorServices()
+{
+    return FeatureWindowServices::editor(form<frmMarvolen>());
+}
 } // namespace
 
 CommandMenuWindow::CommandMenuWindow(QWidget *parent)
@@ -642,16 +648,12 @@ void CommandMenuWindow::mnuViewTrueVoiceMP3_Click()
 
 void CommandMenuWindow::mnuAddNew_Click()
 {
-    frmAddEdit::openFromMenu(frmAddEdit::Layout::Add, [] {
-        return FeatureWindowServices::editor(form<frmMarvolen>());
-    });
+    frmAddEdit::openFromMenu(frmAddEdit::Layout::Add, menuEditorServices);
 }
 
 void CommandMenuWindow::mnuEditMyText_Click()
 {
-    frmAddEdit::openFromMenu(frmAddEdit::Layout::Edit, [] {
-        return FeatureWindowServices::editor(form<frmMarvolen>());
-    });
+    frmAddEdit::openFromMenu(frmAddEdit::Layout::Edit, menuEditorServices);
 }
 
 void CommandMenuWindow::mnuAbout_Click()
