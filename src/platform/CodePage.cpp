@@ -163,10 +163,10 @@ QString leftChars(QStringView text, qsizetype maxChars)
     return text.left(n).toString();
 }
 
-bool isDoubleByte(QChar c)
+bool isDoubleByteAboveAscii(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u < 0x80 || c.isSurrogate())
+    if (c.isSurrogate())
         return false;
     // Each thread learns a character's width once; the answer never changes.
     thread_local std::array<quint8, 0x10000> known {}; // 0 unknown, 1 single, 2 double

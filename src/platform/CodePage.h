@@ -20,10 +20,18 @@ QString leftBytes(QStringView text, qsizetype maxBytes);
 // The first maxChars characters of text, never cutting a surrogate pair.
 QString leftChars(QStringView text, qsizetype maxChars);
 
+// Whether a character above ASCII takes two bytes in GBK (isDoubleByte without its ASCII test).
+bool isDoubleByteAboveAscii(QChar c);
+
 // Whether a character takes two bytes in GBK: Chinese characters, full-width forms, the ideographic space U+3000,
 // "·", pinyin letters such as "é", curly quotes. ASCII, characters GBK cannot hold (which become "?") and the one
 // single-byte extra of code page 936 (0x80, the euro sign) are not. A surrogate pair is never double-byte.
-bool isDoubleByte(QChar c);
+inline bool isDoubleByte(QChar c)
+{
+    // ASCII is one byte in GBK (its lead bytes are 0x81 to 0xFE), and most of a text is ASCII: answered here,
+    // without a call.
+    return c.unicode() >= 0x80 && isDoubleByteAboveAscii(c);
+}
 bool isDoubleByte(char32_t c);
 
 } // namespace CodePage

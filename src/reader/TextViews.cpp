@@ -39,8 +39,7 @@ void installFontSubstitutions()
 qsizetype firstDoubleByte(QStringView text, qsizetype from)
 {
     for (qsizetype i = std::max<qsizetype>(from, 0); i < text.size(); ++i) {
-        // ASCII is single-byte in every code page; most of a text is, so it is passed over here.
-        if (text.at(i).unicode() >= 0x80 && CodePage::isDoubleByte(text.at(i)))
+        if (CodePage::isDoubleByte(text.at(i)))
             return i;
     }
     return -1;
