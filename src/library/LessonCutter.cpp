@@ -12,14 +12,6 @@ namespace LessonCutter {
 
 namespace {
 
-// A character the ANSI code page (GBK) writes with two bytes; one it cannot hold becomes "?" and is single.
-bool isDoubleByte(QChar c)
-{
-    if (c.unicode() < 0x80)
-        return false;
-    return CodePage::toAnsi(QStringView(&c, 1)).size() >= 2;
-}
-
 enum class Stored
 {
     Kept,
@@ -75,7 +67,7 @@ QStringList cutLesson(const QString &input)
             if (pos < n && text.at(pos) == u'\n')
                 ++pos;
             start = pos;
-        } else if (isDoubleByte(c)) {
+        } else if (CodePage::isDoubleByte(c)) {
             if (c != QChar(0xFF1A) && takeSentence(text.mid(start, pos - start), out) == Stored::Stop)
                 return out;
             ++pos;
