@@ -917,10 +917,12 @@ QRectF CharacterFigure::changedArea(
         return target;
     const bool bird = definition.figure == QLatin1String("bird");
     bool headMoved = false;
+    bool mouthOnly = true;
     for (int i = 0; i < P::Count; ++i) {
         const auto param = static_cast<P::Param>(i);
         if (from[param] == to[param])
             continue;
+        mouthOnly = mouthOnly && param == P::Mouth;
         const bool face =
             param == P::Eyes || param == P::Brows || param == P::Mouth || param == P::Smile || param == P::Blush;
         // A person's head turns, nods and tilts about the neck without moving the body; a bird is all head.
@@ -963,7 +965,10 @@ QRectF CharacterFigure::changedArea(
         t.rotate(pose[P::HeadTilt]);
         t.translate(-pivot.x(), -pivot.y());
         const QPointF face = body + QPointF(pose[P::LookX] * 4, -6 + pose[P::LookY] * 2.5);
-        box = QRectF(face + QPointF(-25, -26), face + QPointF(25, 22));
+        // The beak, open widest, with the frown's lines beside it.
+        const QPointF beak = face + QPointF(0, 5);
+        box = mouthOnly ? QRectF(beak + QPointF(-9, -5), beak + QPointF(9, 7.5))
+                        : QRectF(face + QPointF(-25, -26), face + QPointF(25, 22));
     } else {
         const QPointF neck(50, ground - 56);
         t.translate(50, ground - 24);
@@ -973,8 +978,33 @@ QRectF CharacterFigure::changedArea(
         t.rotate(pose[P::HeadTilt]);
         t.translate(-neck.x(), -neck.y());
         const QPointF faceCentre = QPointF(50, ground - 80) + QPointF(pose[P::LookX] * 3.5, 4 + pose[P::LookY] * 2.0);
-        box = QRectF(faceCentre + QPointF(-24, -25), faceCentre + QPointF(24, 27));
+        // The mouth, open widest (its lower lip and the tongue) or closed in the deepest smile or frown, with its
+        // ink.
+        const QPointF mouth = faceCentre + QPointF(0, 10);
+        box = mouthOnly ? QRectF(mouth + QPointF(-8, -3), mouth + QPointF(8, 10))
+                        : QRectF(faceCentre + QPointF(-24, -25), faceCentre + QPointF(24, 27));
     }
     // Antialiased edges reach a pixel beyond the shapes.
     return t.mapRect(box).adjusted(-2, -2, 2, 2).intersected(target);
+}
+
+CharacterFigure::TalkingSteps CharacterFigure::talkingSteps(
+    const QRectF &target, const CharacterDefinition &definition, qreal ratio)
+{
+    const double canvasW = 100.0;
+    const double canvasH = 100.0 * definition.height / definition.width;
+    const double pixel = std::min(target.width() / canvasW, target.height() / canvasH) * ratio;
+    if (pixel <= 0)
+        return {};
+    const bool bird = definition.figure == QLatin1String("bird");
+    // How far from the point it turns about the tilt moves the head's farthest point, in figure units: a person's
+    // crown of hair, 55 units above the neck, with its ink; a bird's cheeks and brows, about 20 units from where its
+    // face turns and 4 more when it looks aside, and its crest, whose tips 37 units from the body's centre turn by
+    // six tenths of the tilt.
+    const double reach = bird ? 25.0 : 56.0;
+    // A brow's end moves by the lift and, below rest, by the slant as well, for a change of the pose's brows by 1.
+    const Brows &brows = bird ? BirdBrows : PersonBrows;
+    const double browTravel = brows.lift + brows.slant;
+    const double halfPixel = 0.5 / pixel;
+    return { halfPixel / reach * 180.0 / kPi, halfPixel / browTravel };
 }

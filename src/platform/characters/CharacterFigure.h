@@ -53,9 +53,21 @@ void paintLayered(QPainter &painter,
     StillLayer &layer);
 
 // The part of target that differs between the figure drawn in one pose and in another: empty when the poses are the
-// same, the face alone when only the face changed (eyes, brows, mouth, smile, blush), a person's head in both poses
-// when the head turned or tilted as well (as it does while talking), else the whole of target.
+// same, the mouth (or beak) alone when only it opened or closed, the face alone when only the face changed (eyes,
+// brows, mouth, smile, blush), a person's head in both poses when the head turned or tilted as well, else the whole
+// of target.
 QRectF changedArea(
     const QRectF &target, const CharacterDefinition &definition, const CharacterPose &from, const CharacterPose &to);
+
+// The steps the head's tilt (degrees) and the brows move by while a figure talks, for the figure drawn into target
+// at ratio device pixels a pixel: a step moves no point of the head's outline, and no brow, by more than half a
+// device pixel, too little for anyone to see it jump. Frames in which neither reaches its next step change the mouth
+// alone.
+struct TalkingSteps
+{
+    double headTilt = 0;
+    double brows = 0;
+};
+TalkingSteps talkingSteps(const QRectF &target, const CharacterDefinition &definition, qreal ratio);
 
 } // namespace CharacterFigure
