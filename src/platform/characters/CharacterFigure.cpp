@@ -14,13 +14,32 @@ namespace {
 using P = CharacterPose;
 
 // What of a figure is drawn: all of it, only the parts that stay still while the limbs, face and head move, or only
-// those moving parts. Still and then moving, in the same painter state, draw what whole draws.
+// those moving parts; the moving parts drawn before the mouth (or beak), or the mouth and what is drawn after it.
+// Still and then moving, in the same painter state, draw what whole draws; before the mouth and then from the mouth
+// on draw what moving draws.
 enum class Part
 {
     Whole,
     Still,
-    Moving
+    Moving,
+    BeforeMouth,
+    FromMouth
 };
+
+bool drawsStill(Part part)
+{
+    return part == Part::Whole || part == Part::Still;
+}
+
+bool drawsBeforeMouth(Part part)
+{
+    return part != Part::Still && part != Part::FromMouth;
+}
+
+bool drawsFromMouth(Part part)
+{
+    return part != Part::Still && part != Part::BeforeMouth;
+}
 
 constexpr double kPi = std::numbers::pi;
 
@@ -40,15 +59,17 @@ struct Ink
 // only for the clip to throw it away; what lies inside the clip is drawn as before.
 thread_local bool t_leaveOutUnseen = false;
 
-// Whether a shape within bounds, drawn with a pen that wide (both in the painter's present coordinates), can touch
-// what the painter may draw on. The clip comes back from the painter in its present coordinates (a box around it,
-// larger when turned), and both are compared where the painter draws, with two pixels more for antialiased edges.
+// Whether a shape within bounds, drawn with a round-joined pen that wide (both in the painter's present
+// coordinates), can touch what the painter may draw on. The pen reaches half its width beyond the shape. The clip
+// comes back from the painter in its present coordinates (a box around it, larger when turned), and both are
+// compared where the painter draws, with two pixels more for antialiased edges.
 bool mayShow(const QPainter &p, const QRectF &bounds, double penWidth)
 {
     if (!t_leaveOutUnseen || !p.hasClipping())
         return true;
     const QTransform &t = p.transform();
-    const QRectF shape = t.mapRect(bounds.adjusted(-penWidth, -penWidth, penWidth, penWidth)).adjusted(-2, -2, 2, 2);
+    const double reach = penWidth / 2;
+    const QRectF shape = t.mapRect(bounds.adjusted(-reach, -reach, reach, reach)).adjusted(-2, -2, 2, 2);
     return shape.intersects(t.mapRect(p.clipBoundingRect()));
 }
 
@@ -537,8 +558,13 @@ void paintPersonMouth(QPainter &p, QPointF mouth, const P &pose, const Ink &ink)
 }
 
 // Head, tilted around the neck, turning a little towards where it looks.
-void paintPersonHead(
-    QPainter &p, QPointF neck, QPointF head, const CharacterDefinition &d, const PersonColours &c, const P &pose)
+void paintPersonHead(QPainter &p,
+    QPointF neck,
+    QPointF head,
+    const CharacterDefinition &d,
+    const PersonColours &c,
+    const P &pose,
+    Part part)
 {
     p.save();
     p.translate(neck);
@@ -546,10 +572,13 @@ void paintPersonHead(
     p.translate(-neck);
     const double turn = pose[P::LookX] * 3.5;
     const double nod = pose[P::LookY] * 2.0;
-    paintHeadShape(p, head, turn, c);
     const QPointF faceCentre = head + QPointF(turn, 4 + nod);
-    paintPersonFeatures(p, faceCentre, d, c, pose);
-    paintPersonMouth(p, faceCentre + QPointF(0, 10), pose, c.ink);
+    if (drawsBeforeMouth(part)) {
+        paintHeadShape(p, head, turn, c);
+        paintPersonFeatures(p, faceCentre, d, c, pose);
+    }
+    if (drawsFromMouth(part))
+        paintPersonMouth(p, faceCentre + QPointF(0, 10), pose, c.ink);
     p.restore();
 }
 
@@ -557,7 +586,7 @@ void paintPerson(QPainter &p, const CharacterDefinition &d, const P &pose, doubl
 {
     const PersonColours colours(d);
     const double ground = canvasH - 3;
-    if (part != Part::Moving)
+    if (drawsStill(part))
         paintLegs(p, colours, pose, ground);
 
     p.save();
@@ -567,7 +596,7 @@ void paintPerson(QPainter &p, const CharacterDefinition &d, const P &pose, doubl
     p.rotate(pose[P::Lean]);
     p.translate(-50, -(ground - 24));
 
-    if (part != Part::Moving)
+    if (drawsStill(part))
         paintTorso(p, colours, ground);
     if (part == Part::Still) {
         p.restore(); // body
@@ -576,13 +605,15 @@ void paintPerson(QPainter &p, const CharacterDefinition &d, const P &pose, doubl
     const Arms arms(pose, ground);
     // Arms that fold across the body (holding a book, a hand to the chin) come over the head as well.
     const bool armsInFront = std::abs(pose[P::ElbowL]) > 50 || std::abs(pose[P::ElbowR]) > 50;
-    if (!armsInFront)
+    if (!armsInFront && drawsBeforeMouth(part))
         paintArms(p, arms, colours);
     const QPointF head(50, ground - 80);
-    paintPersonHead(p, neck, head, d, colours, pose);
-    if (armsInFront)
-        paintArms(p, arms, colours);
-    drawProp(p, pose.prop, arms.handL, arms.handR, head + QPointF(20, -30), neck + QPointF(0, 14), colours.ink, d);
+    paintPersonHead(p, neck, head, d, colours, pose, part);
+    if (drawsFromMouth(part)) {
+        if (armsInFront)
+            paintArms(p, arms, colours);
+        drawProp(p, pose.prop, arms.handL, arms.handR, head + QPointF(20, -30), neck + QPointF(0, 14), colours.ink, d);
+    }
     p.restore(); // body
 }
 
@@ -731,7 +762,7 @@ void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double 
 {
     const BirdColours colours(d);
     const double ground = canvasH - 4;
-    if (part != Part::Moving)
+    if (drawsStill(part))
         paintBirdFeet(p, colours.beak, pose, ground);
 
     p.save();
@@ -741,7 +772,7 @@ void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double 
     p.translate(-50, -(ground - 10));
 
     const QPointF body(50, ground - 38);
-    if (part != Part::Moving) {
+    if (drawsStill(part)) {
         paintTail(p, body, colours);
         paintCrest(p, body, colours, pose);
         paintBirdBody(p, body, colours);
@@ -750,8 +781,10 @@ void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double 
         p.restore(); // body
         return;
     }
-    paintWing(p, body, -1, pose[P::ArmL], colours);
-    paintWing(p, body, 1, pose[P::ArmR], colours);
+    if (drawsBeforeMouth(part)) {
+        paintWing(p, body, -1, pose[P::ArmL], colours);
+        paintWing(p, body, 1, pose[P::ArmR], colours);
+    }
 
     // Face, turning towards where the bird looks.
     p.save();
@@ -759,18 +792,22 @@ void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double 
     p.rotate(pose[P::HeadTilt]);
     p.translate(-(body + QPointF(0, -6)));
     const QPointF face = body + QPointF(pose[P::LookX] * 4, -6 + pose[P::LookY] * 2.5);
-    paintBirdEyes(p, face, pose, colours.ink);
-    paintBeak(p, face, pose, colours);
+    if (drawsBeforeMouth(part))
+        paintBirdEyes(p, face, pose, colours.ink);
+    if (drawsFromMouth(part))
+        paintBeak(p, face, pose, colours);
     p.restore(); // face
 
-    drawProp(p,
-        pose.prop,
-        wingTip(body, -1, pose[P::ArmL]),
-        wingTip(body, 1, pose[P::ArmR]),
-        body + QPointF(22, -40),
-        body + QPointF(0, 14),
-        colours.ink,
-        d);
+    if (drawsFromMouth(part)) {
+        drawProp(p,
+            pose.prop,
+            wingTip(body, -1, pose[P::ArmL]),
+            wingTip(body, 1, pose[P::ArmR]),
+            body + QPointF(22, -40),
+            body + QPointF(0, 14),
+            colours.ink,
+            d);
+    }
     p.restore(); // body
 }
 
@@ -829,7 +866,7 @@ void paintFigure(QPainter &painter,
     QRadialGradient shadow(QPointF(50, canvasH - 3), 26);
     shadow.setColorAt(0, QColor(0, 0, 0, static_cast<int>(70 * std::min(1.0, scale))));
     shadow.setColorAt(1, QColor(0, 0, 0, 0));
-    if (part != Part::Moving) {
+    if (drawsStill(part)) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(shadow);
         const double shadowWidth = std::max(0.0, (26 - hop * 0.4) * scale);
@@ -901,11 +938,40 @@ void CharacterFigure::paintLayered(QPainter &painter,
         layer.m_pictureKey = key;
     }
     // The picture is exactly what drawing the still parts onto the transparent target leaves, so it is copied.
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPointF(0, 0), layer.m_picture);
-    painter.restore();
-    paintFigure(painter, target, definition, pose, Part::Moving);
+    const auto copy = [&painter](const QImage &picture) {
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPointF(0, 0), picture);
+        painter.restore();
+    };
+    if (!painter.hasClipping() || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || painter.opacity() != 1.0) {
+        copy(layer.m_picture);
+        paintFigure(painter, target, definition, pose, Part::Moving);
+        return;
+    }
+    // Talking, a figure moves its mouth alone in most frames, drawn again over the same small area: what is drawn
+    // before the mouth there is kept as well, as the still parts with those moving parts over them, drawn within that
+    // area as the painter would draw them. Only the mouth and what comes after it are then drawn.
+    CharacterPose closed = pose;
+    closed[P::Mouth] = 0;
+    StillLayer::FaceKey faceKey { key, closed, painter.clipRegion() };
+    if (layer.m_faceKey != faceKey) {
+        if (layer.m_face.size() != pixels || layer.m_face.devicePixelRatio() != ratio) {
+            layer.m_face = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            layer.m_face.setDevicePixelRatio(ratio);
+        }
+        QPainter face(&layer.m_face);
+        face.setClipRegion(faceKey.area);
+        face.setCompositionMode(QPainter::CompositionMode_Source);
+        face.drawImage(QPointF(0, 0), layer.m_picture);
+        face.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        paintFigure(face, target, definition, pose, Part::BeforeMouth);
+        face.end();
+        layer.m_faceKey = std::move(faceKey);
+    }
+    copy(layer.m_face);
+    paintFigure(painter, target, definition, pose, Part::FromMouth);
 }
 
 QRectF CharacterFigure::changedArea(

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QRectF>
+#include <QRegion>
 
 #include <optional>
 
@@ -41,11 +42,24 @@ private:
     std::optional<Key> m_lastKey; // the still parts of the last frame drawn
     std::optional<Key> m_pictureKey; // the still parts the picture shows
     QImage m_picture;
+    // Within the area last drawn again: the still parts with the moving parts drawn before the mouth over them, in
+    // a pose that differs from the next one's in the mouth alone while a figure talks.
+    struct FaceKey
+    {
+        Key still;
+        CharacterPose pose; // with the mouth closed
+        QRegion area;
+        bool operator==(const FaceKey &) const = default;
+    };
+    std::optional<FaceKey> m_faceKey;
+    QImage m_face;
 };
 
 // As paint(), pixel for pixel, into a picture (QImage::Format_ARGB32_Premultiplied) that is transparent wherever
 // the painter may draw, with the painter untransformed. Still parts that stand as they stood in the last frame are
 // copied from layer (drawn into it once, the second frame in a row they stand still); otherwise they are drawn.
+// When the painter is clipped to the same area as in the last frame and the pose differs from that frame's in the
+// mouth alone (talking), all but the mouth is copied from layer too and only the mouth is drawn.
 void paintLayered(QPainter &painter,
     const QRectF &target,
     const CharacterDefinition &definition,
