@@ -811,14 +811,13 @@ void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double 
     p.restore(); // body
 }
 
-// A person's whole head (ears, hair, face and everything on it) in a pose, in target's coordinates, with room for
-// antialiased edges: the transforms paint() and paintPerson() apply on the way to the head.
-QRectF headArea(const QRectF &target, double canvasW, double canvasH, double unit, const P &pose)
+// The transforms paint() and the figure's drawing apply on the way to the body in a pose: the figure placed in
+// target, grown from its feet, bounced and leant.
+QTransform bodyTransform(const QRectF &target, double canvasW, double canvasH, double unit, const P &pose, bool bird)
 {
     const double scale = std::max(0.0, pose[P::Scale]);
-    const double ground = canvasH - 3;
-    const QPointF neck(50, ground - 56);
-    const QPointF head(50, ground - 80);
+    const double ground = canvasH - (bird ? 4 : 3);
+    const double leanCentre = bird ? ground - 10 : ground - 24;
     QTransform t;
     t.translate(target.center().x() - canvasW * unit / 2, target.bottom() - canvasH * unit);
     t.scale(unit, unit);
@@ -826,12 +825,49 @@ QRectF headArea(const QRectF &target, double canvasW, double canvasH, double uni
     t.scale(scale, scale);
     t.translate(-50, -canvasH);
     t.translate(0, pose[P::BodyY]);
-    t.translate(50, ground - 24);
+    t.translate(50, leanCentre);
     t.rotate(pose[P::Lean]);
-    t.translate(-50, -(ground - 24));
-    t.translate(neck.x(), neck.y());
-    t.rotate(pose[P::HeadTilt]);
-    t.translate(-neck.x(), -neck.y());
+    t.translate(-50, -leanCentre);
+    return t;
+}
+
+QTransform turnedAbout(QTransform t, QPointF centre, double degrees)
+{
+    t.translate(centre.x(), centre.y());
+    t.rotate(degrees);
+    t.translate(-centre.x(), -centre.y());
+    return t;
+}
+
+// Where a person's head turns about, and its centre.
+QPointF personNeck(double canvasH)
+{
+    return { 50, canvasH - 3 - 56 };
+}
+
+QPointF personHead(double canvasH)
+{
+    return { 50, canvasH - 3 - 80 };
+}
+
+// A bird's body centre, and the point its face turns about.
+QPointF birdBody(double canvasH)
+{
+    return { 50, canvasH - 4 - 38 };
+}
+
+QPointF birdFacePivot(double canvasH)
+{
+    return birdBody(canvasH) + QPointF(0, -6);
+}
+
+// A person's whole head (ears, hair, face and everything on it) in a pose, in target's coordinates, with room for
+// antialiased edges.
+QRectF headArea(const QRectF &target, double canvasW, double canvasH, double unit, const P &pose)
+{
+    const QPointF head = personHead(canvasH);
+    const QTransform t =
+        turnedAbout(bodyTransform(target, canvasW, canvasH, unit, pose, false), personNeck(canvasH), pose[P::HeadTilt]);
     // The head and hair reach about 31 units to each side and 33 up; the features move with the look.
     const QPointF faceCentre = head + QPointF(pose[P::LookX] * 3.5, 4 + pose[P::LookY] * 2.0);
     const QRectF box = QRectF(head + QPointF(-33, -36), head + QPointF(33, 30))
@@ -1004,46 +1040,26 @@ QRectF CharacterFigure::changedArea(
     if (unit <= 0)
         return {};
     if (headMoved) {
-        // Talking tilts the head a little on every frame: the head in both poses is drawn again, not the figure.
+        // A look or a tilt of the head: the head in both poses is drawn again, not the figure.
         return (headArea(target, canvasW, canvasH, unit, from) | headArea(target, canvasW, canvasH, unit, to))
             .intersected(target);
     }
     // The transforms paint() and the figure's own drawing apply on the way to the face, and the box around
     // everything the face parameters move (brows raised highest, mouth or beak open widest, cheeks), with room.
     const CharacterPose &pose = to;
-    const double scale = std::max(0.0, pose[P::Scale]);
-    const double ground = canvasH - 3;
+    const QTransform body = bodyTransform(target, canvasW, canvasH, unit, pose, bird);
     QTransform t;
-    t.translate(target.center().x() - canvasW * unit / 2, target.bottom() - canvasH * unit);
-    t.scale(unit, unit);
-    t.translate(50, canvasH);
-    t.scale(scale, scale);
-    t.translate(-50, -canvasH);
-    t.translate(0, pose[P::BodyY]);
     QRectF box;
     if (bird) {
-        const QPointF body(50, ground - 38);
-        t.translate(50, ground - 10);
-        t.rotate(pose[P::Lean]);
-        t.translate(-50, -(ground - 10));
-        const QPointF pivot = body + QPointF(0, -6);
-        t.translate(pivot.x(), pivot.y());
-        t.rotate(pose[P::HeadTilt]);
-        t.translate(-pivot.x(), -pivot.y());
-        const QPointF face = body + QPointF(pose[P::LookX] * 4, -6 + pose[P::LookY] * 2.5);
+        t = turnedAbout(body, birdFacePivot(canvasH), pose[P::HeadTilt]);
+        const QPointF face = birdBody(canvasH) + QPointF(pose[P::LookX] * 4, -6 + pose[P::LookY] * 2.5);
         // The beak, open widest, with the frown's lines beside it.
         const QPointF beak = face + QPointF(0, 5);
         box = mouthOnly ? QRectF(beak + QPointF(-9, -5), beak + QPointF(9, 7.5))
                         : QRectF(face + QPointF(-25, -26), face + QPointF(25, 22));
     } else {
-        const QPointF neck(50, ground - 56);
-        t.translate(50, ground - 24);
-        t.rotate(pose[P::Lean]);
-        t.translate(-50, -(ground - 24));
-        t.translate(neck.x(), neck.y());
-        t.rotate(pose[P::HeadTilt]);
-        t.translate(-neck.x(), -neck.y());
-        const QPointF faceCentre = QPointF(50, ground - 80) + QPointF(pose[P::LookX] * 3.5, 4 + pose[P::LookY] * 2.0);
+        t = turnedAbout(body, personNeck(canvasH), pose[P::HeadTilt]);
+        const QPointF faceCentre = personHead(canvasH) + QPointF(pose[P::LookX] * 3.5, 4 + pose[P::LookY] * 2.0);
         // The mouth, open widest (its lower lip and the tongue) or closed in the deepest smile or frown, with its
         // ink.
         const QPointF mouth = faceCentre + QPointF(0, 10);
