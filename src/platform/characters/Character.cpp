@@ -6,11 +6,11 @@
 #include "platform/characters/CharacterBalloon.h"
 #include "platform/characters/CharacterFigure.h"
 #include "platform/characters/SpeechTags.h"
+#include "platform/characters/TranslucentPicture.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -57,6 +57,12 @@ QList<QPair<qsizetype, qint64>> paceText(const QString &text, int wordsPerMinute
         steps.append({ i, static_cast<qint64>(at) });
     }
     return steps;
+}
+
+// value rounded to the nearest whole number of steps (as it is, without a step).
+double inSteps(double value, double step)
+{
+    return step > 0 ? std::round(value / step) * step : value;
 }
 
 int mouseButtonCode(Qt::MouseButton button)
@@ -681,14 +687,18 @@ CharacterPose Character::currentPose() const
                 pose[CharacterPose::ArmR] = 15 - 10 * std::sin(phase * 0.5);
             }
         } else if (action.kind == Action::Speak) {
-            // The mouth (or beak) moves while the words come.
+            // The mouth (or beak) moves while the words come, the brows and the head with it. The brows and the
+            // tilt move by a fraction of a pixel a frame: they go in steps of at most half a pixel, so that most
+            // frames change the mouth alone and only the mouth is drawn again.
             const bool talking = action.revealed < action.text.size();
             if (talking) {
                 const double phase = elapsed / 75.0;
                 pose[CharacterPose::Mouth] = std::max(
                     pose[CharacterPose::Mouth], 0.15 + 0.55 * std::abs(std::sin(phase) * std::cos(phase * 0.37)));
-                pose[CharacterPose::Brows] += 0.15 * std::sin(elapsed / 400.0);
-                pose[CharacterPose::HeadTilt] += 2.5 * std::sin(elapsed / 650.0);
+                const CharacterFigure::TalkingSteps steps =
+                    CharacterFigure::talkingSteps(QRectF(rect()), m_definition, devicePixelRatioF());
+                pose[CharacterPose::Brows] += inSteps(0.15 * std::sin(elapsed / 400.0), steps.brows);
+                pose[CharacterPose::HeadTilt] += inSteps(2.5 * std::sin(elapsed / 650.0), steps.headTilt);
             }
         }
     }
@@ -840,12 +850,7 @@ void Character::paintEvent(QPaintEvent *event)
     // to transparent, and over transparent pixels blending a picture gives the picture itself: copied as it
     // stands, it costs a plain copy of each row instead of a blend of each pixel. Over a window without an alpha
     // channel (no compositing) it is blended as before.
-    const QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
-    const bool copyOver =
-        device && device->devType() == QInternal::Image && static_cast<const QImage *>(device)->hasAlphaChannel();
-    const auto copyPicture = [&](const QRect &r, const QImage &picture, qreal ratio) {
-        painter.drawImage(r, picture, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
-    };
+    const bool copyOver = TranslucentPicture::paintsOverTransparent(painter);
     if (m_current) {
         // Moving, the figure is drawn on the pool's thread into a picture and copied: drawn on the window's thread,
         // every larger shape would be split across the pool and waited for, a thread switch for each shape. Should
@@ -872,19 +877,12 @@ void Character::paintEvent(QPaintEvent *event)
         });
         if (started) {
             drawn.acquire();
-            if (copyOver)
-                painter.setCompositionMode(QPainter::CompositionMode_Source);
-            for (const QRect &r : region)
-                copyPicture(r, m_frameImage, ratio);
+            TranslucentPicture::drawOver(painter, region, m_frameImage, copyOver);
         } else {
             CharacterFigure::paint(painter, target, m_definition, pose);
         }
     } else {
-        const QImage &picture = idlePicture(pose);
-        if (copyOver)
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect &r : event->region())
-            copyPicture(r, picture, picture.devicePixelRatio());
+        TranslucentPicture::drawOver(painter, event->region(), idlePicture(pose), copyOver);
     }
     if (m_repaintPending && !m_pendingArea.subtracted(event->region()).isEmpty()) {
         // Drawn for another reason (exposed): the asked-for area still waits for its own drawing.

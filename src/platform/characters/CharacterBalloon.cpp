@@ -1,8 +1,9 @@
 #include "platform/characters/CharacterBalloon.h"
 
+#include "platform/characters/TranslucentPicture.h"
+
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -215,17 +216,10 @@ void CharacterBalloon::paintEvent(QPaintEvent *event)
     // Qt hands a translucent window the area to draw cleared to transparent, where the shapes drawn into a
     // transparent picture give that picture itself: it is copied as it stands. Over a window without an alpha
     // channel (no compositing) the shapes are drawn as they are.
-    const QPaintDevice *device = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
-    if (device && device->devType() == QInternal::Image && static_cast<const QImage *>(device)->hasAlphaChannel()) {
-        const QImage &picture = background();
-        const qreal ratio = picture.devicePixelRatio();
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect &r : event->region())
-            p.drawImage(r, picture, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    } else {
+    if (TranslucentPicture::paintsOverTransparent(p))
+        TranslucentPicture::drawOver(p, event->region(), background(), true);
+    else
         paintShapes(p);
-    }
 
     p.setPen(QColor(0x2d, 0x23, 0x1c));
     p.setFont(m_font);

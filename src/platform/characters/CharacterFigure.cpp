@@ -14,13 +14,32 @@ namespace {
 using P = CharacterPose;
 
 // What of a figure is drawn: all of it, only the parts that stay still while the limbs, face and head move, or only
-// those moving parts. Still and then moving, in the same painter state, draw what whole draws.
+// those moving parts; the moving parts drawn before the mouth (or beak), or the mouth and what is drawn after it.
+// Still and then moving, in the same painter state, draw what whole draws; before the mouth and then from the mouth
+// on draw what moving draws.
 enum class Part
 {
     Whole,
     Still,
-    Moving
+    Moving,
+    BeforeMouth,
+    FromMouth
 };
+
+bool drawsStill(Part part)
+{
+    return part == Part::Whole || part == Part::Still;
+}
+
+bool drawsBeforeMouth(Part part)
+{
+    return part != Part::Still && part != Part::FromMouth;
+}
+
+bool drawsFromMouth(Part part)
+{
+    return part != Part::Still && part != Part::BeforeMouth;
+}
 
 constexpr double kPi = std::numbers::pi;
 
@@ -40,15 +59,17 @@ struct Ink
 // only for the clip to throw it away; what lies inside the clip is drawn as before.
 thread_local bool t_leaveOutUnseen = false;
 
-// Whether a shape within bounds, drawn with a pen that wide (both in the painter's present coordinates), can touch
-// what the painter may draw on. The clip comes back from the painter in its present coordinates (a box around it,
-// larger when turned), and both are compared where the painter draws, with two pixels more for antialiased edges.
+// Whether a shape within bounds, drawn with a round-joined pen that wide (both in the painter's present
+// coordinates), can touch what the painter may draw on. The pen reaches half its width beyond the shape. The clip
+// comes back from the painter in its present coordinates (a box around it, larger when turned), and both are
+// compared where the painter draws, with two pixels more for antialiased edges.
 bool mayShow(const QPainter &p, const QRectF &bounds, double penWidth)
 {
     if (!t_leaveOutUnseen || !p.hasClipping())
         return true;
     const QTransform &t = p.transform();
-    const QRectF shape = t.mapRect(bounds.adjusted(-penWidth, -penWidth, penWidth, penWidth)).adjusted(-2, -2, 2, 2);
+    const double reach = penWidth / 2;
+    const QRectF shape = t.mapRect(bounds.adjusted(-reach, -reach, reach, reach)).adjusted(-2, -2, 2, 2);
     return shape.intersects(t.mapRect(p.clipBoundingRect()));
 }
 
@@ -537,8 +558,13 @@ void paintPersonMouth(QPainter &p, QPointF mouth, const P &pose, const Ink &ink)
 }
 
 // Head, tilted around the neck, turning a little towards where it looks.
-void paintPersonHead(
-    QPainter &p, QPointF neck, QPointF head, const CharacterDefinition &d, const PersonColours &c, const P &pose)
+void paintPersonHead(QPainter &p,
+    QPointF neck,
+    QPointF head,
+    const CharacterDefinition &d,
+    const PersonColours &c,
+    const P &pose,
+    Part part)
 {
     p.save();
     p.translate(neck);
@@ -546,10 +572,13 @@ void paintPersonHead(
     p.translate(-neck);
     const double turn = pose[P::LookX] * 3.5;
     const double nod = pose[P::LookY] * 2.0;
-    paintHeadShape(p, head, turn, c);
     const QPointF faceCentre = head + QPointF(turn, 4 + nod);
-    paintPersonFeatures(p, faceCentre, d, c, pose);
-    paintPersonMouth(p, faceCentre + QPointF(0, 10), pose, c.ink);
+    if (drawsBeforeMouth(part)) {
+        paintHeadShape(p, head, turn, c);
+        paintPersonFeatures(p, faceCentre, d, c, pose);
+    }
+    if (drawsFromMouth(part))
+        paintPersonMouth(p, faceCentre + QPointF(0, 10), pose, c.ink);
     p.restore();
 }
 
@@ -557,7 +586,7 @@ void paintPerson(QPainter &p, const CharacterDefinition &d, const P &pose, doubl
 {
     const PersonColours colours(d);
     const double ground = canvasH - 3;
-    if (part != Part::Moving)
+    if (drawsStill(part))
         paintLegs(p, colours, pose, ground);
 
     p.save();
@@ -567,7 +596,7 @@ void paintPerson(QPainter &p, const CharacterDefinition &d, const P &pose, doubl
     p.rotate(pose[P::Lean]);
     p.translate(-50, -(ground - 24));
 
-    if (part != Part::Moving)
+    if (drawsStill(part))
         paintTorso(p, colours, ground);
     if (part == Part::Still) {
         p.restore(); // body
@@ -576,13 +605,15 @@ void paintPerson(QPainter &p, const CharacterDefinition &d, const P &pose, doubl
     const Arms arms(pose, ground);
     // Arms that fold across the body (holding a book, a hand to the chin) come over the head as well.
     const bool armsInFront = std::abs(pose[P::ElbowL]) > 50 || std::abs(pose[P::ElbowR]) > 50;
-    if (!armsInFront)
+    if (!armsInFront && drawsBeforeMouth(part))
         paintArms(p, arms, colours);
     const QPointF head(50, ground - 80);
-    paintPersonHead(p, neck, head, d, colours, pose);
-    if (armsInFront)
-        paintArms(p, arms, colours);
-    drawProp(p, pose.prop, arms.handL, arms.handR, head + QPointF(20, -30), neck + QPointF(0, 14), colours.ink, d);
+    paintPersonHead(p, neck, head, d, colours, pose, part);
+    if (drawsFromMouth(part)) {
+        if (armsInFront)
+            paintArms(p, arms, colours);
+        drawProp(p, pose.prop, arms.handL, arms.handR, head + QPointF(20, -30), neck + QPointF(0, 14), colours.ink, d);
+    }
     p.restore(); // body
 }
 
@@ -731,7 +762,7 @@ void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double 
 {
     const BirdColours colours(d);
     const double ground = canvasH - 4;
-    if (part != Part::Moving)
+    if (drawsStill(part))
         paintBirdFeet(p, colours.beak, pose, ground);
 
     p.save();
@@ -741,7 +772,7 @@ void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double 
     p.translate(-50, -(ground - 10));
 
     const QPointF body(50, ground - 38);
-    if (part != Part::Moving) {
+    if (drawsStill(part)) {
         paintTail(p, body, colours);
         paintCrest(p, body, colours, pose);
         paintBirdBody(p, body, colours);
@@ -750,8 +781,10 @@ void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double 
         p.restore(); // body
         return;
     }
-    paintWing(p, body, -1, pose[P::ArmL], colours);
-    paintWing(p, body, 1, pose[P::ArmR], colours);
+    if (drawsBeforeMouth(part)) {
+        paintWing(p, body, -1, pose[P::ArmL], colours);
+        paintWing(p, body, 1, pose[P::ArmR], colours);
+    }
 
     // Face, turning towards where the bird looks.
     p.save();
@@ -759,29 +792,32 @@ void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double 
     p.rotate(pose[P::HeadTilt]);
     p.translate(-(body + QPointF(0, -6)));
     const QPointF face = body + QPointF(pose[P::LookX] * 4, -6 + pose[P::LookY] * 2.5);
-    paintBirdEyes(p, face, pose, colours.ink);
-    paintBeak(p, face, pose, colours);
+    if (drawsBeforeMouth(part))
+        paintBirdEyes(p, face, pose, colours.ink);
+    if (drawsFromMouth(part))
+        paintBeak(p, face, pose, colours);
     p.restore(); // face
 
-    drawProp(p,
-        pose.prop,
-        wingTip(body, -1, pose[P::ArmL]),
-        wingTip(body, 1, pose[P::ArmR]),
-        body + QPointF(22, -40),
-        body + QPointF(0, 14),
-        colours.ink,
-        d);
+    if (drawsFromMouth(part)) {
+        drawProp(p,
+            pose.prop,
+            wingTip(body, -1, pose[P::ArmL]),
+            wingTip(body, 1, pose[P::ArmR]),
+            body + QPointF(22, -40),
+            body + QPointF(0, 14),
+            colours.ink,
+            d);
+    }
     p.restore(); // body
 }
 
-// A person's whole head (ears, hair, face and everything on it) in a pose, in target's coordinates, with room for
-// antialiased edges: the transforms paint() and paintPerson() apply on the way to the head.
-QRectF headArea(const QRectF &target, double canvasW, double canvasH, double unit, const P &pose)
+// The transforms paint() and the figure's drawing apply on the way to the body in a pose: the figure placed in
+// target, grown from its feet, bounced and leant.
+QTransform bodyTransform(const QRectF &target, double canvasW, double canvasH, double unit, const P &pose, bool bird)
 {
     const double scale = std::max(0.0, pose[P::Scale]);
-    const double ground = canvasH - 3;
-    const QPointF neck(50, ground - 56);
-    const QPointF head(50, ground - 80);
+    const double ground = canvasH - (bird ? 4 : 3);
+    const double leanCentre = bird ? ground - 10 : ground - 24;
     QTransform t;
     t.translate(target.center().x() - canvasW * unit / 2, target.bottom() - canvasH * unit);
     t.scale(unit, unit);
@@ -789,12 +825,49 @@ QRectF headArea(const QRectF &target, double canvasW, double canvasH, double uni
     t.scale(scale, scale);
     t.translate(-50, -canvasH);
     t.translate(0, pose[P::BodyY]);
-    t.translate(50, ground - 24);
+    t.translate(50, leanCentre);
     t.rotate(pose[P::Lean]);
-    t.translate(-50, -(ground - 24));
-    t.translate(neck.x(), neck.y());
-    t.rotate(pose[P::HeadTilt]);
-    t.translate(-neck.x(), -neck.y());
+    t.translate(-50, -leanCentre);
+    return t;
+}
+
+QTransform turnedAbout(QTransform t, QPointF centre, double degrees)
+{
+    t.translate(centre.x(), centre.y());
+    t.rotate(degrees);
+    t.translate(-centre.x(), -centre.y());
+    return t;
+}
+
+// Where a person's head turns about, and its centre.
+QPointF personNeck(double canvasH)
+{
+    return { 50, canvasH - 3 - 56 };
+}
+
+QPointF personHead(double canvasH)
+{
+    return { 50, canvasH - 3 - 80 };
+}
+
+// A bird's body centre, and the point its face turns about.
+QPointF birdBody(double canvasH)
+{
+    return { 50, canvasH - 4 - 38 };
+}
+
+QPointF birdFacePivot(double canvasH)
+{
+    return birdBody(canvasH) + QPointF(0, -6);
+}
+
+// A person's whole head (ears, hair, face and everything on it) in a pose, in target's coordinates, with room for
+// antialiased edges.
+QRectF headArea(const QRectF &target, double canvasW, double canvasH, double unit, const P &pose)
+{
+    const QPointF head = personHead(canvasH);
+    const QTransform t =
+        turnedAbout(bodyTransform(target, canvasW, canvasH, unit, pose, false), personNeck(canvasH), pose[P::HeadTilt]);
     // The head and hair reach about 31 units to each side and 33 up; the features move with the look.
     const QPointF faceCentre = head + QPointF(pose[P::LookX] * 3.5, 4 + pose[P::LookY] * 2.0);
     const QRectF box = QRectF(head + QPointF(-33, -36), head + QPointF(33, 30))
@@ -829,7 +902,7 @@ void paintFigure(QPainter &painter,
     QRadialGradient shadow(QPointF(50, canvasH - 3), 26);
     shadow.setColorAt(0, QColor(0, 0, 0, static_cast<int>(70 * std::min(1.0, scale))));
     shadow.setColorAt(1, QColor(0, 0, 0, 0));
-    if (part != Part::Moving) {
+    if (drawsStill(part)) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(shadow);
         const double shadowWidth = std::max(0.0, (26 - hop * 0.4) * scale);
@@ -901,11 +974,40 @@ void CharacterFigure::paintLayered(QPainter &painter,
         layer.m_pictureKey = key;
     }
     // The picture is exactly what drawing the still parts onto the transparent target leaves, so it is copied.
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPointF(0, 0), layer.m_picture);
-    painter.restore();
-    paintFigure(painter, target, definition, pose, Part::Moving);
+    const auto copy = [&painter](const QImage &picture) {
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPointF(0, 0), picture);
+        painter.restore();
+    };
+    if (!painter.hasClipping() || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || painter.opacity() != 1.0) {
+        copy(layer.m_picture);
+        paintFigure(painter, target, definition, pose, Part::Moving);
+        return;
+    }
+    // Talking, a figure moves its mouth alone in most frames, drawn again over the same small area: what is drawn
+    // before the mouth there is kept as well, as the still parts with those moving parts over them, drawn within that
+    // area as the painter would draw them. Only the mouth and what comes after it are then drawn.
+    CharacterPose closed = pose;
+    closed[P::Mouth] = 0;
+    StillLayer::FaceKey faceKey { key, closed, painter.clipRegion() };
+    if (layer.m_faceKey != faceKey) {
+        if (layer.m_face.size() != pixels || layer.m_face.devicePixelRatio() != ratio) {
+            layer.m_face = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            layer.m_face.setDevicePixelRatio(ratio);
+        }
+        QPainter face(&layer.m_face);
+        face.setClipRegion(faceKey.area);
+        face.setCompositionMode(QPainter::CompositionMode_Source);
+        face.drawImage(QPointF(0, 0), layer.m_picture);
+        face.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        paintFigure(face, target, definition, pose, Part::BeforeMouth);
+        face.end();
+        layer.m_faceKey = std::move(faceKey);
+    }
+    copy(layer.m_face);
+    paintFigure(painter, target, definition, pose, Part::FromMouth);
 }
 
 QRectF CharacterFigure::changedArea(
@@ -917,10 +1019,12 @@ QRectF CharacterFigure::changedArea(
         return target;
     const bool bird = definition.figure == QLatin1String("bird");
     bool headMoved = false;
+    bool mouthOnly = true;
     for (int i = 0; i < P::Count; ++i) {
         const auto param = static_cast<P::Param>(i);
         if (from[param] == to[param])
             continue;
+        mouthOnly = mouthOnly && param == P::Mouth;
         const bool face =
             param == P::Eyes || param == P::Brows || param == P::Mouth || param == P::Smile || param == P::Blush;
         // A person's head turns, nods and tilts about the neck without moving the body; a bird is all head.
@@ -936,45 +1040,53 @@ QRectF CharacterFigure::changedArea(
     if (unit <= 0)
         return {};
     if (headMoved) {
-        // Talking tilts the head a little on every frame: the head in both poses is drawn again, not the figure.
+        // A look or a tilt of the head: the head in both poses is drawn again, not the figure.
         return (headArea(target, canvasW, canvasH, unit, from) | headArea(target, canvasW, canvasH, unit, to))
             .intersected(target);
     }
     // The transforms paint() and the figure's own drawing apply on the way to the face, and the box around
     // everything the face parameters move (brows raised highest, mouth or beak open widest, cheeks), with room.
     const CharacterPose &pose = to;
-    const double scale = std::max(0.0, pose[P::Scale]);
-    const double ground = canvasH - 3;
+    const QTransform body = bodyTransform(target, canvasW, canvasH, unit, pose, bird);
     QTransform t;
-    t.translate(target.center().x() - canvasW * unit / 2, target.bottom() - canvasH * unit);
-    t.scale(unit, unit);
-    t.translate(50, canvasH);
-    t.scale(scale, scale);
-    t.translate(-50, -canvasH);
-    t.translate(0, pose[P::BodyY]);
     QRectF box;
     if (bird) {
-        const QPointF body(50, ground - 38);
-        t.translate(50, ground - 10);
-        t.rotate(pose[P::Lean]);
-        t.translate(-50, -(ground - 10));
-        const QPointF pivot = body + QPointF(0, -6);
-        t.translate(pivot.x(), pivot.y());
-        t.rotate(pose[P::HeadTilt]);
-        t.translate(-pivot.x(), -pivot.y());
-        const QPointF face = body + QPointF(pose[P::LookX] * 4, -6 + pose[P::LookY] * 2.5);
-        box = QRectF(face + QPointF(-25, -26), face + QPointF(25, 22));
+        t = turnedAbout(body, birdFacePivot(canvasH), pose[P::HeadTilt]);
+        const QPointF face = birdBody(canvasH) + QPointF(pose[P::LookX] * 4, -6 + pose[P::LookY] * 2.5);
+        // The beak, open widest, with the frown's lines beside it.
+        const QPointF beak = face + QPointF(0, 5);
+        box = mouthOnly ? QRectF(beak + QPointF(-9, -5), beak + QPointF(9, 7.5))
+                        : QRectF(face + QPointF(-25, -26), face + QPointF(25, 22));
     } else {
-        const QPointF neck(50, ground - 56);
-        t.translate(50, ground - 24);
-        t.rotate(pose[P::Lean]);
-        t.translate(-50, -(ground - 24));
-        t.translate(neck.x(), neck.y());
-        t.rotate(pose[P::HeadTilt]);
-        t.translate(-neck.x(), -neck.y());
-        const QPointF faceCentre = QPointF(50, ground - 80) + QPointF(pose[P::LookX] * 3.5, 4 + pose[P::LookY] * 2.0);
-        box = QRectF(faceCentre + QPointF(-24, -25), faceCentre + QPointF(24, 27));
+        t = turnedAbout(body, personNeck(canvasH), pose[P::HeadTilt]);
+        const QPointF faceCentre = personHead(canvasH) + QPointF(pose[P::LookX] * 3.5, 4 + pose[P::LookY] * 2.0);
+        // The mouth, open widest (its lower lip and the tongue) or closed in the deepest smile or frown, with its
+        // ink.
+        const QPointF mouth = faceCentre + QPointF(0, 10);
+        box = mouthOnly ? QRectF(mouth + QPointF(-8, -3), mouth + QPointF(8, 10))
+                        : QRectF(faceCentre + QPointF(-24, -25), faceCentre + QPointF(24, 27));
     }
     // Antialiased edges reach a pixel beyond the shapes.
     return t.mapRect(box).adjusted(-2, -2, 2, 2).intersected(target);
+}
+
+CharacterFigure::TalkingSteps CharacterFigure::talkingSteps(
+    const QRectF &target, const CharacterDefinition &definition, qreal ratio)
+{
+    const double canvasW = 100.0;
+    const double canvasH = 100.0 * definition.height / definition.width;
+    const double pixel = std::min(target.width() / canvasW, target.height() / canvasH) * ratio;
+    if (pixel <= 0)
+        return {};
+    const bool bird = definition.figure == QLatin1String("bird");
+    // How far from the point it turns about the tilt moves the head's farthest point, in figure units: a person's
+    // crown of hair, 55 units above the neck, with its ink; a bird's cheeks and brows, about 20 units from where its
+    // face turns and 4 more when it looks aside, and its crest, whose tips 37 units from the body's centre turn by
+    // six tenths of the tilt.
+    const double reach = bird ? 25.0 : 56.0;
+    // A brow's end moves by the lift and, below rest, by the slant as well, for a change of the pose's brows by 1.
+    const Brows &brows = bird ? BirdBrows : PersonBrows;
+    const double browTravel = brows.lift + brows.slant;
+    const double halfPixel = 0.5 / pixel;
+    return { halfPixel / reach * 180.0 / kPi, halfPixel / browTravel };
 }

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QRectF>
+#include <QRegion>
 
 #include <optional>
 
@@ -41,11 +42,24 @@ private:
     std::optional<Key> m_lastKey; // the still parts of the last frame drawn
     std::optional<Key> m_pictureKey; // the still parts the picture shows
     QImage m_picture;
+    // Within the area last drawn again: the still parts with the moving parts drawn before the mouth over them, in
+    // a pose that differs from the next one's in the mouth alone while a figure talks.
+    struct FaceKey
+    {
+        Key still;
+        CharacterPose pose; // with the mouth closed
+        QRegion area;
+        bool operator==(const FaceKey &) const = default;
+    };
+    std::optional<FaceKey> m_faceKey;
+    QImage m_face;
 };
 
 // As paint(), pixel for pixel, into a picture (QImage::Format_ARGB32_Premultiplied) that is transparent wherever
 // the painter may draw, with the painter untransformed. Still parts that stand as they stood in the last frame are
 // copied from layer (drawn into it once, the second frame in a row they stand still); otherwise they are drawn.
+// When the painter is clipped to the same area as in the last frame and the pose differs from that frame's in the
+// mouth alone (talking), all but the mouth is copied from layer too and only the mouth is drawn.
 void paintLayered(QPainter &painter,
     const QRectF &target,
     const CharacterDefinition &definition,
@@ -53,9 +67,21 @@ void paintLayered(QPainter &painter,
     StillLayer &layer);
 
 // The part of target that differs between the figure drawn in one pose and in another: empty when the poses are the
-// same, the face alone when only the face changed (eyes, brows, mouth, smile, blush), a person's head in both poses
-// when the head turned or tilted as well (as it does while talking), else the whole of target.
+// same, the mouth (or beak) alone when only it opened or closed, the face alone when only the face changed (eyes,
+// brows, mouth, smile, blush), a person's head in both poses when the head turned or tilted as well, else the whole
+// of target.
 QRectF changedArea(
     const QRectF &target, const CharacterDefinition &definition, const CharacterPose &from, const CharacterPose &to);
+
+// The steps the head's tilt (degrees) and the brows move by while a figure talks, for the figure drawn into target
+// at ratio device pixels a pixel: a step moves no point of the head's outline, and no brow, by more than half a
+// device pixel, too little for anyone to see it jump. Frames in which neither reaches its next step change the mouth
+// alone.
+struct TalkingSteps
+{
+    double headTilt = 0;
+    double brows = 0;
+};
+TalkingSteps talkingSteps(const QRectF &target, const CharacterDefinition &definition, qreal ratio);
 
 } // namespace CharacterFigure

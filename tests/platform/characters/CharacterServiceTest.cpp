@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -524,6 +526,94 @@ TEST_F(CharacterServiceTest, TheWindowShowsTheFigureInItsPosePixelForPixel)
         }
         c->Stop();
         EXPECT_EQ(shown(), figure()) << id.toStdString() << " stopped";
+    }
+}
+
+// Collects the areas a window is asked to paint.
+class PaintedAreas : public QObject
+{
+public:
+    QRegion areas;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            areas |= static_cast<QPaintEvent *>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// While a character talks, its brows and head move in steps too small to see and most frames change the mouth
+// alone: the window is asked to paint only the areas that changed, and what it then shows, frame after frame, is the
+// figure drawn whole in the pose of the moment, pixel for pixel.
+TEST_F(CharacterServiceTest, WhileACharacterTalksTheRepaintedAreasCoverEveryChangeAndAreMostlyTheMouth)
+{
+    loadBoth();
+    for (const QString &id : { kC1, kC2 }) {
+        Character *c = service->character(id);
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(runUntilDone(c->Show(true)));
+        QCoreApplication::processEvents();
+        const auto shown = [c] {
+            QImage window(c->size(), QImage::Format_ARGB32_Premultiplied);
+            window.fill(Qt::transparent);
+            c->render(&window, QPoint(), QRegion(), QWidget::DrawChildren);
+            return window;
+        };
+        const auto figure = [c] {
+            QImage expected(c->size(), QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            QPainter painter(&expected);
+            CharacterFigure::paint(painter, QRectF(c->rect()), c->definition(), c->currentPose());
+            painter.end();
+            return expected;
+        };
+        QImage accumulated = shown();
+        const CharacterFigure::TalkingSteps steps =
+            CharacterFigure::talkingSteps(QRectF(c->rect()), c->definition(), c->devicePixelRatioF());
+        ASSERT_GT(steps.headTilt, 0);
+        ASSERT_GT(steps.brows, 0);
+
+        PaintedAreas painted;
+        c->installEventFilter(&painted);
+        const CharacterRequestPtr speech = c->Speak(QStringLiteral("Hello, how are you today?"));
+        clock.advance(0);
+        ASSERT_FALSE(speech->isDone());
+        QSet<double> tilts;
+        QSet<double> brows;
+        CharacterPose previous = c->currentPose();
+        int frames = 0;
+        int mouthAlone = 0;
+        for (int frame = 0; frame < 100; ++frame) {
+            painted.areas = QRegion();
+            clock.advance(40);
+            QCoreApplication::processEvents();
+            const CharacterPose pose = c->currentPose();
+            tilts.insert(pose[CharacterPose::HeadTilt]);
+            brows.insert(pose[CharacterPose::Brows]);
+            EXPECT_LE(
+                std::abs(pose[CharacterPose::HeadTilt] - previous[CharacterPose::HeadTilt]), steps.headTilt * 1.001);
+            EXPECT_LE(std::abs(pose[CharacterPose::Brows] - previous[CharacterPose::Brows]), steps.brows * 1.001);
+            previous = pose;
+            if (painted.areas.isEmpty())
+                continue; // the same picture as the last frame's: nothing is drawn
+            ++frames;
+            const QRect area = painted.areas.boundingRect();
+            mouthAlone += area.width() * area.height() * 12 < c->width() * c->height() ? 1 : 0;
+            // The window keeps what it showed outside the areas painted again.
+            c->render(&accumulated, area.topLeft(), painted.areas, QWidget::DrawChildren);
+            ASSERT_EQ(accumulated, figure()) << id.toStdString() << ", frame " << frame;
+        }
+        c->removeEventFilter(&painted);
+        // Four seconds of talking: the head and brows still move, through several steps each way.
+        EXPECT_GE(tilts.size(), 5) << id.toStdString();
+        EXPECT_GE(brows.size(), 3) << id.toStdString();
+        EXPECT_GE(frames, 60) << id.toStdString();
+        EXPECT_GT(mouthAlone, frames / 2) << id.toStdString();
+        voice.finishSpeaking();
+        ASSERT_TRUE(speech->isDone());
+        QCoreApplication::processEvents();
     }
 }
 

@@ -117,4 +117,107 @@ TEST(CharacterFigure, TheStillLayerIsLeftAsideWhereItCannotBeCopied)
     EXPECT_FALSE(layer.holdsPicture());
 }
 
+// Talking as a character talks, with the brows and the head's tilt in the steps talkingSteps gives: a step moves
+// the head's outline by half a device pixel at most (no pixel of the figure's silhouette changes by more than an
+// edge moved that far can change it), most frames change the mouth alone, every pixel that differs between one
+// frame and the next lies in the area changedArea gives, and drawing that area alone, with the still parts copied,
+// gives the pixels drawing the figure whole there gives; at one and two device pixels a pixel, at the figure's size
+// and enlarged.
+TEST(CharacterFigure, TalkingInStepsRedrawsTheMouthAloneMostOfTheTimeAndCoversEveryChange)
+{
+    for (const char *file : { "Benoit.acs", "Birdie.acs" }) {
+        const auto definition = CharacterDefinition::load(shipped(file));
+        ASSERT_TRUE(definition);
+        for (const double size : { 1.0, 1.6 }) {
+            for (const qreal ratio : { 1.0, 2.0 }) {
+                const std::string where = std::string(file) + " at " + std::to_string(size) + " times its size, "
+                    + std::to_string(ratio) + " device pixels a pixel";
+                const QRectF target(0, 0, std::round(definition->width * size), std::round(definition->height * size));
+                const QSize pixels = (target.size() * ratio).toSize();
+                const CharacterFigure::TalkingSteps steps = CharacterFigure::talkingSteps(target, *definition, ratio);
+                ASSERT_GT(steps.headTilt, 0);
+                ASSERT_GT(steps.brows, 0);
+                const auto picture = [&] {
+                    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(ratio);
+                    image.fill(Qt::transparent);
+                    return image;
+                };
+                const auto whole = [&](const CharacterPose &pose) {
+                    QImage image = picture();
+                    QPainter painter(&image);
+                    CharacterFigure::paint(painter, target, *definition, pose);
+                    painter.end();
+                    return image;
+                };
+
+                // The silhouette's edge moves by half a pixel at most: its alpha changes by at most what half a
+                // pixel of an edge covers, far from the full pixel a step twice as large would uncover.
+                CharacterPose tilted = definition->rest;
+                tilted[P::HeadTilt] += steps.headTilt;
+                QImage before = whole(definition->rest);
+                const QImage after = whole(tilted);
+                int largest = 0;
+                for (int y = 0; y < pixels.height(); ++y) {
+                    for (int x = 0; x < pixels.width(); ++x)
+                        largest = std::max(largest, std::abs(qAlpha(before.pixel(x, y)) - qAlpha(after.pixel(x, y))));
+                }
+                EXPECT_LE(largest, 190) << where;
+
+                QImage direct = picture();
+                QImage layered = picture();
+                CharacterFigure::StillLayer layer;
+                CharacterPose previous = definition->rest;
+                int mouthAlone = 0;
+                for (qint64 ms = 40; ms <= 3000; ms += 40) {
+                    CharacterPose pose = definition->rest;
+                    const double phase = ms / 75.0;
+                    pose[P::Mouth] =
+                        std::max(pose[P::Mouth], 0.15 + 0.55 * std::abs(std::sin(phase) * std::cos(phase * 0.37)));
+                    pose[P::Brows] += std::round(0.15 * std::sin(ms / 400.0) / steps.brows) * steps.brows;
+                    pose[P::HeadTilt] += std::round(2.5 * std::sin(ms / 650.0) / steps.headTilt) * steps.headTilt;
+                    const QRect area =
+                        CharacterFigure::changedArea(target, *definition, previous, pose).toAlignedRect();
+                    previous = pose;
+                    mouthAlone += area.width() * area.height() * 12 < target.width() * target.height() ? 1 : 0;
+
+                    const QImage next = whole(pose);
+                    const QRect areaPixels(area.topLeft() * ratio, area.size() * ratio);
+                    for (int y = 0; y < pixels.height(); ++y) {
+                        for (int x = 0; x < pixels.width(); ++x) {
+                            if (before.pixel(x, y) != next.pixel(x, y) && !areaPixels.contains(x, y)) {
+                                ADD_FAILURE() << where << ": at " << ms << " ms pixel " << x << ", " << y
+                                              << " changed outside the area drawn again";
+                                return;
+                            }
+                        }
+                    }
+                    before = next;
+
+                    for (QImage *image : { &direct, &layered }) {
+                        QPainter painter(image);
+                        painter.setClipRegion(QRegion(area));
+                        painter.setCompositionMode(QPainter::CompositionMode_Source);
+                        painter.fillRect(target, Qt::transparent);
+                        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                        if (image == &direct)
+                            CharacterFigure::paint(painter, target, *definition, pose);
+                        else
+                            CharacterFigure::paintLayered(painter, target, *definition, pose, layer);
+                    }
+                    if (direct != layered) {
+                        ADD_FAILURE() << where << ": at " << ms << " ms the area drawn with the layer differs";
+                        break;
+                    }
+                }
+                // The larger the figure is in device pixels, the finer the steps and the more often the head moves.
+                if (size == 1.0 && ratio == 1.0)
+                    EXPECT_GT(mouthAlone, 3000 / 40 / 2) << where;
+                else
+                    EXPECT_GT(mouthAlone, 0) << where;
+            }
+        }
+    }
+}
+
 } // namespace
