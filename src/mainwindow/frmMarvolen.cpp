@@ -727,6 +727,17 @@ void fitLabel(QLabel *label)
         static_cast<int>(std::ceil(metrics.height())));
 }
 
+// The same for a label whose text was put together from pieces in the font of advances: sized from the line's
+// advance as the pieces add up (LineAdvance) where they give it, else measured whole.
+void fitLabel(QLabel *label, std::optional<qreal> advance, const TextAdvances &advances)
+{
+    if (!advance) {
+        fitLabel(label);
+        return;
+    }
+    label->resize(static_cast<int>(std::ceil(*advance)), advances.lineHeight());
+}
+
 QRect screenRect(const QWidget *w)
 {
     if (const QScreen *s = w->screen())
@@ -816,15 +827,14 @@ void frmMarvolen::buildPhoneticLine()
     imgPlay->setEnabled(false);
     lblEngSentence->clear();
     phonetic->clear();
-    phonetic->hide();
 
-    // Every word's transcription in one read, before the line is built. No pause for the window's events while
-    // the line is built: it takes well under a millisecond, and a pause would only draw the window half laid out,
-    // to be drawn again at once.
+    // Every word's transcription in one read (of the words not met in the last sentences), before the line is
+    // built. No pause for the window's events while the line is built: it takes well under a millisecond, and a
+    // pause would only draw the window half laid out, to be drawn again at once.
     const QString s = lblsentence[0]->text();
     QString error;
     const std::optional<QHash<QString, QString>> transcriptions =
-        PhoneticLine::transcriptionsOf(m_session->cnVoiceText(), s, &error);
+        m_transcriptions.transcriptionsOf(m_session->cnVoiceText(), s, &error);
     if (!transcriptions) {
         // The line goes without phonetics; the English line is still laid out whole.
         qCWarning(lcWindow) << "phonetic lookup failed:" << error;
@@ -835,10 +845,12 @@ void frmMarvolen::buildPhoneticLine()
         m_phoneticAdvances = std::make_unique<TextAdvances>(phonetic->font());
     const PhoneticLine::Lines lines = PhoneticLine::build(s, *m_englishAdvances, *m_phoneticAdvances, transcriptions);
 
+    // Each label sized to its line as the pieces add up, without shaping the whole line again where they give its
+    // advance exactly.
     lblEngSentence->setText(lines.english);
-    fitLabel(lblEngSentence);
+    fitLabel(lblEngSentence, lines.englishAdvance, *m_englishAdvances);
     phonetic->setText(lines.phonetic);
-    fitLabel(phonetic);
+    fitLabel(phonetic, lines.phoneticAdvance, *m_phoneticAdvances);
     lblsentence[0]->setText(lines.english);
     phonetic->show();
     imgPause->setEnabled(true);
