@@ -43,6 +43,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -816,7 +817,10 @@ void frmMarvolen::layOutHorizontally()
     setControlWidth(lblsentence[0], actual);
     txtlblSentence0->resize(lblsentence[0]->width(), txtlblSentence0->height());
     setControlLeft(txtlblSentence0, controlLeft(lblsentence[0]));
-    txtlblSentence0->setPlainText(lblsentence[0]->text());
+    // The hidden copy serves the word under the pointer, which reads its text and font alone: its document takes
+    // the text without the text box's own steps for a text typed in (its cursor, the formats at the cursor, the
+    // cursor scrolled into view).
+    txtlblSentence0->document()->setPlainText(lblsentence[0]->text());
     update();
 }
 

@@ -217,8 +217,8 @@ struct WordList
     {
         EXPECT_TRUE(folder.isValid());
         open(words, name);
-        EXPECT_TRUE(words.executeScript(QStringLiteral("CREATE TABLE mydict (english TEXT COLLATE NOCASE, chinese "
-                                                       "TEXT, engflag TEXT); CREATE INDEX e ON mydict (english);")));
+        EXPECT_TRUE(words.executeScript(QStringLiteral("CREATE TABLE mydict (english TEXT, chinese TEXT, engflag "
+                                                       "TEXT); CREATE INDEX e ON mydict (english);")));
         Transaction adding(words);
         for (const auto &[english, phonetic] : entries)
             EXPECT_TRUE(
