@@ -48,8 +48,8 @@ public:
 
     // What putting two pieces together adds to their advances each on its own: the font's kerning where they meet
     // (negative where the pair is set closer), 0 for most joins. Given by the last characters before the join
-    // (tail) and the first ones after it (head), one or two of each: two, so that a ligature ending the tail ("ff"
-    // before ".") kerns as it does in the line.
+    // (tail) and the first ones after it (head), one or two of each: two where both are letters, so that a
+    // ligature ending the tail ("ff" before ".") or starting the head kerns as it does in the line.
     qreal join(QStringView tail, QStringView head)
     {
         const quint64 key = packed(tail) << 32 | packed(head);
@@ -111,8 +111,11 @@ public:
                 return;
             }
         }
-        if (m_tailSize > 0)
-            m_sum += m_advances.join(QStringView(m_tail + 2 - m_tailSize, m_tailSize), QStringView(piece).left(2));
+        if (m_tailSize > 0) {
+            const int tail = m_tailSize == 2 && m_tail[0].isLetter() && m_tail[1].isLetter() ? 2 : 1;
+            const int head = piece.size() >= 2 && piece.at(0).isLetter() && piece.at(1).isLetter() ? 2 : 1;
+            m_sum += m_advances.join(QStringView(m_tail + 2 - tail, tail), QStringView(piece).left(head));
+        }
         m_sum += advance;
         if (piece.size() >= 2) {
             m_tail[0] = piece.at(piece.size() - 2);
