@@ -20,7 +20,10 @@ bool isWordLetter(QChar c)
     return lower >= QLatin1Char('a') && lower <= QLatin1Char('z');
 }
 
-std::optional<QHash<QString, QString>> transcriptionsOf(Connection &words, const QString &line, QString *errorMessage)
+namespace {
+
+// The words of a line to look up (runs of two or more letters), in lower case, each once, in order.
+QStringList wordsOf(const QString &line)
 {
     QStringList lineWords;
     QSet<QString> seen;
@@ -39,7 +42,12 @@ std::optional<QHash<QString, QString>> transcriptionsOf(Connection &words, const
         }
         i = end;
     }
-    QHash<QString, QString> phonetics;
+    return lineWords;
+}
+
+// Reads the first entry of each of the words (lower case, each once) into phonetics, keyed by the word.
+bool lookUp(Connection &words, const QStringList &lineWords, QHash<QString, QString> &phonetics, QString *errorMessage)
+{
     constexpr qsizetype kSlice = 500;
     for (qsizetype from = 0; from < lineWords.size(); from += kSlice) {
         const QStringList slice = lineWords.mid(from, kSlice);
@@ -61,12 +69,62 @@ std::optional<QHash<QString, QString>> transcriptionsOf(Connection &words, const
                 parameters,
                 errorMessage);
         if (!rows)
-            return std::nullopt;
+            return false;
         for (; !rows->Eof(); rows->MoveNext()) {
             const QString key = rows->text(QStringLiteral("english")).toLower();
             if (!phonetics.contains(key))
                 phonetics.insert(key, rows->text(QStringLiteral("engflag")));
         }
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QHash<QString, QString>> transcriptionsOf(Connection &words, const QString &line, QString *errorMessage)
+{
+    QHash<QString, QString> phonetics;
+    if (!lookUp(words, wordsOf(line), phonetics, errorMessage))
+        return std::nullopt;
+    return phonetics;
+}
+
+std::optional<QHash<QString, QString>> TranscriptionCache::transcriptionsOf(
+    Connection &words, const QString &line, QString *errorMessage)
+{
+    const std::optional<Connection::ContentMark> mark = words.contentMark();
+    if (!mark || &words != m_words || *mark != m_mark) {
+        // Another word list, or this one may have changed since the words were kept.
+        m_known.clear();
+        m_words = mark ? &words : nullptr;
+        m_mark = mark.value_or(Connection::ContentMark {});
+    }
+    if (!mark)
+        return PhoneticLine::transcriptionsOf(words, line, errorMessage);
+
+    QHash<QString, QString> phonetics;
+    QStringList unknown;
+    for (const QString &word : wordsOf(line)) {
+        const auto found = m_known.constFind(word);
+        if (found == m_known.cend())
+            unknown.append(word);
+        else if (*found)
+            phonetics.insert(word, **found);
+    }
+    if (unknown.isEmpty())
+        return phonetics;
+    QHash<QString, QString> read;
+    if (!lookUp(words, unknown, read, errorMessage))
+        return std::nullopt;
+    if (m_known.size() + unknown.size() > kLimit)
+        m_known.clear();
+    for (const QString &word : std::as_const(unknown)) {
+        const auto found = read.constFind(word);
+        const std::optional<QString> phonetic = found == read.cend() ? std::nullopt : std::optional<QString>(*found);
+        if (phonetic)
+            phonetics.insert(word, *phonetic);
+        if (unknown.size() <= kLimit)
+            m_known.insert(word, phonetic);
     }
     return phonetics;
 }
@@ -94,13 +152,19 @@ Lines build(const QString &english,
     Lines lines;
     double englishWidth = 0; // twips
     double phoneticWidth = 0;
+    LineAdvance englishLine(englishAdvances);
+    LineAdvance phoneticLine(phoneticAdvances);
     const auto appendEnglish = [&](const QString &piece) {
         lines.english += piece;
-        englishWidth += pixelsToTwipsX(englishAdvances.of(piece));
+        const qreal advance = englishAdvances.of(piece);
+        englishLine.append(piece, advance);
+        englishWidth += pixelsToTwipsX(advance);
     };
     const auto appendPhonetic = [&](const QString &piece) {
         lines.phonetic += piece;
-        phoneticWidth += pixelsToTwipsX(phoneticAdvances.of(piece));
+        const qreal advance = phoneticAdvances.of(piece);
+        phoneticLine.append(piece, advance);
+        phoneticWidth += pixelsToTwipsX(advance);
     };
     qsizetype i = 0;
     while (i < s.size()) {
@@ -132,6 +196,8 @@ Lines build(const QString &english,
         else if (n < 0)
             appendEnglish(QString(Runtime::roundHalfEven(static_cast<double>(-n) / englishBlank), QLatin1Char(' ')));
     }
+    lines.englishAdvance = englishLine.value();
+    lines.phoneticAdvance = phoneticLine.value();
     return lines;
 }
 

@@ -43,6 +43,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -727,6 +728,17 @@ void fitLabel(QLabel *label)
         static_cast<int>(std::ceil(metrics.height())));
 }
 
+// The same for a label whose text was put together from pieces in the font of advances: sized from the line's
+// advance as the pieces add up (LineAdvance) where they give it, else measured whole.
+void fitLabel(QLabel *label, std::optional<qreal> advance, const TextAdvances &advances)
+{
+    if (!advance) {
+        fitLabel(label);
+        return;
+    }
+    label->resize(static_cast<int>(std::ceil(*advance)), advances.lineHeight());
+}
+
 QRect screenRect(const QWidget *w)
 {
     if (const QScreen *s = w->screen())
@@ -805,7 +817,10 @@ void frmMarvolen::layOutHorizontally()
     setControlWidth(lblsentence[0], actual);
     txtlblSentence0->resize(lblsentence[0]->width(), txtlblSentence0->height());
     setControlLeft(txtlblSentence0, controlLeft(lblsentence[0]));
-    txtlblSentence0->setPlainText(lblsentence[0]->text());
+    // The hidden copy serves the word under the pointer, which reads its text and font alone: its document takes
+    // the text without the text box's own steps for a text typed in (its cursor, the formats at the cursor, the
+    // cursor scrolled into view).
+    txtlblSentence0->document()->setPlainText(lblsentence[0]->text());
     update();
 }
 
@@ -816,15 +831,14 @@ void frmMarvolen::buildPhoneticLine()
     imgPlay->setEnabled(false);
     lblEngSentence->clear();
     phonetic->clear();
-    phonetic->hide();
 
-    // Every word's transcription in one read, before the line is built. No pause for the window's events while
-    // the line is built: it takes well under a millisecond, and a pause would only draw the window half laid out,
-    // to be drawn again at once.
+    // Every word's transcription in one read (of the words not met in the last sentences), before the line is
+    // built. No pause for the window's events while the line is built: it takes well under a millisecond, and a
+    // pause would only draw the window half laid out, to be drawn again at once.
     const QString s = lblsentence[0]->text();
     QString error;
     const std::optional<QHash<QString, QString>> transcriptions =
-        PhoneticLine::transcriptionsOf(m_session->cnVoiceText(), s, &error);
+        m_transcriptions.transcriptionsOf(m_session->cnVoiceText(), s, &error);
     if (!transcriptions) {
         // The line goes without phonetics; the English line is still laid out whole.
         qCWarning(lcWindow) << "phonetic lookup failed:" << error;
@@ -835,10 +849,12 @@ void frmMarvolen::buildPhoneticLine()
         m_phoneticAdvances = std::make_unique<TextAdvances>(phonetic->font());
     const PhoneticLine::Lines lines = PhoneticLine::build(s, *m_englishAdvances, *m_phoneticAdvances, transcriptions);
 
+    // Each label sized to its line as the pieces add up, without shaping the whole line again where they give its
+    // advance exactly.
     lblEngSentence->setText(lines.english);
-    fitLabel(lblEngSentence);
+    fitLabel(lblEngSentence, lines.englishAdvance, *m_englishAdvances);
     phonetic->setText(lines.phonetic);
-    fitLabel(phonetic);
+    fitLabel(phonetic, lines.phoneticAdvance, *m_phoneticAdvances);
     lblsentence[0]->setText(lines.english);
     phonetic->show();
     imgPause->setEnabled(true);

@@ -5,6 +5,7 @@
 #include "mainwindow/FloatingCharacters.h"
 #include "mainwindow/FloatingWindowControls.h"
 #include "mainwindow/FloatingWindowServices.h"
+#include "mainwindow/PhoneticLine.h"
 #include "mainwindow/SentenceSpeech.h"
 #include "mainwindow/StudySession.h"
 #include "mainwindow/StudySwitches.h"
@@ -293,6 +294,8 @@ private:
     // The widths of the English and phonetic lines' pieces, kept from sentence to sentence for the lines' fonts.
     std::unique_ptr<TextAdvances> m_englishAdvances;
     std::unique_ptr<TextAdvances> m_phoneticAdvances;
+    // What the word list said about the words of the last sentences, for the phonetic line.
+    PhoneticLine::TranscriptionCache m_transcriptions;
     double m_lastHoverX = 0;
     double m_lastHoverY = 0;
     QPoint m_dragOffset;

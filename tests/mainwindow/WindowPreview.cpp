@@ -2,6 +2,7 @@
 // floating window in a chosen state and saves a picture of the screen around it, for checking the window by eye
 // under a virtual display:
 //   window_preview --screenshot <file> [--state sentence|english|long|endless|toolbar|parked|paused] [--zoom <n>]
+//                  [--english <sentence> [--chinese <translation>]]
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/Timer.h"
 #include "shell/CommandMenuWindow.h"
@@ -55,6 +56,11 @@ int main(int argc, char *argv[])
         english = QStringLiteral("If you have any questions about the timetable, please do not hesitate to ask the "
                                  "young woman at the information desk near the main entrance of the station.");
         chinese = QStringLiteral("如果您对时刻表有任何疑问，请随时询问车站正门附近问讯处的那位年轻女士。");
+    }
+    // --english <sentence> [--chinese <translation>]: that sentence instead, in the chosen state.
+    if (args.contains(QStringLiteral("--english"))) {
+        english = argument(args, QStringLiteral("--english"), english);
+        chinese = argument(args, QStringLiteral("--chinese"), QString());
     }
     main.DisplaySentence(english, chinese);
     if (state == QLatin1String("paused"))

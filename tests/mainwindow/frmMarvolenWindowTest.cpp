@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using Runtime::pixelsToTwipsX;
@@ -324,6 +325,54 @@ TEST_F(FloatingWindow, AFailingLookupStillFinishesTheLines)
     EXPECT_TRUE(inside(main).lblsentence[2]->isVisibleTo(main));
     EXPECT_TRUE(inside(main).lblsentence[0]->text().startsWith(QStringLiteral("Hello world.")));
     EXPECT_DOUBLE_EQ(main->Height(), 1065);
+}
+
+// The measuring label and the phonetic line are sized to their whole lines: from the pieces' kept widths where they
+// add up (a kerned join such as "y." or "ff." included), measured whole where they do not (a tab, a combining mark,
+// Chinese).
+TEST_F(FloatingWindow, EnglishAndPhoneticLabelsAreSizedToTheirWholeLines)
+{
+    addWord(QStringLiteral("button"), QStringLiteral("ˈbʌtn\u0329"));
+    setLines(true, true);
+    for (const QString &sentence : { QStringLiteral("Thanks anyway, we are ready."),
+             QStringLiteral("Back off. \u201cTom\u2019s\u201d way\u2026"),
+             QStringLiteral("A button, a tab\there."),
+             QStringLiteral("Cafe\u0301 and 你好 too.") }) {
+        SCOPED_TRACE(sentence.toStdString());
+        main->DisplaySentence(sentence, QStringLiteral("你好"));
+        for (const QLabel *label : { inside(main).lblEngSentence, inside(main).lblsentence[2] }) {
+            const QFontMetricsF metrics(label->font());
+            EXPECT_EQ(label->size(),
+                QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(label->text()))),
+                    static_cast<int>(std::ceil(metrics.height()))))
+                << label->objectName().toStdString() << ": " << label->text().toStdString();
+        }
+    }
+}
+
+// A word changed in the word list shows its new transcription with the next sentence, though the window keeps the
+// transcriptions of the words it has shown.
+TEST_F(FloatingWindow, AWordChangedInTheWordListShowsItsNewTranscription)
+{
+    addWord(QStringLiteral("zebrax"), QStringLiteral("ˈziːbræks"));
+    setLines(true, false);
+    main->DisplaySentence(QStringLiteral("A zebrax here."), QString());
+    EXPECT_TRUE(inside(main).lblsentence[2]->text().contains(QStringLiteral("ˈziːbræks")));
+    ASSERT_TRUE(
+        main->session().cnVoiceText().execute(QStringLiteral("UPDATE mydict SET engflag = ?1 WHERE english = ?2"),
+            { QStringLiteral("ˈzɛbræks"), QStringLiteral("zebrax") }));
+    main->DisplaySentence(QStringLiteral("The zebrax there."), QString());
+    EXPECT_TRUE(inside(main).lblsentence[2]->text().contains(QStringLiteral("ˈzɛbræks")))
+        << inside(main).lblsentence[2]->text().toStdString();
+
+    // Changed by another program on the same file.
+    Connection other;
+    ASSERT_TRUE(other.open(main->session().cnVoiceText().path()));
+    ASSERT_TRUE(other.execute(QStringLiteral("DELETE FROM mydict WHERE english = ?1"), { QStringLiteral("zebrax") }));
+    other.close();
+    main->DisplaySentence(QStringLiteral("A zebrax again."), QString());
+    EXPECT_FALSE(inside(main).lblsentence[2]->text().contains(QStringLiteral("æks")))
+        << inside(main).lblsentence[2]->text().toStdString();
 }
 
 TEST_F(FloatingWindow, ASentenceArrivingDuringALayoutFollowsIt)

@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QScopeGuard>
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <sqlite3.h>
@@ -156,6 +157,7 @@ Connection::~Connection()
 
 Connection::Connection(Connection &&other) noexcept
     : m_db(std::exchange(other.m_db, nullptr))
+    , m_opening(std::exchange(other.m_opening, 0))
     , m_statements(std::exchange(other.m_statements, {}))
     , m_path(std::move(other.m_path))
     , m_lastErrorKind(other.m_lastErrorKind)
@@ -166,6 +168,7 @@ Connection &Connection::operator=(Connection &&other) noexcept
     if (this != &other) {
         close();
         m_db = std::exchange(other.m_db, nullptr);
+        m_opening = std::exchange(other.m_opening, 0);
         m_statements = std::exchange(other.m_statements, {});
         m_path = std::move(other.m_path);
         m_lastErrorKind = other.m_lastErrorKind;
@@ -304,6 +307,8 @@ bool Connection::open(const QString &path, OpenMode mode, QString *errorMessage)
         close();
         return fail(describe(ErrorKind::ReadOnly, path), errorMessage, ErrorKind::ReadOnly);
     }
+    static std::atomic<quint64> openings { 0 };
+    m_opening = ++openings;
     m_lastErrorKind = ErrorKind::None;
     return true;
 }
@@ -325,6 +330,7 @@ void Connection::close()
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    m_opening = 0;
 }
 
 bool Connection::execute(const QString &sql, const QVariantList &parameters, QString *errorMessage)
@@ -594,6 +600,27 @@ qint64 Connection::changes() const
 bool Connection::isInTransaction() const
 {
     return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+std::optional<Connection::ContentMark> Connection::contentMark() const
+{
+    if (!m_db || isInTransaction())
+        return std::nullopt;
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return std::nullopt;
+    // The header from offset 18: the write and read versions (2 in write-ahead-log mode), then at offset 24 the
+    // file change counter, big-endian.
+    unsigned char header[10] = {};
+    if (file->pMethods->xRead(file, header, sizeof header, 18) != SQLITE_OK)
+        return std::nullopt;
+    if (header[0] != 1 || header[1] != 1)
+        return std::nullopt;
+    ContentMark mark;
+    mark.opening = m_opening;
+    mark.changes = sqlite3_total_changes64(m_db);
+    mark.fileChanges = (quint32(header[6]) << 24) | (quint32(header[7]) << 16) | (quint32(header[8]) << 8) | header[9];
+    return mark;
 }
 
 Transaction::Transaction(Connection &connection, QString *errorMessage)

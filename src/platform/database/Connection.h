@@ -117,6 +117,21 @@ public:
     qint64 changes() const;
     bool isInTransaction() const;
 
+    // A mark of the database's content as it stands, taken without a query (one read of the file's header): it
+    // differs from every earlier mark once a change has been committed to the file by this or any other connection
+    // or program (the file's change counter, which the engine counts up with every commit in its rollback-journal
+    // mode), a row has been written through this connection, or the connection has been opened again. No mark
+    // while the content could change unmarked: nothing open, a transaction open on this connection (its changes
+    // can still be rolled back), a file in write-ahead-log mode, or a header that cannot be read.
+    struct ContentMark
+    {
+        quint64 opening = 0;
+        qint64 changes = 0;
+        quint32 fileChanges = 0;
+        bool operator==(const ContentMark &) const = default;
+    };
+    std::optional<ContentMark> contentMark() const;
+
     // The kind of the last failure.
     ErrorKind lastErrorKind() const { return m_lastErrorKind; }
 
@@ -149,6 +164,8 @@ private:
     void finalizeStatements();
 
     sqlite3 *m_db = nullptr;
+    // Which opening this is, counted over all connections of the process; 0 while closed.
+    quint64 m_opening = 0;
     std::vector<CachedStatement> m_statements;
     QString m_path;
     ErrorKind m_lastErrorKind = ErrorKind::None;
