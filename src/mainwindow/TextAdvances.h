@@ -50,7 +50,7 @@ public:
     // (negative where the pair is set closer), 0 for most joins. Given by the last characters before the join
     // (tail) and the first ones after it (head), one or two of each: two where both are letters, so that a
     // ligature ending the tail ("ff" before ".") or starting the head kerns as it does in the line.
-    qreal join(QStringView tail, QStringView head)
+    qreal kerningBetween(QStringView tail, QStringView head)
     {
         const quint64 key = packed(tail) << 32 | packed(head);
         if (const auto found = m_joins.constFind(key); found != m_joins.cend())
@@ -113,12 +113,12 @@ public:
         }
         if (m_tailSize > 0) {
             const int tail = m_tailSize == 2 && m_tail[0].isLetter() && m_tail[1].isLetter() ? 2 : 1;
-            const int head = piece.size() >= 2 && piece.at(0).isLetter() && piece.at(1).isLetter() ? 2 : 1;
-            m_sum += m_advances.join(QStringView(m_tail + 2 - tail, tail), QStringView(piece).left(head));
+            const int head = piece.size() >= 2 && piece.front().isLetter() && piece[1].isLetter() ? 2 : 1;
+            m_sum += m_advances.kerningBetween(QStringView(m_tail + 2 - tail, tail), QStringView(piece).left(head));
         }
         m_sum += advance;
         if (piece.size() >= 2) {
-            m_tail[0] = piece.at(piece.size() - 2);
+            m_tail[0] = piece[piece.size() - 2];
             m_tailSize = 2;
         } else {
             m_tail[0] = m_tail[1];
