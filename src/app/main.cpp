@@ -209,10 +209,12 @@ public:
         m_services.newVoice = [this] {
             return std::make_unique<EspeakSpeechVoice>(m_mixer);
         };
-        // The device and the speech engine start on worker threads while the splash shows: the first window
-        // needs no sound, and their loading would slow the main thread down before it.
+        // The sound libraries and the speech engine start on worker threads while the splash shows: the first
+        // window needs no sound, and their loading would slow the main thread down before it. The device itself
+        // opens at the first sound: nothing plays during the splash, and a device opened then would only stop for
+        // the silence before the first sound came.
         m_services.warmUp = [this] {
-            m_output.openInBackground();
+            m_output.prepareInBackground();
             EspeakEngine::warmUp();
         };
     }

@@ -147,6 +147,10 @@ void CharacterService::preload(const QStringList &fileNames)
         if (canonical.isEmpty())
             continue;
         const QFileInfo file(canonical);
+        // A file named twice (the learner's character is also a default one) is read once.
+        if (const auto it = m_preloaded.find(canonical);
+            it != m_preloaded.end() && it->second.modified == file.lastModified() && it->second.size == file.size())
+            continue;
         Preloaded entry { file.lastModified(), file.size(), {} };
         std::optional<CharacterDefinition> definition = CharacterDefinition::load(canonical);
         if (!definition)

@@ -6,11 +6,18 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <functional>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -83,35 +90,150 @@ bool initialise(QString *errorMessage)
     return true;
 }
 
-struct VoiceEntry
-{
-    VoiceInfo info;
-    QStringList languages;
-};
+using VoiceEntry = EspeakEngine::ListedVoice;
 
-// Must be called with s_lock held, after initialise().
+// Must be called with s_lock held, after initialise(): the voices of the data folder the engine reads.
 QList<VoiceEntry> listVoices()
 {
-    QList<VoiceEntry> result;
-    const espeak_VOICE **list = s_api->espeak_ListVoices(nullptr);
-    for (int i = 0; list && list[i]; ++i) {
-        const espeak_VOICE *v = list[i];
-        VoiceEntry entry;
-        // languages: repeated (priority byte, zero-terminated name), ending with a zero byte.
-        for (const char *p = v->languages; p && *p; p += std::strlen(p + 1) + 2)
-            entry.languages.append(QString::fromUtf8(p + 1));
-        entry.info.id = QString::fromUtf8(v->identifier ? v->identifier : "");
-        const QString name = QString::fromUtf8(v->name ? v->name : "");
-        entry.info.language = entry.languages.value(0);
-        entry.info.description =
-            entry.info.language.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, entry.info.language);
-        if (!entry.info.id.isEmpty())
-            result.append(entry);
+    const char *dataFolder = nullptr;
+    s_api->espeak_Info(&dataFolder);
+    return dataFolder ? EspeakEngine::voicesInDataFolder(QByteArray(dataFolder)) : QList<VoiceEntry> {};
+}
+
+// What the engine keeps of one voice or language file for its list: its "name" line and its "language" lines (a
+// language and a priority, 5 when none is given).
+struct VoiceFile
+{
+    QByteArray name;
+    QList<QPair<QByteArray, int>> languages;
+};
+
+// Reads a voice file as the engine does: lines of at most 119 bytes, a line starting with '#' left out, trailing
+// blanks and then the rest of a line after "//" cut off, the keyword up to the first blank.
+VoiceFile readVoiceFile(const QByteArray &contents)
+{
+    constexpr qsizetype kLine = 119; // the engine reads lines into 120 bytes
+    constexpr qsizetype kLanguagesRoom = 300; // the engine keeps the languages, two bytes more each, in 300
+    const auto isBlank = [](char c) {
+        return std::isspace(static_cast<unsigned char>(c)) != 0;
+    };
+    VoiceFile file;
+    qsizetype languagesUsed = 0;
+    for (qsizetype at = 0; at < contents.size();) {
+        qsizetype end = contents.indexOf('\n', at);
+        end = std::min(end < 0 ? contents.size() : end + 1, at + kLine);
+        QByteArray line = contents.mid(at, end - at);
+        at = end;
+        if (line.startsWith('#'))
+            continue;
+        while (line.size() > 1 && isBlank(line.back()))
+            line.chop(1);
+        if (const qsizetype comment = line.indexOf("//"); comment >= 0)
+            line.truncate(comment);
+        const qsizetype blank = std::find_if(line.cbegin(), line.cend(), isBlank) - line.cbegin();
+        const QByteArray keyword = line.left(blank);
+        const QByteArray rest = line.mid(blank + 1);
+        if (keyword == "name") {
+            const qsizetype from = std::find_if_not(rest.cbegin(), rest.cend(), isBlank) - rest.cbegin();
+            file.name = rest.mid(from, 79);
+        } else if (keyword == "language") {
+            char language[80] = {};
+            int priority = 5;
+            std::sscanf(rest.constData(), "%79s %d", language, &priority);
+            const auto size = static_cast<qsizetype>(std::strlen(language));
+            if (size + 2 < kLanguagesRoom - languagesUsed - 1) {
+                file.languages.append({ QByteArray(language, size), priority });
+                languagesUsed += size + 2;
+            }
+        }
     }
-    std::stable_sort(result.begin(), result.end(), [](const VoiceEntry &a, const VoiceEntry &b) {
-        return a.info.language < b.info.language;
-    });
-    return result;
+    return file;
+}
+
+// The whole of a small file, empty when it cannot be read.
+QByteArray readWholeFile(const QByteArray &path)
+{
+    QByteArray contents;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return contents;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        contents.append(buffer, got);
+    }
+    ::close(fd);
+    return contents;
+}
+
+// A voice found, with what the engine sorts its list by.
+struct FoundVoice
+{
+    VoiceEntry voice;
+    QByteArray language;
+    signed char priority = 0;
+    QByteArray name;
+};
+
+// Reads the voice files below folder (its sub-folders too, except those named in skipped, as paths below the
+// top folder), each identified by its path after the first prefixLength bytes.
+void readVoiceFolder(
+    const QByteArray &folder, qsizetype prefixLength, const QList<QByteArray> &skipped, QList<FoundVoice> &found)
+{
+    DIR *dir = opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const QByteArray path = folder + '/' + entry->d_name;
+        // The kind of entry from the folder itself; a link or an entry of unknown kind is looked up.
+        bool isFolder = entry->d_type == DT_DIR;
+        bool isFile = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info = {};
+            if (stat(path.constData(), &info) != 0)
+                continue;
+            isFolder = S_ISDIR(info.st_mode);
+            isFile = S_ISREG(info.st_mode);
+        }
+        if (isFolder) {
+            if (!skipped.contains(path.mid(prefixLength)))
+                readVoiceFolder(path, prefixLength, skipped, found);
+            continue;
+        }
+        if (!isFile)
+            continue;
+        // An empty file names no language and is passed over below, as the engine passes it over.
+        const VoiceFile file = readVoiceFile(readWholeFile(path));
+        // The engine keeps each priority in a byte and ends the languages at a zero byte; a voice whose first
+        // language has none, and the variants, stay out of its list.
+        const auto priority =
+            static_cast<signed char>(file.languages.isEmpty() ? 0 : file.languages.constFirst().second);
+        if (priority == 0 || file.languages.constFirst().first == "variant")
+            continue;
+        FoundVoice voice;
+        for (const auto &language : file.languages) {
+            if (static_cast<signed char>(language.second) == 0)
+                break;
+            voice.voice.languages.append(QString::fromUtf8(language.first));
+        }
+        voice.voice.info.id = QString::fromUtf8(path.mid(prefixLength));
+        voice.language = file.languages.constFirst().first;
+        voice.priority = priority;
+        voice.name = file.name.isEmpty() ? path.mid(prefixLength) : file.name;
+        const QString name = QString::fromUtf8(voice.name);
+        voice.voice.info.language = voice.voice.languages.value(0);
+        voice.voice.info.description =
+            voice.voice.info.language.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, voice.voice.info.language);
+        if (!voice.voice.info.id.isEmpty())
+            found.append(voice);
+    }
+    closedir(dir);
 }
 
 // The voice list never changes while the program runs. It is kept apart from the engine's lock so that asking
@@ -304,6 +426,29 @@ void warmUp()
             cachedVoices(nullptr);
         });
     });
+}
+
+QList<ListedVoice> voicesInDataFolder(const QByteArray &dataFolder)
+{
+    QList<FoundVoice> found;
+    const QByteArray folder = dataFolder.endsWith('/') ? dataFolder.chopped(1) : dataFolder;
+    const QByteArray voicesFolder = folder + "/voices";
+    readVoiceFolder(voicesFolder, voicesFolder.size() + 1, { "!v", "mb" }, found);
+    const QByteArray languageFolder = folder + "/lang";
+    readVoiceFolder(languageFolder, languageFolder.size() + 1, {}, found);
+    // The engine's order: by the first language, its priority, then the name; voices() keeps it.
+    std::stable_sort(found.begin(), found.end(), [](const FoundVoice &a, const FoundVoice &b) {
+        if (const int c = std::strcmp(a.language.constData(), b.language.constData()); c != 0)
+            return c < 0;
+        if (a.priority != b.priority)
+            return a.priority < b.priority;
+        return std::strcmp(a.name.constData(), b.name.constData()) < 0;
+    });
+    QList<ListedVoice> voices;
+    voices.reserve(found.size());
+    for (const FoundVoice &voice : found)
+        voices.append(voice.voice);
+    return voices;
 }
 
 QList<VoiceInfo> voices(QString *errorMessage)

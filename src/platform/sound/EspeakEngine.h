@@ -36,6 +36,19 @@ void warmUp();
 
 // Installed voices sorted by language (so Mandarin comes before the other Chinese voices).
 QList<VoiceInfo> voices(QString *errorMessage = nullptr);
+
+// A voice of the engine's list with every language it speaks (the first is its own, info.language).
+struct ListedVoice
+{
+    VoiceInfo info;
+    QStringList languages;
+};
+
+// The voices an espeak-ng data folder holds, in the order voices() gives them, as the engine lists them when asked
+// for all its voices: every file under the folder's voices/ and lang/ that names at least one language, identified
+// by its path below that folder. The engine reads the variants (voices/!v) and the MBROLA voices (voices/mb) as well
+// and then leaves them out of that list; they are not read here. The engine itself is not needed.
+QList<ListedVoice> voicesInDataFolder(const QByteArray &dataFolder);
 // Finds a voice by identifier, name or language, in that order (case-insensitive). Returns its identifier.
 std::optional<QString> resolveVoice(const QString &idNameOrLanguage);
 

@@ -69,6 +69,21 @@ void SdlAudioOutput::openInBackground()
     });
 }
 
+void SdlAudioOutput::prepareInBackground()
+{
+    waitForBackgroundOpen();
+    {
+        std::lock_guard lock(m_deviceLock);
+        if (m_device != 0 || m_suspended)
+            return;
+    }
+    m_opening = std::thread([this] {
+        prepareStopped();
+        if (const SdlApi *api = SoundLibraries::sdl(nullptr))
+            api->SDL_TLSCleanup();
+    });
+}
+
 void SdlAudioOutput::waitForBackgroundOpen() const
 {
     if (m_opening.joinable())
@@ -131,6 +146,24 @@ bool SdlAudioOutput::openDevice(QString *errorMessage)
         m_sdl.reset();
         return false;
     }
+    m_mixer.setWakeHandler([this] {
+        wake();
+    });
+    return true;
+}
+
+bool SdlAudioOutput::prepareStopped()
+{
+    std::lock_guard lock(m_deviceLock);
+    std::lock_guard locker(sdlAudioLock());
+    m_sdl = std::make_unique<SdlAudioSubsystem>();
+    if (!m_sdl->api() || !m_sdl->isReady()) {
+        // The open reports a missing SDL, or falls back to the silent driver, as it always does.
+        m_sdl.reset();
+        return openDevice(nullptr);
+    }
+    m_silentCallbacks = 0;
+    m_suspended = true;
     m_mixer.setWakeHandler([this] {
         wake();
     });

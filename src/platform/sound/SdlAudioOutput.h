@@ -31,6 +31,11 @@ public:
     // long enough to be felt at the program's start. Sources added to the mixer meanwhile sound once the device
     // runs. Every other member waits for the worker first; an open() after a failed one tries again.
     void openInBackground();
+    // Loads SDL and starts its audio subsystem on a worker thread, as openInBackground() does, but leaves the device
+    // stopped, as after a silence: the first sound opens it. For a start-up that plays nothing for longer than the
+    // device would run before it stopped for silence. Without SDL, or without a driver it can start, the device is
+    // opened as openInBackground() opens it (the silent driver then stands in).
+    void prepareInBackground();
     void close() override;
     // Also true while the device is stopped for silence: the output is open and starts on the next sound.
     bool isOpen() const override;
@@ -45,13 +50,16 @@ public:
 private:
     static void callback(void *userData, unsigned char *stream, int length);
     bool openDevice(QString *errorMessage);
+    // The subsystem started and the device left stopped, waiting for the first sound; openDevice() when that fails.
+    bool prepareStopped();
     // Opens the device on the subsystem already held and starts it; false when SDL refuses.
     bool startDevice();
     // Called by the mixer when a sound is added: opens the device again if it was stopped.
     void wake();
     // Stops the device if the mix has stayed silent since the stop was planned.
     void suspendIfSilent();
-    // Joins the worker of openInBackground(), if any; its results are then visible to this thread.
+    // Joins the worker of openInBackground() or prepareInBackground(), if any; its results are then visible to this
+    // thread.
     void waitForBackgroundOpen() const;
 
     SoundMixer &m_mixer;

@@ -29,6 +29,7 @@
 #define MARVOLEN_ESPEAK_FUNCTIONS(F)                                                                                   \
     F(espeak_Initialize)                                                                                               \
     F(espeak_SetSynthCallback)                                                                                         \
+    F(espeak_Info)                                                                                                     \
     F(espeak_ListVoices)                                                                                               \
     F(espeak_SetVoiceByName)                                                                                           \
     F(espeak_SetParameter)                                                                                             \

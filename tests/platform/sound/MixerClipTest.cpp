@@ -310,4 +310,29 @@ TEST(SdlAudioOutputTest, DeviceStopsWhileSilentAndTheNextSoundLosesNoStart)
     EXPECT_FALSE(output.isOpen());
 }
 
+// The start-up's preparation loads SDL and leaves the device stopped: the output counts as open, no device runs
+// before the first sound, and that sound opens it, starts in its first buffer and plays whole.
+TEST(SdlAudioOutputTest, APreparedOutputOpensTheDeviceAtTheFirstSound)
+{
+    SoundMixer mixer;
+    SdlAudioOutput output(mixer);
+    output.prepareInBackground();
+    EXPECT_TRUE(output.isOpen());
+    EXPECT_TRUE(output.isSuspended()) << "no device runs before a sound";
+
+    auto sound = std::make_shared<MarkedSource>(mixer, 8820);
+    QSignalSpy finished(&mixer, &SoundMixer::sourceFinished);
+    mixer.addSource(SoundKind::Clip, sound);
+    EXPECT_FALSE(output.isSuspended());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return finished.count() > 0;
+        },
+        10000));
+    EXPECT_EQ(sound->startedAt.load(), 0) << "the device's first buffer is the sound's start";
+    EXPECT_EQ(sound->endedAt.load(), 8820);
+    output.close();
+    EXPECT_FALSE(output.isOpen());
+}
+
 } // namespace
