@@ -1,6 +1,7 @@
 #include "platform/characters/CharacterBalloon.h"
 
 #include "platform/characters/Character.h"
+#include "support/PaintedAreas.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -10,21 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Collects the areas the balloon is asked to paint.
-class PaintedAreas : public QObject
-{
-public:
-    QRegion areas;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            areas |= static_cast<QPaintEvent *>(event)->region();
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 QImage shownWhole(CharacterBalloon &balloon)
 {

@@ -5,6 +5,7 @@
 #include "platform/characters/CharacterFigure.h"
 #include "platform/characters/SpeechTags.h"
 #include "support/FakeSpeechVoice.h"
+#include "support/PaintedAreas.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -491,6 +492,26 @@ TEST_F(CharacterServiceTest, TheFigureIsDrawnAgainOnlyWhenItsPoseChanges)
     EXPECT_FALSE(c->isRepaintPending()) << "nothing moved since the last drawing";
 }
 
+// What a character's window shows, drawn into a transparent picture of its size.
+QImage shownWindow(Character &c)
+{
+    QImage window(c.size(), QImage::Format_ARGB32_Premultiplied);
+    window.fill(Qt::transparent);
+    c.render(&window, QPoint(), QRegion(), QWidget::DrawChildren);
+    return window;
+}
+
+// The character's figure drawn whole in the pose of the moment, as its window should show it.
+QImage figureInPose(const Character &c)
+{
+    QImage expected(c.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    QPainter painter(&expected);
+    CharacterFigure::paint(painter, QRectF(c.rect()), c.definition(), c.currentPose());
+    painter.end();
+    return expected;
+}
+
 // What a character's window shows, at rest and moving, is its figure in the pose of the moment, pixel for pixel:
 // the picture is copied into a translucent window's area as it stands, never blended over what was there.
 TEST_F(CharacterServiceTest, TheWindowShowsTheFigureInItsPosePixelForPixel)
@@ -502,18 +523,10 @@ TEST_F(CharacterServiceTest, TheWindowShowsTheFigureInItsPosePixelForPixel)
         ASSERT_TRUE(runUntilDone(c->Show(true)));
         QCoreApplication::processEvents();
         const auto shown = [c] {
-            QImage window(c->size(), QImage::Format_ARGB32_Premultiplied);
-            window.fill(Qt::transparent);
-            c->render(&window, QPoint(), QRegion(), QWidget::DrawChildren);
-            return window;
+            return shownWindow(*c);
         };
         const auto figure = [c] {
-            QImage expected(c->size(), QImage::Format_ARGB32_Premultiplied);
-            expected.fill(Qt::transparent);
-            QPainter painter(&expected);
-            CharacterFigure::paint(painter, QRectF(c->rect()), c->definition(), c->currentPose());
-            painter.end();
-            return expected;
+            return figureInPose(*c);
         };
         EXPECT_EQ(shown(), figure()) << id.toStdString() << " at rest";
 
@@ -529,21 +542,6 @@ TEST_F(CharacterServiceTest, TheWindowShowsTheFigureInItsPosePixelForPixel)
     }
 }
 
-// Collects the areas a window is asked to paint.
-class PaintedAreas : public QObject
-{
-public:
-    QRegion areas;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            areas |= static_cast<QPaintEvent *>(event)->region();
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // While a character talks, its brows and head move in steps too small to see and most frames change the mouth
 // alone: the window is asked to paint only the areas that changed, and what it then shows, frame after frame, is the
 // figure drawn whole in the pose of the moment, pixel for pixel.
@@ -556,18 +554,10 @@ TEST_F(CharacterServiceTest, WhileACharacterTalksTheRepaintedAreasCoverEveryChan
         ASSERT_TRUE(runUntilDone(c->Show(true)));
         QCoreApplication::processEvents();
         const auto shown = [c] {
-            QImage window(c->size(), QImage::Format_ARGB32_Premultiplied);
-            window.fill(Qt::transparent);
-            c->render(&window, QPoint(), QRegion(), QWidget::DrawChildren);
-            return window;
+            return shownWindow(*c);
         };
         const auto figure = [c] {
-            QImage expected(c->size(), QImage::Format_ARGB32_Premultiplied);
-            expected.fill(Qt::transparent);
-            QPainter painter(&expected);
-            CharacterFigure::paint(painter, QRectF(c->rect()), c->definition(), c->currentPose());
-            painter.end();
-            return expected;
+            return figureInPose(*c);
         };
         QImage accumulated = shown();
         const CharacterFigure::TalkingSteps steps =
