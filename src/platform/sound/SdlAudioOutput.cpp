@@ -51,7 +51,7 @@ bool SdlAudioOutput::open(QString *errorMessage)
     return openDevice(errorMessage);
 }
 
-void SdlAudioOutput::openInBackground()
+void SdlAudioOutput::prepareInBackground()
 {
     waitForBackgroundOpen();
     {
@@ -61,24 +61,9 @@ void SdlAudioOutput::openInBackground()
     }
     // The members are this thread's again once the worker is joined (every reader joins it first).
     m_opening = std::thread([this] {
-        openDevice(nullptr);
+        prepareStopped();
         // SDL keeps data of its own (the last error's text) for each thread that calls it, and frees it only for
         // threads it made itself: this one gives it back as it ends.
-        if (const SdlApi *api = SoundLibraries::sdl(nullptr))
-            api->SDL_TLSCleanup();
-    });
-}
-
-void SdlAudioOutput::prepareInBackground()
-{
-    waitForBackgroundOpen();
-    {
-        std::lock_guard lock(m_deviceLock);
-        if (m_device != 0 || m_suspended)
-            return;
-    }
-    m_opening = std::thread([this] {
-        prepareStopped();
         if (const SdlApi *api = SoundLibraries::sdl(nullptr))
             api->SDL_TLSCleanup();
     });
@@ -167,6 +152,9 @@ bool SdlAudioOutput::prepareStopped()
     m_mixer.setWakeHandler([this] {
         wake();
     });
+    // A sound added while SDL was starting found no one to wake: it opens the device now.
+    if (!m_mixer.isIdle())
+        wake();
     return true;
 }
 

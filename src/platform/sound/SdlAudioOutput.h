@@ -27,14 +27,11 @@ public:
     ~SdlAudioOutput() override;
 
     bool open(QString *errorMessage = nullptr) override;
-    // Opens the device as open() does, but on a worker thread: loading SDL and reaching the sound server take
-    // long enough to be felt at the program's start. Sources added to the mixer meanwhile sound once the device
-    // runs. Every other member waits for the worker first; an open() after a failed one tries again.
-    void openInBackground();
-    // Loads SDL and starts its audio subsystem on a worker thread, as openInBackground() does, but leaves the device
-    // stopped, as after a silence: the first sound opens it. For a start-up that plays nothing for longer than the
-    // device would run before it stopped for silence. Without SDL, or without a driver it can start, the device is
-    // opened as openInBackground() opens it (the silent driver then stands in).
+    // Loads SDL and starts its audio subsystem on a worker thread (loading SDL and reaching the sound server take
+    // long enough to be felt at the program's start), but leaves the device stopped, as after a silence: the first
+    // sound opens it, and a sound added while the worker runs sounds once it is done. Without SDL, or without a
+    // driver it can start, the device is opened as open() opens it (the silent driver then stands in). Every other
+    // member waits for the worker first; an open() after a failed one tries again.
     void prepareInBackground();
     void close() override;
     // Also true while the device is stopped for silence: the output is open and starts on the next sound.
@@ -58,7 +55,7 @@ private:
     void wake();
     // Stops the device if the mix has stayed silent since the stop was planned.
     void suspendIfSilent();
-    // Joins the worker of openInBackground() or prepareInBackground(), if any; its results are then visible to this
+    // Joins the worker of prepareInBackground(), if any; its results are then visible to this
     // thread.
     void waitForBackgroundOpen() const;
 

@@ -335,4 +335,27 @@ TEST(SdlAudioOutputTest, APreparedOutputOpensTheDeviceAtTheFirstSound)
     EXPECT_FALSE(output.isOpen());
 }
 
+// A sound that comes while SDL is still starting on the worker (here: before the preparation even begins, when no
+// device is there to wake) plays once the preparation is done, and ends.
+TEST(SdlAudioOutputTest, ASoundAddedWhileTheOutputIsPreparedPlaysWhenItIsReady)
+{
+    SoundMixer mixer;
+    auto sound = std::make_shared<MarkedSource>(mixer, 8820);
+    QSignalSpy finished(&mixer, &SoundMixer::sourceFinished);
+    mixer.addSource(SoundKind::Clip, sound);
+
+    SdlAudioOutput output(mixer);
+    output.prepareInBackground();
+    EXPECT_TRUE(output.isOpen());
+    EXPECT_FALSE(output.isSuspended()) << "the waiting sound opened the device";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return finished.count() > 0;
+        },
+        10000));
+    EXPECT_EQ(sound->startedAt.load(), 0);
+    EXPECT_EQ(sound->endedAt.load(), 8820) << "and plays whole";
+    output.close();
+}
+
 } // namespace

@@ -138,7 +138,7 @@ TEST_F(MissingLibraryTest, WithoutSdlTheDeviceAndRecordingFail)
     if (!makeMissing({ SoundLibrary::Sdl }))
         GTEST_SKIP() << "SDL is already loaded in this process";
     SdlAudioOutput output(m_mixer);
-    output.openInBackground();
+    output.prepareInBackground();
     EXPECT_FALSE(output.isOpen());
     QString error;
     EXPECT_FALSE(output.open(&error));
@@ -243,14 +243,14 @@ TEST(SoundWarmUpTest, VoicesUsedWhileTheEngineStartsWaitAndSpeak)
     EXPECT_EQ(EspeakEngine::voices().size(), voices.size());
 }
 
-// The device opens on a worker thread at start-up; a program that quits at once, or asks about the device at
+// SDL starts on a worker thread at start-up; a program that quits at once, or asks about the device at
 // once, must find it either opened or not, never half-opened.
 TEST(SoundWarmUpTest, DeviceOpeningInTheBackgroundCanBeClosedOrUsedAtOnce)
 {
     SoundMixer mixer;
     for (int i = 0; i < 10; ++i) {
         SdlAudioOutput output(mixer);
-        output.openInBackground();
+        output.prepareInBackground();
         // SDL's set-up is shared with recording, which asks on this thread meanwhile.
         EXPECT_FALSE(WaveRecorder::hasCaptureDevice());
         if (i % 2 == 0) {
@@ -259,8 +259,8 @@ TEST(SoundWarmUpTest, DeviceOpeningInTheBackgroundCanBeClosedOrUsedAtOnce)
     }
 
     SdlAudioOutput output(mixer);
-    output.openInBackground();
-    output.openInBackground();
+    output.prepareInBackground();
+    output.prepareInBackground();
     EXPECT_TRUE(playShortClip(mixer));
     EXPECT_TRUE(output.isOpen());
     QString error;
