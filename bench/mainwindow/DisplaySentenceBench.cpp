@@ -118,7 +118,7 @@ void BM_DisplaySentenceShownNewWords(benchmark::State &state)
     state.counters["words"] = 20;
     state.counters["sentences"] = static_cast<double>(g_newWordSentences.size());
 }
-BENCHMARK(BM_DisplaySentenceShownNewWords)->Arg(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DisplaySentenceShownNewWords)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

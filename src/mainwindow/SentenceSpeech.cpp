@@ -48,7 +48,7 @@ qint64 SentenceSpeech::ChineseReadingPause(const QString &chinese)
     qint64 pause = 2000 + 125 * static_cast<qint64>(chinese.size());
     qint64 counter = 0;
     for (QChar c : chinese) {
-        const bool doubleByte = CodePage::toAnsi(QStringView(&c, 1)).size() > 1;
+        const bool doubleByte = CodePage::isDoubleByte(c);
         if ((c != QLatin1Char(' ') && !doubleByte) || countedMarks.contains(c))
             ++counter;
         pause += 125 * counter;

@@ -90,9 +90,9 @@ private:
 // pairs of characters where two pieces meet: the line's QFontMetricsF::horizontalAdvance without shaping the whole
 // line again. That holds for text whose shaping is the sum of its characters' advances and of the kerning between
 // neighbours, which is what the alphabets written left to right without joining or combining marks need (Latin
-// with its IPA letters and modifiers, Greek, Cyrillic, their punctuation). Any other character (a combining mark, a
-// control character, a script that joins or runs right to left, Chinese, a character outside the first plane) leaves
-// the sum open, and the line is to be measured whole.
+// with its IPA letters and modifiers, Greek, Cyrillic, their punctuation), one alphabet to a line. Any other
+// character (a combining mark, a control character, a script that joins or runs right to left, Chinese, a character
+// outside the first plane) or letters of a second alphabet leave the sum open, and the line is to be measured whole.
 class LineAdvance
 {
 public:
@@ -106,7 +106,7 @@ public:
         if (piece.isEmpty() || !m_exact)
             return;
         for (const QChar c : piece) {
-            if (!addsUp(c)) {
+            if (!addsUp(c) || !sameScript(c)) {
                 m_exact = false;
                 return;
             }
@@ -148,7 +148,22 @@ public:
     }
 
 private:
+    // Whether c keeps the line in one script. Spaces and punctuation belong to no script of their own: shaping gives
+    // them the script of the letters around them and shapes each script's stretch apart, so a quotation mark
+    // between a Greek and a Latin word kerns with neither, where the pair measured on its own kerns. A line of
+    // letters of two scripts (Latin with Greek or Cyrillic, an IPA theta among Latin letters) is measured whole.
+    bool sameScript(QChar c)
+    {
+        const QChar::Script script = c.script();
+        if (script == QChar::Script_Common || script == QChar::Script_Inherited)
+            return true;
+        if (m_script == QChar::Script_Common)
+            m_script = script;
+        return script == m_script;
+    }
+
     TextAdvances &m_advances;
+    QChar::Script m_script = QChar::Script_Common; // the script of the line's letters so far
     qreal m_sum = 0;
     QChar m_tail[2]; // the line's last characters so far, the last one at the end
     int m_tailSize = 0;

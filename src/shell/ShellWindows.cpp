@@ -30,7 +30,7 @@ bool ShellWindows::isCommandMenuLoaded() const
 
 SceneLists *ShellWindows::loadedSceneLists()
 {
-    return isFormLoaded<frmConfig>() ? &form<frmConfig>() : nullptr;
+    return loadedForm<frmConfig>();
 }
 
 void ShellWindows::showSplash()

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -150,7 +151,12 @@ TEST(PhoneticLine, PiecesAddUpToTheWholeLineOverTheStarterSentences)
                 PhoneticLine::build(sentence, englishAdvances, phoneticAdvances, transcriptions);
             if (lines.englishAdvance != english.horizontalAdvance(lines.english))
                 differing.append(lines.english);
-            if (lines.phoneticAdvance != phonetic.horizontalAdvance(lines.phonetic))
+            // A transcription with a theta (a Greek letter among Latin ones) is measured whole; every other adds up.
+            const bool greekLetter = std::any_of(lines.phonetic.cbegin(), lines.phonetic.cend(), [](QChar c) {
+                return c.script() == QChar::Script_Greek;
+            });
+            if (lines.phoneticAdvance ? *lines.phoneticAdvance != phonetic.horizontalAdvance(lines.phonetic)
+                                      : !greekLetter)
                 differing.append(lines.phonetic);
         }
         EXPECT_EQ(differing, QStringList());
@@ -175,8 +181,14 @@ TEST(PhoneticLine, JoinsAreCountedAndLinesThatDoNotAddUpAreMeasuredWhole)
     };
     const Case cases[] = {
         { QStringLiteral("Back off. Tom, \"AV\" (way)... 1,234.50 y. r, f; T. V, office fluffy?"), true, true },
-        { QStringLiteral("Syllabic theta: Ελλάδα, Москва, Ærøskøbing — café."), true, true },
-        { QStringLiteral("“Way off,” Tom’s ‘theta’… 5 € – 10‰."), true, true },
+        { QStringLiteral("Syllabic: Ærøskøbing — café."), true, true },
+        // Letters of two scripts: a quotation mark after a Greek or Cyrillic word is shaped with it, not kerned with
+        // the Latin letter after it; an IPA theta is a Greek letter among Latin ones.
+        { QStringLiteral("Ελλάδα, Москва."), false, true },
+        { QStringLiteral("The Greek β, “Alpha” AV."), false, true },
+        { QStringLiteral("Москва, “Yalta” Tom."), false, true },
+        { QStringLiteral("Off theta."), true, false },
+        { QStringLiteral("“Way off,” Tom’s ‘syllabic’… 5 € – 10‰."), true, true },
         { QStringLiteral("A button."), true, false }, // a combining mark in the transcription
         { QStringLiteral("Tab\tthere."), false, true },
         { QStringLiteral("Cafe\u0301 off."), false, true },
