@@ -74,9 +74,9 @@ QRectF changedArea(
     const QRectF &target, const CharacterDefinition &definition, const CharacterPose &from, const CharacterPose &to);
 
 // The steps the head's tilt (degrees) and the brows move by while a figure talks, for the figure drawn into target
-// at ratio device pixels a pixel: a step moves no point of the head's outline, and no brow, by more than half a
-// device pixel, too little for anyone to see it jump. Frames in which neither reaches its next step change the mouth
-// alone.
+// at ratio device pixels a pixel, at its normal size (a pose's Scale of 1; a figure grown larger than that moves a
+// little more a step): a step moves no point of the head's outline, and no brow, by more than half a device pixel,
+// too little for anyone to see it jump. Frames in which neither reaches its next step change the mouth alone.
 struct TalkingSteps
 {
     double headTilt = 0;

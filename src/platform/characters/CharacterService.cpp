@@ -131,7 +131,7 @@ std::optional<CharacterDefinition> CharacterService::readDefinition(const QStrin
 {
     const QFileInfo file(canonical);
     if (const auto it = m_preloaded.find(canonical); it != m_preloaded.end()) {
-        if (it->second.modified == file.lastModified() && it->second.size == file.size())
+        if (it->second.isCurrent(file))
             return it->second.definition;
         m_preloaded.erase(it);
     }
@@ -148,8 +148,7 @@ void CharacterService::preload(const QStringList &fileNames)
             continue;
         const QFileInfo file(canonical);
         // A file named twice (the learner's character is also a default one) is read once.
-        if (const auto it = m_preloaded.find(canonical);
-            it != m_preloaded.end() && it->second.modified == file.lastModified() && it->second.size == file.size())
+        if (const auto it = m_preloaded.find(canonical); it != m_preloaded.end() && it->second.isCurrent(file))
             continue;
         Preloaded entry { file.lastModified(), file.size(), {} };
         std::optional<CharacterDefinition> definition = CharacterDefinition::load(canonical);

@@ -3,6 +3,7 @@
 #include "platform/characters/Character.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QObject>
 #include <QStringList>
 
@@ -83,6 +84,9 @@ private:
         QDateTime modified;
         qint64 size = 0;
         CharacterDefinition definition;
+
+        // Whether the file is still as it was read (not changed or replaced since).
+        bool isCurrent(const QFileInfo &file) const { return modified == file.lastModified() && size == file.size(); }
     };
 
     // The file's canonical path when it lies in the character folder, else empty.

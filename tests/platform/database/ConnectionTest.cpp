@@ -264,6 +264,46 @@ TEST_F(ConnectionTest, SnapshotDoesNotHoldTheFile)
     EXPECT_EQ(snapshot->Fields(QStringLiteral("n")).toLongLong(), 1);
 }
 
+// A content mark changes with every commit to the file, by this connection or another, and with every reopening;
+// there is none while it could miss a change: nothing open, a transaction open, a file in write-ahead-log mode.
+TEST_F(ConnectionTest, TheContentMarkMovesWithEveryChangeAndIsMissingWhereItCouldMissOne)
+{
+    const std::optional<Connection::ContentMark> first = m_db.contentMark();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(m_db.contentMark(), first) << "reading changes nothing";
+
+    ASSERT_TRUE(m_db.execute(QStringLiteral("INSERT INTO t (N) VALUES (1)")));
+    const std::optional<Connection::ContentMark> afterOwnWrite = m_db.contentMark();
+    ASSERT_TRUE(afterOwnWrite.has_value());
+    EXPECT_NE(afterOwnWrite, first);
+
+    {
+        Connection other;
+        ASSERT_TRUE(other.open(path()));
+        ASSERT_TRUE(other.execute(QStringLiteral("UPDATE t SET N = 2")));
+    }
+    const std::optional<Connection::ContentMark> afterOtherWrite = m_db.contentMark();
+    ASSERT_TRUE(afterOtherWrite.has_value());
+    EXPECT_NE(afterOtherWrite, afterOwnWrite) << "another connection's commit";
+
+    {
+        Transaction transaction(m_db);
+        ASSERT_TRUE(transaction.isActive());
+        EXPECT_FALSE(m_db.contentMark().has_value()) << "inside a transaction";
+    }
+    EXPECT_TRUE(m_db.contentMark().has_value());
+
+    m_db.close();
+    EXPECT_FALSE(m_db.contentMark().has_value()) << "closed";
+    ASSERT_TRUE(m_db.open(path()));
+    const std::optional<Connection::ContentMark> reopened = m_db.contentMark();
+    ASSERT_TRUE(reopened.has_value());
+    EXPECT_NE(reopened, afterOtherWrite) << "opened again";
+
+    ASSERT_TRUE(m_db.executeScript(QStringLiteral("PRAGMA journal_mode=WAL")));
+    EXPECT_FALSE(m_db.contentMark().has_value()) << "write-ahead-log mode";
+}
+
 // Queries keep their statements prepared between runs: a run again binds afresh (no value of the last run left
 // over), sees what changed meanwhile (rows, and a table dropped and made again), holds no lock for another
 // connection's writer or for dropping the table, and the statements go with the connection when it moves or closes.
