@@ -522,23 +522,17 @@ TEST_F(CharacterServiceTest, TheWindowShowsTheFigureInItsPosePixelForPixel)
         ASSERT_NE(c, nullptr);
         ASSERT_TRUE(runUntilDone(c->Show(true)));
         QCoreApplication::processEvents();
-        const auto shown = [c] {
-            return shownWindow(*c);
-        };
-        const auto figure = [c] {
-            return figureInPose(*c);
-        };
-        EXPECT_EQ(shown(), figure()) << id.toStdString() << " at rest";
+        EXPECT_EQ(shownWindow(*c), figureInPose(*c)) << id.toStdString() << " at rest";
 
         const CharacterRequestPtr wave = c->Play(QStringLiteral("Wave"));
         clock.advance(0);
         for (int step = 0; step < 6; ++step) {
             clock.advance(120);
             ASSERT_TRUE(c->isAnimating());
-            EXPECT_EQ(shown(), figure()) << id.toStdString() << " waving, step " << step;
+            EXPECT_EQ(shownWindow(*c), figureInPose(*c)) << id.toStdString() << " waving, step " << step;
         }
         c->Stop();
-        EXPECT_EQ(shown(), figure()) << id.toStdString() << " stopped";
+        EXPECT_EQ(shownWindow(*c), figureInPose(*c)) << id.toStdString() << " stopped";
     }
 }
 
@@ -553,13 +547,7 @@ TEST_F(CharacterServiceTest, WhileACharacterTalksTheRepaintedAreasCoverEveryChan
         ASSERT_NE(c, nullptr);
         ASSERT_TRUE(runUntilDone(c->Show(true)));
         QCoreApplication::processEvents();
-        const auto shown = [c] {
-            return shownWindow(*c);
-        };
-        const auto figure = [c] {
-            return figureInPose(*c);
-        };
-        QImage accumulated = shown();
+        QImage accumulated = shownWindow(*c);
         const CharacterFigure::TalkingSteps steps =
             CharacterFigure::talkingSteps(QRectF(c->rect()), c->definition(), c->devicePixelRatioF());
         ASSERT_GT(steps.headTilt, 0);
@@ -593,7 +581,7 @@ TEST_F(CharacterServiceTest, WhileACharacterTalksTheRepaintedAreasCoverEveryChan
             mouthAlone += area.width() * area.height() * 12 < c->width() * c->height() ? 1 : 0;
             // The window keeps what it showed outside the areas painted again.
             c->render(&accumulated, area.topLeft(), painted.areas, QWidget::DrawChildren);
-            ASSERT_EQ(accumulated, figure()) << id.toStdString() << ", frame " << frame;
+            ASSERT_EQ(accumulated, figureInPose(*c)) << id.toStdString() << ", frame " << frame;
         }
         c->removeEventFilter(&painted);
         // Four seconds of talking: the head and brows still move, through several steps each way.
