@@ -992,7 +992,16 @@ void CharacterFigure::paintLayered(QPainter &painter,
     CharacterPose closed = pose;
     closed[P::Mouth] = 0;
     StillLayer::FaceKey faceKey { key, closed, painter.clipRegion() };
+    const bool faceAgain = layer.m_lastFaceKey == faceKey;
+    layer.m_lastFaceKey = faceKey;
     if (layer.m_faceKey != faceKey) {
+        if (!faceAgain) {
+            // More than the mouth moves (a look, a gesture, a step of the head): keeping the face would only add a
+            // copy to every frame.
+            copy(layer.m_picture);
+            paintFigure(painter, target, definition, pose, Part::Moving);
+            return;
+        }
         if (layer.m_face.size() != pixels || layer.m_face.devicePixelRatio() != ratio) {
             layer.m_face = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
             layer.m_face.setDevicePixelRatio(ratio);

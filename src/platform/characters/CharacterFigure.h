@@ -51,7 +51,8 @@ private:
         QRegion area;
         bool operator==(const FaceKey &) const = default;
     };
-    std::optional<FaceKey> m_faceKey;
+    std::optional<FaceKey> m_lastFaceKey; // the face of the last frame drawn over part of the figure
+    std::optional<FaceKey> m_faceKey; // the face the picture shows
     QImage m_face;
 };
 
