@@ -64,6 +64,16 @@ protected:
         return request->isDone();
     }
 
+    // The character, shown at once and drawn on screen; null when it is missing or does not show.
+    Character *shownOnScreen(const QString &id)
+    {
+        Character *c = service->character(id);
+        if (!c || !runUntilDone(c->Show(true)))
+            return nullptr;
+        QCoreApplication::processEvents();
+        return c;
+    }
+
     void sendMouse(QWidget *w, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
         QMouseEvent event(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, buttons, Qt::NoModifier);
@@ -518,10 +528,8 @@ TEST_F(CharacterServiceTest, TheWindowShowsTheFigureInItsPosePixelForPixel)
 {
     loadBoth();
     for (const QString &id : { kC1, kC2 }) {
-        Character *c = service->character(id);
+        Character *c = shownOnScreen(id);
         ASSERT_NE(c, nullptr);
-        ASSERT_TRUE(runUntilDone(c->Show(true)));
-        QCoreApplication::processEvents();
         EXPECT_EQ(shownWindow(*c), figureInPose(*c)) << id.toStdString() << " at rest";
 
         const CharacterRequestPtr wave = c->Play(QStringLiteral("Wave"));
@@ -543,10 +551,8 @@ TEST_F(CharacterServiceTest, WhileACharacterTalksTheRepaintedAreasCoverEveryChan
 {
     loadBoth();
     for (const QString &id : { kC1, kC2 }) {
-        Character *c = service->character(id);
+        Character *c = shownOnScreen(id);
         ASSERT_NE(c, nullptr);
-        ASSERT_TRUE(runUntilDone(c->Show(true)));
-        QCoreApplication::processEvents();
         QImage accumulated = shownWindow(*c);
         const CharacterFigure::TalkingSteps steps =
             CharacterFigure::talkingSteps(QRectF(c->rect()), c->definition(), c->devicePixelRatioF());
