@@ -1129,3 +1129,8 @@ CharacterFigure::TalkingSteps CharacterFigure::talkingSteps(
     const double halfPixel = 0.5 / pixel;
     return { halfPixel / reach * 180.0 / kPi, halfPixel / browTravel };
 }
+
+CharacterFigure::TalkingSway CharacterFigure::talkingSway(qint64 elapsedMs)
+{
+    return { 2.5 * std::sin(elapsedMs / 650.0), 0.15 * std::sin(elapsedMs / 400.0) };
+}
