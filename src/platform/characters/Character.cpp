@@ -697,8 +697,9 @@ CharacterPose Character::currentPose() const
                     pose[CharacterPose::Mouth], 0.15 + 0.55 * std::abs(std::sin(phase) * std::cos(phase * 0.37)));
                 const CharacterFigure::TalkingSteps steps =
                     CharacterFigure::talkingSteps(QRectF(rect()), m_definition, devicePixelRatioF());
-                pose[CharacterPose::Brows] += inSteps(0.15 * std::sin(elapsed / 400.0), steps.brows);
-                pose[CharacterPose::HeadTilt] += inSteps(2.5 * std::sin(elapsed / 650.0), steps.headTilt);
+                const CharacterFigure::TalkingSway sway = CharacterFigure::talkingSway(elapsed);
+                pose[CharacterPose::Brows] += inSteps(sway.brows, steps.brows);
+                pose[CharacterPose::HeadTilt] += inSteps(sway.headTilt, steps.headTilt);
             }
         }
     }

@@ -48,6 +48,11 @@ double rad(double degrees)
     return degrees * kPi / 180.0;
 }
 
+bool isBird(const CharacterDefinition &d)
+{
+    return d.figure == QLatin1String("bird");
+}
+
 struct Ink
 {
     QColor outline;
@@ -387,11 +392,102 @@ void drawProp(QPainter &p,
     } else if (prop == QLatin1String("note")) {
         drawNote(p, overHead, ink);
     } else if (prop == QLatin1String("tear")) {
-        drawDrop(p, chest + (d.figure == QLatin1String("bird") ? QPointF(-12, -14) : QPointF(-9, -26)), ink);
+        drawDrop(p, chest + (isBird(d) ? QPointF(-12, -14) : QPointF(-9, -26)), ink);
     } else if (prop == QLatin1String("sweat")) {
         drawDrop(p, overHead + QPointF(4, 22), ink);
     }
 }
+
+// A figure is drawn on a canvas 100 units wide and as high as the character's proportions make it, placed in target
+// at unit pixels a unit (none when target is empty).
+struct Canvas
+{
+    Canvas(const QRectF &target, const CharacterDefinition &d)
+        : height(width * d.height / d.width)
+        , unit(std::min(target.width() / width, target.height() / height))
+    { }
+
+    static constexpr double width = 100.0;
+    double height;
+    double unit;
+};
+
+// The steps on the way from target to a figure's parts: to the canvas, to the figure grown from its feet (showing
+// and hiding), to the body bounced and leant, and to a head turned about where it turns. They are taken alike by
+// the painter that draws the figure and by the transforms that find where its parts are drawn.
+template <typename Transform> void toCanvas(Transform &t, const QRectF &target, const Canvas &canvas)
+{
+    t.translate(target.center().x() - Canvas::width * canvas.unit / 2, target.bottom() - canvas.height * canvas.unit);
+    t.scale(canvas.unit, canvas.unit);
+}
+
+template <typename Transform> void grownFromFeet(Transform &t, const Canvas &canvas, double scale)
+{
+    t.translate(50, canvas.height);
+    t.scale(scale, scale);
+    t.translate(-50, -canvas.height);
+}
+
+template <typename Transform> void bouncedAndLeant(Transform &t, const P &pose, QPointF leanCentre)
+{
+    t.translate(0, pose[P::BodyY]);
+    t.translate(leanCentre.x(), leanCentre.y());
+    t.rotate(pose[P::Lean]);
+    t.translate(-leanCentre.x(), -leanCentre.y());
+}
+
+template <typename Transform> void turnedAbout(Transform &t, QPointF centre, double degrees)
+{
+    t.translate(centre.x(), centre.y());
+    t.rotate(degrees);
+    t.translate(-centre.x(), -centre.y());
+}
+
+// Where a person's parts are on the canvas in a pose: the ground under the feet, the point the body leans about,
+// the neck the head tilts about, the head's centre, how far the face turns towards where the person looks, the
+// face's centre (turned and nodding) and the mouth.
+struct PersonPlaces
+{
+    PersonPlaces(double canvasH, const P &pose)
+        : ground(canvasH - 3)
+        , leanCentre(50, ground - 24)
+        , neck(50, ground - 56)
+        , head(50, ground - 80)
+        , turn(pose[P::LookX] * 3.5)
+        , face(head + QPointF(turn, 4 + pose[P::LookY] * 2.0))
+        , mouth(face + QPointF(0, 10))
+    { }
+
+    double ground;
+    QPointF leanCentre;
+    QPointF neck;
+    QPointF head;
+    double turn;
+    QPointF face;
+    QPointF mouth;
+};
+
+// Where a bird's parts are on the canvas in a pose: the ground under the feet, the point the body leans about, the
+// body's centre, the point the face tilts about, the face's centre (turned towards where the bird looks) and the
+// beak.
+struct BirdPlaces
+{
+    BirdPlaces(double canvasH, const P &pose)
+        : ground(canvasH - 4)
+        , leanCentre(50, ground - 10)
+        , body(50, ground - 38)
+        , facePivot(body + QPointF(0, -6))
+        , face(body + QPointF(pose[P::LookX] * 4, -6 + pose[P::LookY] * 2.5))
+        , beak(face + QPointF(0, 5))
+    { }
+
+    double ground;
+    QPointF leanCentre;
+    QPointF body;
+    QPointF facePivot;
+    QPointF face;
+    QPointF beak;
+};
 
 // A person's colours: the character file's palette over friendly defaults.
 struct PersonColours
@@ -558,61 +654,47 @@ void paintPersonMouth(QPainter &p, QPointF mouth, const P &pose, const Ink &ink)
 }
 
 // Head, tilted around the neck, turning a little towards where it looks.
-void paintPersonHead(QPainter &p,
-    QPointF neck,
-    QPointF head,
-    const CharacterDefinition &d,
-    const PersonColours &c,
-    const P &pose,
-    Part part)
+void paintPersonHead(
+    QPainter &p, const PersonPlaces &at, const CharacterDefinition &d, const PersonColours &c, const P &pose, Part part)
 {
     p.save();
-    p.translate(neck);
-    p.rotate(pose[P::HeadTilt]);
-    p.translate(-neck);
-    const double turn = pose[P::LookX] * 3.5;
-    const double nod = pose[P::LookY] * 2.0;
-    const QPointF faceCentre = head + QPointF(turn, 4 + nod);
+    turnedAbout(p, at.neck, pose[P::HeadTilt]);
     if (drawsBeforeMouth(part)) {
-        paintHeadShape(p, head, turn, c);
-        paintPersonFeatures(p, faceCentre, d, c, pose);
+        paintHeadShape(p, at.head, at.turn, c);
+        paintPersonFeatures(p, at.face, d, c, pose);
     }
     if (drawsFromMouth(part))
-        paintPersonMouth(p, faceCentre + QPointF(0, 10), pose, c.ink);
+        paintPersonMouth(p, at.mouth, pose, c.ink);
     p.restore();
 }
 
 void paintPerson(QPainter &p, const CharacterDefinition &d, const P &pose, double canvasH, Part part)
 {
     const PersonColours colours(d);
-    const double ground = canvasH - 3;
+    const PersonPlaces at(canvasH, pose);
     if (drawsStill(part))
-        paintLegs(p, colours, pose, ground);
+        paintLegs(p, colours, pose, at.ground);
 
     p.save();
-    p.translate(0, pose[P::BodyY]);
-    const QPointF neck(50, ground - 56);
-    p.translate(50, ground - 24);
-    p.rotate(pose[P::Lean]);
-    p.translate(-50, -(ground - 24));
+    bouncedAndLeant(p, pose, at.leanCentre);
 
     if (drawsStill(part))
-        paintTorso(p, colours, ground);
+        paintTorso(p, colours, at.ground);
     if (part == Part::Still) {
         p.restore(); // body
         return;
     }
-    const Arms arms(pose, ground);
+    const Arms arms(pose, at.ground);
     // Arms that fold across the body (holding a book, a hand to the chin) come over the head as well.
     const bool armsInFront = std::abs(pose[P::ElbowL]) > 50 || std::abs(pose[P::ElbowR]) > 50;
     if (!armsInFront && drawsBeforeMouth(part))
         paintArms(p, arms, colours);
-    const QPointF head(50, ground - 80);
-    paintPersonHead(p, neck, head, d, colours, pose, part);
+    paintPersonHead(p, at, d, colours, pose, part);
     if (drawsFromMouth(part)) {
         if (armsInFront)
             paintArms(p, arms, colours);
-        drawProp(p, pose.prop, arms.handL, arms.handR, head + QPointF(20, -30), neck + QPointF(0, 14), colours.ink, d);
+        drawProp(
+            p, pose.prop, arms.handL, arms.handR, at.head + QPointF(20, -30), at.neck + QPointF(0, 14), colours.ink, d);
     }
     p.restore(); // body
 }
@@ -728,10 +810,9 @@ void paintBirdEyes(QPainter &p, QPointF face, const P &pose, const Ink &ink)
 }
 
 // Beak: the lower half drops as the bird talks.
-void paintBeak(QPainter &p, QPointF face, const P &pose, const BirdColours &c)
+void paintBeak(QPainter &p, QPointF b, const P &pose, const BirdColours &c)
 {
     const double open = std::clamp(pose[P::Mouth], 0.0, 1.0);
-    const QPointF b = face + QPointF(0, 5);
     QPainterPath lower;
     lower.moveTo(b + QPointF(-4.5, 1));
     lower.quadTo(b + QPointF(0, 4 + open * 7), b + QPointF(4.5, 1));
@@ -761,17 +842,14 @@ void paintBeak(QPainter &p, QPointF face, const P &pose, const BirdColours &c)
 void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double canvasH, Part part)
 {
     const BirdColours colours(d);
-    const double ground = canvasH - 4;
+    const BirdPlaces at(canvasH, pose);
     if (drawsStill(part))
-        paintBirdFeet(p, colours.beak, pose, ground);
+        paintBirdFeet(p, colours.beak, pose, at.ground);
 
     p.save();
-    p.translate(0, pose[P::BodyY]);
-    p.translate(50, ground - 10);
-    p.rotate(pose[P::Lean]);
-    p.translate(-50, -(ground - 10));
+    bouncedAndLeant(p, pose, at.leanCentre);
 
-    const QPointF body(50, ground - 38);
+    const QPointF body = at.body;
     if (drawsStill(part)) {
         paintTail(p, body, colours);
         paintCrest(p, body, colours, pose);
@@ -788,14 +866,11 @@ void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double 
 
     // Face, turning towards where the bird looks.
     p.save();
-    p.translate(body + QPointF(0, -6));
-    p.rotate(pose[P::HeadTilt]);
-    p.translate(-(body + QPointF(0, -6)));
-    const QPointF face = body + QPointF(pose[P::LookX] * 4, -6 + pose[P::LookY] * 2.5);
+    turnedAbout(p, at.facePivot, pose[P::HeadTilt]);
     if (drawsBeforeMouth(part))
-        paintBirdEyes(p, face, pose, colours.ink);
+        paintBirdEyes(p, at.face, pose, colours.ink);
     if (drawsFromMouth(part))
-        paintBeak(p, face, pose, colours);
+        paintBeak(p, at.beak, pose, colours);
     p.restore(); // face
 
     if (drawsFromMouth(part)) {
@@ -811,67 +886,33 @@ void paintBird(QPainter &p, const CharacterDefinition &d, const P &pose, double 
     p.restore(); // body
 }
 
-// The transforms paint() and the figure's drawing apply on the way to the body in a pose: the figure placed in
-// target, grown from its feet, bounced and leant.
-QTransform bodyTransform(const QRectF &target, double canvasW, double canvasH, double unit, const P &pose, bool bird)
+// The transform paint() and the figure's drawing apply on the way to the body in a pose: the figure placed in
+// target, grown from its feet, bounced and leant about leanCentre.
+QTransform bodyTransform(const QRectF &target, const Canvas &canvas, const P &pose, QPointF leanCentre)
 {
-    const double scale = std::max(0.0, pose[P::Scale]);
-    const double ground = canvasH - (bird ? 4 : 3);
-    const double leanCentre = bird ? ground - 10 : ground - 24;
     QTransform t;
-    t.translate(target.center().x() - canvasW * unit / 2, target.bottom() - canvasH * unit);
-    t.scale(unit, unit);
-    t.translate(50, canvasH);
-    t.scale(scale, scale);
-    t.translate(-50, -canvasH);
-    t.translate(0, pose[P::BodyY]);
-    t.translate(50, leanCentre);
-    t.rotate(pose[P::Lean]);
-    t.translate(-50, -leanCentre);
+    toCanvas(t, target, canvas);
+    grownFromFeet(t, canvas, std::max(0.0, pose[P::Scale]));
+    bouncedAndLeant(t, pose, leanCentre);
     return t;
 }
 
-QTransform turnedAbout(QTransform t, QPointF centre, double degrees)
+// Around everything the face parameters move on a person's face centred on face (brows raised highest, mouth open
+// widest, cheeks), with room.
+QRectF personFaceBox(QPointF face)
 {
-    t.translate(centre.x(), centre.y());
-    t.rotate(degrees);
-    t.translate(-centre.x(), -centre.y());
-    return t;
-}
-
-// Where a person's head turns about, and its centre.
-QPointF personNeck(double canvasH)
-{
-    return { 50, canvasH - 3 - 56 };
-}
-
-QPointF personHead(double canvasH)
-{
-    return { 50, canvasH - 3 - 80 };
-}
-
-// A bird's body centre, and the point its face turns about.
-QPointF birdBody(double canvasH)
-{
-    return { 50, canvasH - 4 - 38 };
-}
-
-QPointF birdFacePivot(double canvasH)
-{
-    return birdBody(canvasH) + QPointF(0, -6);
+    return { face + QPointF(-24, -25), face + QPointF(24, 27) };
 }
 
 // A person's whole head (ears, hair, face and everything on it) in a pose, in target's coordinates, with room for
 // antialiased edges.
-QRectF headArea(const QRectF &target, double canvasW, double canvasH, double unit, const P &pose)
+QRectF headArea(const QRectF &target, const Canvas &canvas, const P &pose)
 {
-    const QPointF head = personHead(canvasH);
-    const QTransform t =
-        turnedAbout(bodyTransform(target, canvasW, canvasH, unit, pose, false), personNeck(canvasH), pose[P::HeadTilt]);
+    const PersonPlaces at(canvas.height, pose);
+    QTransform t = bodyTransform(target, canvas, pose, at.leanCentre);
+    turnedAbout(t, at.neck, pose[P::HeadTilt]);
     // The head and hair reach about 31 units to each side and 33 up; the features move with the look.
-    const QPointF faceCentre = head + QPointF(pose[P::LookX] * 3.5, 4 + pose[P::LookY] * 2.0);
-    const QRectF box = QRectF(head + QPointF(-33, -36), head + QPointF(33, 30))
-        | QRectF(faceCentre + QPointF(-24, -25), faceCentre + QPointF(24, 27));
+    const QRectF box = QRectF(at.head + QPointF(-33, -36), at.head + QPointF(33, 30)) | personFaceBox(at.face);
     return t.mapRect(box).adjusted(-2, -2, 2, 2);
 }
 
@@ -885,16 +926,14 @@ void paintFigure(QPainter &painter,
     const CharacterPose &pose,
     Part part)
 {
-    const double canvasW = 100.0;
-    const double canvasH = 100.0 * definition.height / definition.width;
-    const double unit = std::min(target.width() / canvasW, target.height() / canvasH);
-    if (unit <= 0)
+    const Canvas canvas(target, definition);
+    if (canvas.unit <= 0)
         return;
+    const double canvasH = canvas.height;
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(target.center().x() - canvasW * unit / 2, target.bottom() - canvasH * unit);
-    painter.scale(unit, unit);
+    toCanvas(painter, target, canvas);
 
     // A soft shadow on the ground, shrinking as the figure leaves it.
     const double scale = std::max(0.0, pose[P::Scale]);
@@ -910,11 +949,9 @@ void paintFigure(QPainter &painter,
     }
 
     // Showing and hiding grow from and shrink to the feet.
-    painter.translate(50, canvasH);
-    painter.scale(scale, scale);
-    painter.translate(-50, -canvasH);
+    grownFromFeet(painter, canvas, scale);
     if (scale > 0.01) {
-        if (definition.figure == QLatin1String("bird"))
+        if (isBird(definition))
             paintBird(painter, definition, pose, canvasH, part);
         else
             paintPerson(painter, definition, pose, canvasH, part);
@@ -946,7 +983,7 @@ void CharacterFigure::paintLayered(QPainter &painter,
     const QSize pixels = image->size();
     // What the still parts depend on: where the figure stands, its bounce, lean and size, and a bird's crest turns
     // with its head.
-    const bool bird = definition.figure == QLatin1String("bird");
+    const bool bird = isBird(definition);
     const StillLayer::Key key {
         target, pixels, ratio, pose[P::BodyY], pose[P::Lean], pose[P::Scale], bird ? pose[P::HeadTilt] : 0.0
     };
@@ -1026,7 +1063,7 @@ QRectF CharacterFigure::changedArea(
         return {};
     if (from.prop != to.prop)
         return target;
-    const bool bird = definition.figure == QLatin1String("bird");
+    const bool bird = isBird(definition);
     bool headMoved = false;
     bool mouthOnly = true;
     for (int i = 0; i < P::Count; ++i) {
@@ -1043,37 +1080,32 @@ QRectF CharacterFigure::changedArea(
         else if (!face)
             return target;
     }
-    const double canvasW = 100.0;
-    const double canvasH = 100.0 * definition.height / definition.width;
-    const double unit = std::min(target.width() / canvasW, target.height() / canvasH);
-    if (unit <= 0)
+    const Canvas canvas(target, definition);
+    if (canvas.unit <= 0)
         return {};
     if (headMoved) {
         // A look or a tilt of the head: the head in both poses is drawn again, not the figure.
-        return (headArea(target, canvasW, canvasH, unit, from) | headArea(target, canvasW, canvasH, unit, to))
-            .intersected(target);
+        return (headArea(target, canvas, from) | headArea(target, canvas, to)).intersected(target);
     }
     // The transforms paint() and the figure's own drawing apply on the way to the face, and the box around
     // everything the face parameters move (brows raised highest, mouth or beak open widest, cheeks), with room.
     const CharacterPose &pose = to;
-    const QTransform body = bodyTransform(target, canvasW, canvasH, unit, pose, bird);
     QTransform t;
     QRectF box;
     if (bird) {
-        t = turnedAbout(body, birdFacePivot(canvasH), pose[P::HeadTilt]);
-        const QPointF face = birdBody(canvasH) + QPointF(pose[P::LookX] * 4, -6 + pose[P::LookY] * 2.5);
+        const BirdPlaces at(canvas.height, pose);
+        t = bodyTransform(target, canvas, pose, at.leanCentre);
+        turnedAbout(t, at.facePivot, pose[P::HeadTilt]);
         // The beak, open widest, with the frown's lines beside it.
-        const QPointF beak = face + QPointF(0, 5);
-        box = mouthOnly ? QRectF(beak + QPointF(-9, -5), beak + QPointF(9, 7.5))
-                        : QRectF(face + QPointF(-25, -26), face + QPointF(25, 22));
+        box = mouthOnly ? QRectF(at.beak + QPointF(-9, -5), at.beak + QPointF(9, 7.5))
+                        : QRectF(at.face + QPointF(-25, -26), at.face + QPointF(25, 22));
     } else {
-        t = turnedAbout(body, personNeck(canvasH), pose[P::HeadTilt]);
-        const QPointF faceCentre = personHead(canvasH) + QPointF(pose[P::LookX] * 3.5, 4 + pose[P::LookY] * 2.0);
+        const PersonPlaces at(canvas.height, pose);
+        t = bodyTransform(target, canvas, pose, at.leanCentre);
+        turnedAbout(t, at.neck, pose[P::HeadTilt]);
         // The mouth, open widest (its lower lip and the tongue) or closed in the deepest smile or frown, with its
         // ink.
-        const QPointF mouth = faceCentre + QPointF(0, 10);
-        box = mouthOnly ? QRectF(mouth + QPointF(-8, -3), mouth + QPointF(8, 10))
-                        : QRectF(faceCentre + QPointF(-24, -25), faceCentre + QPointF(24, 27));
+        box = mouthOnly ? QRectF(at.mouth + QPointF(-8, -3), at.mouth + QPointF(8, 10)) : personFaceBox(at.face);
     }
     // Antialiased edges reach a pixel beyond the shapes.
     return t.mapRect(box).adjusted(-2, -2, 2, 2).intersected(target);
@@ -1082,12 +1114,10 @@ QRectF CharacterFigure::changedArea(
 CharacterFigure::TalkingSteps CharacterFigure::talkingSteps(
     const QRectF &target, const CharacterDefinition &definition, qreal ratio)
 {
-    const double canvasW = 100.0;
-    const double canvasH = 100.0 * definition.height / definition.width;
-    const double pixel = std::min(target.width() / canvasW, target.height() / canvasH) * ratio;
+    const double pixel = Canvas(target, definition).unit * ratio;
     if (pixel <= 0)
         return {};
-    const bool bird = definition.figure == QLatin1String("bird");
+    const bool bird = isBird(definition);
     // How far from the point it turns about the tilt moves the head's farthest point, in figure units: a person's
     // crown of hair, 55 units above the neck, with its ink; a bird's cheeks and brows, about 20 units from where its
     // face turns and 4 more when it looks aside, and its crest, whose tips 37 units from the body's centre turn by
@@ -1098,4 +1128,9 @@ CharacterFigure::TalkingSteps CharacterFigure::talkingSteps(
     const double browTravel = brows.lift + brows.slant;
     const double halfPixel = 0.5 / pixel;
     return { halfPixel / reach * 180.0 / kPi, halfPixel / browTravel };
+}
+
+CharacterFigure::TalkingSway CharacterFigure::talkingSway(qint64 elapsedMs)
+{
+    return { 2.5 * std::sin(elapsedMs / 650.0), 0.15 * std::sin(elapsedMs / 400.0) };
 }

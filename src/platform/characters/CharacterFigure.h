@@ -85,4 +85,14 @@ struct TalkingSteps
 };
 TalkingSteps talkingSteps(const QRectF &target, const CharacterDefinition &definition, qreal ratio);
 
+// How far the brows and the head's tilt (degrees) have swayed from the pose elapsedMs after the figure began to talk:
+// slowly, the brows by up to 0.15 either way and the head by up to 2.5 degrees, each to and fro in a few seconds.
+// Added to the pose in the steps talkingSteps gives.
+struct TalkingSway
+{
+    double headTilt = 0;
+    double brows = 0;
+};
+TalkingSway talkingSway(qint64 elapsedMs);
+
 } // namespace CharacterFigure

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -159,6 +161,64 @@ TEST_F(CharacterServiceTest, AFileReadAheadIsReadAgainWhenItChangedOrWentSince)
     ASSERT_TRUE(QFile::remove(birdie));
     EXPECT_FALSE(service->Load(kC2, QStringLiteral("Birdie.acs"), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("找不到角色文件"))) << error.toStdString();
+}
+
+// The files of a folder opened while it looks on, as the system reports each opening.
+class OpenedFiles
+{
+public:
+    explicit OpenedFiles(const QString &folder)
+        : m_watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_watch >= 0 && inotify_add_watch(m_watch, QFile::encodeName(folder).constData(), IN_OPEN) < 0) {
+            close(m_watch);
+            m_watch = -1;
+        }
+    }
+    ~OpenedFiles()
+    {
+        if (m_watch >= 0)
+            close(m_watch);
+    }
+    OpenedFiles(const OpenedFiles &) = delete;
+    OpenedFiles &operator=(const OpenedFiles &) = delete;
+
+    bool looking() const { return m_watch >= 0; }
+
+    // The names of the files opened since the last call, a name for every opening, sorted.
+    QStringList take()
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t length; (length = read(m_watch, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && !(event->mask & IN_ISDIR))
+                    names.append(QFile::decodeName(event->name));
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        names.sort();
+        return names;
+    }
+
+private:
+    int m_watch = -1;
+};
+
+// At start-up the learner's two characters and the two default ones are read ahead; when the learner keeps a default
+// one, its file is read once, and loading the characters reads nothing more.
+TEST_F(CharacterServiceTest, AFileNamedTwiceIsReadAheadOnceAndLoadReadsItNoMore)
+{
+    OpenedFiles opened(folder);
+    ASSERT_TRUE(opened.looking());
+    service->preload({ QStringLiteral("Benoit.acs"),
+        QStringLiteral("Birdie.acs"),
+        QStringLiteral("Benoit.acs"),
+        QStringLiteral("Birdie.acs") });
+    EXPECT_EQ(opened.take().join(QLatin1Char(' ')).toStdString(), "Benoit.acs Birdie.acs");
+    loadBoth();
+    EXPECT_EQ(opened.take().join(QLatin1Char(' ')).toStdString(), "");
 }
 
 TEST_F(CharacterServiceTest, AnIdentifierOrAFileIsNeverTakenTwice)

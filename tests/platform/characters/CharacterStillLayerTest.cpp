@@ -35,8 +35,9 @@ QList<CharacterPose> framesOf(const CharacterDefinition &definition)
         CharacterPose pose = definition.rest;
         const double phase = ms / 75.0;
         pose[P::Mouth] = std::max(pose[P::Mouth], 0.15 + 0.55 * std::abs(std::sin(phase) * std::cos(phase * 0.37)));
-        pose[P::Brows] += 0.15 * std::sin(ms / 400.0);
-        pose[P::HeadTilt] += 2.5 * std::sin(ms / 650.0);
+        const CharacterFigure::TalkingSway sway = CharacterFigure::talkingSway(ms);
+        pose[P::Brows] += sway.brows;
+        pose[P::HeadTilt] += sway.headTilt;
         frames.append(pose);
     }
     return frames;
@@ -174,8 +175,9 @@ TEST(CharacterFigure, TalkingInStepsRedrawsTheMouthAloneMostOfTheTimeAndCoversEv
                     const double phase = ms / 75.0;
                     pose[P::Mouth] =
                         std::max(pose[P::Mouth], 0.15 + 0.55 * std::abs(std::sin(phase) * std::cos(phase * 0.37)));
-                    pose[P::Brows] += std::round(0.15 * std::sin(ms / 400.0) / steps.brows) * steps.brows;
-                    pose[P::HeadTilt] += std::round(2.5 * std::sin(ms / 650.0) / steps.headTilt) * steps.headTilt;
+                    const CharacterFigure::TalkingSway sway = CharacterFigure::talkingSway(ms);
+                    pose[P::Brows] += std::round(sway.brows / steps.brows) * steps.brows;
+                    pose[P::HeadTilt] += std::round(sway.headTilt / steps.headTilt) * steps.headTilt;
                     const QRect area =
                         CharacterFigure::changedArea(target, *definition, previous, pose).toAlignedRect();
                     previous = pose;
