@@ -220,8 +220,17 @@ TEST(Prompt, AHelperStripWithTheFocusDoesNotTakeTheBoxesOver)
     strip.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&strip));
     EXPECT_EQ(QtPrompt::ownerWindow(), &reader);
-    // Alone, the strip is the window a box opens over.
+    // A window of the ordinary layer (the reader covers the screen below the characters and the dictionary) that
+    // the learner works in gets the boxes too.
+    frmSample wholeText;
+    FrontWindows::release(&wholeText);
+    wholeText.show();
+    wholeText.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wholeText));
     reader.hide();
+    EXPECT_EQ(QtPrompt::ownerWindow(), &wholeText);
+    // Alone, the strip is the window a box opens over.
+    wholeText.hide();
     EXPECT_EQ(QtPrompt::ownerWindow(), &strip);
 }
 
