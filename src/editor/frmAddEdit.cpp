@@ -921,6 +921,14 @@ void frmAddEdit::selectCurrentLine()
     rtbtext->select(line.start, line.length);
 }
 
+// An entry that is gone leaves the box, and the heading that named it, empty.
+void frmAddEdit::forgetShown()
+{
+    rtbtext->setText(QString());
+    fraBtnText->setTitle(QString());
+    clearShown();
+}
+
 void frmAddEdit::clearShown()
 {
     m_shown = Shown::Nothing;
@@ -1011,8 +1019,7 @@ void frmAddEdit::deleteLine()
     if (*emptied != OwnLibraryWriter::Emptied::Nothing) {
         // The small scene went with its last line.
         rebuildTree();
-        rtbtext->setText(QString());
-        clearShown();
+        forgetShown();
         return;
     }
     refillDialogue();
@@ -1034,8 +1041,7 @@ void frmAddEdit::deleteArticle(const QString &bookType, const QString &topic)
         return;
     }
     if (m_shown == Shown::Article && ShownGroup == bookType && ShownItem == topic) {
-        rtbtext->setText(QString());
-        clearShown();
+        forgetShown();
     }
     rebuildTree();
 }
@@ -1051,8 +1057,7 @@ void frmAddEdit::deleteBookType(QTreeWidgetItem *node)
         return;
     }
     if (m_shown == Shown::Article && ShownGroup == type) {
-        rtbtext->setText(QString());
-        clearShown();
+        forgetShown();
     }
     rebuildTree();
 }
@@ -1075,8 +1080,7 @@ void frmAddEdit::deleteScene(QTreeWidgetItem *node)
     }
     // Lines of a scene that is gone are no longer shown.
     if (m_shown == Shown::Dialogue && ShownGroup == bigScene && (big || ShownItem == LibraryTree::name(node))) {
-        rtbtext->setText(QString());
-        clearShown();
+        forgetShown();
     }
     rebuildTree();
 }

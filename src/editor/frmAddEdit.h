@@ -206,6 +206,7 @@ private:
     // Leaves the sentence editor for the box and its buttons.
     void browse();
     void clearShown();
+    void forgetShown();
     void rebuildTree();
     void deleteLine();
     void deleteArticle(const QString &bookType, const QString &topic);

@@ -32,11 +32,14 @@ protected:
         auto *window = qobject_cast<QWidget *>(watched);
         if (!window)
             return false;
+        // A helper strip (the dictionary beside a window) does not take the learner's window over, neither when
+        // it appears nor when the window manager gives it the focus as it does.
+        const bool helperStrip = window->windowType() == Qt::Tool;
         if (event->type() == QEvent::WindowActivate) {
-            window->setProperty(kLastUsedProperty, ++lastUse);
+            if (!helperStrip)
+                window->setProperty(kLastUsedProperty, ++lastUse);
         } else if (event->type() == QEvent::Show) {
-            // A helper strip (the dictionary beside a window) that appears does not take the learner's window over.
-            if (window->windowType() != Qt::Tool)
+            if (!helperStrip)
                 window->setProperty(kLastUsedProperty, ++lastUse);
             forget(window);
             shown.append(window);

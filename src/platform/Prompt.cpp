@@ -64,10 +64,18 @@ void Prompt::setCurrent(Prompt *prompt)
 
 QWidget *QtPrompt::ownerWindow()
 {
-    if (QWidget *window = FrontWindows::lastUsed())
-        return window;
     QWidget *active = QApplication::activeWindow();
-    return active && active->isVisible() ? active : nullptr;
+    if (active && !active->isVisible())
+        active = nullptr;
+    QWidget *last = FrontWindows::lastUsed();
+    // A helper strip (the dictionary) belongs to the window beside it, which may stay in the ordinary layer as the
+    // reader does: the box goes over the window the learner works in.
+    const auto helperStrip = [](const QWidget *window) {
+        return window->windowType() == Qt::Tool;
+    };
+    if (last && helperStrip(last) && active && !helperStrip(active))
+        return active;
+    return last ? last : active;
 }
 
 int QtPrompt::minimumWidth(const QString &title)

@@ -1,6 +1,8 @@
 #include "platform/QtFileChooser.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLocale>
 
 QStringList FileChooser::qtFilters(const QString &pairs)
 {
@@ -22,11 +24,37 @@ QStringList FileChooser::qtFilters(const QString &pairs)
     return filters;
 }
 
+QVariant ChineseFileColumns::data(const QModelIndex &index, int role) const
+{
+    const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+    if (role != Qt::DisplayRole || !files || index.column() < 1 || index.column() > 3)
+        return QIdentityProxyModel::data(index, role);
+    const QFileInfo info = files->fileInfo(mapToSource(index));
+    switch (index.column()) {
+    case 1: {
+        if (info.isDir())
+            return QString();
+        const QLocale chinese(QLocale::Chinese, QLocale::China);
+        return chinese.formattedDataSize(info.size(), 2, QLocale::DataSizeTraditionalFormat);
+    }
+    case 2:
+        if (info.isDir())
+            return QStringLiteral("文件夹");
+        if (info.suffix().isEmpty())
+            return QStringLiteral("文件");
+        return info.suffix().toUpper() + QStringLiteral(" 文件");
+    default:
+        return info.lastModified().toString(QStringLiteral("yyyy/M/d hh:mm"));
+    }
+}
+
 namespace {
 
 void prepare(QFileDialog &dialog, const FileDialogOptions &options)
 {
     dialog.setWindowTitle(options.title);
+    // Qt's own dialog (where no desktop's dialog stands in for it) shows its columns in Chinese.
+    dialog.setProxyModel(new ChineseFileColumns(&dialog));
     const QStringList filters = FileChooser::qtFilters(options.filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);

@@ -234,6 +234,33 @@ void frmConfig::createDialogControls()
     QGroupBox *fraVolume = createVolumeGroup();
     createSwitchesAndButtons();
     layOutDialog({ fraScene, fraRead, fraWindow, fraCharacter, fraVolume });
+    // The scene lists, the characters' boxes and "自动隐藏" are made before the groups; the Tab key still walks the
+    // dialog as it reads: the lists, the groups column by column, the switches row by row, the buttons.
+    const std::array<QWidget *, 23> tabOrder { lstBigScene,
+        lstSmallScene,
+        chkReadEnglish,
+        chkDisplayLocal,
+        chkReadRandom,
+        chkReadRecordFirst,
+        cmbSpeed,
+        VScrollRptTimes,
+        VScrollReadInterval,
+        cmbCharacter1,
+        cmbCharacter2,
+        chkCartoon,
+        sldBackground,
+        sldCartoon,
+        chkAutoStart,
+        chkAutoHide,
+        chkSaveWhileExit,
+        chkAutoDetectVersion,
+        chkAutoShowDesktopEnglish,
+        chkAutoChangeDesktopEnglish,
+        cmdReset,
+        cmdConfirm,
+        cmdCancel };
+    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
     connectDialogControls();
 
     chooseColor = [this](const QColor &initial) -> std::optional<QColor> {

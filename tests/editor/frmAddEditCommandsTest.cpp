@@ -466,6 +466,42 @@ TEST_F(EditorCommandsTest, TreeDeletesAskAndFollowTheSelectedNode)
     EXPECT_EQ(nodes(w).size(), 4); // two roots, 日记 and its article
 }
 
+TEST_F(EditorCommandsTest, AnEntryDeletedWhileShownLeavesNoHeadingBehind)
+{
+    const std::pair<QString, QString> pair { QStringLiteral("Hi."), QStringLiteral("嗨。") };
+    addScene(Mine, MineSmall, { pair });
+    addScene(QStringLiteral("别的"), QStringLiteral("一"), { pair });
+    addScene(QStringLiteral("还有"), QStringLiteral("二"), { pair });
+    addArticle(QStringLiteral("杂文"), QStringLiteral("A"), QStringLiteral("a"));
+    frmAddEdit &w = openEdit();
+    auto *frame = child<QGroupBox>(w, "fraBtnText");
+    const auto select = [&w](const QString &path) {
+        child<QTreeWidget>(w, "TreeViewText")->setCurrentItem(node(w, path));
+    };
+    // The small scene shown, from the tree; the big scene shown, from the tree; the last line, with the button;
+    // the article shown.
+    showScene(w, Mine, MineSmall);
+    EXPECT_EQ(frame->title(), QStringLiteral("情景对话\\") + Mine + QStringLiteral("\\") + MineSmall);
+    select(QStringLiteral("情景对话\\") + Mine + QStringLiteral("\\") + MineSmall);
+    child<QAction>(w, "mnuDeleteNode")->trigger();
+    EXPECT_EQ(frame->title(), QString());
+    showScene(w, QStringLiteral("别的"), QStringLiteral("一"));
+    select(QStringLiteral("情景对话\\别的"));
+    child<QAction>(w, "mnuDeleteNode")->trigger();
+    EXPECT_EQ(frame->title(), QString());
+    showScene(w, QStringLiteral("还有"), QStringLiteral("二"));
+    clickLine(w, 0);
+    child<QPushButton>(w, "cmdDelete")->click();
+    EXPECT_EQ(frame->title(), QString());
+    select(QStringLiteral("文章集锦\\杂文 \\A"));
+    w.TreeViewText_NodeClick(node(w, QStringLiteral("文章集锦\\杂文 \\A")));
+    EXPECT_FALSE(frame->title().isEmpty());
+    child<QPushButton>(w, "cmdDelete")->click();
+    EXPECT_EQ(frame->title(), QString());
+    EXPECT_EQ(rows(QStringLiteral("select 1 from Sentences")) + rows(QStringLiteral("select 1 from Document")), 0);
+    EXPECT_TRUE(child<RichTextBox>(w, "rtbtext")->text().isEmpty());
+}
+
 TEST_F(EditorCommandsTest, TheDeleteButtonOnAnArticleAndOnAType)
 {
     addArticle(QStringLiteral("杂文"), QStringLiteral("It's A "), QStringLiteral("a"));

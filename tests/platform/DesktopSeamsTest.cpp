@@ -1,11 +1,15 @@
 #include "platform/Clipboard.h"
 #include "platform/FileChooser.h"
+#include "platform/QtFileChooser.h"
 #include "platform/RichTextBox.h"
 #include "platform/TextPrinter.h"
 #include "support/FakeFileChooser.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -66,3 +70,36 @@ TEST(TextPrinter, PrintsTheDocumentIntoAPdf)
 }
 
 } // namespace
+
+TEST(FileChooser, TheDialogsColumnsReadInChinese)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("课文")));
+    for (const char *name : { "lesson.txt", "README" }) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(3 * 1024, 'a'));
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2024, 5, 6), QTime(8, 9)), QFileDevice::FileModificationTime));
+    }
+    QFileSystemModel files;
+    QSignalSpy loaded(&files, &QFileSystemModel::directoryLoaded);
+    const QModelIndex root = files.setRootPath(dir.path());
+    ASSERT_TRUE(loaded.wait(5000));
+    ChineseFileColumns columns;
+    columns.setSourceModel(&files);
+    const auto cell = [&](const QString &name, int column) {
+        const QModelIndex index = files.index(dir.filePath(name), column);
+        return columns.mapFromSource(index).data().toString();
+    };
+    ASSERT_EQ(files.rowCount(root), 3);
+    EXPECT_EQ(cell(QStringLiteral("课文"), 2), QStringLiteral("文件夹"));
+    EXPECT_EQ(cell(QStringLiteral("课文"), 1), QString());
+    EXPECT_EQ(cell(QStringLiteral("lesson.txt"), 2), QStringLiteral("TXT 文件"));
+    EXPECT_EQ(cell(QStringLiteral("README"), 2), QStringLiteral("文件"));
+    EXPECT_EQ(cell(QStringLiteral("lesson.txt"), 1), QStringLiteral("3.00 kB"));
+    EXPECT_EQ(cell(QStringLiteral("lesson.txt"), 3), QStringLiteral("2024/5/6 08:09"));
+    // The name column and the other roles are the file system's own.
+    EXPECT_EQ(cell(QStringLiteral("lesson.txt"), 0), QStringLiteral("lesson.txt"));
+}

@@ -206,6 +206,34 @@ TEST(Prompt, ABoxOpensOverTheWindowItBelongsToAndFitsItsTitle)
     EXPECT_GT(QtPrompt::minimumWidth(title), QFontMetrics(bold).horizontalAdvance(title) + 50);
 }
 
+// The window manager may give the focus to the dictionary as it appears beside a window; the boxes of that window
+// still open over it.
+TEST(Prompt, AHelperStripWithTheFocusDoesNotTakeTheBoxesOver)
+{
+    frmSample reader;
+    reader.show();
+    reader.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&reader));
+    QWidget strip(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    FrontWindows::keep(&strip);
+    strip.show();
+    strip.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&strip));
+    EXPECT_EQ(QtPrompt::ownerWindow(), &reader);
+    // A window of the ordinary layer (the reader covers the screen below the characters and the dictionary) that
+    // the learner works in gets the boxes too.
+    frmSample wholeText;
+    FrontWindows::release(&wholeText);
+    wholeText.show();
+    wholeText.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wholeText));
+    reader.hide();
+    EXPECT_EQ(QtPrompt::ownerWindow(), &wholeText);
+    // Alone, the strip is the window a box opens over.
+    wholeText.hide();
+    EXPECT_EQ(QtPrompt::ownerWindow(), &strip);
+}
+
 // A window manager may place a window by its own rules when it first maps it; the window then asks for the
 // place the program gave it again.
 TEST(Form, AWindowShownAsksForItsPlaceAgain)

@@ -87,3 +87,41 @@ TEST_F(frmConfigTest, TheLessonHolderHandsTheTextOverUnchanged)
 }
 
 } // namespace
+
+TEST(frmConfigKeys, TheTabKeyWalksTheDialogAsItReads)
+{
+    frmConfig config(frmConfig::Services {});
+    // Every control the keyboard reaches, in the order it reaches them: the scene lists, the groups column by
+    // column, the switches row by row, the buttons.
+    const QStringList expected { QStringLiteral("lstBigScene"),
+        QStringLiteral("lstSmallScene"),
+        QStringLiteral("chkReadEnglish"),
+        QStringLiteral("chkDisplayLocal"),
+        QStringLiteral("chkReadRandom"),
+        QStringLiteral("chkReadRecordFirst"),
+        QStringLiteral("cmbSpeed"),
+        QStringLiteral("cmbCharacter1"),
+        QStringLiteral("cmbCharacter2"),
+        QStringLiteral("chkCartoon"),
+        QStringLiteral("sldBackground"),
+        QStringLiteral("sldCartoon"),
+        QStringLiteral("chkAutoStart"),
+        QStringLiteral("chkAutoHide"),
+        QStringLiteral("chkSaveWhileExit"),
+        QStringLiteral("chkAutoDetectVersion"),
+        QStringLiteral("chkAutoShowDesktopEnglish"),
+        QStringLiteral("chkAutoChangeDesktopEnglish"),
+        QStringLiteral("cmdReset"),
+        QStringLiteral("cmdConfirm"),
+        QStringLiteral("cmdCancel") };
+    auto *first = config.findChild<QWidget *>(expected.first());
+    ASSERT_TRUE(first);
+    QStringList walked;
+    QWidget *w = first;
+    do {
+        if (expected.contains(w->objectName()) && (w->focusPolicy() & Qt::TabFocus))
+            walked << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w && w != first);
+    EXPECT_EQ(walked, expected);
+}
