@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/characters/CharacterDefinition.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRegion>
+#include <QSet>
+
+#include <vector>
+
+class QPainter;
+
+// The frames a moving character has drawn, kept to be copied when the same pose is drawn again over the same area:
+// an animation played again from the same pose, sampled at the same frame times, draws the same poses, and so does
+// the start of every speech. A frame is kept the second time its pose and area come up (a gesture played once is
+// never kept) and the frames used longest ago make room for new ones, within a budget of bytes.
+class DrawnFrames
+{
+public:
+    explicit DrawnFrames(qsizetype budgetBytes);
+
+    struct Frame
+    {
+        CharacterPose pose;
+        QRegion area; // the window's pixels the picture holds
+        QImage picture; // the bounding rectangle of area, in device pixels
+        QPoint origin; // where the picture's top left lies in the window
+        quint64 used = 0;
+    };
+
+    // The frame kept for pose that covers region, drawn for a window of pixels device pixels at ratio; null when
+    // there is none.
+    const Frame *find(const CharacterPose &pose, const QRegion &region, const QSize &pixels, qreal ratio);
+    // A frame just drawn: picture (the whole window, at its device pixel ratio) holds the figure in pose within
+    // region. Kept when the same pose was drawn over the same region before.
+    void offer(const CharacterPose &pose, const QRegion &region, const QImage &picture);
+    // Copies the frame's pixels over each rectangle of region, as TranslucentPicture::drawOver copies a picture of
+    // the whole window.
+    static void drawOver(QPainter &painter, const QRegion &region, const Frame &frame, bool asItStands);
+
+    void clear();
+    qsizetype bytes() const { return m_bytes; }
+    qsizetype count() const { return static_cast<qsizetype>(m_frames.size()); }
+
+private:
+    static size_t hashOf(const CharacterPose &pose, const QRegion &region);
+
+    qsizetype m_budget;
+    qsizetype m_bytes = 0;
+    quint64 m_uses = 0;
+    QSize m_pixels;
+    qreal m_ratio = 0;
+    std::vector<Frame> m_frames;
+    QSet<size_t> m_seen; // poses and areas drawn once, not kept yet
+};
