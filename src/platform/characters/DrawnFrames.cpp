@@ -9,6 +9,8 @@ namespace {
 
 // Poses and areas remembered as drawn once; past this many the memory starts afresh.
 constexpr qsizetype kSeenLimit = 4096;
+// Every so many finds, the counts of finds are halved.
+constexpr qsizetype kFindsHalvedEvery = 2048;
 
 } // namespace
 
@@ -37,6 +39,11 @@ const DrawnFrames::Frame *DrawnFrames::find(
     for (Frame &frame : m_frames) {
         if (frame.pose == pose && region.subtracted(frame.area).isEmpty()) {
             frame.used = ++m_uses;
+            ++frame.finds;
+            if (++m_found % kFindsHalvedEvery == 0) {
+                for (Frame &each : m_frames)
+                    each.finds /= 2;
+            }
             return &frame;
         }
     }
@@ -63,15 +70,15 @@ void DrawnFrames::offer(const CharacterPose &pose, const QRegion &region, const 
     if (size > m_budget)
         return;
     while (m_bytes + size > m_budget && !m_frames.empty()) {
-        const auto oldest = std::min_element(m_frames.begin(), m_frames.end(), [](const Frame &a, const Frame &b) {
-            return a.used < b.used;
+        const auto least = std::min_element(m_frames.begin(), m_frames.end(), [](const Frame &a, const Frame &b) {
+            return a.finds != b.finds ? a.finds < b.finds : a.used < b.used;
         });
-        m_bytes -= oldest->picture.sizeInBytes();
-        m_frames.erase(oldest);
+        m_bytes -= least->picture.sizeInBytes();
+        m_frames.erase(least);
     }
     m_seen.remove(hash);
     m_bytes += size;
-    m_frames.push_back({ pose, region, std::move(copy), bounds.topLeft(), ++m_uses });
+    m_frames.push_back({ pose, region, std::move(copy), bounds.topLeft(), ++m_uses, 0 });
 }
 
 void DrawnFrames::drawOver(QPainter &painter, const QRegion &region, const Frame &frame, bool asItStands)

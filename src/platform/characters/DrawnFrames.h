@@ -14,7 +14,8 @@ class QPainter;
 // The frames a moving character has drawn, kept to be copied when the same pose is drawn again over the same area:
 // an animation played again from the same pose, sampled at the same frame times, draws the same poses, and so does
 // the start of every speech. A frame is kept the second time its pose and area come up (a gesture played once is
-// never kept) and the frames used longest ago make room for new ones, within a budget of bytes.
+// never kept). Within a budget of bytes, the frames found least often make room for new ones (among those, the ones
+// found longest ago): a look that comes with every sentence outlasts a gesture that happened to come twice.
 class DrawnFrames
 {
 public:
@@ -26,7 +27,8 @@ public:
         QRegion area; // the window's pixels the picture holds
         QImage picture; // the bounding rectangle of area, in device pixels
         QPoint origin; // where the picture's top left lies in the window
-        quint64 used = 0;
+        quint64 used = 0; // when it was last found or kept
+        int finds = 0; // how often it was found, halved now and then so that what is no longer played can go
     };
 
     // The frame kept for pose that covers region, drawn for a window of pixels device pixels at ratio; null when
@@ -42,6 +44,8 @@ public:
     void clear();
     qsizetype bytes() const { return m_bytes; }
     qsizetype count() const { return static_cast<qsizetype>(m_frames.size()); }
+    // How many times a kept frame was found (for tests).
+    qsizetype found() const { return m_found; }
 
 private:
     static size_t hashOf(const CharacterPose &pose, const QRegion &region);
@@ -49,6 +53,7 @@ private:
     qsizetype m_budget;
     qsizetype m_bytes = 0;
     quint64 m_uses = 0;
+    qsizetype m_found = 0;
     QSize m_pixels;
     qreal m_ratio = 0;
     std::vector<Frame> m_frames;
