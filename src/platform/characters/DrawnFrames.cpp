@@ -74,11 +74,12 @@ void DrawnFrames::offer(const CharacterPose &pose, const QRegion &region, const 
             return a.finds != b.finds ? a.finds < b.finds : a.used < b.used;
         });
         m_bytes -= least->picture.sizeInBytes();
+        m_seen.insert(least->hash);
         m_frames.erase(least);
     }
     m_seen.remove(hash);
     m_bytes += size;
-    m_frames.push_back({ pose, region, std::move(copy), bounds.topLeft(), ++m_uses, 0 });
+    m_frames.push_back({ pose, region, std::move(copy), bounds.topLeft(), hash, ++m_uses, 0 });
 }
 
 void DrawnFrames::drawOver(QPainter &painter, const QRegion &region, const Frame &frame, bool asItStands)

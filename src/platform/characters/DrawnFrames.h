@@ -15,7 +15,8 @@ class QPainter;
 // an animation played again from the same pose, sampled at the same frame times, draws the same poses, and so does
 // the start of every speech. A frame is kept the second time its pose and area come up (a gesture played once is
 // never kept). Within a budget of bytes, the frames found least often make room for new ones (among those, the ones
-// found longest ago): a look that comes with every sentence outlasts a gesture that happened to come twice.
+// found longest ago): a look that comes with every sentence outlasts a gesture that happened to come twice. A frame
+// that makes room is remembered as drawn, so that it is kept again the next time it comes.
 class DrawnFrames
 {
 public:
@@ -27,6 +28,7 @@ public:
         QRegion area; // the window's pixels the picture holds
         QImage picture; // the bounding rectangle of area, in device pixels
         QPoint origin; // where the picture's top left lies in the window
+        size_t hash = 0; // of the pose and area
         quint64 used = 0; // when it was last found or kept
         int finds = 0; // how often it was found, halved now and then so that what is no longer played can go
     };

@@ -125,6 +125,9 @@ TEST(DrawnFrames, TheFramesFoundLeastMakeRoomWithinTheBudget)
     EXPECT_NE(frames.find(poseWithArm(3), all, size, 1), nullptr);
     EXPECT_NE(frames.find(poseWithArm(9), all, size, 1), nullptr);
     EXPECT_EQ(frames.find(poseWithArm(4), all, size, 1), nullptr);
+    // A frame that made room is kept again the next time it is drawn.
+    frames.offer(poseWithArm(4), all, windowPicture(size, 1, 4));
+    EXPECT_NE(frames.find(poseWithArm(4), all, size, 1), nullptr);
 }
 
 } // namespace
