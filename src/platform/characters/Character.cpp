@@ -27,6 +27,9 @@ constexpr qint64 kFrameMs = 40; // 25 frames a second while anything moves
 constexpr qint64 kReturnToRestMs = 260; // after an animation the figure eases back to its rest pose
 constexpr qint64 kBalloonLingerMs = 2500;
 constexpr int kNormalSpeed = 150;
+// The frames a moving character keeps to copy when they come again: an animation's and a speech's worth of its head or
+// whole figure.
+constexpr qsizetype kDrawnFramesBytes = 3 * 1024 * 1024;
 
 bool isWide(QChar c)
 {
@@ -130,6 +133,7 @@ Character::Character(const QString &characterId, CharacterDefinition definition,
     , m_clock(clock)
     , m_balloon(std::make_unique<CharacterBalloon>())
     , m_languageId(m_definition.languageId)
+    , m_drawnFrames(kDrawnFramesBytes)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -597,10 +601,34 @@ void Character::scheduleFrame()
 {
     if (m_frameTask)
         return;
-    m_frameTask = m_clock.callAfter(kFrameMs, [this] {
+    // Frames fall every kFrameMs from the start of the action, however late the last one ran: the frame rate holds,
+    // and an animation played again shows the same poses.
+    qint64 next = (m_clock.msecs() - m_actionStart) / kFrameMs * kFrameMs + kFrameMs;
+    // A pose held for a while (a look held, an arm kept raised) draws nothing new: the next frame is the one that
+    // shows a change, or ends the animation.
+    if (m_current && m_current->animation && m_blinkUntil <= m_clock.msecs())
+        next = nextChangeOfAnimation(next - kFrameMs);
+    m_frameTask = m_clock.callAfter(std::max<qint64>(m_actionStart + next - m_clock.msecs(), 0), [this] {
         m_frameTask = 0;
         frame();
     });
+}
+
+qint64 Character::frameElapsed() const
+{
+    const qint64 elapsed = std::max<qint64>(m_clock.msecs() - m_actionStart, 0);
+    return (elapsed + kFrameMs / 2) / kFrameMs * kFrameMs;
+}
+
+qint64 Character::nextChangeOfAnimation(qint64 elapsed) const
+{
+    const qint64 durationMs = m_current->durationMs;
+    const qint64 now = m_clock.msecs();
+    const CharacterPose shown = poseAt(elapsed, now);
+    qint64 next = elapsed + kFrameMs;
+    while (next < durationMs && poseAt(next, now) == shown)
+        next += kFrameMs;
+    return next;
 }
 
 void Character::frame()
@@ -615,7 +643,7 @@ void Character::frame()
     case Action::Show:
     case Action::Hide:
     case Action::Play:
-        if (elapsed >= action.durationMs) {
+        if (frameElapsed() >= action.durationMs) {
             if (action.kind == Action::Hide)
                 setShownNow(false, Cause::Program);
             finishCurrent(CharacterRequest::Complete);
@@ -663,11 +691,20 @@ void Character::frame()
 
 CharacterPose Character::currentPose() const
 {
-    CharacterPose pose = m_pose;
     const qint64 now = m_clock.msecs();
+    return poseAt(now - m_actionStart, now);
+}
+
+CharacterPose Character::framePose() const
+{
+    return poseAt(frameElapsed(), m_clock.msecs());
+}
+
+CharacterPose Character::poseAt(qint64 elapsed, qint64 now) const
+{
+    CharacterPose pose = m_pose;
     if (m_current) {
         const Action &action = *m_current;
-        const qint64 elapsed = now - m_actionStart;
         if (action.animation) {
             const qint64 animationMs = action.animation->durationMs();
             pose = action.animation->poseAt(m_fromPose, elapsed);
@@ -829,7 +866,7 @@ void Character::updateFigure()
     // Frames where nothing moves (a held pose, a stop at rest) cost no drawing, and a frame where only the face
     // moves (a blink, talking) draws the face alone. The pose to draw is the one of the last request: every change
     // since the last drawing lies in the area asked for, so the figure is never drawn half in one pose.
-    const CharacterPose pose = currentPose();
+    const CharacterPose pose = framePose();
     if (!m_repaintPending && m_paintedPose && *m_paintedPose == pose)
         return;
     const QRect area = m_paintedPose
@@ -845,7 +882,7 @@ void Character::updateFigure()
 
 void Character::paintEvent(QPaintEvent *event)
 {
-    const CharacterPose pose = m_repaintPending && m_targetPose ? *m_targetPose : currentPose();
+    const CharacterPose pose = m_repaintPending && m_targetPose ? *m_targetPose : framePose();
     QPainter painter(this);
     // The picture of the figure is copied over the area to draw. Qt hands a translucent window that area cleared
     // to transparent, and over transparent pixels blending a picture gives the picture itself: copied as it
@@ -853,35 +890,15 @@ void Character::paintEvent(QPaintEvent *event)
     // channel (no compositing) it is blended as before.
     const bool copyOver = TranslucentPicture::paintsOverTransparent(painter);
     if (m_current) {
-        // Moving, the figure is drawn on the pool's thread into a picture and copied: drawn on the window's thread,
-        // every larger shape would be split across the pool and waited for, a thread switch for each shape. Should
-        // the pool be busy, the figure is drawn here. The parts that stand still while the arms or the head move
-        // are copied from the layer kept for them.
+        // A frame drawn before in this pose over this area (an animation played again, the start of a speech) is
+        // copied as it was drawn.
+        const QRegion region = event->region();
         const qreal ratio = devicePixelRatioF();
         const QSize pixels = (QSizeF(size()) * ratio).toSize();
-        if (m_frameImage.size() != pixels || m_frameImage.devicePixelRatio() != ratio) {
-            m_frameImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            m_frameImage.setDevicePixelRatio(ratio);
-        }
-        const QRegion region = event->region();
-        const QRectF target(rect());
-        QSemaphore drawn;
-        const bool started = QThreadPool::globalInstance()->tryStart([&] {
-            QPainter offscreen(&m_frameImage);
-            offscreen.setClipRegion(region);
-            offscreen.setCompositionMode(QPainter::CompositionMode_Source);
-            offscreen.fillRect(target, Qt::transparent);
-            offscreen.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            CharacterFigure::paintLayered(offscreen, target, m_definition, pose, m_stillLayer);
-            offscreen.end();
-            drawn.release();
-        });
-        if (started) {
-            drawn.acquire();
-            TranslucentPicture::drawOver(painter, region, m_frameImage, copyOver);
-        } else {
-            CharacterFigure::paint(painter, target, m_definition, pose);
-        }
+        if (const DrawnFrames::Frame *kept = m_drawnFrames.find(pose, region, pixels, ratio))
+            DrawnFrames::drawOver(painter, region, *kept, copyOver);
+        else
+            drawMovingFrame(painter, region, pose, copyOver);
     } else {
         TranslucentPicture::drawOver(painter, event->region(), idlePicture(pose), copyOver);
     }
@@ -892,6 +909,39 @@ void Character::paintEvent(QPaintEvent *event)
     m_paintedPose = pose;
     m_repaintPending = false;
     m_pendingArea = QRegion();
+}
+
+void Character::drawMovingFrame(QPainter &painter, const QRegion &region, const CharacterPose &pose, bool copyOver)
+{
+    // Moving, the figure is drawn on the pool's thread into a picture and copied: drawn on the window's thread, every
+    // larger shape would be split across the pool and waited for, a thread switch for each shape. Should the pool be
+    // busy, the figure is drawn here. The parts that stand still while the arms or the head move are copied from the
+    // layer kept for them.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_frameImage.size() != pixels || m_frameImage.devicePixelRatio() != ratio) {
+        m_frameImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_frameImage.setDevicePixelRatio(ratio);
+    }
+    const QRectF target(rect());
+    QSemaphore drawn;
+    const bool started = QThreadPool::globalInstance()->tryStart([&] {
+        QPainter offscreen(&m_frameImage);
+        offscreen.setClipRegion(region);
+        offscreen.setCompositionMode(QPainter::CompositionMode_Source);
+        offscreen.fillRect(target, Qt::transparent);
+        offscreen.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        CharacterFigure::paintLayered(offscreen, target, m_definition, pose, m_stillLayer);
+        offscreen.end();
+        drawn.release();
+    });
+    if (started) {
+        drawn.acquire();
+        TranslucentPicture::drawOver(painter, region, m_frameImage, copyOver);
+        m_drawnFrames.offer(pose, region, m_frameImage);
+    } else {
+        CharacterFigure::paint(painter, target, m_definition, pose);
+    }
 }
 
 const QImage &Character::idlePicture(const CharacterPose &pose)

@@ -4,6 +4,7 @@
 #include "platform/characters/CharacterDefinition.h"
 #include "platform/characters/CharacterFigure.h"
 #include "platform/characters/CharacterRequest.h"
+#include "platform/characters/DrawnFrames.h"
 
 #include <QImage>
 #include <QPointer>
@@ -104,6 +105,11 @@ public:
 
     // State for the preview and tests.
     CharacterPose currentPose() const;
+    // The pose a frame shows now: the pose at the frame time nearest to now. A moving character's frames fall every
+    // 40 ms from the start of what it does, so an animation played again from the same pose shows the same poses.
+    CharacterPose framePose() const;
+    // The frames kept to be copied instead of drawn again (for tests).
+    const DrawnFrames &drawnFrames() const { return m_drawnFrames; }
     // Whether the figure will be drawn afresh: a change of pose asks for a drawing, the same pose again does not.
     bool isRepaintPending() const { return m_repaintPending; }
     bool isBusy() const { return m_current != nullptr || !m_queue.empty(); }
@@ -159,6 +165,13 @@ private:
     void interrupt(Action &action);
     void scheduleFrame();
     void frame();
+    // Milliseconds since the current action started, rounded to the nearest frame time.
+    qint64 frameElapsed() const;
+    // The pose elapsed milliseconds into the current action, with the eyes shut while a blink lasts at now.
+    CharacterPose poseAt(qint64 elapsed, qint64 now) const;
+    // The frame time, in milliseconds into the current animation, at which its pose next differs from the one at
+    // elapsed, or the first frame time at or after its end.
+    qint64 nextChangeOfAnimation(qint64 elapsed) const;
     void startSpeech(Action &action);
     void showBalloon(int kind, const QString &text);
     void hideBalloon();
@@ -170,6 +183,8 @@ private:
     // The figure in a pose it holds while idle, drawn once and then copied: an idle character only blinks, so its
     // open-eyed and blinking poses are not drawn shape by shape each time.
     const QImage &idlePicture(const CharacterPose &pose);
+    // Draws a moving frame over region: on the pool's thread into m_frameImage, then copied.
+    void drawMovingFrame(QPainter &painter, const QRegion &region, const CharacterPose &pose, bool copyOver);
     void placeAt(const QPoint &topLeft);
     // Puts the window at the given place, or hides it while that place is off every screen.
     void applyPlace();
@@ -204,6 +219,7 @@ private:
     std::deque<IdlePicture> m_idlePictures; // the last two idle poses drawn
     QImage m_frameImage; // a moving figure, drawn off the window's thread
     CharacterFigure::StillLayer m_stillLayer; // the moving figure's parts that stand still, copied frame to frame
+    DrawnFrames m_drawnFrames; // moving frames kept to be copied when they come again
 
     CharacterPose m_fromPose; // where the current action started
     qint64 m_actionStart = 0;

@@ -661,4 +661,100 @@ TEST_F(CharacterServiceTest, WhileACharacterTalksTheRepaintedAreasCoverEveryChan
     }
 }
 
+// A character that plays an animation again from the same pose shows the same poses at the same frame times: from
+// the third time on (a frame is kept the second time it is drawn), every frame is copied from the frames kept and none
+// is drawn anew, and what the window shows, frame after frame, is the figure drawn whole in the pose of the moment,
+// pixel for pixel.
+TEST_F(CharacterServiceTest, AnAnimationPlayedAgainCopiesTheFramesItDrewWithTheSamePixels)
+{
+    loadBoth();
+    for (const QString &id : { kC1, kC2 }) {
+        Character *c = shownOnScreen(id);
+        ASSERT_NE(c, nullptr);
+        QImage accumulated = shownWindow(*c);
+        PaintedAreas painted;
+        c->installEventFilter(&painted);
+        for (int play = 0; play < 3; ++play) {
+            const qsizetype keptBefore = c->drawnFrames().count();
+            int frames = 0;
+            qsizetype copied = 0;
+            const CharacterRequestPtr look = c->Play(QStringLiteral("LookLeft"));
+            clock.advance(0);
+            while (!look->isDone()) {
+                painted.areas = QRegion();
+                clock.advance(40);
+                // The last frame, back at rest, is the idle figure's picture.
+                const bool moving = !look->isDone();
+                const qsizetype foundBefore = c->drawnFrames().found();
+                QCoreApplication::processEvents();
+                if (painted.areas.isEmpty())
+                    continue;
+                frames += moving ? 1 : 0;
+                copied += c->drawnFrames().found() - foundBefore;
+                c->render(&accumulated, painted.areas.boundingRect().topLeft(), painted.areas, QWidget::DrawChildren);
+                ASSERT_EQ(accumulated, figureInPose(*c))
+                    << id.toStdString() << ", play " << play << ", frame " << frames;
+            }
+            QCoreApplication::processEvents();
+            EXPECT_GE(frames, 10) << id.toStdString();
+            if (play == 2) {
+                EXPECT_EQ(copied, frames) << id.toStdString() << ": every frame copied";
+                EXPECT_EQ(c->drawnFrames().count(), keptBefore) << id.toStdString() << ": nothing new kept";
+            }
+        }
+        c->removeEventFilter(&painted);
+        EXPECT_LE(c->drawnFrames().bytes(), 3 * 1024 * 1024);
+    }
+}
+
+// Frames fall every 40 ms from the start of an animation, and a held pose runs no frame: while a look is held, nothing
+// runs until the figure turns back, the window keeps showing the held pose, and the look ends on the same frame as it
+// would with a frame every 40 ms.
+TEST_F(CharacterServiceTest, AHeldPoseRunsNoFrameUntilTheFigureMovesAgain)
+{
+    loadBoth();
+    Character *c = shownOnScreen(kC1);
+    ASSERT_NE(c, nullptr);
+    const qint64 durationMs = c->definition().animation(QStringLiteral("LookLeft"))->durationMs() + 260;
+
+    // The times the look's frames run, one task after the other.
+    CharacterRequestPtr look = c->Play(QStringLiteral("LookLeft"));
+    clock.advance(0);
+    qint64 start = clock.msecs();
+    QList<qint64> frames;
+    while (!look->isDone()) {
+        ASSERT_TRUE(clock.runNext());
+        frames.append(clock.msecs() - start);
+        EXPECT_EQ(frames.last() % 40, 0) << frames.last();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownWindow(*c), figureInPose(*c)) << frames.last();
+    }
+    qint64 gapStart = 0;
+    qint64 gapEnd = 0;
+    for (qsizetype i = 1; i < frames.size(); ++i) {
+        if (frames[i] - frames[i - 1] > gapEnd - gapStart) {
+            gapStart = frames[i - 1];
+            gapEnd = frames[i];
+        }
+    }
+    // The look turns in 300 ms, is held for 1100 ms and turns back in 260 ms.
+    EXPECT_GE(gapEnd - gapStart, 1000);
+    EXPECT_EQ(frames.last(), (durationMs + 39) / 40 * 40);
+    EXPECT_LT(frames.size(), durationMs / 40 / 2);
+
+    // Played again, half way through the hold the window still shows the pose the hold began with.
+    look = c->Play(QStringLiteral("LookLeft"));
+    clock.advance(0);
+    start = clock.msecs();
+    clock.advance(gapStart);
+    QCoreApplication::processEvents();
+    const CharacterPose held = c->currentPose();
+    clock.advance((gapEnd - gapStart) / 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c->currentPose(), held);
+    EXPECT_FALSE(c->isRepaintPending());
+    EXPECT_EQ(shownWindow(*c), figureInPose(*c));
+    ASSERT_TRUE(runUntilDone(look));
+}
+
 } // namespace
