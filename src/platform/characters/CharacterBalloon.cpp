@@ -121,51 +121,40 @@ const QPainterPath &CharacterBalloon::outline()
     const double baseY = m_tailDown ? bubble.bottom() : bubble.top();
 
     QPainterPath shape;
-    if (m_kind == Speech) {
-        shape.addRoundedRect(bubble, 14, 14);
-        QPainterPath tail;
-        const double tx = std::clamp(m_tailX, bubble.left() + 24, bubble.right() - 24);
-        tail.moveTo(tx - 10, baseY + (m_tailDown ? -2 : 2));
-        tail.quadTo(tx - 2, (baseY + tipY) / 2, tx + 4, tipY);
-        tail.quadTo(tx + 4, (baseY + tipY) / 2, tx + 10, baseY + (m_tailDown ? -2 : 2));
-        tail.closeSubpath();
-        shape = shape.united(tail);
-    } else {
-        // A cloud: a rounded body with puffs along its edge, and a trail of bubbles towards the head.
-        const QRectF core = bubble.adjusted(6, 6, -6, -6);
-        shape.addRoundedRect(core, 18, 18);
-        const int puffsX = std::max(2, static_cast<int>(core.width() / 28));
-        const int puffsY = std::max(1, static_cast<int>(core.height() / 26));
-        QList<QPainterPath> puffs;
-        for (int i = 0; i <= puffsX; ++i) {
-            const double x = core.left() + core.width() * i / puffsX;
-            QPainterPath puff;
-            puff.addEllipse(QPointF(x, core.top() + 2), 12, 9);
-            puff.addEllipse(QPointF(x, core.bottom() - 2), 12, 9);
-            puffs.append(puff);
-        }
-        for (int i = 0; i <= puffsY; ++i) {
-            const double y = core.top() + core.height() * i / puffsY;
-            QPainterPath puff;
-            puff.addEllipse(QPointF(core.left() + 1, y), 9, 11);
-            puff.addEllipse(QPointF(core.right() - 1, y), 9, 11);
-            puffs.append(puff);
-        }
-        // The puffs are united in pairs, then pairs of pairs, and the body last: each union then works on two
-        // small outlines instead of the whole cloud grown so far, at a quarter less time for the same outline.
-        while (puffs.size() > 1) {
-            QList<QPainterPath> united;
-            for (qsizetype i = 0; i + 1 < puffs.size(); i += 2)
-                united.append(puffs.at(i).united(puffs.at(i + 1)));
-            if (puffs.size() % 2 != 0)
-                united.append(puffs.constLast());
-            puffs = united;
-        }
-        shape = shape.united(puffs.constFirst());
-    }
-    m_outline = shape;
+    shape.addRoundedRect(bubble, 14, 14);
+    QPainterPath tail;
+    const double tx = std::clamp(m_tailX, bubble.left() + 24, bubble.right() - 24);
+    tail.moveTo(tx - 10, baseY + (m_tailDown ? -2 : 2));
+    tail.quadTo(tx - 2, (baseY + tipY) / 2, tx + 4, tipY);
+    tail.quadTo(tx + 4, (baseY + tipY) / 2, tx + 10, baseY + (m_tailDown ? -2 : 2));
+    tail.closeSubpath();
+    m_outline = shape.united(tail);
     m_outlineKey = key;
     return m_outline;
+}
+
+QList<CharacterBalloon::CloudPart> CharacterBalloon::cloudParts() const
+{
+    // A cloud: a rounded body with puffs along its edge.
+    QList<CloudPart> parts;
+    const QRectF core = bubbleRect().adjusted(6, 6, -6, -6);
+    parts.append({ core, 18 });
+    const auto puff = [&parts](const QPointF &centre, double rx, double ry) {
+        parts.append({ QRectF(centre.x() - rx, centre.y() - ry, 2 * rx, 2 * ry), -1 });
+    };
+    const int puffsX = std::max(2, static_cast<int>(core.width() / 28));
+    const int puffsY = std::max(1, static_cast<int>(core.height() / 26));
+    for (int i = 0; i <= puffsX; ++i) {
+        const double x = core.left() + core.width() * i / puffsX;
+        puff(QPointF(x, core.top() + 2), 12, 9);
+        puff(QPointF(x, core.bottom() - 2), 12, 9);
+    }
+    for (int i = 0; i <= puffsY; ++i) {
+        const double y = core.top() + core.height() * i / puffsY;
+        puff(QPointF(core.left() + 1, y), 9, 11);
+        puff(QPointF(core.right() - 1, y), 9, 11);
+    }
+    return parts;
 }
 
 QRectF CharacterBalloon::textRect() const
@@ -177,29 +166,71 @@ QRectF CharacterBalloon::textRect() const
         static_cast<qreal>(m_textSize.height()) };
 }
 
+namespace {
+
+// One part of a cloud, grown or shrunk by inset (negative grows) on every side.
+void drawCloudPart(QPainter &p, const QRectF &rect, double radius, double inset, const QPointF &offset = {})
+{
+    const QRectF r = rect.adjusted(inset, inset, -inset, -inset).translated(offset);
+    if (radius < 0)
+        p.drawEllipse(r);
+    else
+        p.drawRoundedRect(r, radius - inset, radius - inset);
+}
+
+} // namespace
+
 void CharacterBalloon::paintShapes(QPainter &p)
 {
     const QColor fill(0xff, 0xfd, 0xf4);
     const QColor ink(0x4a, 0x3a, 0x30);
+    const QColor shadow(0, 0, 0, 40);
+    const double pen = 1.8;
     const QRectF bubble = bubbleRect();
     const double baseY = m_tailDown ? bubble.bottom() : bubble.top();
-    const QPainterPath &shape = outline();
 
+    if (m_kind == Speech) {
+        const QPainterPath &shape = outline();
+        p.setPen(Qt::NoPen);
+        p.setBrush(shadow);
+        p.drawPath(shape.translated(1.5, 2));
+        p.setBrush(fill);
+        p.setPen(QPen(ink, pen));
+        p.drawPath(shape);
+        return;
+    }
+
+    // The cloud is drawn part by part, which looks as the outline of all its parts united would (drawn with the
+    // same pen over the same fill), without the cost of uniting them: the shadow of every part in one shade (the
+    // parts replace rather than darken each other where they overlap), then every part's border line (the pen's
+    // outer half outside the part, drawn twice as wide on the part shrunk by half the pen, so that the line is
+    // solid under the fill's edge), then every part filled, shrunk by half the pen, which covers the lines where
+    // one part reaches into another. The picture is transparent to begin with (see background()).
+    const QList<CloudPart> parts = cloudParts();
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 40));
-    p.drawPath(shape.translated(1.5, 2));
+    p.setBrush(shadow);
+    const QPainter::CompositionMode mode = p.compositionMode();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const CloudPart &part : parts)
+        drawCloudPart(p, part.rect, part.radius, 0, QPointF(1.5, 2));
+    p.setCompositionMode(mode);
+    p.setPen(QPen(ink, 2 * pen));
+    p.setBrush(Qt::NoBrush);
+    for (const CloudPart &part : parts)
+        drawCloudPart(p, part.rect, part.radius, pen / 2);
+    p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    p.setPen(QPen(ink, 1.8));
-    p.drawPath(shape);
+    for (const CloudPart &part : parts)
+        drawCloudPart(p, part.rect, part.radius, pen / 2);
 
-    if (m_kind == Thought) {
-        const double tx = std::clamp(m_tailX, bubble.left() + 10, bubble.right() - 10);
-        const double dir = m_tailDown ? 1 : -1;
-        const double radii[] = { 5.0, 3.5, 2.2 };
-        for (int i = 0; i < 3; ++i) {
-            const QPointF c(tx + (i - 1) * 4, baseY + dir * (5 + i * 6.5));
-            p.drawEllipse(c, radii[i], radii[i]);
-        }
+    // A trail of bubbles towards the head.
+    p.setPen(QPen(ink, pen));
+    const double tx = std::clamp(m_tailX, bubble.left() + 10, bubble.right() - 10);
+    const double dir = m_tailDown ? 1 : -1;
+    const double radii[] = { 5.0, 3.5, 2.2 };
+    for (int i = 0; i < 3; ++i) {
+        const QPointF c(tx + (i - 1) * 4, baseY + dir * (5 + i * 6.5));
+        p.drawEllipse(c, radii[i], radii[i]);
     }
 }
 
@@ -227,11 +258,8 @@ void CharacterBalloon::paintEvent(QPaintEvent *event)
     p.setRenderHint(QPainter::Antialiasing);
     // Qt hands a translucent window the area to draw cleared to transparent, where the shapes drawn into a
     // transparent picture give that picture itself: it is copied as it stands. Over a window without an alpha
-    // channel (no compositing) the shapes are drawn as they are.
-    if (TranslucentPicture::paintsOverTransparent(p))
-        TranslucentPicture::drawOver(p, event->region(), background(), true);
-    else
-        paintShapes(p);
+    // channel (no compositing) the picture is laid over what is there, as drawing the shapes there would.
+    TranslucentPicture::drawOver(p, event->region(), background(), TranslucentPicture::paintsOverTransparent(p));
 
     p.setPen(QColor(0x2d, 0x23, 0x1c));
     p.setFont(m_font);

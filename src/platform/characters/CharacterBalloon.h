@@ -52,11 +52,19 @@ private:
     // The balloon without its text (shadow, outline, a thought's trail of bubbles) as a picture, drawn once for its
     // present kind, size and tail and then copied: a word that appears repaints the text over it, not the shapes.
     const QImage &background();
-    // Draws the balloon's shapes (shadow, outline, a thought's trail) with p.
+    // Draws the balloon's shapes (shadow, outline, a thought's trail) with p into a transparent picture.
     void paintShapes(QPainter &p);
-    // The balloon's outline (the bubble with its tail, or the cloud with its puffs) for its present kind, size and
-    // tail, made once and kept until one of them changes: uniting the shapes is the costly part of a paint.
+    // A speech balloon's outline (the bubble with its tail) for its present size and tail, made once and kept until
+    // one of them changes: uniting the shapes is the costly part of a paint.
     const QPainterPath &outline();
+    // The parts of a thought's cloud for the present size: its body (a rounded rectangle) and the puffs along its
+    // edge (ellipses).
+    struct CloudPart
+    {
+        QRectF rect;
+        double radius = -1; // the corners' radius; below 0, an ellipse in rect
+    };
+    QList<CloudPart> cloudParts() const;
 
     Kind m_kind = Speech;
     QString m_text;
