@@ -2,7 +2,9 @@
 
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLocale>
+#include <QTreeView>
 
 QStringList FileChooser::qtFilters(const QString &pairs)
 {
@@ -55,6 +57,10 @@ void prepare(QFileDialog &dialog, const FileDialogOptions &options)
     dialog.setWindowTitle(options.title);
     // Qt's own dialog (where no desktop's dialog stands in for it) shows its columns in Chinese.
     dialog.setProxyModel(new ChineseFileColumns(&dialog));
+    // Its detail view sizes the date column for an English date ("10/29/81 02:02PM"), which cuts a whole date and
+    // time short: the column takes the width its dates need.
+    if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
+        details->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     const QStringList filters = FileChooser::qtFilters(options.filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);

@@ -5,13 +5,20 @@
 #include "platform/TextPrinter.h"
 #include "support/FakeFileChooser.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -102,4 +109,42 @@ TEST(FileChooser, TheDialogsColumnsReadInChinese)
     EXPECT_EQ(cell(QStringLiteral("lesson.txt"), 3), QStringLiteral("2024/5/6 08:09"));
     // The name column and the other roles are the file system's own.
     EXPECT_EQ(cell(QStringLiteral("lesson.txt"), 0), QStringLiteral("lesson.txt"));
+}
+
+TEST(FileChooser, TheDetailViewShowsTheWholeDate)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("lesson.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QFileDevice::FileModificationTime));
+    file.close();
+    int dateWidth = -1;
+    int needed = 0;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->setViewMode(QFileDialog::Detail);
+        auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QElapsedTimer waited;
+        waited.start();
+        while (details && details->model()->rowCount(details->rootIndex()) == 0 && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents();
+        if (details) {
+            QStyleOptionViewItem option;
+            option.initFrom(details->viewport());
+            const QModelIndex date = details->model()->index(0, 3, details->rootIndex());
+            needed = details->itemDelegate()->sizeHint(option, date).width();
+            dateWidth = details->header()->sectionSize(3);
+        }
+        dialog->reject();
+    });
+    QtFileChooser chooser;
+    EXPECT_EQ(chooser.openFileName(nullptr, { QStringLiteral("打开"), dir.path(), QString() }), QString());
+    // As wide as its text with the item's margins needs, so "2026/12/28 23:58" is not cut short.
+    EXPECT_GE(dateWidth, needed);
+    EXPECT_GT(needed, 0);
 }
