@@ -61,10 +61,13 @@ void DrawnFrames::offer(const CharacterPose &pose, const QRegion &region, const 
         m_seen.insert(hash);
         return;
     }
+    // Every device pixel the area touches: at a ratio such as 1.25 an area's edges fall within device pixels, and
+    // rounding its corner and its size apart could leave out the last column or row.
     const QRect bounds = region.boundingRect();
-    const QRect device(
-        QPointF(QPointF(bounds.topLeft()) * m_ratio).toPoint(), QSizeF(QSizeF(bounds.size()) * m_ratio).toSize());
-    QImage copy = picture.copy(device.intersected(picture.rect()));
+    const QRect device = QRectF(QPointF(bounds.topLeft()) * m_ratio, QSizeF(bounds.size()) * m_ratio)
+                             .toAlignedRect()
+                             .intersected(picture.rect());
+    QImage copy = picture.copy(device);
     copy.setDevicePixelRatio(m_ratio);
     const qsizetype size = copy.sizeInBytes();
     if (size > m_budget)
@@ -79,7 +82,7 @@ void DrawnFrames::offer(const CharacterPose &pose, const QRegion &region, const 
     }
     m_seen.remove(hash);
     m_bytes += size;
-    m_frames.push_back({ pose, region, std::move(copy), bounds.topLeft(), hash, ++m_uses, 0 });
+    m_frames.push_back({ pose, region, std::move(copy), device.topLeft(), hash, ++m_uses, 0 });
 }
 
 void DrawnFrames::drawOver(QPainter &painter, const QRegion &region, const Frame &frame, bool asItStands)
@@ -90,7 +93,7 @@ void DrawnFrames::drawOver(QPainter &painter, const QRegion &region, const Frame
     const qreal ratio = frame.picture.devicePixelRatio();
     for (const QRect &r : region) {
         painter.drawImage(
-            r, frame.picture, QRectF(QPointF(r.topLeft() - frame.origin) * ratio, QSizeF(r.size()) * ratio));
+            r, frame.picture, QRectF(QPointF(r.topLeft()) * ratio - QPointF(frame.origin), QSizeF(r.size()) * ratio));
     }
     painter.setCompositionMode(mode);
 }

@@ -27,7 +27,7 @@ public:
         CharacterPose pose;
         QRegion area; // the window's pixels the picture holds
         QImage picture; // the bounding rectangle of area, in device pixels
-        QPoint origin; // where the picture's top left lies in the window
+        QPoint origin; // where the picture's top left lies in the window, in device pixels
         size_t hash = 0; // of the pose and area
         quint64 used = 0; // when it was last found or kept
         int finds = 0; // how often it was found, halved now and then so that what is no longer played can go

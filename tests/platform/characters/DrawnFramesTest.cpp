@@ -1,5 +1,7 @@
 #include "platform/characters/DrawnFrames.h"
 
+#include "platform/characters/TranslucentPicture.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -42,25 +44,25 @@ QImage copiedOver(const QSize &size, qreal ratio, const QRegion &region, const D
     return window;
 }
 
+// What a window shows over region after the picture of the whole window is copied there, as a frame drawn afresh is.
 QImage within(const QImage &picture, const QRegion &region)
 {
-    QImage masked(picture.size(), QImage::Format_ARGB32_Premultiplied);
-    masked.setDevicePixelRatio(picture.devicePixelRatio());
-    masked.fill(Qt::transparent);
-    QPainter painter(&masked);
-    painter.setClipRegion(region);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPointF(0, 0), picture);
+    QImage window(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    window.setDevicePixelRatio(picture.devicePixelRatio());
+    window.fill(Qt::transparent);
+    QPainter painter(&window);
+    TranslucentPicture::drawOver(painter, region, picture, true);
     painter.end();
-    return masked;
+    return window;
 }
 
 // A frame is kept the second time its pose is drawn over its area, found for that pose over that area or a part of
-// it, and copied with the pixels drawn; at one and two device pixels a pixel.
+// it, and copied with the pixels drawn; at whole and fractional device pixels a pixel, where an area's edges fall
+// within device pixels.
 TEST(DrawnFrames, AFrameDrawnTwiceIsKeptAndCopiedWithItsPixels)
 {
     const QSize size(144, 180);
-    for (const qreal ratio : { 1.0, 2.0 }) {
+    for (const qreal ratio : { 1.0, 1.25, 1.5, 1.75, 2.0 }) {
         const QSize pixels = (QSizeF(size) * ratio).toSize();
         DrawnFrames frames(4 * 1024 * 1024);
         const CharacterPose pose = poseWithArm(40);
@@ -82,6 +84,21 @@ TEST(DrawnFrames, AFrameDrawnTwiceIsKeptAndCopiedWithItsPixels)
         ASSERT_NE(kept, nullptr);
         EXPECT_EQ(copiedOver(size, ratio, mouth, *kept), within(picture, mouth)) << ratio;
         EXPECT_EQ(frames.found(), 2);
+        // An area of two rectangles starting at odd places.
+        const QRegion face = QRegion(23, 7, 31, 19) | QRegion(61, 33, 17, 23);
+        for (int drawn = 0; drawn < 2; ++drawn)
+            frames.offer(pose, face, picture);
+        kept = frames.find(pose, face, pixels, ratio);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(copiedOver(size, ratio, face, *kept), within(picture, face)) << ratio;
+        frames.clear();
+        frames.offer(pose, face, picture);
+        frames.offer(pose, face, picture);
+        kept = frames.find(pose, face, pixels, ratio);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(copiedOver(size, ratio, face, *kept), within(picture, face)) << ratio << " kept alone";
+        frames.offer(pose, head, picture);
+        frames.offer(pose, head, picture);
 
         EXPECT_EQ(frames.find(pose, QRegion(0, 0, 144, 180), pixels, ratio), nullptr) << "more than was drawn";
         EXPECT_EQ(frames.find(poseWithArm(41), head, pixels, ratio), nullptr) << "another pose";
