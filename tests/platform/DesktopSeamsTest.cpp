@@ -122,6 +122,7 @@ TEST(FileChooser, TheDetailViewShowsTheWholeDate)
     file.close();
     int dateWidth = -1;
     int needed = 0;
+    bool interactive = false;
     QTimer::singleShot(0, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog)
@@ -139,6 +140,7 @@ TEST(FileChooser, TheDetailViewShowsTheWholeDate)
             const QModelIndex date = details->model()->index(0, 3, details->rootIndex());
             needed = details->itemDelegate()->sizeHint(option, date).width();
             dateWidth = details->header()->sectionSize(3);
+            interactive = details->header()->sectionResizeMode(3) == QHeaderView::Interactive;
         }
         dialog->reject();
     });
@@ -147,4 +149,6 @@ TEST(FileChooser, TheDetailViewShowsTheWholeDate)
     // As wide as its text with the item's margins needs, so "2026/12/28 23:58" is not cut short.
     EXPECT_GE(dateWidth, needed);
     EXPECT_GT(needed, 0);
+    // Widened, not made to follow its contents: the dialog stores its columns for every Qt program.
+    EXPECT_TRUE(interactive);
 }
