@@ -2,9 +2,10 @@
 // its audio library then opens a PulseAudio client, with a thread and a connection to the sound server (or the
 // attempts to find one), and a test stream on it. The program only ever has the engine speak into buffers
 // (synchronous output, into the callback), which never touches that device; the sound goes out through the
-// program's own output. This function stands in for the audio library's own: the program exports it, so the engine,
-// loaded later, finds it first and gets no device. Later espeak-ng versions make the device only for the output
-// that plays it.
+// program's own output. This function stands in for the audio library's own: the program exports it, and the
+// dynamic loader looks a symbol up in the program before any library, so the engine gets no device whenever it is
+// loaded (a test checks the export stays). Later espeak-ng versions make the device only for the output that plays
+// it.
 
 struct audio_object;
 

@@ -60,9 +60,8 @@ void prepare(QFileDialog &dialog, const FileDialogOptions &options)
     // Qt's own dialog (where no desktop's dialog stands in for it) shows its columns in Chinese.
     dialog.setProxyModel(new ChineseFileColumns(&dialog));
     // Its detail view sizes the date column for an English date ("10/29/81 02:02PM"), which cuts a whole date and
-    // time short: the column is widened to hold the longest date as its items draw it. A width,
-    // not a resize mode: the dialog stores its columns for every Qt program of the account, and the learner can
-    // still drag it.
+    // time short: the column is widened to hold the longest date as its items draw it. A width, not a resize mode:
+    // the dialog stores its columns for every Qt program of the account, and the learner can still drag it.
     if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
         QStandardItemModel longest(1, 1);
         longest.setData(longest.index(0, 0), QStringLiteral("2026/12/28 23:58"));
