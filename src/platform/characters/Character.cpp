@@ -294,8 +294,10 @@ void Character::startNext()
     Action &action = *m_current;
     action.request->markStarted();
     emit requestStarted(action.request);
-    m_fromPose = currentPose();
-    m_pose = m_fromPose;
+    // The new request starts from where the figure stands between requests: not from currentPose(), which would
+    // already read the new request at the last one's start time (a speech then kept a half-open mouth, a tilt or a
+    // blink's closed eyes for its whole length).
+    m_fromPose = m_pose;
     m_actionStart = m_clock.msecs();
 
     switch (action.kind) {
@@ -603,11 +605,14 @@ void Character::scheduleFrame()
         return;
     // Frames fall every kFrameMs from the start of the action, however late the last one ran: the frame rate holds,
     // and an animation played again shows the same poses.
-    qint64 next = (m_clock.msecs() - m_actionStart) / kFrameMs * kFrameMs + kFrameMs;
+    // The next frame follows the one this frame shows (framePose's frame time), so that a timer that fires a little
+    // early or late asks for no frame that shows the same pose again.
+    const qint64 shown = frameElapsed();
+    qint64 next = shown + kFrameMs;
     // A pose held for a while (a look held, an arm kept raised) draws nothing new: the next frame is the one that
     // shows a change, or ends the animation.
     if (m_current && m_current->animation && m_blinkUntil <= m_clock.msecs())
-        next = nextChangeOfAnimation(next - kFrameMs);
+        next = nextChangeOfAnimation(shown);
     m_frameTask = m_clock.callAfter(std::max<qint64>(m_actionStart + next - m_clock.msecs(), 0), [this] {
         m_frameTask = 0;
         frame();
@@ -882,7 +887,8 @@ void Character::updateFigure()
 
 void Character::paintEvent(QPaintEvent *event)
 {
-    const CharacterPose pose = m_repaintPending && m_targetPose ? *m_targetPose : framePose();
+    // A paint nobody asked for (an expose) draws the pose on screen, not a newer one over part of the window only.
+    const CharacterPose pose = m_repaintPending && m_targetPose ? *m_targetPose : m_paintedPose.value_or(framePose());
     QPainter painter(this);
     // The picture of the figure is copied over the area to draw. Qt hands a translucent window that area cleared
     // to transparent, and over transparent pixels blending a picture gives the picture itself: copied as it

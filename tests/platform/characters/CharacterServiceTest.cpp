@@ -312,6 +312,32 @@ TEST_F(CharacterServiceTest, RequestsOfOneCharacterRunOneAfterTheOther)
     EXPECT_EQ(order, ids(think) + ids(play) + ids(speak));
 }
 
+// A request starts from the figure as it stands between requests: a speech that follows a look keeps no half-open
+// mouth, sway or tilt of its own start, so once its words are all out the figure stands at rest.
+TEST_F(CharacterServiceTest, ASpeechAfterALookStartsFromTheFigureAtRest)
+{
+    Character *c = loadBoth();
+    c->Show(true);
+    c->setLanguageID(0x409);
+    const CharacterRequestPtr look = c->Play(QStringLiteral("LookLeft"));
+    const CharacterRequestPtr speak = c->Speak(QStringLiteral("Nice to meet you."));
+    ASSERT_TRUE(runUntilDone(look));
+    clock.advance(0);
+    ASSERT_EQ(speak->Status(), CharacterRequest::InProgress);
+    clock.advance(400);
+    emit voice.wordReached(0, 17);
+    ASSERT_EQ(c->balloonText(), QStringLiteral("Nice to meet you."));
+    ASSERT_EQ(speak->Status(), CharacterRequest::InProgress);
+    const CharacterPose rest = c->definition().rest;
+    const CharacterPose pose = c->currentPose();
+    for (const CharacterPose::Param part :
+        { CharacterPose::Mouth, CharacterPose::Brows, CharacterPose::HeadTilt, CharacterPose::LookX }) {
+        EXPECT_DOUBLE_EQ(pose[part], rest[part]) << "part " << int(part);
+    }
+    voice.finishSpeaking();
+    EXPECT_EQ(speak->Status(), CharacterRequest::Complete);
+}
+
 TEST_F(CharacterServiceTest, SpeechPrefixesSteerTheVoiceAndAreNeverSpoken)
 {
     Character *c = loadBoth();
@@ -705,6 +731,33 @@ TEST_F(CharacterServiceTest, AnAnimationPlayedAgainCopiesTheFramesItDrewWithTheS
         c->removeEventFilter(&painted);
         EXPECT_LE(c->drawnFrames().bytes(), 3 * 1024 * 1024);
     }
+}
+
+// A paint nobody asked for between two frames (part of the window exposed) draws the pose on screen, not the next
+// frame's: the next frame still finds its pose new and draws it over its whole area, so the figure is never left
+// half in one pose and half in the other.
+TEST_F(CharacterServiceTest, AnExposeBetweenFramesLeavesTheNextFrameToDrawItsPose)
+{
+    loadBoth();
+    Character *c = shownOnScreen(kC1);
+    ASSERT_NE(c, nullptr);
+    PaintedAreas painted;
+    c->installEventFilter(&painted);
+    const CharacterRequestPtr look = c->Play(QStringLiteral("LookLeft"));
+    clock.advance(0);
+    for (int frame = 0; frame < 2; ++frame) {
+        clock.advance(40);
+        QCoreApplication::processEvents();
+    }
+    clock.advance(25);
+    c->repaint(QRect(0, 0, c->width() / 2, c->height()));
+    painted.areas = QRegion();
+    clock.advance(15);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(look->isDone());
+    EXPECT_FALSE(painted.areas.isEmpty()) << "the next frame was drawn";
+    EXPECT_FALSE(c->isRepaintPending());
+    c->removeEventFilter(&painted);
 }
 
 // Frames fall every 40 ms from the start of an animation, and a held pose runs no frame: while a look is held, nothing
