@@ -447,9 +447,7 @@ void frmAddEdit::showEditLayout()
 void frmAddEdit::mnuNew_Click()
 {
     FillLibraryCombos();
-    fraBtnText->setTitle(QString());
-    rtbtext->setText(QString());
-    clearShown();
+    forgetShown();
     placeTextBox(Layout::Add, 50);
     setHeightTwips(AddHeight);
     fraBtnText->raise();

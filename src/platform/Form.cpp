@@ -3,10 +3,12 @@
 #include "platform/Runtime.h"
 #include "platform/WindowSystem.h"
 
+#include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QPointer>
 #include <QRegion>
+#include <QWindow>
 
 namespace {
 
@@ -22,7 +24,41 @@ public:
         return *keeper;
     }
 
+    FrontKeeper()
+    {
+        // Every window the learner goes to, kept in front or not, is told by the window system's focus.
+        if (qGuiApp) {
+            connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focused) {
+                if (QWidget *window = widgetOf(focused); window && worksIn(window))
+                    workedIn = window;
+            });
+        }
+    }
+
+    static QWidget *widgetOf(const QWindow *handle)
+    {
+        if (!handle)
+            return nullptr;
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            if (window->windowHandle() == handle)
+                return window;
+        }
+        return nullptr;
+    }
+
+    // A window the learner works in: the program's windows, its boxes and dialogs. Tool windows are none: the
+    // helper strips and the always-on-top layer (the floating window, the characters); nor are menus and tips.
+    static bool worksIn(const QWidget *window)
+    {
+        const Qt::WindowType type = window->windowType();
+        return type == Qt::Window || type == Qt::Dialog;
+    }
+
     QList<QPointer<QWidget>> shown;
+    // The window the learner went to last of those they work in, kept in front or not (the reader stays in the
+    // ordinary layer): neither a helper strip nor a window of the always-on-top layer.
+    QPointer<QWidget> workedIn;
     // Counts the shows and activations of the kept windows, so that the one the learner used last is known.
     qulonglong lastUse = 0;
 
@@ -34,7 +70,7 @@ protected:
             return false;
         // A helper strip (the dictionary beside a window) does not take the learner's window over, neither when
         // it appears nor when the window manager gives it the focus as it does.
-        const bool helperStrip = window->windowType() == Qt::Tool;
+        const bool helperStrip = FrontWindows::isHelperStrip(window);
         if (event->type() == QEvent::WindowActivate) {
             if (!helperStrip)
                 window->setProperty(kLastUsedProperty, ++lastUse);
@@ -98,6 +134,17 @@ void release(QWidget *window)
 bool isKept(const QWidget *window)
 {
     return window && window->property(kKeptProperty).toBool();
+}
+
+bool isHelperStrip(const QWidget *window)
+{
+    return window && window->windowType() == Qt::Tool && isKept(window);
+}
+
+QWidget *lastWorkedIn()
+{
+    QWidget *window = FrontKeeper::instance().workedIn;
+    return window && window->isVisible() ? window : nullptr;
 }
 
 QList<QWidget *> opened()

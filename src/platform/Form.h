@@ -83,8 +83,14 @@ void raiseOpened();
 // The kept windows that are shown, the most recently shown last.
 QList<QWidget *> opened();
 // Of those, the one shown or activated last: the window the learner opened or went to last; nullptr for none. A
-// tool window (a helper strip such as the dictionary beside a window) counts only once it is activated.
+// helper strip counts only once it is activated.
 QWidget *lastUsed();
+// A helper strip: a tool window kept in front, such as the dictionary beside a window. The floating window, a tool
+// window that stays behind the opened windows, is none.
+bool isHelperStrip(const QWidget *window);
+// Of all the shown windows, kept in front or not, the one the learner went to last that they work in (the reader,
+// dictation, a dialog): neither a helper strip nor a window of the always-on-top layer; nullptr for none.
+QWidget *lastWorkedIn();
 } // namespace FrontWindows
 
 namespace FormRegistry {

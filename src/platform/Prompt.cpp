@@ -69,12 +69,12 @@ QWidget *QtPrompt::ownerWindow()
         active = nullptr;
     QWidget *last = FrontWindows::lastUsed();
     // A helper strip (the dictionary) belongs to the window beside it, which may stay in the ordinary layer as the
-    // reader does: the box goes over the window the learner works in.
-    const auto helperStrip = [](const QWidget *window) {
-        return window->windowType() == Qt::Tool;
-    };
-    if (last && helperStrip(last) && active && !helperStrip(active))
-        return active;
+    // reader does: the box goes over the window the learner works in, and over the strip only when it is alone.
+    if (last && FrontWindows::isHelperStrip(last)) {
+        if (QWidget *workedIn = FrontWindows::lastWorkedIn())
+            return workedIn;
+        return last;
+    }
     return last ? last : active;
 }
 

@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -76,6 +77,8 @@ QScrollBar *spinner(QWidget *parent, const char *name, int minimum, int maximum)
     bar->setSingleStep(1);
     bar->setPageStep(1);
     bar->setFixedSize(Runtime::twipsToPixelsX(240), Runtime::twipsToPixelsY(240) + 8);
+    // A scroll bar takes no focus of its own; the spinner does, so that Tab reaches it and the arrow keys step it.
+    bar->setFocusPolicy(Qt::StrongFocus);
     return bar;
 }
 
@@ -226,7 +229,7 @@ void frmConfig::createDialogControls()
         setAutoFillBackground(true);
     }
 
-    // Made in tab order: the groups, then the start-up switches and the buttons.
+    // The groups, then the start-up switches and the buttons; the Tab key's order is set once all are laid out.
     QGroupBox *fraScene = createSceneGroup();
     QGroupBox *fraRead = createReadGroup();
     QGroupBox *fraWindow = createWindowGroup();
@@ -236,7 +239,7 @@ void frmConfig::createDialogControls()
     layOutDialog({ fraScene, fraRead, fraWindow, fraCharacter, fraVolume });
     // The scene lists, the characters' boxes and "自动隐藏" are made before the groups; the Tab key still walks the
     // dialog as it reads: the lists, the groups column by column, the switches row by row, the buttons.
-    const std::array<QWidget *, 23> tabOrder { lstBigScene,
+    QWidget *const tabOrder[] { lstBigScene,
         lstSmallScene,
         chkReadEnglish,
         chkDisplayLocal,
@@ -259,7 +262,7 @@ void frmConfig::createDialogControls()
         cmdReset,
         cmdConfirm,
         cmdCancel };
-    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     connectDialogControls();
 

@@ -234,6 +234,46 @@ TEST(Prompt, AHelperStripWithTheFocusDoesNotTakeTheBoxesOver)
     EXPECT_EQ(QtPrompt::ownerWindow(), &strip);
 }
 
+// The dictionary: a tool window beside the others, kept in front of the floating window like them.
+class frmStrip : public Form
+{
+public:
+    frmStrip()
+        : Form(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
+    { }
+};
+
+// The reader stays in the ordinary layer and the floating window, a tool window too, may be parked above the
+// screen: when the window manager gives the dictionary the focus, the boxes still open over the reader.
+TEST(Prompt, TheDictionaryWithTheFocusBesideTheReaderLeavesTheBoxesToTheReader)
+{
+    frmFloating floating;
+    floating.move(0, -400); // parked above the screen
+    floating.show();
+    frmSample reader;
+    FrontWindows::release(&reader);
+    reader.setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    reader.show();
+    reader.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&reader));
+    frmStrip dictionary;
+    dictionary.show();
+    dictionary.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dictionary));
+    EXPECT_EQ(QtPrompt::ownerWindow(), &reader);
+    // The learner clicks the floating window and the dictionary gets the focus again: still the reader.
+    floating.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&floating));
+    dictionary.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dictionary));
+    EXPECT_EQ(QtPrompt::ownerWindow(), &reader);
+    // Without the reader, the dictionary is the opened window: the floating window does not take the box.
+    reader.hide();
+    floating.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&floating));
+    EXPECT_EQ(QtPrompt::ownerWindow(), &dictionary);
+}
+
 // A window manager may place a window by its own rules when it first maps it; the window then asks for the
 // place the program gave it again.
 TEST(Form, AWindowShownAsksForItsPlaceAgain)

@@ -5,7 +5,10 @@
 #include "platform/database/Connection.h"
 #include "startup/ModPublic.h"
 
+#include <QLabel>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +103,8 @@ TEST(frmConfigKeys, TheTabKeyWalksTheDialogAsItReads)
         QStringLiteral("chkReadRandom"),
         QStringLiteral("chkReadRecordFirst"),
         QStringLiteral("cmbSpeed"),
+        QStringLiteral("VScrollRptTimes"),
+        QStringLiteral("VScrollReadInterval"),
         QStringLiteral("cmbCharacter1"),
         QStringLiteral("cmbCharacter2"),
         QStringLiteral("chkCartoon"),
@@ -124,4 +129,37 @@ TEST(frmConfigKeys, TheTabKeyWalksTheDialogAsItReads)
         w = w->nextInFocusChain();
     } while (w && w != first);
     EXPECT_EQ(walked, expected);
+}
+
+// The repeat count and the pause are set from the keyboard too: the spinners take the focus by Tab and a click,
+// and the arrow keys step their numbers, within their ranges.
+TEST(frmConfigKeys, TheArrowKeysStepTheRepeatCountAndThePause)
+{
+    frmConfig config(frmConfig::Services {});
+    struct Spinner
+    {
+        const char *bar;
+        const char *number;
+        int lowest;
+        int highest;
+    };
+    for (const Spinner &spinner : { Spinner { "VScrollRptTimes", "lblRptTimes", 1, 5 },
+             Spinner { "VScrollReadInterval", "lblReadInterval", 2, 7 } }) {
+        SCOPED_TRACE(spinner.bar);
+        auto *bar = config.findChild<QScrollBar *>(QString::fromLatin1(spinner.bar));
+        auto *number = config.findChild<QLabel *>(QString::fromLatin1(spinner.number));
+        ASSERT_TRUE(bar && number);
+        EXPECT_EQ(bar->focusPolicy(), Qt::StrongFocus);
+        bar->setEnabled(true); // the repeat count is open to change while the characters are hidden
+        bar->setValue(bar->maximum());
+        EXPECT_EQ(number->text(), QString::number(spinner.highest));
+        QTest::keyClick(bar, Qt::Key_Up);
+        EXPECT_EQ(number->text(), QString::number(spinner.highest - 1));
+        QTest::keyClick(bar, Qt::Key_Down);
+        QTest::keyClick(bar, Qt::Key_Down); // no higher
+        EXPECT_EQ(number->text(), QString::number(spinner.highest));
+        for (int i = spinner.lowest; i <= spinner.highest; ++i)
+            QTest::keyClick(bar, Qt::Key_Up);
+        EXPECT_EQ(number->text(), QString::number(spinner.lowest)); // no lower
+    }
 }
