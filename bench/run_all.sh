@@ -51,6 +51,8 @@ done
     QT_QPA_PLATFORM=offscreen "$build/bench/dictation/bench_dictation_tree"
     echo "== bench_reader"
     QT_QPA_PLATFORM=offscreen "$build/bench/reader/bench_reader"
+    echo "== bench_character_figure"
+    QT_QPA_PLATFORM=offscreen "$build/bench/characters/bench_character_figure"
     if [[ -n ${BEFORE_BUILD:-} ]]; then
         echo "== dictation tree and the reader's 4 MB text, before and after"
         "$top/bench/ab_tree_and_text.sh" "$BEFORE_BUILD" "$build" "${AB_ROUNDS:-3}"
