@@ -1,7 +1,8 @@
 #include "platform/characters/DrawnFrames.h"
 
+#include "platform/characters/TranslucentPicture.h"
+
 #include <QHash>
-#include <QPainter>
 
 #include <algorithm>
 
@@ -87,15 +88,7 @@ void DrawnFrames::offer(const CharacterPose &pose, const QRegion &region, const 
 
 void DrawnFrames::drawOver(QPainter &painter, const QRegion &region, const Frame &frame, bool asItStands)
 {
-    const QPainter::CompositionMode mode = painter.compositionMode();
-    if (asItStands)
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-    const qreal ratio = frame.picture.devicePixelRatio();
-    for (const QRect &r : region) {
-        painter.drawImage(
-            r, frame.picture, QRectF(QPointF(r.topLeft()) * ratio - QPointF(frame.origin), QSizeF(r.size()) * ratio));
-    }
-    painter.setCompositionMode(mode);
+    TranslucentPicture::drawOver(painter, region, frame.picture, asItStands, frame.origin);
 }
 
 void DrawnFrames::clear()

@@ -39,8 +39,8 @@ public:
     // A frame just drawn: picture (the whole window, at its device pixel ratio) holds the figure in pose within
     // region. Kept when the same pose was drawn over the same region before.
     void offer(const CharacterPose &pose, const QRegion &region, const QImage &picture);
-    // Copies the frame's pixels over each rectangle of region, as TranslucentPicture::drawOver copies a picture of
-    // the whole window.
+    // Copies the frame's pixels over each rectangle of region: TranslucentPicture::drawOver from where the frame's
+    // picture lies in the window.
     static void drawOver(QPainter &painter, const QRegion &region, const Frame &frame, bool asItStands);
 
     void clear();

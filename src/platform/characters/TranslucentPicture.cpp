@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPoint>
 #include <QRegion>
 
 bool TranslucentPicture::paintsOverTransparent(const QPainter &painter)
@@ -11,13 +12,15 @@ bool TranslucentPicture::paintsOverTransparent(const QPainter &painter)
     return device && device->devType() == QInternal::Image && static_cast<const QImage *>(device)->hasAlphaChannel();
 }
 
-void TranslucentPicture::drawOver(QPainter &painter, const QRegion &region, const QImage &picture, bool asItStands)
+void TranslucentPicture::drawOver(
+    QPainter &painter, const QRegion &region, const QImage &picture, bool asItStands, const QPoint &origin)
 {
     const QPainter::CompositionMode mode = painter.compositionMode();
     if (asItStands)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
     const qreal ratio = picture.devicePixelRatio();
-    for (const QRect &r : region)
-        painter.drawImage(r, picture, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    for (const QRect &r : region) {
+        painter.drawImage(r, picture, QRectF(QPointF(r.topLeft()) * ratio - QPointF(origin), QSizeF(r.size()) * ratio));
+    }
     painter.setCompositionMode(mode);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+
 class QImage;
 class QPainter;
 class QRegion;
@@ -11,9 +13,10 @@ namespace TranslucentPicture {
 // cleared to transparent. Over transparent pixels, blending a picture gives the picture itself.
 bool paintsOverTransparent(const QPainter &painter);
 
-// Draws picture (at its own device pixel ratio, laid over the window from its top left) over each rectangle of
-// region: copied as it stands when asItStands (a plain copy of each row), else blended over what is there. The
-// painter's composition mode is left as it was.
-void drawOver(QPainter &painter, const QRegion &region, const QImage &picture, bool asItStands);
+// Draws picture (at its own device pixel ratio, its top left laid at origin, in device pixels, of the window) over
+// each rectangle of region: copied as it stands when asItStands (a plain copy of each row), else blended over what is
+// there. The painter's composition mode is left as it was.
+void drawOver(
+    QPainter &painter, const QRegion &region, const QImage &picture, bool asItStands, const QPoint &origin = {});
 
 } // namespace TranslucentPicture
