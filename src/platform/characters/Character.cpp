@@ -139,7 +139,6 @@ Character::Character(const QString &characterId, CharacterDefinition definition,
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(m_definition.name);
     resize(m_definition.width, m_definition.height);
-    m_pose = m_definition.rest;
     m_balloonProperties.m_changed = [this] {
         if (!(m_balloonProperties.m_style & CharacterBalloon::BalloonOn))
             hideBalloon();
@@ -294,10 +293,10 @@ void Character::startNext()
     Action &action = *m_current;
     action.request->markStarted();
     emit requestStarted(action.request);
-    // The new request starts from where the figure stands between requests: not from currentPose(), which would
-    // already read the new request at the last one's start time (a speech then kept a half-open mouth, a tilt or a
-    // blink's closed eyes for its whole length).
-    m_fromPose = m_pose;
+    // The new request starts from where the figure stands between requests, its rest pose: not from currentPose(),
+    // which would already read the new request at the last one's start time (a speech then kept a half-open mouth, a
+    // tilt or a blink's closed eyes for its whole length).
+    m_fromPose = m_definition.rest;
     m_actionStart = m_clock.msecs();
 
     switch (action.kind) {
@@ -510,7 +509,6 @@ void Character::finishCurrent(CharacterRequest::State status, const QString &des
         if (status != CharacterRequest::Complete && m_voice.voice)
             m_voice.voice->stop();
     }
-    m_pose = m_definition.rest;
     updateFigure();
     action->request->finish(status, description);
     emit requestCompleted(action->request);
@@ -553,7 +551,6 @@ void Character::Stop()
         setShownNow(false, Cause::Program);
     if (current && current->kind == Action::Move)
         emit moved(Left(), Top(), Cause::Program);
-    m_pose = m_definition.rest;
     updateFigure();
     if (current) {
         if (current->kind == Action::Show || current->kind == Action::Hide)
@@ -707,7 +704,7 @@ CharacterPose Character::framePose() const
 
 CharacterPose Character::poseAt(qint64 elapsed, qint64 now) const
 {
-    CharacterPose pose = m_pose;
+    CharacterPose pose = m_definition.rest;
     if (m_current) {
         const Action &action = *m_current;
         if (action.animation) {

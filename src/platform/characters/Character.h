@@ -206,7 +206,6 @@ private:
     std::deque<std::unique_ptr<Action>> m_queue;
     std::unique_ptr<Action> m_current;
     quint64 m_nextRequestId = 1;
-    CharacterPose m_pose; // where the figure is when no action moves it
     std::optional<CharacterPose> m_paintedPose; // the pose last drawn
     std::optional<CharacterPose> m_targetPose; // the pose the pending drawing shows
     QRegion m_pendingArea; // what the pending drawing must cover
