@@ -248,6 +248,8 @@ public:
         return n;
     }
 
+    int length() const { return m_length; }
+
     std::atomic<qint64> startedAt { -1 };
     std::atomic<qint64> endedAt { -1 };
 
@@ -256,6 +258,19 @@ private:
     const int m_length;
     int m_played = 0;
 };
+
+// Waits until the mixer reports the sound finished; it started in the device's buffer at startsAt (frames the mixer
+// had rendered) and played whole.
+void expectPlayedWhole(QSignalSpy &finished, const MarkedSource &sound, qint64 startsAt)
+{
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return finished.count() > 0;
+        },
+        10000));
+    EXPECT_EQ(sound.startedAt.load(), startsAt) << "the sound starts in the first buffer the device takes for it";
+    EXPECT_EQ(sound.endedAt.load(), startsAt + sound.length()) << "and plays whole";
+}
 
 // With nothing to play the device stops once its buffers hold only silence, and the next sound starts it again:
 // that sound goes into the first buffer the device takes, plays to its end, and the device stops after it again.
@@ -282,13 +297,7 @@ TEST(SdlAudioOutputTest, DeviceStopsWhileSilentAndTheNextSoundLosesNoStart)
         QSignalSpy finished(&mixer, &SoundMixer::sourceFinished);
         mixer.addSource(SoundKind::Clip, sound);
         EXPECT_FALSE(output.isSuspended());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return finished.count() > 0;
-            },
-            10000));
-        EXPECT_EQ(sound->startedAt.load(), before) << "the sound starts in the first buffer after the stop";
-        EXPECT_EQ(sound->endedAt.load(), before + 8820) << "and plays whole";
+        ASSERT_NO_FATAL_FAILURE(expectPlayedWhole(finished, *sound, before)) << "the first buffer after the stop";
         ASSERT_TRUE(QTest::qWaitFor(stopped, 10000));
         // Only after silence has filled the device's buffers (no sound cut off at its end).
         EXPECT_GE(mixer.renderedFrames(), sound->endedAt.load() + 4 * 1024);
@@ -324,13 +333,7 @@ TEST(SdlAudioOutputTest, APreparedOutputOpensTheDeviceAtTheFirstSound)
     QSignalSpy finished(&mixer, &SoundMixer::sourceFinished);
     mixer.addSource(SoundKind::Clip, sound);
     EXPECT_FALSE(output.isSuspended());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return finished.count() > 0;
-        },
-        10000));
-    EXPECT_EQ(sound->startedAt.load(), 0) << "the device's first buffer is the sound's start";
-    EXPECT_EQ(sound->endedAt.load(), 8820);
+    ASSERT_NO_FATAL_FAILURE(expectPlayedWhole(finished, *sound, 0)) << "the device's first buffer";
     output.close();
     EXPECT_FALSE(output.isOpen());
 }
@@ -348,13 +351,7 @@ TEST(SdlAudioOutputTest, ASoundAddedWhileTheOutputIsPreparedPlaysWhenItIsReady)
     output.prepareInBackground();
     EXPECT_TRUE(output.isOpen());
     EXPECT_FALSE(output.isSuspended()) << "the waiting sound opened the device";
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return finished.count() > 0;
-        },
-        10000));
-    EXPECT_EQ(sound->startedAt.load(), 0);
-    EXPECT_EQ(sound->endedAt.load(), 8820) << "and plays whole";
+    ASSERT_NO_FATAL_FAILURE(expectPlayedWhole(finished, *sound, 0));
     output.close();
 }
 
