@@ -18,6 +18,29 @@ QString shipped(const char *name)
     return QDir(QStringLiteral(MARVOLEN_CHARACTER_SOURCE_DIR)).filePath(QString::fromLatin1(name));
 }
 
+// Draws the figure in pose over area of two pictures of a window, as a moving character draws a frame (the area
+// cleared, then drawn): directly into direct, and through layer into layered.
+void drawFrameBothWays(QImage &direct,
+    QImage &layered,
+    const QRect &area,
+    const QRectF &target,
+    const CharacterDefinition &definition,
+    const CharacterPose &pose,
+    CharacterFigure::StillLayer &layer)
+{
+    for (QImage *picture : { &direct, &layered }) {
+        QPainter painter(picture);
+        painter.setClipRegion(QRegion(area));
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(target, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (picture == &direct)
+            CharacterFigure::paint(painter, target, definition, pose);
+        else
+            CharacterFigure::paintLayered(painter, target, definition, pose, layer);
+    }
+}
+
 // The frames a character draws one after the other: every animation of its file at 12.5 frames a second, each
 // followed by the way back to rest, and then two seconds of talking (mouth, brows and head tilt moving, as the
 // character moves them while its words come).
@@ -71,17 +94,7 @@ TEST(CharacterFigure, TheStillLayerDrawsEveryFrameAsTheFigureIsDrawnDirectly)
                 previous = pose;
                 if (area.isEmpty())
                     continue;
-                for (QImage *picture : { &direct, &layered }) {
-                    QPainter painter(picture);
-                    painter.setClipRegion(QRegion(area));
-                    painter.setCompositionMode(QPainter::CompositionMode_Source);
-                    painter.fillRect(target, Qt::transparent);
-                    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-                    if (picture == &direct)
-                        CharacterFigure::paint(painter, target, *definition, pose);
-                    else
-                        CharacterFigure::paintLayered(painter, target, *definition, pose, layer);
-                }
+                drawFrameBothWays(direct, layered, area, target, *definition, pose, layer);
                 copied += layer.holdsPicture() ? 1 : 0;
                 if (direct != layered) {
                     ADD_FAILURE() << file << " at " << ratio << " device pixels a pixel: frame " << i << " differs";
@@ -196,17 +209,7 @@ TEST(CharacterFigure, TalkingInStepsRedrawsTheMouthAloneMostOfTheTimeAndCoversEv
                     }
                     before = next;
 
-                    for (QImage *image : { &direct, &layered }) {
-                        QPainter painter(image);
-                        painter.setClipRegion(QRegion(area));
-                        painter.setCompositionMode(QPainter::CompositionMode_Source);
-                        painter.fillRect(target, Qt::transparent);
-                        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-                        if (image == &direct)
-                            CharacterFigure::paint(painter, target, *definition, pose);
-                        else
-                            CharacterFigure::paintLayered(painter, target, *definition, pose, layer);
-                    }
+                    drawFrameBothWays(direct, layered, area, target, *definition, pose, layer);
                     if (direct != layered) {
                         ADD_FAILURE() << where << ": at " << ms << " ms the area drawn with the layer differs";
                         break;
