@@ -2,9 +2,11 @@
 """Derives the checked-in starter sources in data/ from the openly licensed sources (run by hand, not by the build).
 
     tools/derive_starter_sources.py <folder with sentences_en_zh.tsv and wordlist_en_zh.tsv> <repository data/>
+        [--leave-out WORD ...]
 
 Writes data/sentences.tsv (the main library's scenes) and data/mydict.tsv (the word list). Deterministic: the same
-inputs give the same files.
+inputs give the same files. --leave-out drops headwords from the word list (any letter case); the checked-in
+data/mydict.tsv was written with three headwords left out (see data/README.md).
 """
 import csv
 import re
@@ -62,6 +64,10 @@ def difficulty(row):
 
 def main():
     source, target = Path(sys.argv[1]), Path(sys.argv[2])
+    rest = sys.argv[3:]
+    left_out = {w.lower() for w in rest[1:]} if rest[:1] == ['--leave-out'] else set()
+    if rest and not left_out:
+        sys.exit('usage: derive_starter_sources.py <source folder> <data folder> [--leave-out WORD ...]')
     rows, seen = [], set()
     for row in read_tsv(source / 'sentences_en_zh.tsv'):
         key = row['english'].strip().lower()
@@ -124,7 +130,7 @@ def main():
     kept, keys = [], set()
     for w in words:
         key = w['word'].lower()
-        if key in keys:
+        if key in keys or key in left_out:
             continue
         keys.add(key)
         kept.append(w)
