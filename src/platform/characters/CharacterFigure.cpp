@@ -1,12 +1,16 @@
 #include "platform/characters/CharacterFigure.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QRadialGradient>
 #include <QScopeGuard>
 #include <QTransform>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -78,13 +82,145 @@ bool mayShow(const QPainter &p, const QRectF &bounds, double penWidth)
     return shape.intersects(t.mapRect(p.clipBoundingRect()));
 }
 
+// The outlines of shapes drawn with a pen, kept from one frame to the next. Qt's raster engine draws a pen at least a
+// device pixel wide by tracing the shape's outline with the pen in the painter's own coordinates (the same outline
+// QPainterPathStroker makes, whatever the painter's transform) and filling that outline where the painter draws. So
+// a shape drawn again with the same points and pen (a head, a body, an eye, a wing that only turns, any shape while
+// the figure grows) needs only the fill; tracing it again is most of a frame's stroking. Shared by every thread
+// that draws figures; at most twice kGeneration outlines (a few hundred kilobytes), the ones used most recently.
+class KeptOutlines
+{
+public:
+    // The outline of path drawn with pen (solid, round caps), for this thread alone: a copy of its own, since Qt
+    // keeps what it works out about a path for drawing in the path's shared data without a lock.
+    QPainterPath outline(const QPainterPath &path, const QPen &pen)
+    {
+        const QByteArray key = keyOf(path, pen);
+        QPainterPath kept;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (auto it = m_recent.constFind(key); it != m_recent.cend()) {
+                kept = *it;
+            } else if (auto older = m_older.constFind(key); older != m_older.cend()) {
+                kept = *older;
+                remember(key, kept);
+            }
+        }
+        if (kept.isEmpty()) {
+            kept = QPainterPathStroker(pen).createStroke(path);
+            QMutexLocker lock(&m_mutex);
+            remember(key, kept);
+        }
+        if (kept.isEmpty())
+            return kept;
+        // Setting a point where it is makes the copy's points its own.
+        const QPainterPath::Element first = kept.elementAt(0);
+        kept.setElementPositionAt(0, first.x, first.y);
+        return kept;
+    }
+
+private:
+    static constexpr qsizetype kGeneration = 256;
+
+    // Every bit of the shape's points and of the pen's width, joins and miter limit: a shape drawn again with the
+    // very same numbers has the very same outline.
+    static QByteArray keyOf(const QPainterPath &path, const QPen &pen)
+    {
+        const int count = path.elementCount();
+        QByteArray key(static_cast<qsizetype>(3 + 3 * count) * sizeof(double), Qt::Uninitialized);
+        char *at = key.data();
+        const auto put = [&at](double value) {
+            std::memcpy(at, &value, sizeof value);
+            at += sizeof value;
+        };
+        put(pen.widthF());
+        put(static_cast<double>(pen.joinStyle()));
+        put(pen.miterLimit());
+        for (int i = 0; i < count; ++i) {
+            const QPainterPath::Element &e = path.elementAt(i);
+            put(static_cast<double>(e.type));
+            put(e.x);
+            put(e.y);
+        }
+        return key;
+    }
+
+    // The outlines last made or found go into the recent ones; when those are full, they become the older ones and
+    // the older ones go. An outline found among the older ones joins the recent ones again.
+    void remember(const QByteArray &key, const QPainterPath &outline)
+    {
+        if (m_recent.size() >= kGeneration) {
+            m_older = std::move(m_recent);
+            m_recent = {};
+        }
+        m_recent.insert(key, outline);
+    }
+
+    QMutex m_mutex;
+    QHash<QByteArray, QPainterPath> m_recent;
+    QHash<QByteArray, QPainterPath> m_older;
+};
+
+KeptOutlines &keptOutlines()
+{
+    static KeptOutlines outlines;
+    return outlines;
+}
+
+// The smallest factor by which t stretches a length in any direction it might go (rows and columns both).
+double leastStretch(const QTransform &t)
+{
+    const double rows = std::min(t.m11() * t.m11() + t.m12() * t.m12(), t.m21() * t.m21() + t.m22() * t.m22());
+    const double columns = std::min(t.m11() * t.m11() + t.m21() * t.m21(), t.m12() * t.m12() + t.m22() * t.m22());
+    return std::sqrt(std::min(rows, columns));
+}
+
+// Whether the painter draws pen as the fill of its outline: antialiased, a solid pen with round caps (a flat-capped
+// straight line Qt draws another way), wider than a device pixel with room to spare (a pen a device pixel wide or
+// less Qt draws as a thin line of its own).
+bool outlineFilled(const QPainter &p, const QPen &pen)
+{
+    if (!p.testRenderHint(QPainter::Antialiasing) || pen.style() != Qt::SolidLine || pen.capStyle() != Qt::RoundCap
+        || pen.isCosmetic() || pen.brush().style() != Qt::SolidPattern)
+        return false;
+    // The painter's combined transform includes the device's pixel ratio.
+    return pen.widthF() * leastStretch(p.combinedTransform()) > 1.01;
+}
+
+// Draws path with pen and brush as QPainter::drawPath does, pixel for pixel: the inside filled with brush, then the
+// pen's outline over it, the outline kept for the next time the same shape is drawn with the same pen.
+void drawShape(QPainter &p, const QPainterPath &path, const QPen &pen, const QBrush &brush)
+{
+    if (!outlineFilled(p, pen)) {
+        p.setPen(pen);
+        p.setBrush(brush);
+        p.drawPath(path);
+        return;
+    }
+    if (brush.style() != Qt::NoBrush) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(brush);
+        p.drawPath(path);
+    }
+    p.fillPath(keptOutlines().outline(path, pen), pen.brush());
+    // The painter left as drawPath leaves it, for what is drawn next.
+    p.setPen(pen);
+    p.setBrush(brush);
+}
+
 void fillShape(QPainter &p, const QPainterPath &path, const QBrush &brush, const Ink &ink)
 {
     if (!mayShow(p, path.controlPointRect(), ink.width))
         return;
-    p.setPen(QPen(ink.outline, ink.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(brush);
-    p.drawPath(path);
+    drawShape(p, path, QPen(ink.outline, ink.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), brush);
+}
+
+// A line drawn as QPainter::drawLine draws it, its outline kept as a shape's is.
+void strokeLine(QPainter &p, QPointF from, QPointF to, const QPen &pen)
+{
+    QPainterPath line(from);
+    line.lineTo(to);
+    drawShape(p, line, pen, Qt::NoBrush);
 }
 
 void fillEllipse(QPainter &p, QPointF centre, double rx, double ry, const QBrush &brush, const Ink &ink)
@@ -102,11 +238,9 @@ void limb(QPainter &p, const QList<QPointF> &points, double thickness, const QCo
         path.lineTo(points[i]);
     if (!mayShow(p, path.controlPointRect(), thickness + 2 * ink.width))
         return;
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(ink.outline, thickness + 2 * ink.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(path);
-    p.setPen(QPen(colour, thickness, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(path);
+    drawShape(
+        p, path, QPen(ink.outline, thickness + 2 * ink.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), Qt::NoBrush);
+    drawShape(p, path, QPen(colour, thickness, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), Qt::NoBrush);
 }
 
 // Where an arm hanging from shoulder ends: raise is measured from hanging straight down, outwards; bend turns the
@@ -126,9 +260,7 @@ void drawEye(QPainter &p, QPointF c, double rx, double ry, const P &pose, const 
         const double bow = happyWhenClosed && pose[P::Smile] > 0.5 ? -ry * 0.7 : ry * 0.35;
         lid.moveTo(c + QPointF(-rx, 0));
         lid.quadTo(c + QPointF(0, bow), c + QPointF(rx, 0));
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(ink.outline, ink.width * 1.3, Qt::SolidLine, Qt::RoundCap));
-        p.drawPath(lid);
+        drawShape(p, lid, QPen(ink.outline, ink.width * 1.3, Qt::SolidLine, Qt::RoundCap), Qt::NoBrush);
         return;
     }
     const double h = ry * std::min(open, 1.0) + ry * std::max(0.0, open - 1.0) * 0.5;
@@ -208,9 +340,7 @@ void paintEyesAndBrows(
         brow.moveTo(eye + QPointF(-side * b.inner.x(), b.inner.y() - lift - slant));
         brow.quadTo(eye + QPointF(-side * b.arch.x(), b.arch.y() - lift - slant * b.archSlant),
             eye + QPointF(side * b.outer.x(), b.outer.y() - lift + slant * b.outerSlant));
-        p.setBrush(Qt::NoBrush);
-        p.setPen(browPen);
-        p.drawPath(brow);
+        drawShape(p, brow, browPen, Qt::NoBrush);
     }
 }
 
@@ -273,8 +403,10 @@ void drawMagnifier(QPainter &p, QPointF hand, const Ink &ink)
     QPainterPath lens;
     lens.addEllipse(QPointF(0, -15), 7.5, 7.5);
     fillShape(p, lens, QColor(200, 235, 255, 150), { ink.outline, ink.width * 1.2 });
-    p.setPen(QPen(QColor(255, 255, 255, 220), 1.2, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(-5, -20, 8, 8), 90 * 16, 70 * 16);
+    QPainterPath glint;
+    glint.arcMoveTo(QRectF(-5, -20, 8, 8), 90);
+    glint.arcTo(QRectF(-5, -20, 8, 8), 90, 70);
+    drawShape(p, glint, QPen(QColor(255, 255, 255, 220), 1.2, Qt::SolidLine, Qt::RoundCap), Qt::NoBrush);
     p.restore();
 }
 
@@ -291,10 +423,11 @@ void drawBulb(QPainter &p, QPointF c, const Ink &ink)
     QPainterPath base;
     base.addRect(QRectF(c.x() - 3, c.y() + 5.5, 6, 4));
     fillShape(p, base, QColor(0x9e, 0xa7, 0xad), ink);
-    p.setPen(QPen(QColor(0xf3, 0x9c, 0x12), 1.0, Qt::SolidLine, Qt::RoundCap));
+    const QPen ray(QColor(0xf3, 0x9c, 0x12), 1.0, Qt::SolidLine, Qt::RoundCap);
     for (int i = -2; i <= 2; ++i) {
         const double a = rad(i * 35.0);
-        p.drawLine(c + QPointF(std::sin(a) * 9, -std::cos(a) * 9), c + QPointF(std::sin(a) * 12, -std::cos(a) * 12));
+        strokeLine(
+            p, c + QPointF(std::sin(a) * 9, -std::cos(a) * 9), c + QPointF(std::sin(a) * 12, -std::cos(a) * 12), ray);
     }
 }
 
@@ -620,12 +753,10 @@ void paintPersonFeatures(
         p.drawLine(faceCentre + QPointF(-2, -5), faceCentre + QPointF(2, -5));
     }
     // Nose.
-    p.setPen(QPen(c.skin.darker(135), 1.1, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
     QPainterPath nose;
     nose.moveTo(faceCentre + QPointF(0.5, 1));
     nose.quadTo(faceCentre + QPointF(2.4, 4), faceCentre + QPointF(-0.5, 4.4));
-    p.drawPath(nose);
+    drawShape(p, nose, QPen(c.skin.darker(135), 1.1, Qt::SolidLine, Qt::RoundCap), Qt::NoBrush);
 }
 
 // Mouth: a smile or frown that opens as the figure talks.
@@ -647,9 +778,7 @@ void paintPersonMouth(QPainter &p, QPointF mouth, const P &pose, const Ink &ink)
         QPainterPath m;
         m.moveTo(mouth + QPointF(-halfWidth, -smile * 1.5));
         m.quadTo(mouth + QPointF(0, smile * 4.5), mouth + QPointF(halfWidth, -smile * 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(ink.outline, 1.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawPath(m);
+        drawShape(p, m, QPen(ink.outline, 1.5, Qt::SolidLine, Qt::RoundCap), Qt::NoBrush);
     }
 }
 
@@ -725,10 +854,10 @@ void paintBirdFeet(QPainter &p, const QColor &beak, const P &pose, double ground
     const double lift = std::min(0.0, pose[P::BodyY] + 2);
     for (int side : { -1, 1 }) {
         const QPointF foot(50 + side * 9, ground + lift);
-        p.setPen(QPen(beak.darker(115), 2.2, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(foot + QPointF(0, -9), foot);
+        const QPen leg(beak.darker(115), 2.2, Qt::SolidLine, Qt::RoundCap);
+        strokeLine(p, foot + QPointF(0, -9), foot, leg);
         for (int toe = -1; toe <= 1; ++toe)
-            p.drawLine(foot, foot + QPointF(toe * 3.5 + side * 0.8, 1.5 - std::abs(toe) * 0.8));
+            strokeLine(p, foot, foot + QPointF(toe * 3.5 + side * 0.8, 1.5 - std::abs(toe) * 0.8), leg);
     }
 }
 
@@ -788,8 +917,8 @@ void paintWing(QPainter &p, QPointF body, int side, double raise, const BirdColo
     w.cubicTo(side * -5, 10, side * -5, 0, 0, -5);
     w.closeSubpath();
     fillShape(p, w, c.wing, c.ink);
-    p.setPen(QPen(c.wing.darker(125), 0.8, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(side * 3, 8), QPointF(side * 5, 16));
+    strokeLine(
+        p, QPointF(side * 3, 8), QPointF(side * 5, 16), QPen(c.wing.darker(125), 0.8, Qt::SolidLine, Qt::RoundCap));
     p.restore();
 }
 
@@ -833,9 +962,9 @@ void paintBeak(QPainter &p, QPointF b, const P &pose, const BirdColours &c)
     upper.quadTo(b + QPointF(0, 4.5 - open * 1.5), b + QPointF(-5.5, 1 - open));
     fillShape(p, upper, c.beak, c.ink);
     if (pose[P::Smile] < -0.3) {
-        p.setPen(QPen(c.ink.outline, 1.0, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(b + QPointF(-6, 2), b + QPointF(-8, 4));
-        p.drawLine(b + QPointF(6, 2), b + QPointF(8, 4));
+        const QPen frown(c.ink.outline, 1.0, Qt::SolidLine, Qt::RoundCap);
+        strokeLine(p, b + QPointF(-6, 2), b + QPointF(-8, 4), frown);
+        strokeLine(p, b + QPointF(6, 2), b + QPointF(8, 4), frown);
     }
 }
 
