@@ -175,13 +175,13 @@ double leastStretch(const QTransform &t)
     return std::sqrt(std::min(rows, columns));
 }
 
-// Whether the painter draws pen as the fill of its outline: antialiased, a solid pen with round caps (a flat-capped
-// straight line Qt draws another way), wider than a device pixel with room to spare (a pen a device pixel wide or
-// less Qt draws as a thin line of its own).
-bool outlineFilled(const QPainter &p, const QPen &pen)
+// Whether the painter draws path with pen as the fill of its outline: antialiased, a solid pen (but for a single
+// straight line with other than round caps, which Qt draws another way), wider than a device pixel with room to
+// spare (a pen a device pixel wide or less Qt draws as a thin line of its own).
+bool outlineFilled(const QPainter &p, const QPainterPath &path, const QPen &pen)
 {
-    if (!p.testRenderHint(QPainter::Antialiasing) || pen.style() != Qt::SolidLine || pen.capStyle() != Qt::RoundCap
-        || pen.isCosmetic() || pen.brush().style() != Qt::SolidPattern)
+    if (!p.testRenderHint(QPainter::Antialiasing) || pen.style() != Qt::SolidLine || pen.isCosmetic()
+        || pen.brush().style() != Qt::SolidPattern || (pen.capStyle() != Qt::RoundCap && path.elementCount() <= 2))
         return false;
     // The painter's combined transform includes the device's pixel ratio.
     return pen.widthF() * leastStretch(p.combinedTransform()) > 1.01;
@@ -191,7 +191,7 @@ bool outlineFilled(const QPainter &p, const QPen &pen)
 // pen's outline over it, the outline kept for the next time the same shape is drawn with the same pen.
 void drawShape(QPainter &p, const QPainterPath &path, const QPen &pen, const QBrush &brush)
 {
-    if (!outlineFilled(p, pen)) {
+    if (!outlineFilled(p, path, pen)) {
         p.setPen(pen);
         p.setBrush(brush);
         p.drawPath(path);
@@ -746,10 +746,12 @@ void paintPersonFeatures(
     // Round glasses make him the friendly tutor.
     if (d.palette.contains(QStringLiteral("glasses"))) {
         const QColor frame = d.colour(QStringLiteral("glasses"), QColor(0x4a, 0x3b, 0x30));
-        p.setBrush(QColor(255, 255, 255, 35));
-        p.setPen(QPen(frame, 1.2));
-        p.drawEllipse(faceCentre + QPointF(-9, -4), 7, 6.8);
-        p.drawEllipse(faceCentre + QPointF(9, -4), 7, 6.8);
+        const QPen rim(frame, 1.2);
+        for (int side : { -1, 1 }) {
+            QPainterPath lens;
+            lens.addEllipse(faceCentre + QPointF(side * 9, -4), 7, 6.8);
+            drawShape(p, lens, rim, QColor(255, 255, 255, 35));
+        }
         p.drawLine(faceCentre + QPointF(-2, -5), faceCentre + QPointF(2, -5));
     }
     // Nose.
