@@ -82,6 +82,18 @@ bool mayShow(const QPainter &p, const QRectF &bounds, double penWidth)
     return shape.intersects(t.mapRect(p.clipBoundingRect()));
 }
 
+// path with data of its own, not shared with any other copy. Qt keeps what it works out about a path for drawing in
+// the path's shared data without a lock, so a path kept for several threads is drawn only through such copies.
+QPainterPath ownCopy(QPainterPath path)
+{
+    if (path.isEmpty())
+        return path;
+    // Setting a point where it is makes the copy's points its own.
+    const QPainterPath::Element first = path.elementAt(0);
+    path.setElementPositionAt(0, first.x, first.y);
+    return path;
+}
+
 // The outlines of shapes drawn with a pen, kept from one frame to the next. Qt's raster engine draws a pen at least a
 // device pixel wide by tracing the shape's outline with the pen in the painter's own coordinates (the same outline
 // QPainterPathStroker makes, whatever the painter's transform) and filling that outline where the painter draws. So
@@ -91,8 +103,7 @@ bool mayShow(const QPainter &p, const QRectF &bounds, double penWidth)
 class KeptOutlines
 {
 public:
-    // The outline of path drawn with pen (solid, round caps), for this thread alone: a copy of its own, since Qt
-    // keeps what it works out about a path for drawing in the path's shared data without a lock.
+    // The outline of path drawn with pen, a copy of its own for the thread that draws it.
     QPainterPath outline(const QPainterPath &path, const QPen &pen)
     {
         const QByteArray key = keyOf(path, pen);
@@ -111,12 +122,7 @@ public:
             QMutexLocker lock(&m_mutex);
             remember(key, kept);
         }
-        if (kept.isEmpty())
-            return kept;
-        // Setting a point where it is makes the copy's points its own.
-        const QPainterPath::Element first = kept.elementAt(0);
-        kept.setElementPositionAt(0, first.x, first.y);
-        return kept;
+        return ownCopy(std::move(kept));
     }
 
 private:
@@ -431,14 +437,52 @@ void drawBulb(QPainter &p, QPointF c, const Ink &ink)
     }
 }
 
+// The outline of a character of text set at a point in DejaVu Sans that many pixels high, as
+// QPainterPath::addText makes it. Kept: a figure holding up a mark or a note draws it at the same point frame after
+// frame, and setting it again means finding the font and loading and hinting the glyph each time. Shared by the
+// threads that draw figures; at most kKept glyphs.
+QPainterPath glyphPath(QPointF at, int pixelSize, bool bold, QChar character)
+{
+    struct Glyph
+    {
+        QPointF at;
+        int pixelSize;
+        bool bold;
+        QChar character;
+        QPainterPath path;
+    };
+    static constexpr qsizetype kKept = 16;
+    static QMutex mutex;
+    static QList<Glyph> kept;
+    QPainterPath path;
+    {
+        QMutexLocker lock(&mutex);
+        for (const Glyph &glyph : std::as_const(kept)) {
+            // The very same point, bit for bit: a point a little off sets the glyph a little differently.
+            if (std::memcmp(&glyph.at, &at, sizeof at) == 0 && glyph.pixelSize == pixelSize && glyph.bold == bold
+                && glyph.character == character) {
+                path = glyph.path;
+                break;
+            }
+        }
+    }
+    if (path.isEmpty()) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(pixelSize);
+        font.setBold(bold);
+        path.addText(at, font, QString(character));
+        QMutexLocker lock(&mutex);
+        if (kept.size() >= kKept)
+            kept.clear();
+        kept.append({ at, pixelSize, bold, character, path });
+    }
+    return ownCopy(std::move(path));
+}
+
 // A question or exclamation mark beside the head.
 void drawMark(QPainter &p, QPointF overHead, bool question, const Ink &ink)
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(17);
-    font.setBold(true);
-    QPainterPath glyph;
-    glyph.addText(overHead + QPointF(8, 4), font, question ? QStringLiteral("?") : QStringLiteral("!"));
+    const QPainterPath glyph = glyphPath(overHead + QPointF(8, 4), 17, true, QLatin1Char(question ? '?' : '!'));
     fillShape(
         p, glyph, question ? QColor(0x8e, 0x44, 0xad) : QColor(0xe7, 0x4c, 0x3c), { ink.outline, ink.width * 0.6 });
 }
@@ -446,10 +490,7 @@ void drawMark(QPainter &p, QPointF overHead, bool question, const Ink &ink)
 // A musical note beside the head.
 void drawNote(QPainter &p, QPointF overHead, const Ink &ink)
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(15);
-    QPainterPath glyph;
-    glyph.addText(overHead + QPointF(10, 4), font, QString(QChar(0x266A)));
+    const QPainterPath glyph = glyphPath(overHead + QPointF(10, 4), 15, false, QChar(0x266A));
     fillShape(p, glyph, QColor(0x29, 0x80, 0xb9), { ink.outline, ink.width * 0.4 });
 }
 
