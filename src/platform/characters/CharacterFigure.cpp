@@ -1,10 +1,10 @@
 #include "platform/characters/CharacterFigure.h"
 
-#include <QHash>
+#include "platform/characters/KeptOutlines.h"
+
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPainterPathStroker>
 #include <QRadialGradient>
 #include <QScopeGuard>
 #include <QTransform>
@@ -82,136 +82,11 @@ bool mayShow(const QPainter &p, const QRectF &bounds, double penWidth)
     return shape.intersects(t.mapRect(p.clipBoundingRect()));
 }
 
-// path with data of its own, not shared with any other copy. Qt keeps what it works out about a path for drawing in
-// the path's shared data without a lock, so a path kept for several threads is drawn only through such copies.
-QPainterPath ownCopy(QPainterPath path)
-{
-    if (path.isEmpty())
-        return path;
-    // Setting a point where it is makes the copy's points its own.
-    const QPainterPath::Element first = path.elementAt(0);
-    path.setElementPositionAt(0, first.x, first.y);
-    return path;
-}
-
-// The outlines of shapes drawn with a pen, kept from one frame to the next. Qt's raster engine draws a pen at least a
-// device pixel wide by tracing the shape's outline with the pen in the painter's own coordinates (the same outline
-// QPainterPathStroker makes, whatever the painter's transform) and filling that outline where the painter draws. So
-// a shape drawn again with the same points and pen (a head, a body, an eye, a wing that only turns, any shape while
-// the figure grows) needs only the fill; tracing it again is most of a frame's stroking. Shared by every thread
-// that draws figures; at most twice kGeneration outlines (a few hundred kilobytes), the ones used most recently.
-class KeptOutlines
-{
-public:
-    // The outline of path drawn with pen, a copy of its own for the thread that draws it.
-    QPainterPath outline(const QPainterPath &path, const QPen &pen)
-    {
-        const QByteArray key = keyOf(path, pen);
-        QPainterPath kept;
-        {
-            QMutexLocker lock(&m_mutex);
-            if (auto it = m_recent.constFind(key); it != m_recent.cend()) {
-                kept = *it;
-            } else if (auto older = m_older.constFind(key); older != m_older.cend()) {
-                kept = *older;
-                remember(key, kept);
-            }
-        }
-        if (kept.isEmpty()) {
-            kept = QPainterPathStroker(pen).createStroke(path);
-            QMutexLocker lock(&m_mutex);
-            remember(key, kept);
-        }
-        return ownCopy(std::move(kept));
-    }
-
-private:
-    static constexpr qsizetype kGeneration = 256;
-
-    // Every bit of the shape's points and of the pen's width, joins and miter limit: a shape drawn again with the
-    // very same numbers has the very same outline.
-    static QByteArray keyOf(const QPainterPath &path, const QPen &pen)
-    {
-        const int count = path.elementCount();
-        QByteArray key(static_cast<qsizetype>(3 + 3 * count) * sizeof(double), Qt::Uninitialized);
-        char *at = key.data();
-        const auto put = [&at](double value) {
-            std::memcpy(at, &value, sizeof value);
-            at += sizeof value;
-        };
-        put(pen.widthF());
-        put(static_cast<double>(pen.joinStyle()));
-        put(pen.miterLimit());
-        for (int i = 0; i < count; ++i) {
-            const QPainterPath::Element &e = path.elementAt(i);
-            put(static_cast<double>(e.type));
-            put(e.x);
-            put(e.y);
-        }
-        return key;
-    }
-
-    // The outlines last made or found go into the recent ones; when those are full, they become the older ones and
-    // the older ones go. An outline found among the older ones joins the recent ones again.
-    void remember(const QByteArray &key, const QPainterPath &outline)
-    {
-        if (m_recent.size() >= kGeneration) {
-            m_older = std::move(m_recent);
-            m_recent = {};
-        }
-        m_recent.insert(key, outline);
-    }
-
-    QMutex m_mutex;
-    QHash<QByteArray, QPainterPath> m_recent;
-    QHash<QByteArray, QPainterPath> m_older;
-};
-
-KeptOutlines &keptOutlines()
-{
-    static KeptOutlines outlines;
-    return outlines;
-}
-
-// The smallest factor by which t stretches a length in any direction it might go (rows and columns both).
-double leastStretch(const QTransform &t)
-{
-    const double rows = std::min(t.m11() * t.m11() + t.m12() * t.m12(), t.m21() * t.m21() + t.m22() * t.m22());
-    const double columns = std::min(t.m11() * t.m11() + t.m21() * t.m21(), t.m12() * t.m12() + t.m22() * t.m22());
-    return std::sqrt(std::min(rows, columns));
-}
-
-// Whether the painter draws path with pen as the fill of its outline: antialiased, a solid pen (but for a single
-// straight line with other than round caps, which Qt draws another way), wider than a device pixel with room to
-// spare (a pen a device pixel wide or less Qt draws as a thin line of its own).
-bool outlineFilled(const QPainter &p, const QPainterPath &path, const QPen &pen)
-{
-    if (!p.testRenderHint(QPainter::Antialiasing) || pen.style() != Qt::SolidLine || pen.isCosmetic()
-        || pen.brush().style() != Qt::SolidPattern || (pen.capStyle() != Qt::RoundCap && path.elementCount() <= 2))
-        return false;
-    // The painter's combined transform includes the device's pixel ratio.
-    return pen.widthF() * leastStretch(p.combinedTransform()) > 1.01;
-}
-
-// Draws path with pen and brush as QPainter::drawPath does, pixel for pixel: the inside filled with brush, then the
-// pen's outline over it, the outline kept for the next time the same shape is drawn with the same pen.
+// Draws path with pen and brush as QPainter::drawPath does, pixel for pixel, the pen's outline kept for the next time
+// the same shape is drawn with the same pen.
 void drawShape(QPainter &p, const QPainterPath &path, const QPen &pen, const QBrush &brush)
 {
-    if (!outlineFilled(p, path, pen)) {
-        p.setPen(pen);
-        p.setBrush(brush);
-        p.drawPath(path);
-        return;
-    }
-    if (brush.style() != Qt::NoBrush) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(brush);
-        p.drawPath(path);
-    }
-    p.fillPath(keptOutlines().outline(path, pen), pen.brush());
-    // The painter left as drawPath leaves it, for what is drawn next.
-    p.setPen(pen);
-    p.setBrush(brush);
+    KeptOutlines::drawPath(p, path, pen, brush);
 }
 
 void fillShape(QPainter &p, const QPainterPath &path, const QBrush &brush, const Ink &ink)
@@ -476,7 +351,7 @@ QPainterPath glyphPath(QPointF at, int pixelSize, bool bold, QChar character)
             kept.clear();
         kept.append({ at, pixelSize, bold, character, path });
     }
-    return ownCopy(std::move(path));
+    return KeptOutlines::ownCopy(std::move(path));
 }
 
 // A question or exclamation mark beside the head.
