@@ -4,9 +4,11 @@
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QSet>
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -14,8 +16,10 @@ namespace {
 class Outlines
 {
 public:
-    // The outline of path drawn with pen, a copy of its own for the thread that draws it.
-    QPainterPath outline(const QPainterPath &path, const QPen &pen)
+    // The outline of path drawn with pen, a copy of its own for the thread that draws it; none the first time the
+    // shape comes (an arm in a gesture seldom comes again: making and keeping its outline would cost more than
+    // Qt's own drawing).
+    std::optional<QPainterPath> outline(const QPainterPath &path, const QPen &pen)
     {
         const QByteArray key = keyOf(path, pen);
         QPainterPath kept;
@@ -26,6 +30,8 @@ public:
             } else if (auto older = m_older.constFind(key); older != m_older.cend()) {
                 kept = *older;
                 remember(key, kept);
+            } else if (!seenBefore(qHash(key))) {
+                return std::nullopt;
             }
         }
         if (kept.isEmpty()) {
@@ -75,7 +81,22 @@ private:
         m_recent.insert(key, outline);
     }
 
+    // Whether a shape of that key's hash came before (and if not, notes that it has come now). At most kSeen hashes;
+    // a hash shared by two shapes only makes the second's outline kept the first time it comes.
+    bool seenBefore(size_t hash)
+    {
+        if (m_seen.remove(hash))
+            return true;
+        if (m_seen.size() >= kSeen)
+            m_seen.clear();
+        m_seen.insert(hash);
+        return false;
+    }
+
+    static constexpr qsizetype kSeen = 4096;
+
     QMutex m_mutex;
+    QSet<size_t> m_seen;
     QHash<QByteArray, QPainterPath> m_recent;
     QHash<QByteArray, QPainterPath> m_older;
 };
@@ -121,7 +142,9 @@ bool outlineFilled(const QPainter &painter, const QPainterPath &path, const QPen
 
 void KeptOutlines::drawPath(QPainter &painter, const QPainterPath &path, const QPen &pen, const QBrush &brush)
 {
-    if (path.isEmpty() || !outlineFilled(painter, path, pen)) {
+    const std::optional<QPainterPath> outline =
+        !path.isEmpty() && outlineFilled(painter, path, pen) ? outlines().outline(path, pen) : std::nullopt;
+    if (!outline) {
         painter.setPen(pen);
         painter.setBrush(brush);
         painter.drawPath(path);
@@ -132,7 +155,7 @@ void KeptOutlines::drawPath(QPainter &painter, const QPainterPath &path, const Q
         painter.setBrush(brush);
         painter.drawPath(path);
     }
-    painter.fillPath(outlines().outline(path, pen), pen.brush());
+    painter.fillPath(*outline, pen.brush());
     painter.setPen(pen);
     painter.setBrush(brush);
 }
