@@ -14,9 +14,10 @@ class QPainter;
 namespace KeptOutlines {
 
 // Draws path with pen and brush as painter.drawPath() does, pixel for pixel: the inside filled with brush, then the
-// pen's outline over it; the painter is left with pen and brush set. The outline is made once and kept (shared by the
-// threads that draw) while the same shape is drawn with the same pen; where Qt draws the pen another way (a pen a
-// device pixel wide or less, a dashed pen, no antialiasing) the path is drawn as it is.
+// pen's outline over it; the painter is left with pen and brush set. The second time the same shape comes with the
+// same pen its outline is made and kept (shared by the threads that draw), and from then on only filled; where Qt
+// draws the pen another way (a pen a device pixel wide or less, a dashed pen, no antialiasing) the path is drawn as
+// it is.
 void drawPath(QPainter &painter, const QPainterPath &path, const QPen &pen, const QBrush &brush);
 
 // path with data of its own, shared with no other copy. Qt keeps what it works out about a path for drawing in the
