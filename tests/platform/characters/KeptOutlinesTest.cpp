@@ -100,29 +100,33 @@ TEST(KeptOutlines, AShapeDrawnAgainAtAnotherSizeRatioOrWithAnotherPenIsDrawnAsQt
     EXPECT_EQ(compared, 6 * 8 * 5 * 3);
 }
 
+// The i-th of many ellipses, made afresh: each thread draws paths of its own, as the figure does (Qt works out what it
+// needs to draw a path in the path's shared data).
+QPainterPath manyEllipse(int i)
+{
+    QPainterPath ellipse;
+    ellipse.addEllipse(QPointF(30 + i % 7, 28 + i % 5), 10 + i % 13, 8 + i / 13 % 11);
+    return ellipse;
+}
+
 // More shapes than are kept, drawn by several threads at once and then the first of them again (kept no more, or
 // kept again): every drawing is Qt's own.
 TEST(KeptOutlines, ManyShapesDrawnOnSeveralThreadsAreDrawnAsQtDrawsThem)
 {
-    std::vector<QPainterPath> many;
-    for (int i = 0; i < 700; ++i) {
-        QPainterPath ellipse;
-        ellipse.addEllipse(QPointF(30 + i % 7, 28 + i % 5), 10 + i % 13, 8 + i / 13 % 11);
-        many.push_back(ellipse);
-    }
+    constexpr int kShapes = 700;
     const QPen pen(QColor(0x2c, 0x3e, 0x50), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     const Placement at { 1.44, 0, 1 };
     std::vector<QImage> expected;
-    for (const QPainterPath &shape : many)
-        expected.push_back(drawn(shape, pen, Qt::white, at, false));
+    for (int i = 0; i < kShapes; ++i)
+        expected.push_back(drawn(manyEllipse(i), pen, Qt::white, at, false));
 
     std::vector<int> mismatches(4, 0);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 2; ++round) {
-                for (size_t i = t * 50; i < many.size(); ++i) {
-                    if (drawn(many[i], pen, Qt::white, at, true) != expected[i])
+                for (int i = t * 50; i < kShapes; ++i) {
+                    if (drawn(manyEllipse(i), pen, Qt::white, at, true) != expected[i])
                         ++mismatches[t];
                 }
             }
@@ -131,8 +135,8 @@ TEST(KeptOutlines, ManyShapesDrawnOnSeveralThreadsAreDrawnAsQtDrawsThem)
     for (std::thread &thread : threads)
         thread.join();
     EXPECT_EQ(mismatches, std::vector<int>(4, 0));
-    for (size_t i = 0; i < 60; ++i)
-        EXPECT_EQ(drawn(many[i], pen, Qt::white, at, true), expected[i]) << i;
+    for (int i = 0; i < 60; ++i)
+        EXPECT_EQ(drawn(manyEllipse(i), pen, Qt::white, at, true), expected[i]) << i;
 }
 
 } // namespace
