@@ -13,9 +13,17 @@
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <vector>
 
 namespace {
+
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 struct Frames
 {
@@ -38,22 +46,28 @@ void drawEveryFrame(benchmark::State &state, const QString &file, const QSize &s
 {
     const Frames frames = framesOf(file);
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    double drawingCpu =
+        0; // seconds of the drawing thread's own CPU time, steadier than the wall clock on a busy machine
     for (auto _ : state) {
         QSemaphore drawn;
         QThreadPool::globalInstance()->start([&] {
+            const double start = threadCpuSeconds();
             for (const CharacterPose &pose : frames.poses) {
                 picture.fill(Qt::transparent);
                 QPainter painter(&picture);
                 CharacterFigure::paint(painter, QRectF(QPointF(0, 0), QSizeF(size)), frames.definition, pose);
             }
+            drawingCpu += threadCpuSeconds() - start;
             drawn.release();
         });
         drawn.acquire();
         benchmark::DoNotOptimize(picture.constBits());
     }
-    state.counters["frames"] = static_cast<double>(frames.poses.size());
-    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(frames.poses.size()),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const auto framesDrawn = static_cast<double>(frames.poses.size());
+    state.counters["frames"] = framesDrawn;
+    state.counters["per_frame"] =
+        benchmark::Counter(framesDrawn, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["cpu_per_frame_us"] = drawingCpu * 1e6 / (framesDrawn * static_cast<double>(state.iterations()));
 }
 
 void BM_BenoitEveryFrame(benchmark::State &state)

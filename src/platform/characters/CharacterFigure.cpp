@@ -1,5 +1,8 @@
 #include "platform/characters/CharacterFigure.h"
 
+#include "platform/characters/KeptOutlines.h"
+
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -7,6 +10,7 @@
 #include <QTransform>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -78,13 +82,26 @@ bool mayShow(const QPainter &p, const QRectF &bounds, double penWidth)
     return shape.intersects(t.mapRect(p.clipBoundingRect()));
 }
 
+// Draws path with pen and brush as QPainter::drawPath does, pixel for pixel, the pen's outline kept for the next time
+// the same shape is drawn with the same pen.
+void drawShape(QPainter &p, const QPainterPath &path, const QPen &pen, const QBrush &brush)
+{
+    KeptOutlines::drawPath(p, path, pen, brush);
+}
+
 void fillShape(QPainter &p, const QPainterPath &path, const QBrush &brush, const Ink &ink)
 {
     if (!mayShow(p, path.controlPointRect(), ink.width))
         return;
-    p.setPen(QPen(ink.outline, ink.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(brush);
-    p.drawPath(path);
+    drawShape(p, path, QPen(ink.outline, ink.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), brush);
+}
+
+// A line drawn as QPainter::drawLine draws it, its outline kept as a shape's is.
+void strokeLine(QPainter &p, QPointF from, QPointF to, const QPen &pen)
+{
+    QPainterPath line(from);
+    line.lineTo(to);
+    drawShape(p, line, pen, Qt::NoBrush);
 }
 
 void fillEllipse(QPainter &p, QPointF centre, double rx, double ry, const QBrush &brush, const Ink &ink)
@@ -102,11 +119,9 @@ void limb(QPainter &p, const QList<QPointF> &points, double thickness, const QCo
         path.lineTo(points[i]);
     if (!mayShow(p, path.controlPointRect(), thickness + 2 * ink.width))
         return;
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(ink.outline, thickness + 2 * ink.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(path);
-    p.setPen(QPen(colour, thickness, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(path);
+    drawShape(
+        p, path, QPen(ink.outline, thickness + 2 * ink.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), Qt::NoBrush);
+    drawShape(p, path, QPen(colour, thickness, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), Qt::NoBrush);
 }
 
 // Where an arm hanging from shoulder ends: raise is measured from hanging straight down, outwards; bend turns the
@@ -126,9 +141,7 @@ void drawEye(QPainter &p, QPointF c, double rx, double ry, const P &pose, const 
         const double bow = happyWhenClosed && pose[P::Smile] > 0.5 ? -ry * 0.7 : ry * 0.35;
         lid.moveTo(c + QPointF(-rx, 0));
         lid.quadTo(c + QPointF(0, bow), c + QPointF(rx, 0));
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(ink.outline, ink.width * 1.3, Qt::SolidLine, Qt::RoundCap));
-        p.drawPath(lid);
+        drawShape(p, lid, QPen(ink.outline, ink.width * 1.3, Qt::SolidLine, Qt::RoundCap), Qt::NoBrush);
         return;
     }
     const double h = ry * std::min(open, 1.0) + ry * std::max(0.0, open - 1.0) * 0.5;
@@ -208,9 +221,7 @@ void paintEyesAndBrows(
         brow.moveTo(eye + QPointF(-side * b.inner.x(), b.inner.y() - lift - slant));
         brow.quadTo(eye + QPointF(-side * b.arch.x(), b.arch.y() - lift - slant * b.archSlant),
             eye + QPointF(side * b.outer.x(), b.outer.y() - lift + slant * b.outerSlant));
-        p.setBrush(Qt::NoBrush);
-        p.setPen(browPen);
-        p.drawPath(brow);
+        drawShape(p, brow, browPen, Qt::NoBrush);
     }
 }
 
@@ -273,8 +284,10 @@ void drawMagnifier(QPainter &p, QPointF hand, const Ink &ink)
     QPainterPath lens;
     lens.addEllipse(QPointF(0, -15), 7.5, 7.5);
     fillShape(p, lens, QColor(200, 235, 255, 150), { ink.outline, ink.width * 1.2 });
-    p.setPen(QPen(QColor(255, 255, 255, 220), 1.2, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(-5, -20, 8, 8), 90 * 16, 70 * 16);
+    QPainterPath glint;
+    glint.arcMoveTo(QRectF(-5, -20, 8, 8), 90);
+    glint.arcTo(QRectF(-5, -20, 8, 8), 90, 70);
+    drawShape(p, glint, QPen(QColor(255, 255, 255, 220), 1.2, Qt::SolidLine, Qt::RoundCap), Qt::NoBrush);
     p.restore();
 }
 
@@ -291,21 +304,60 @@ void drawBulb(QPainter &p, QPointF c, const Ink &ink)
     QPainterPath base;
     base.addRect(QRectF(c.x() - 3, c.y() + 5.5, 6, 4));
     fillShape(p, base, QColor(0x9e, 0xa7, 0xad), ink);
-    p.setPen(QPen(QColor(0xf3, 0x9c, 0x12), 1.0, Qt::SolidLine, Qt::RoundCap));
+    const QPen ray(QColor(0xf3, 0x9c, 0x12), 1.0, Qt::SolidLine, Qt::RoundCap);
     for (int i = -2; i <= 2; ++i) {
         const double a = rad(i * 35.0);
-        p.drawLine(c + QPointF(std::sin(a) * 9, -std::cos(a) * 9), c + QPointF(std::sin(a) * 12, -std::cos(a) * 12));
+        strokeLine(
+            p, c + QPointF(std::sin(a) * 9, -std::cos(a) * 9), c + QPointF(std::sin(a) * 12, -std::cos(a) * 12), ray);
     }
+}
+
+// The outline of a character of text set at a point in DejaVu Sans that many pixels high, as
+// QPainterPath::addText makes it. Kept: a figure holding up a mark or a note draws it at the same point frame after
+// frame, and setting it again means finding the font and loading and hinting the glyph each time. Shared by the
+// threads that draw figures; at most kKept glyphs.
+QPainterPath glyphPath(QPointF at, int pixelSize, bool bold, QChar character)
+{
+    struct Glyph
+    {
+        QPointF at;
+        int pixelSize;
+        bool bold;
+        QChar character;
+        QPainterPath path;
+    };
+    static constexpr qsizetype kKept = 16;
+    static QMutex mutex;
+    static QList<Glyph> kept;
+    QPainterPath path;
+    {
+        QMutexLocker lock(&mutex);
+        for (const Glyph &glyph : std::as_const(kept)) {
+            // The very same point, bit for bit: a point a little off sets the glyph a little differently.
+            if (std::memcmp(&glyph.at, &at, sizeof at) == 0 && glyph.pixelSize == pixelSize && glyph.bold == bold
+                && glyph.character == character) {
+                path = glyph.path;
+                break;
+            }
+        }
+    }
+    if (path.isEmpty()) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(pixelSize);
+        font.setBold(bold);
+        path.addText(at, font, QString(character));
+        QMutexLocker lock(&mutex);
+        if (kept.size() >= kKept)
+            kept.clear();
+        kept.append({ at, pixelSize, bold, character, path });
+    }
+    return KeptOutlines::ownCopy(std::move(path));
 }
 
 // A question or exclamation mark beside the head.
 void drawMark(QPainter &p, QPointF overHead, bool question, const Ink &ink)
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(17);
-    font.setBold(true);
-    QPainterPath glyph;
-    glyph.addText(overHead + QPointF(8, 4), font, question ? QStringLiteral("?") : QStringLiteral("!"));
+    const QPainterPath glyph = glyphPath(overHead + QPointF(8, 4), 17, true, QLatin1Char(question ? '?' : '!'));
     fillShape(
         p, glyph, question ? QColor(0x8e, 0x44, 0xad) : QColor(0xe7, 0x4c, 0x3c), { ink.outline, ink.width * 0.6 });
 }
@@ -313,10 +365,7 @@ void drawMark(QPainter &p, QPointF overHead, bool question, const Ink &ink)
 // A musical note beside the head.
 void drawNote(QPainter &p, QPointF overHead, const Ink &ink)
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(15);
-    QPainterPath glyph;
-    glyph.addText(overHead + QPointF(10, 4), font, QString(QChar(0x266A)));
+    const QPainterPath glyph = glyphPath(overHead + QPointF(10, 4), 15, false, QChar(0x266A));
     fillShape(p, glyph, QColor(0x29, 0x80, 0xb9), { ink.outline, ink.width * 0.4 });
 }
 
@@ -613,19 +662,19 @@ void paintPersonFeatures(
     // Round glasses make him the friendly tutor.
     if (d.palette.contains(QStringLiteral("glasses"))) {
         const QColor frame = d.colour(QStringLiteral("glasses"), QColor(0x4a, 0x3b, 0x30));
-        p.setBrush(QColor(255, 255, 255, 35));
-        p.setPen(QPen(frame, 1.2));
-        p.drawEllipse(faceCentre + QPointF(-9, -4), 7, 6.8);
-        p.drawEllipse(faceCentre + QPointF(9, -4), 7, 6.8);
+        const QPen rim(frame, 1.2);
+        for (int side : { -1, 1 }) {
+            QPainterPath lens;
+            lens.addEllipse(faceCentre + QPointF(side * 9, -4), 7, 6.8);
+            drawShape(p, lens, rim, QColor(255, 255, 255, 35));
+        }
         p.drawLine(faceCentre + QPointF(-2, -5), faceCentre + QPointF(2, -5));
     }
     // Nose.
-    p.setPen(QPen(c.skin.darker(135), 1.1, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
     QPainterPath nose;
     nose.moveTo(faceCentre + QPointF(0.5, 1));
     nose.quadTo(faceCentre + QPointF(2.4, 4), faceCentre + QPointF(-0.5, 4.4));
-    p.drawPath(nose);
+    drawShape(p, nose, QPen(c.skin.darker(135), 1.1, Qt::SolidLine, Qt::RoundCap), Qt::NoBrush);
 }
 
 // Mouth: a smile or frown that opens as the figure talks.
@@ -647,9 +696,7 @@ void paintPersonMouth(QPainter &p, QPointF mouth, const P &pose, const Ink &ink)
         QPainterPath m;
         m.moveTo(mouth + QPointF(-halfWidth, -smile * 1.5));
         m.quadTo(mouth + QPointF(0, smile * 4.5), mouth + QPointF(halfWidth, -smile * 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(ink.outline, 1.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawPath(m);
+        drawShape(p, m, QPen(ink.outline, 1.5, Qt::SolidLine, Qt::RoundCap), Qt::NoBrush);
     }
 }
 
@@ -725,10 +772,10 @@ void paintBirdFeet(QPainter &p, const QColor &beak, const P &pose, double ground
     const double lift = std::min(0.0, pose[P::BodyY] + 2);
     for (int side : { -1, 1 }) {
         const QPointF foot(50 + side * 9, ground + lift);
-        p.setPen(QPen(beak.darker(115), 2.2, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(foot + QPointF(0, -9), foot);
+        const QPen leg(beak.darker(115), 2.2, Qt::SolidLine, Qt::RoundCap);
+        strokeLine(p, foot + QPointF(0, -9), foot, leg);
         for (int toe = -1; toe <= 1; ++toe)
-            p.drawLine(foot, foot + QPointF(toe * 3.5 + side * 0.8, 1.5 - std::abs(toe) * 0.8));
+            strokeLine(p, foot, foot + QPointF(toe * 3.5 + side * 0.8, 1.5 - std::abs(toe) * 0.8), leg);
     }
 }
 
@@ -788,8 +835,8 @@ void paintWing(QPainter &p, QPointF body, int side, double raise, const BirdColo
     w.cubicTo(side * -5, 10, side * -5, 0, 0, -5);
     w.closeSubpath();
     fillShape(p, w, c.wing, c.ink);
-    p.setPen(QPen(c.wing.darker(125), 0.8, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(side * 3, 8), QPointF(side * 5, 16));
+    strokeLine(
+        p, QPointF(side * 3, 8), QPointF(side * 5, 16), QPen(c.wing.darker(125), 0.8, Qt::SolidLine, Qt::RoundCap));
     p.restore();
 }
 
@@ -833,9 +880,9 @@ void paintBeak(QPainter &p, QPointF b, const P &pose, const BirdColours &c)
     upper.quadTo(b + QPointF(0, 4.5 - open * 1.5), b + QPointF(-5.5, 1 - open));
     fillShape(p, upper, c.beak, c.ink);
     if (pose[P::Smile] < -0.3) {
-        p.setPen(QPen(c.ink.outline, 1.0, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(b + QPointF(-6, 2), b + QPointF(-8, 4));
-        p.drawLine(b + QPointF(6, 2), b + QPointF(8, 4));
+        const QPen frown(c.ink.outline, 1.0, Qt::SolidLine, Qt::RoundCap);
+        strokeLine(p, b + QPointF(-6, 2), b + QPointF(-8, 4), frown);
+        strokeLine(p, b + QPointF(6, 2), b + QPointF(8, 4), frown);
     }
 }
 
