@@ -892,7 +892,9 @@ void Character::paintEvent(QPaintEvent *event)
     // stands, it costs a plain copy of each row instead of a blend of each pixel. Over a window without an alpha
     // channel (no compositing) it is blended as before.
     const bool copyOver = TranslucentPicture::paintsOverTransparent(painter);
-    if (m_current) {
+    if (CharacterFigure::showsNothing(pose)) {
+        // Grown from nothing (the Show's first frame): there is nothing to draw over what is there.
+    } else if (m_current) {
         // A frame drawn before in this pose over this area (an animation played again, the start of a speech) is
         // copied as it was drawn.
         const QRegion region = event->region();
