@@ -5,6 +5,7 @@
 #include "platform/WindowSystem.h"
 #include "platform/characters/CharacterBalloon.h"
 #include "platform/characters/CharacterFigure.h"
+#include "platform/characters/PoolDrawing.h"
 #include "platform/characters/SpeechTags.h"
 #include "platform/characters/TranslucentPicture.h"
 
@@ -15,8 +16,6 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScreen>
-#include <QSemaphore>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -892,7 +891,9 @@ void Character::paintEvent(QPaintEvent *event)
     // stands, it costs a plain copy of each row instead of a blend of each pixel. Over a window without an alpha
     // channel (no compositing) it is blended as before.
     const bool copyOver = TranslucentPicture::paintsOverTransparent(painter);
-    if (m_current) {
+    if (CharacterFigure::showsNothing(pose)) {
+        // Grown from nothing (the Show's first frame): there is nothing to draw over what is there.
+    } else if (m_current) {
         // A frame drawn before in this pose over this area (an animation played again, the start of a speech) is
         // copied as it was drawn.
         const QRegion region = event->region();
@@ -927,8 +928,7 @@ void Character::drawMovingFrame(QPainter &painter, const QRegion &region, const 
         m_frameImage.setDevicePixelRatio(ratio);
     }
     const QRectF target(rect());
-    QSemaphore drawn;
-    const bool started = QThreadPool::globalInstance()->tryStart([&] {
+    const bool started = PoolDrawing::drawAndWait([&] {
         QPainter offscreen(&m_frameImage);
         offscreen.setClipRegion(region);
         offscreen.setCompositionMode(QPainter::CompositionMode_Source);
@@ -936,10 +936,8 @@ void Character::drawMovingFrame(QPainter &painter, const QRegion &region, const 
         offscreen.setCompositionMode(QPainter::CompositionMode_SourceOver);
         CharacterFigure::paintLayered(offscreen, target, m_definition, pose, m_stillLayer);
         offscreen.end();
-        drawn.release();
     });
     if (started) {
-        drawn.acquire();
         TranslucentPicture::drawOver(painter, region, m_frameImage, copyOver);
         m_drawnFrames.offer(pose, region, m_frameImage);
     } else {
@@ -958,10 +956,13 @@ const QImage &Character::idlePicture(const CharacterPose &pose)
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
-    {
+    const auto draw = [&] {
         QPainter painter(&image);
         CharacterFigure::paint(painter, QRectF(rect()), m_definition, pose);
-    }
+    };
+    // Drawn on the pool's thread as a moving frame is, the same pixels for less work; here when the pool is busy.
+    if (!PoolDrawing::drawAndWait(draw))
+        draw();
     if (m_idlePictures.size() >= 2)
         m_idlePictures.pop_front();
     m_idlePictures.push_back({ pose, std::move(image) });

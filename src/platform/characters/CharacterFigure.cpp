@@ -1014,6 +1014,13 @@ void CharacterFigure::paint(
     paintFigure(painter, target, definition, pose, Part::Whole);
 }
 
+bool CharacterFigure::showsNothing(const CharacterPose &pose)
+{
+    // paintFigure draws the body from a scale above 0.01 on, and the shadow's shade is 70 × the scale in whole steps
+    // of 255: below 1/70, nothing.
+    return pose[P::Scale] <= 0.01;
+}
+
 void CharacterFigure::paintLayered(QPainter &painter,
     const QRectF &target,
     const CharacterDefinition &definition,

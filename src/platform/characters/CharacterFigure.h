@@ -16,6 +16,10 @@ namespace CharacterFigure {
 // Paints the figure into target, keeping its proportions, standing on target's bottom edge.
 void paint(QPainter &painter, const QRectF &target, const CharacterDefinition &definition, const CharacterPose &pose);
 
+// Whether the figure in pose leaves every pixel as it was: grown from nothing (a Show's first frame), it has no size
+// and its shadow no shade.
+bool showsNothing(const CharacterPose &pose);
+
 // The parts of a figure that stay where they are while its arms, wings, face or head move: the shadow, a person's
 // legs and body, a bird's feet, tail, crest and body. Kept as a picture and copied, instead of drawn shape by shape,
 // for as long as they stand still. One per figure drawn: it remembers the last frame's still parts.

@@ -225,4 +225,52 @@ TEST(CharacterFigure, TalkingInStepsRedrawsTheMouthAloneMostOfTheTimeAndCoversEv
     }
 }
 
+// A figure that shows nothing (a Show's first frame, grown from nothing) leaves every pixel as it was, over a
+// transparent window and over one that shows something alike, so the window need not draw it; a figure a little
+// larger shows.
+TEST(CharacterFigure, AFigureThatShowsNothingLeavesEveryPixelAsItWas)
+{
+    for (const char *file : { "Benoit.acs", "Birdie.acs" }) {
+        const auto definition = CharacterDefinition::load(shipped(file));
+        ASSERT_TRUE(definition);
+        const QSize size(definition->width, definition->height);
+        const QRectF target(QPointF(), size);
+        const CharacterAnimation *show = definition->animation(QStringLiteral("Show"));
+        ASSERT_NE(show, nullptr);
+        CharacterPose grownFrom = definition->rest;
+        grownFrom[P::Scale] = 0;
+        QImage painted(size, QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        for (int y = 0; y < painted.height(); y += 3) {
+            for (int x = 0; x < painted.width(); ++x)
+                painted.setPixel(x, y, qRgba(x & 0xFF, y & 0xFF, 90, 0xFF));
+        }
+        QImage transparent(size, QImage::Format_ARGB32_Premultiplied);
+        transparent.fill(Qt::transparent);
+        for (const double scale : { 0.0, 0.004, 0.01, 0.011, 0.02 }) {
+            for (const CharacterPose &start : { grownFrom, show->poseAt(grownFrom, 0), definition->rest }) {
+                CharacterPose pose = start;
+                pose[P::Scale] = scale;
+                EXPECT_EQ(CharacterFigure::showsNothing(pose), scale <= 0.01) << file << " at " << scale;
+                if (!CharacterFigure::showsNothing(pose))
+                    continue;
+                for (const QImage &before : { transparent, painted }) {
+                    QImage after = before;
+                    QPainter painter(&after);
+                    CharacterFigure::paint(painter, target, *definition, pose);
+                    painter.end();
+                    EXPECT_EQ(after, before) << file << " at " << scale;
+                }
+            }
+        }
+        CharacterPose shows = grownFrom;
+        shows[P::Scale] = 0.05;
+        QImage drawn = transparent;
+        QPainter painter(&drawn);
+        CharacterFigure::paint(painter, target, *definition, shows);
+        painter.end();
+        EXPECT_NE(drawn, transparent) << file;
+    }
+}
+
 } // namespace
