@@ -53,6 +53,8 @@ done
     QT_QPA_PLATFORM=offscreen "$build/bench/reader/bench_reader"
     echo "== bench_character_figure"
     QT_QPA_PLATFORM=offscreen "$build/bench/characters/bench_character_figure"
+    echo "== what a painted frame of a character window costs (Xvfb, openbox, xcompmgr)"
+    "$top/bench/characters/run_frame_overhead.sh" "$build" "${FRAME_ROUNDS:-1}"
     if [[ -n ${BEFORE_BUILD:-} ]]; then
         echo "== dictation tree and the reader's 4 MB text, before and after"
         "$top/bench/ab_tree_and_text.sh" "$BEFORE_BUILD" "$build" "${AB_ROUNDS:-3}"
