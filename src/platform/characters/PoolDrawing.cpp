@@ -5,6 +5,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <memory>
+
 namespace {
 
 // How long the pool's thread is waited for before the drawing is done elsewhere: far longer than it takes to return
@@ -15,10 +17,11 @@ constexpr qint64 kWaitNs = 200'000;
 
 bool PoolDrawing::drawAndWait(const std::function<void()> &draw)
 {
-    QSemaphore drawn;
-    const std::function<void()> task = [&] {
+    // The semaphore is shared with the task: release() may still touch it after the wait below has ended.
+    const auto drawn = std::make_shared<QSemaphore>();
+    const std::function<void()> task = [&draw, drawn] {
         draw();
-        drawn.release();
+        drawn->release();
     };
     QThreadPool *pool = QThreadPool::globalInstance();
     bool started = pool->tryStart(task);
@@ -31,6 +34,6 @@ bool PoolDrawing::drawAndWait(const std::function<void()> &draw)
         }
     }
     if (started)
-        drawn.acquire();
+        drawn->acquire();
     return started;
 }
