@@ -82,18 +82,11 @@ bool mayShow(const QPainter &p, const QRectF &bounds, double penWidth)
     return shape.intersects(t.mapRect(p.clipBoundingRect()));
 }
 
-// Draws path with pen and brush as QPainter::drawPath does, pixel for pixel, the pen's outline kept for the next time
-// the same shape is drawn with the same pen.
-void drawShape(QPainter &p, const QPainterPath &path, const QPen &pen, const QBrush &brush)
-{
-    KeptOutlines::drawPath(p, path, pen, brush);
-}
-
 void fillShape(QPainter &p, const QPainterPath &path, const QBrush &brush, const Ink &ink)
 {
     if (!mayShow(p, path.controlPointRect(), ink.width))
         return;
-    drawShape(p, path, QPen(ink.outline, ink.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), brush);
+    KeptOutlines::drawPath(p, path, QPen(ink.outline, ink.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), brush);
 }
 
 // A line drawn as QPainter::drawLine draws it, its outline kept as a shape's is.
@@ -101,7 +94,7 @@ void strokeLine(QPainter &p, QPointF from, QPointF to, const QPen &pen)
 {
     QPainterPath line(from);
     line.lineTo(to);
-    drawShape(p, line, pen, Qt::NoBrush);
+    KeptOutlines::drawPath(p, line, pen, Qt::NoBrush);
 }
 
 void fillEllipse(QPainter &p, QPointF centre, double rx, double ry, const QBrush &brush, const Ink &ink)
@@ -119,9 +112,9 @@ void limb(QPainter &p, const QList<QPointF> &points, double thickness, const QCo
         path.lineTo(points[i]);
     if (!mayShow(p, path.controlPointRect(), thickness + 2 * ink.width))
         return;
-    drawShape(
+    KeptOutlines::drawPath(
         p, path, QPen(ink.outline, thickness + 2 * ink.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), Qt::NoBrush);
-    drawShape(p, path, QPen(colour, thickness, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), Qt::NoBrush);
+    KeptOutlines::drawPath(p, path, QPen(colour, thickness, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), Qt::NoBrush);
 }
 
 // Where an arm hanging from shoulder ends: raise is measured from hanging straight down, outwards; bend turns the
@@ -141,7 +134,7 @@ void drawEye(QPainter &p, QPointF c, double rx, double ry, const P &pose, const 
         const double bow = happyWhenClosed && pose[P::Smile] > 0.5 ? -ry * 0.7 : ry * 0.35;
         lid.moveTo(c + QPointF(-rx, 0));
         lid.quadTo(c + QPointF(0, bow), c + QPointF(rx, 0));
-        drawShape(p, lid, QPen(ink.outline, ink.width * 1.3, Qt::SolidLine, Qt::RoundCap), Qt::NoBrush);
+        KeptOutlines::drawPath(p, lid, QPen(ink.outline, ink.width * 1.3, Qt::SolidLine, Qt::RoundCap), Qt::NoBrush);
         return;
     }
     const double h = ry * std::min(open, 1.0) + ry * std::max(0.0, open - 1.0) * 0.5;
@@ -221,7 +214,7 @@ void paintEyesAndBrows(
         brow.moveTo(eye + QPointF(-side * b.inner.x(), b.inner.y() - lift - slant));
         brow.quadTo(eye + QPointF(-side * b.arch.x(), b.arch.y() - lift - slant * b.archSlant),
             eye + QPointF(side * b.outer.x(), b.outer.y() - lift + slant * b.outerSlant));
-        drawShape(p, brow, browPen, Qt::NoBrush);
+        KeptOutlines::drawPath(p, brow, browPen, Qt::NoBrush);
     }
 }
 
@@ -287,7 +280,7 @@ void drawMagnifier(QPainter &p, QPointF hand, const Ink &ink)
     QPainterPath glint;
     glint.arcMoveTo(QRectF(-5, -20, 8, 8), 90);
     glint.arcTo(QRectF(-5, -20, 8, 8), 90, 70);
-    drawShape(p, glint, QPen(QColor(255, 255, 255, 220), 1.2, Qt::SolidLine, Qt::RoundCap), Qt::NoBrush);
+    KeptOutlines::drawPath(p, glint, QPen(QColor(255, 255, 255, 220), 1.2, Qt::SolidLine, Qt::RoundCap), Qt::NoBrush);
     p.restore();
 }
 
@@ -666,7 +659,7 @@ void paintPersonFeatures(
         for (int side : { -1, 1 }) {
             QPainterPath lens;
             lens.addEllipse(faceCentre + QPointF(side * 9, -4), 7, 6.8);
-            drawShape(p, lens, rim, QColor(255, 255, 255, 35));
+            KeptOutlines::drawPath(p, lens, rim, QColor(255, 255, 255, 35));
         }
         p.drawLine(faceCentre + QPointF(-2, -5), faceCentre + QPointF(2, -5));
     }
@@ -674,7 +667,7 @@ void paintPersonFeatures(
     QPainterPath nose;
     nose.moveTo(faceCentre + QPointF(0.5, 1));
     nose.quadTo(faceCentre + QPointF(2.4, 4), faceCentre + QPointF(-0.5, 4.4));
-    drawShape(p, nose, QPen(c.skin.darker(135), 1.1, Qt::SolidLine, Qt::RoundCap), Qt::NoBrush);
+    KeptOutlines::drawPath(p, nose, QPen(c.skin.darker(135), 1.1, Qt::SolidLine, Qt::RoundCap), Qt::NoBrush);
 }
 
 // Mouth: a smile or frown that opens as the figure talks.
@@ -696,7 +689,7 @@ void paintPersonMouth(QPainter &p, QPointF mouth, const P &pose, const Ink &ink)
         QPainterPath m;
         m.moveTo(mouth + QPointF(-halfWidth, -smile * 1.5));
         m.quadTo(mouth + QPointF(0, smile * 4.5), mouth + QPointF(halfWidth, -smile * 1.5));
-        drawShape(p, m, QPen(ink.outline, 1.5, Qt::SolidLine, Qt::RoundCap), Qt::NoBrush);
+        KeptOutlines::drawPath(p, m, QPen(ink.outline, 1.5, Qt::SolidLine, Qt::RoundCap), Qt::NoBrush);
     }
 }
 
